@@ -24,8 +24,6 @@
 namespace
 {
 
-constexpr int kTextChangeNotSaved = 413;
-
 constexpr int kPleaseWaitText = 45;
 
 // No change-log lines while the object lives.
@@ -148,8 +146,9 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         }
         // Declared before the brackets: the lines they write back when they end stay out of the change log.
         const TQuietChangeLog quiet(*db, how.quietChangeLog);
-        // A refused save returns memory to the file as it is: the tool says that nothing of it was saved, and why.
-        std::optional<TSaveWatch> saves(std::in_place, *db);
+        // A refused save returns memory to the file as it is: the tool says that nothing of it was saved, and why,
+        // and lines its logs did not take are told once, for the whole run.
+        std::optional<TActionSaves> saves(std::in_place, *db, how.action, true);
         std::unique_ptr<IWaitPanel> panel;
         if (how.waitPanel)
             panel = toolWaitPanel();
@@ -175,8 +174,8 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         all.unlock();
         access.end();
         panel.reset();
-        if (saves->refused()) {
-            const std::string text = saves->refusalText(kTextChangeNotSaved);
+        if (saves->outcome().refused()) {
+            const std::string text = saves->refusalText();
             saves.reset();
             showError(text);
             if (how.refreshViews)

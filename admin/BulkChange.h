@@ -3,6 +3,7 @@
 // other workstations (no record locks held elsewhere, or the whole-database lock), reload, deferred saving with one
 // save at the end, and a refresh of all views. Tools pass their work; the refusals show their messages here.
 #include "foundation/WaitPanelUnit.h"
+#include "store/SaveOutcome.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ struct TBulkChange {
     bool refreshViews = true;
     bool deferSaving = true;     // variant B: false leaves immediate saving on (records may be saved one by one)
     bool quietChangeLog = false; // no change-log lines for the run, its final save included
+    TSaveAction action = TSaveAction::Change; // what the messages of its saves name
 };
 
 // The wait panel over the window a tool is started from: while one is set, the protocol shows that panel rather

@@ -59,6 +59,7 @@ TLngUnitTexts& texts()
                                                                    "k\xC3\xB6nnen nicht gelesen werden."},
                                                     {kTextCreatedOn, "Angelegt am (UTC)"},
                                                     {kTextCreatedBy, "Angelegt von"},
+                                                    {kTextRemoved, "(entfernt)"},
                                                 });
     return table;
 }
@@ -87,9 +88,12 @@ std::string localTimeText(TDateTime utc)
     return text;
 }
 
+// What the replay stores as the value of a removed field.
+constexpr std::string_view kRemovedValue = "(entfernt)";
+
 std::string decodedValue(const std::string& code, const std::string& value)
 {
-    if (value == "(entfernt)" || isPlainFieldKey(code))
+    if (value == kRemovedValue || isPlainFieldKey(code))
         return value;
     return decodeStoredValue(value);
 }
@@ -158,7 +162,8 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& k
 {
     if (code == "v")
         return {ChangeLogText(kTextDeleted), false, false};
-    if (code == "ini" || code == "pw" || code == "pw2" || code == "GUID")
+    // "FormSeqNo": the settings record's document counter, no field a user edits.
+    if (code == "ini" || code == "pw" || code == "pw2" || code == "GUID" || code == "FormSeqNo")
         return {{}, true, false};
     if (code == "own")
         return {ChangeLogText(kTextHandover), false, false};
@@ -175,6 +180,8 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& k
 
 std::string ValueText(const std::string& code, const std::string& value)
 {
+    if (value == kRemovedValue)
+        return ChangeLogText(kTextRemoved);
     std::string text = value;
     if (code == "r") {
         text.clear();
@@ -219,7 +226,7 @@ TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
         return TLoadResult::NoSnapshot;
     TMiniDB past;
     past.setSaveAtOnce(false);
-    if (!past.openFile(snapshot, "Clavora") || past.loadState() != TMiniDB::kLoadOk) {
+    if (!past.openPastFile(snapshot, "Clavora") || past.loadState() != TMiniDB::kLoadOk) {
         past.setPastState();
         return TLoadResult::Damaged;
     }
@@ -244,8 +251,14 @@ TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
             ProcessMessagesWithoutInputCounted();
         };
     }
+    // The window is kept for the run: a month chosen as the current one is replayed up to now at every load, or
+    // the changes made since the window was made would stay out of it.
+    int year = 0;
+    int month = 0;
+    YearAndMonth(monthDate, year, month);
+    const TDateTime upTo = std::max(monthDate, std::min(nowUtc(), LastMomentOfMonth(year, month)));
     if (!std::filesystem::is_regular_file(logFile, ec) ||
-        !replayTimebackLog(past, logFile, monthDate, true, nullptr, &entries, progress)) {
+        !replayTimebackLog(past, logFile, upTo, true, nullptr, &entries, progress)) {
         clearEntries();
         return TLoadResult::Damaged;
     }
@@ -318,6 +331,9 @@ struct TChangeLogModel::TShownMonth {
                 continue;
             std::string_view code = std::string_view(item).substr(0, eq);
             std::string_view value = std::string_view(item).substr(eq + 1);
+            // A record made without a logged-in user (an import, the generator) names no creator.
+            if (code == "cu" && decodedValue("cu", std::string(value)) == "0")
+                continue;
             if (code.size() > 4 && code.ends_with("_old")) {
                 code.remove_suffix(4);
                 if (entry.valueOf(code))
@@ -328,6 +344,17 @@ struct TChangeLogModel::TShownMonth {
             if (!shown.hidden)
                 visit(code, value, shown);
         }
+    }
+
+    // The user's name as a cell shows it, read once per fill.
+    std::string userName(std::int32_t user)
+    {
+        if (!MainDB || user == 0)
+            return {};
+        const auto [name, first] = userNames.try_emplace(user);
+        if (first)
+            name->second = blankPlusTrimRight(MainDB->getName(user));
+        return name->second;
     }
 
     void layOut(int row, std::vector<TGridCells::TStoredCell>& cells)
@@ -351,14 +378,7 @@ struct TChangeLogModel::TShownMonth {
             put(2, {}, user);
         } else {
             put(0, localTimeText(entry->time), record);
-            std::string userName;
-            if (MainDB && user != 0) {
-                const auto [name, first] = userNames.try_emplace(user);
-                if (first)
-                    name->second = blankPlusTrimRight(MainDB->getName(user));
-                userName = name->second;
-            }
-            put(1, std::move(userName), colour);
+            put(1, userName(user), colour);
             put(2, blankPlusTrimRight(kindWord(words, entry->kind)), user);
             put(3, MainDB ? blankPlusTrimRight(MainDB->getDisplayName(record)) : std::string(), 0);
         }
@@ -370,7 +390,12 @@ struct TChangeLogModel::TShownMonth {
                 const std::string plain(code);
                 if (!shown.previousValues) {
                     put(col, blankPlusTrimRight(field.label), 0);
-                    if (field.showValue)
+                    if (plain == "cu")
+                        put(col + 1,
+                            userName(
+                                static_cast<std::int32_t>(std::atol(decodedValue(plain, std::string(value)).c_str()))),
+                            0);
+                    else if (field.showValue)
                         put(col + 1, blankPlusTrimRight(ValueText(plain, decodedValue(plain, std::string(value)))), 0);
                 } else if (field.showValue) {
                     const std::string_view* old = items.valueOf(plain + "_old");

@@ -34,6 +34,7 @@ constexpr int kTextDamaged = 21;
 // The creation stamp every new record gets: "cd" (UTC time) and "cu" (the creating user's record id).
 constexpr int kTextCreatedOn = 22;
 constexpr int kTextCreatedBy = 23;
+constexpr int kTextRemoved = 24;
 std::string ChangeLogText(int n);
 
 // The last moment (23:59:59.999) of the month.

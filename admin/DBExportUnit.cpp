@@ -93,6 +93,25 @@ bool isLiveDatabaseName(const std::string& file)
     return liveFolder == targetFolder && target.stem().string() == MainDB->baseName();
 }
 
+} // namespace
+
+std::string ProposedExportFile()
+{
+    if (!MainDB || !MainDB->isOpen())
+        return "Data.cvd";
+    const fs::path folder(MainDB->folder());
+    std::error_code error;
+    for (int n = 1;; ++n) {
+        const std::string stem = MainDB->baseName() + "-Export" + (n > 1 ? "-" + std::to_string(n) : "");
+        const fs::path plain = folder / (stem + ".cvd");
+        if (!fs::exists(plain, error) && !fs::exists(folder / (stem + ".cvdX"), error))
+            return plain.string();
+    }
+}
+
+namespace
+{
+
 void filterPersons(TMiniDB& copy, std::uint16_t options, const TItemList& chosen, const TWorkProgress& progress)
 {
     int running = 0;

@@ -93,7 +93,7 @@ void ShowInventoryRowError(std::int32_t row, const std::string& detail)
     (void)showError(numbered(kTextRow, std::to_string(row)) + ".\r" + detail);
 }
 
-bool TInvLine::Apply() const
+bool TInvLine::Apply(const TUpdateBracket& change) const
 {
     TMiniDB& db = *MainDB;
     const auto id = static_cast<std::int32_t>(KeyId);
@@ -104,14 +104,14 @@ bool TInvLine::Apply() const
         db.setIntField(id, "total", std::int64_t{storedNumber(db, id, "total")} + difference);
     db.setIntField(id, "cnt", Count);
     const std::string stock = db.getField(id, "cnt") + " / " + db.getField(id, "total");
-    HistoryLogInventory(db.getClass(id), id, db.getDisplayName(id), stock, {});
+    (void)HistoryLogInventory(change, db.getClass(id), id, db.getDisplayName(id), stock, {});
     return true;
 }
 
-bool TInvLinesList::Apply() const
+bool TInvLinesList::Apply(const TUpdateBracket& change) const
 {
     for (int i = 0; i < count(); ++i)
-        line(i)->Apply();
+        line(i)->Apply(change);
     return count() > 0;
 }
 
@@ -274,15 +274,13 @@ void ImportInventorySheet()
     (void)db->reloadDB();
     if (gHistoryLog)
         gHistoryLog->flushAll(true, false);
-    const int failedBefore = db->failedSaves();
     TUpdateBracket update(*db);
     {
         const THistoryBracket history;
-        (void)lines.Apply();
+        (void)lines.Apply(update);
     }
-    update.end();
     // A refused save returns memory to the file as it is: nothing of the counts is kept.
-    const bool saved = db->failedSaves() == failedBefore && !db->isModified();
+    const bool saved = update.end().saved() && !db->isModified();
     lock.unlock();
     access.end();
     // Said only once the file holds the counts, and once the other workstations may go on; a save that failed

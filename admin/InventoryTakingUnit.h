@@ -12,6 +12,8 @@
 class TTable;
 
 // One counted row.
+class TUpdateBracket;
+
 class TInvLine : public TObject
 {
 public:
@@ -20,8 +22,8 @@ public:
     std::int32_t Count = 0;
     std::int32_t Row = 0; // sheet row counted from 1 (the heading is row 1)
 
-    // Moves the key's stock to the count; always true.
-    bool Apply() const;
+    // Moves the key's stock to the count, its "Inv" line written by the save of change; always true.
+    bool Apply(const TUpdateBracket& change) const;
 };
 
 class TInvLinesList : public TObjectOwnerList
@@ -30,8 +32,8 @@ public:
     TInvLine* line(int index) const { return itemAs<TInvLine>(index); }
     // False after the error message was shown.
     bool ReadTable(const TTable* table);
-    // Every line in sheet order; true when the list was not empty.
-    bool Apply() const;
+    // Every line in sheet order, inside change; true when the list was not empty.
+    bool Apply(const TUpdateBracket& change) const;
 
     std::int32_t EmptyRows = 0;
     std::int32_t UncountedRows = 0;

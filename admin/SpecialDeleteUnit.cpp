@@ -16,6 +16,7 @@
 #include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/KindWords.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 namespace
@@ -50,6 +51,8 @@ TLngUnitTexts& texts()
          {20, "Schlüssel gelöscht"},
          {21, "Person gelöscht"},
          {22, "Bemerkungstext für die Einträge im Protokoll"},
+         {23, "Personen"},
+         {24, "Schlüsselübergaben"},
          // The singular forms of the count messages: 100 + the number of the plural form.
          {102, "Es wurde 1 Person gelöscht."},
          {104, "Es wurde %1 gelöscht."},
@@ -82,9 +85,11 @@ void setProgressMax(IWaitPanel* panel, std::size_t candidates)
 bool deleteWithHistory(TMiniDB& db, std::int32_t id, std::uint8_t kind)
 {
     const std::string name = db.getDisplayName(id);
+    // Inside the run's bracket: the deletion and its line are saved together at its end.
+    const TUpdateBracket change(db);
     if (!db.deleteRecord(id))
         return false;
-    HistoryLogDelete(kind, id, name);
+    (void)HistoryLogDelete(change, kind, id, name);
     return true;
 }
 
@@ -183,6 +188,7 @@ int DeletePersonsWithoutKeys()
     TBulkChange how;
     how.variant = TBulkVariant::A;
     how.waitPanel = true;
+    how.action = TSaveAction::Deletion;
     const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> persons = activeIdsOf(db, kKindPerson);
         setProgressMax(panel, persons.size());
@@ -225,6 +231,7 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     TBulkChange how;
     how.variant = TBulkVariant::A;
     how.waitPanel = true;
+    how.action = TSaveAction::Deletion;
     const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> records = activeIdsInKeySystem(db, kind, keySystem);
         setProgressMax(panel, records.size());
@@ -248,6 +255,12 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     if (!ran)
         return -1;
     ShowToolPage(page);
+    if (kind == kKindPerson) {
+        // The client's word for persons may have no plural ("24000 Employee were deleted"): persons are counted as
+        // the other person deletes count them.
+        ShowToolResult(SpecialDeleteCount(2, count));
+        return count;
+    }
     // One record is named with the client's singular word of its kind.
     std::string one = ItemKindWord(kind, false).Text;
     if (keySystem != 0)
@@ -259,7 +272,7 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
 
 int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
 {
-    const std::string word = "(" + CoreText(kHandoverWord) + ")";
+    const std::string word = SpecialDeleteText(24);
     if (askYesCancel(SpecialDeleteText1(3, word)) != mrYes)
         return 0;
     IBulkToolServices* returns = serviceOrNotice<IBulkToolServices>();
@@ -272,8 +285,10 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
     // Each return is a handover saved with its own journal; after a refused save (told once by the run) the file
     // takes none of the others either. Thousands of returns take seconds: the panel shows how far through the keys
     // they are, as the deletes do.
+    how.action = TSaveAction::Deletion;
     (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
-        const int failedBefore = db.failedSaves();
+        // The run's outcome so far: after a refused save the file takes none of the other returns either.
+        const TActionSaves saves(db, TSaveAction::Deletion, true);
         const std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
         setProgressMax(panel, keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -285,7 +300,7 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
                     ++count;
                     stepProgress(panel, count, i);
                 }
-                if (db.failedSaves() != failedBefore)
+                if (saves.outcome().refused())
                     return;
             }
         }
@@ -303,7 +318,13 @@ void DeleteAllPersonsCommand()
     std::string remark = SpecialDeleteText(21);
     if (!inputDialog(SpecialDeleteText(22), remark, true))
         return;
-    (void)DeleteAllOfKind(PersonTerm.Text, kKindPerson, pgPersons, 0, remark, filter, 0);
+    // The question names the persons in the plural and the department chosen.
+    std::string word = ItemKindWord(kKindPerson, true).Text;
+    if (word == ItemKindWord(kKindPerson, false).Text)
+        word = SpecialDeleteText(23);
+    if (const std::string department = trimmed(filter); !department.empty())
+        word += " (" + DepartmentTerm.Text + " \"" + department + "\")";
+    (void)DeleteAllOfKind(word, kKindPerson, pgPersons, 0, remark, filter, 0);
 }
 
 void DeleteAllKeysCommand(IToolChoices& choices, const std::string& caption)
@@ -348,5 +369,6 @@ void DeleteAllHandoversCommand(IToolChoices& choices, const std::string& caption
     if (keySystem == 0)
         return;
     const int count = DeleteAllHandovers(keySystem, {});
-    ShowToolResult(SpecialDeleteCount(4, count));
+    ShowToolResult(count == 1 ? SpecialDeleteText1(kSingularForm + 4, "1 " + CoreText(kHandoverWord))
+                              : SpecialDeleteText1(4, std::to_string(count) + " " + SpecialDeleteText(24)));
 }

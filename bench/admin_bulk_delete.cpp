@@ -132,6 +132,25 @@ const TTool kTools[] = {
          return manyOfBuilding(c.db, kKindPerson, n, "Person");
      },
      [](std::int32_t, int) { (void)DeleteAllOfKind("Personen", kKindPerson, pgPersons, 0, "weg", {}, 0); }},
+    {"AllPersonsHoldingOneKey",
+     [](bench::OpenClient& c, int n) {
+         // A building's entrance key issued to every person of it: each delete returns its holding of that key.
+         const std::int32_t house = manyOfBuilding(c.db, kKindPerson, n, "Person");
+         const std::int32_t key = inSystem(c.db, kKindKey, "Eingang");
+         std::string own;
+         for (const std::int32_t person : linksOf(c.db, house, kKindPerson)) {
+             if (!own.empty())
+                 own += ';';
+             own += numbered("E", person) + "=1|2025-02-20";
+             c.db.link(key, person, kKindKey, kKindPerson);
+         }
+         c.db.setField(key, "own", own);
+         c.db.setField(key, "total", std::to_string(n));
+         c.db.setField(key, "cnt", "0");
+         c.dialogs.answer(mrYes);
+         return house;
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Personen", kKindPerson, pgPersons, 0, "weg", {}, 0); }},
     {"AllDoors",
      [](bench::OpenClient& c, int n) {
          c.dialogs.answer(mrYes);

@@ -10,19 +10,24 @@
 // ratio (peakX), and one that goes through the size of the files it wrote.
 //
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
-// key issued once to a holder, a history of 100,000 lines and a month's change log of 200,000 lines. Sizes: 8,000
-// and 24,000 sets; a command should grow at most linearly with the client. Each client is made in a process of its
+// key issued once to a holder, work for every special function (one record in 20 sets), a history of 100,000 lines
+// and a month's change log of 200,000 lines; a second client adds one key issued to every person and runs the
+// special functions on it. Each special function has its choices answered and must change its count of the client
+// (before and after are reported); a run that changed nothing fails its row. Sizes: 8,000 and 24,000 sets; a
+// command should grow at most linearly with the client. Each client is made in a process of its
 // own, the commands that leave it as it was run in one more, and each command that changes it runs alone on a copy.
 // CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_ONLY (a regular expression) picks commands by
 // name, CLAVORA_SWEEP_TIMEOUT stops a command after so many seconds (600) and goes on with the next,
 // CLAVORA_SWEEP_RUNS runs each command that leaves the client as it was up to so many times while one run takes
 // less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
-// counts them all). CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
+// counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", both by default) picks the clients.
+// CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
 #include "BenchFolder.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
 
 #include "app/Subsystems.h"
+#include "foundation/DateUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
@@ -31,11 +36,14 @@
 #include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
 #include "admin/InventoryTakingUnit.h"
+#include "admin/LinkRepairs.h"
+#include "admin/ui/KsToolForm.h"
 #include "admin/ui/DBExportUnit.h"
 #include "admin/ui/DemoDataForm.h"
 #include "admin/ui/KeysAndHoldersFrameUnit.h"
 #include "admin/ui/RenameForm.h"
 #include "admin/ui/SpecialDeleteForm.h"
+#include "handover/ui/ObjectSelWin.h"
 #include "import/ImportKwd2015Unit.h"
 #include "import/ui/BookingUnit.h"
 #include "import/ui/ImportForm.h"
@@ -53,6 +61,7 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/ComboHelpers.h"
 #include "shell/ui/LoginChain.h"
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
@@ -73,9 +82,12 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "store/TimeBackUnit.h"
+#include "tables/GridCells.h"
+#include "tables/ui/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -128,9 +140,110 @@ std::vector<int> sweepSizes()
     return sizes;
 }
 
-// The generated client in folder/Data.cvd: the imported plan, the holders, the issues, the history and the change
-// log. Made with the store alone; the program opens it afterwards.
-bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
+// Each special function finds work for one record in kToolWorkShare sets (at least kToolWorkLeast), so that its
+// time grows with the client: persons without keys, doors with and without cylinder entries, keys linked to doors
+// (to convert, and covered by their cylinders), doors filed among a key's cylinders, undefined keys with cylinders
+// of their locking number, stock keys and cylinders alike, held keys named like stock keys with locking data; a
+// second building, a second locking system and a key cabinet to move things to.
+constexpr int kToolWorkShare = 20;
+constexpr int kToolWorkLeast = 10;
+constexpr const char* kSecondBuilding = "Nebengebäude";
+constexpr const char* kBenchSystem = "Anlage Bench";
+constexpr const char* kSecondSystem = "Anlage Neu";
+constexpr const char* kEntranceKey = "Eingang";
+
+// The client kinds: every single key issued once; and besides that one entrance key issued to every person.
+enum class TClient { SingleKeys, OneKey };
+
+std::string clientSuffix(TClient client)
+{
+    return client == TClient::OneKey ? "/onekey" : "";
+}
+
+bool addToolWork(TMiniDB& db, int sets, const std::vector<std::int32_t>& singles,
+                 const std::vector<std::int32_t>& persons)
+{
+    const auto work = static_cast<std::size_t>(std::max(kToolWorkLeast, sets / kToolWorkShare));
+    if (singles.size() < 3 * work || persons.size() < work)
+        return false;
+    const std::int32_t system = db.getKeySystem(singles.front());
+    const auto doorOf = [&db](std::int32_t key) { return db.firstLink(db.firstLink(key, kKindCylinder), kKindDoor); };
+    const auto record = [&db, system](std::uint8_t kind, const std::string& name,
+                                      std::initializer_list<std::pair<const char*, std::string>> fields) {
+        const std::int32_t id = db.newNamedRecord(kind, name, "");
+        db.setKeySystem(id, system);
+        for (const auto& [field, value] : fields)
+            db.setField(id, field, value);
+        return id;
+    };
+    bool ok = db.newNamedRecord(kKindBuilding, kSecondBuilding, "") > 0;
+    ok = ok && db.newNamedRecord(kKindCabinet, "Schrank Pforte", "") > 0;
+    for (std::size_t i = 0; i < work && ok; ++i) {
+        const std::string n = std::to_string(i + 1);
+        (void)db.newNamedRecord(kKindPerson, "Ohne Schlüssel", "Otto " + n);
+        (void)record(kKindDoor, "Neue Tür " + n, {});
+        (void)record(kKindDoor, "Alte Tür " + n, {{"cyl", "X" + n}, {"len", "30/35"}});
+        db.link(record(kKindKey, "T" + n, {}), doorOf(singles[i]), kKindKey, kKindDoor);
+        db.link(singles[work + i], doorOf(singles[work + i]), kKindKey, kKindDoor);
+        db.addLinkOneWay(singles[2 * work + i], doorOf(singles[2 * work + i]), kKindCylinder);
+        (void)record(kKindCylinder, "U" + n, {{"k603", "U" + n}});
+        (void)record(kKindKey, "U" + n, {{"k603", "U" + n}});
+        for (int twin = 0; twin < 2; ++twin) {
+            (void)record(kKindKey, "D" + n, {{"k603", "D" + n}, {"total", "1"}, {"cnt", "1"}});
+            (void)record(kKindCylinder, "E" + n, {{"k603", "E" + n}, {"len", "30"}, {"ccnt", "1"}});
+        }
+        const std::int32_t held = record(kKindKey, "M" + n, {});
+        (void)record(kKindKey, "M" + n + " Haupteingang", {{"k603", "M" + n}, {"total", "1"}, {"cnt", "1"}});
+        std::string guid;
+        ok =
+            ChangeHolding(guid, held, false, THolderRef{kHolderPerson, persons[i]}, 1, 0, 0, "", "", "", "", "", 0, "");
+    }
+    return ok;
+}
+
+// One key issued to every person: its holdings list written once, its person links set at once.
+bool issueToEveryone(TMiniDB& db, const std::vector<std::int32_t>& persons, std::int32_t system)
+{
+    const std::int32_t key = db.newNamedRecord(kKindKey, kEntranceKey, "");
+    db.setKeySystem(key, system);
+    TOwnersInfoList list;
+    if (!list.loadOf(key))
+        return false;
+    const std::string date = packedDateToIsoText(todayPacked());
+    TItemList holders;
+    for (const std::int32_t person : persons) {
+        auto holding = std::make_unique<TOwnerInfo>();
+        holding->item = key;
+        holding->holderType = kHolderPerson;
+        holding->holderId = person;
+        holding->holderKey = HolderKeyOf(kHolderPerson, person);
+        holding->quantity = "1";
+        holding->date = date;
+        (void)list.add(std::move(holding));
+        (void)holders.add(person);
+    }
+    std::string conflict;
+    db.setLinks(conflict, key, kKindKey, kKindPerson, &holders, false);
+    return list.save();
+}
+
+// CLAVORA_SWEEP_CLIENTS: "single" (every single key issued once), "onekey" (and one key issued to every person),
+// or both (the default), comma-separated.
+std::vector<TClient> sweepClients()
+{
+    const char* text = std::getenv("CLAVORA_SWEEP_CLIENTS");
+    const std::string wanted = text && *text ? text : "single,onekey";
+    std::vector<TClient> clients;
+    if (wanted.find("single") != std::string::npos)
+        clients.push_back(TClient::SingleKeys);
+    if (wanted.find("onekey") != std::string::npos)
+        clients.push_back(TClient::OneKey);
+    return clients;
+}
+
+// The generated client in folder/Data.cvd: the imported plan, the holders, the issues, the work of the special
+// functions, the history and the change log. Made with the store alone; the program opens it afterwards.
+bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClient client)
 {
     fs::create_directories(folder / "System");
     bench::writeFile(folder / "Data.cvd", "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
@@ -161,6 +274,8 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
     bench::writeFile(plan, bench::kwdPlan(sets));
     ok = ok && ImportKwdPlanFile(plan.string());
 
+    // A second locking system to move the plan's records to.
+    ok = ok && KeySystemNumberOfName(kSecondSystem) > 0;
     // The holders, and each single key issued once.
     TItemList keys;
     (void)db.listIdsOfClass(kKindKey, keys);
@@ -172,6 +287,7 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
     }
     {
         TUpdateBracket update(db);
+        std::vector<std::int32_t> singles;
         std::size_t next = 0;
         for (TItemValue key : keys) {
             const auto id = static_cast<std::int32_t>(key);
@@ -181,7 +297,11 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
             std::string guid;
             ok = ok && ChangeHolding(guid, id, false, THolderRef{kHolderPerson, persons[next++]}, 1, 0, 0, "", "", "",
                                      "", "", 0, "");
+            singles.push_back(id);
         }
+        ok = ok && addToolWork(db, sets, singles, persons);
+        if (client == TClient::OneKey)
+            ok = ok && !singles.empty() && issueToEveryone(db, persons, db.getKeySystem(singles.front()));
         if (const char* verbose = std::getenv("CLAVORA_SWEEP_VERBOSE"); verbose && *verbose)
             std::fprintf(stderr, "keys %d, issued %zu, first key \"%s\"\n", keys.count(), next,
                          keys.count() > 0 ? db.getDisplayName(static_cast<std::int32_t>(keys.get(0))).c_str() : "");
@@ -189,9 +309,10 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
     db.flushCacheAndSaveDB();
     {
         const THistoryBracket lines;
+        const TUpdateBracket change(db);
         for (int i = 0; i < kHistoryLines; ++i) {
             const auto key = static_cast<std::int32_t>(keys.get(i % keys.count()));
-            HistoryLogTotal(kKindKey, key, db.getDisplayName(key), 1, "1");
+            (void)HistoryLogTotal(change, kKindKey, key, db.getDisplayName(key), 1, "1");
         }
     }
     FlushHistoryLogs();
@@ -302,12 +423,20 @@ using TDriver = std::function<bool(TRun& run, const TWindows& up, int step)>;
 
 enum class TEnd { Window, Through };
 
+// What a tool must change: a count of the open client taken before and after its run, and the direction it must
+// move in (+1 up, -1 down).
+struct TEffect {
+    std::function<long()> count;
+    int direction = 0;
+};
+
 struct TCommand {
     std::string name;
     std::function<void(TClavoraForm&)> run;
     TEnd end = TEnd::Window;
     TDriver drive;
     bool onCopy = false; // it changes the client: it runs alone, on a copy
+    TEffect effect;      // checked when set: a run that changed nothing fails its row
 };
 
 // Closes what the driver left: the import journal and the document window after it are read and closed, a choice of
@@ -381,12 +510,12 @@ template <typename T> T* firstTime(const TWindows& up, int step)
 
 TCommand opens(std::string name, std::function<void(TClavoraForm&)> run)
 {
-    return {std::move(name), std::move(run), TEnd::Window, {}, false};
+    return {std::move(name), std::move(run), TEnd::Window, {}, false, {}};
 }
 
 TCommand through(std::string name, std::function<void(TClavoraForm&)> run, TDriver drive, bool onCopy = false)
 {
-    return {std::move(name), std::move(run), TEnd::Through, std::move(drive), onCopy};
+    return {std::move(name), std::move(run), TEnd::Through, std::move(drive), onCopy, {}};
 }
 
 // Rows of the table import: new persons, one building.
@@ -565,46 +694,164 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
                 return true;
             },
             true));
-    const std::vector<std::pair<const char*, QPushButton* TSpecialDeleteForm::*>> specials = {
-        {"DeletePersonsWithoutKeys", &TSpecialDeleteForm::DeletePersonsWithoutKeysBtn},
-        {"DeleteAllPersons", &TSpecialDeleteForm::DeleteAllPersonsBtn},
-        {"DeleteAllKeys", &TSpecialDeleteForm::DeleteAllKeysBtn},
-        {"DeleteAllKeyIssuances", &TSpecialDeleteForm::DeleteAllKeyIssuancesBtn},
-        {"DeleteAllDoors", &TSpecialDeleteForm::DeleteAllDoorsBtn},
-        {"DeleteAllCyls", &TSpecialDeleteForm::DeleteAllCylsBtn},
-        {"ChangeKs", &TSpecialDeleteForm::ChangeKsBtn},
-        {"ChangeCab", &TSpecialDeleteForm::ChangeCabBtn},
-        {"AssignDoors", &TSpecialDeleteForm::AssignDoorsBtn},
-        {"NewKeys", &TSpecialDeleteForm::NewKeysBtn},
-        {"NewCyls", &TSpecialDeleteForm::NewCylsBtn},
-        {"ESCyl", &TSpecialDeleteForm::ESCylBtn},
-        {"GS", &TSpecialDeleteForm::GSBtn},
-        {"MeldKeys", &TSpecialDeleteForm::MeldKeysBtn},
-        {"MeldCyls", &TSpecialDeleteForm::MeldCylsBtn},
-        {"MeldKeys2", &TSpecialDeleteForm::MeldKeysBtn2},
-        {"DoorsToCyls", &TSpecialDeleteForm::DoorsToCylsBtn},
-        {"ConvertCyls", &TSpecialDeleteForm::ConvertCylsBtn},
-        {"ConvertKeys", &TSpecialDeleteForm::ConvertKeysBtn},
-        {"DelRedundantLinks", &TSpecialDeleteForm::DelRedundantLinksBtn}};
-    for (const auto& [name, member] : specials)
-        list.push_back(through(
-            std::string("Run/Special/") + name, [](TClavoraForm& form) { menu(form, "SpecialFunctions1"); },
-            [member](TRun& run, const TWindows& up, int step) {
-                auto* window = firstTime<TSpecialDeleteForm>(up, step);
-                if (!window)
-                    return false;
-                run.act(window, [window, member] {
-                    QPushButton* button = window->*member;
-                    for (int i = 0; i < window->PageControl->count(); ++i)
-                        if (window->PageControl->widget(i)->isAncestorOf(button))
-                            window->PageControl->setCurrentIndex(i);
-                    button->click();
-                    if (window->isVisible())
-                        window->CloseBtn->click();
-                });
-                return true;
+    // Every special function through to its end, its choices answered: the plan's locking system (or building) and
+    // for the moves the second one; each must change its count of the client.
+    const auto active = [](std::uint8_t kind) {
+        return [kind] { return MainDB ? static_cast<long>(MainDB->countActive(kind)) : -1L; };
+    };
+    const auto activeWith = [](std::uint8_t kind, std::function<bool(TMiniDB&, std::int32_t)> test) {
+        return [kind, test = std::move(test)] {
+            if (!MainDB)
+                return -1L;
+            TItemList ids;
+            (void)MainDB->listActiveIdsOfClass(kind, ids);
+            long sum = 0;
+            for (TItemValue id : ids)
+                sum += test(*MainDB, static_cast<std::int32_t>(id)) ? 1 : 0;
+            return sum;
+        };
+    };
+    const auto keyDoorLinks = [] {
+        if (!MainDB)
+            return -1L;
+        TItemList ids;
+        (void)MainDB->listActiveIdsOfClass(kKindKey, ids);
+        long sum = 0;
+        for (TItemValue id : ids)
+            sum += MainDB->countLinks(static_cast<std::int32_t>(id), kKindDoor);
+        return sum;
+    };
+    const auto inBenchSystem = [] {
+        if (!MainDB)
+            return -1L;
+        const std::int32_t system = KeySystemNumberOfName(kBenchSystem);
+        long sum = 0;
+        for (const std::uint8_t kind : {kKindDoor, kKindKey, kKindCylinder}) {
+            TItemList ids;
+            (void)MainDB->listActiveIdsOfClass(kind, ids);
+            for (TItemValue id : ids)
+                sum += MainDB->getKeySystem(static_cast<std::int32_t>(id)) == system ? 1 : 0;
+        }
+        return sum;
+    };
+    const auto secondBuilding = [] {
+        return MainDB ? MainDB->findByFieldValue(kKindBuilding, "n", kSecondBuilding, true) : 0;
+    };
+    const auto inSecondBuilding = [secondBuilding] {
+        if (!MainDB)
+            return -1L;
+        const std::int32_t building = secondBuilding();
+        TItemList ids;
+        (void)MainDB->listActiveIdsOfClass(kKindDoor, ids);
+        long sum = 0;
+        for (TItemValue id : ids)
+            sum += MainDB->firstLink(static_cast<std::int32_t>(id), kKindBuilding) == building ? 1 : 0;
+        return sum;
+    };
+    const struct {
+        const char* name;
+        QPushButton* TSpecialDeleteForm::*button;
+        TEffect effect;
+    } specials[] = {
+        {"DeletePersonsWithoutKeys", &TSpecialDeleteForm::DeletePersonsWithoutKeysBtn, {active(kKindPerson), -1}},
+        {"DeleteAllPersons", &TSpecialDeleteForm::DeleteAllPersonsBtn, {active(kKindPerson), -1}},
+        {"DeleteAllKeys", &TSpecialDeleteForm::DeleteAllKeysBtn, {active(kKindKey), -1}},
+        {"DeleteAllKeyIssuances",
+         &TSpecialDeleteForm::DeleteAllKeyIssuancesBtn,
+         {activeWith(kKindKey, [](TMiniDB& db, std::int32_t id) { return db.hasLinks(id, kKindPerson); }), -1}},
+        {"DeleteAllDoors", &TSpecialDeleteForm::DeleteAllDoorsBtn, {active(kKindDoor), -1}},
+        {"DeleteAllCyls", &TSpecialDeleteForm::DeleteAllCylsBtn, {active(kKindCylinder), -1}},
+        {"ChangeKs", &TSpecialDeleteForm::ChangeKsBtn, {inBenchSystem, -1}},
+        {"ChangeCab",
+         &TSpecialDeleteForm::ChangeCabBtn,
+         {activeWith(kKindKey, [](TMiniDB& db, std::int32_t id) { return db.hasLinks(id, kKindCabinet); }), 1}},
+        {"AssignDoors", &TSpecialDeleteForm::AssignDoorsBtn, {inSecondBuilding, 1}},
+        {"NewKeys", &TSpecialDeleteForm::NewKeysBtn, {active(kKindKey), 1}},
+        {"NewCyls", &TSpecialDeleteForm::NewCylsBtn, {active(kKindCylinder), 1}},
+        {"ESCyl",
+         &TSpecialDeleteForm::ESCylBtn,
+         {activeWith(kKindKey, [](TMiniDB& db, std::int32_t id) { return db.hasLinks(id, kKindCylinder); }), 1}},
+        {"GS",
+         &TSpecialDeleteForm::GSBtn,
+         {[] { return MainDB ? static_cast<long>(FixMisfiledLinks(*MainDB, kKindKey, kKindCylinder, false)) : -1L; },
+          -1}},
+        {"MeldKeys", &TSpecialDeleteForm::MeldKeysBtn, {active(kKindKey), -1}},
+        {"MeldCyls", &TSpecialDeleteForm::MeldCylsBtn, {active(kKindCylinder), -1}},
+        {"MeldKeys2", &TSpecialDeleteForm::MeldKeysBtn2, {active(kKindKey), -1}},
+        {"DoorsToCyls", &TSpecialDeleteForm::DoorsToCylsBtn, {active(kKindCylinder), 1}},
+        {"ConvertCyls", &TSpecialDeleteForm::ConvertCylsBtn, {active(kKindCylinder), 1}},
+        {"ConvertKeys", &TSpecialDeleteForm::ConvertKeysBtn, {keyDoorLinks, -1}},
+        {"DelRedundantLinks", &TSpecialDeleteForm::DelRedundantLinksBtn, {keyDoorLinks, -1}}};
+    for (const auto& special : specials) {
+        const bool assignDoors = special.button == &TSpecialDeleteForm::AssignDoorsBtn;
+        TCommand command = through(
+            std::string("Run/Special/") + special.name,
+            [assignDoors, secondBuilding](TClavoraForm& form) {
+                // "Türen zuordnen" chooses its buildings in the object selection: the plan's building first (the
+                // doors to move), then the second.
+                if (assignDoors)
+                    setObjectSelRunner([secondBuilding, calls = 0](TObjectSelWin& window) mutable {
+                        const std::int32_t target = secondBuilding();
+                        TGridCells& cells = window.Grid->cells();
+                        for (int row = 0; row < cells.rowCount(); ++row) {
+                            const auto id = static_cast<std::int32_t>(cells.object(0, row));
+                            if (cells.isDataRow(row) && id != 0 && (calls == 0) == (id != target)) {
+                                cells.setRow(row);
+                                ++calls;
+                                return TObjectSelWin::kResultOk;
+                            }
+                        }
+                        return TObjectSelWin::kResultCancel;
+                    });
+                menu(form, "SpecialFunctions1");
+                if (assignDoors)
+                    setObjectSelRunner({});
             },
-            true));
+            [member = special.button](TRun& run, const TWindows& up, int step) {
+                if (auto* window = firstTime<TSpecialDeleteForm>(up, step)) {
+                    run.act(window, [window, member] {
+                        QPushButton* button = window->*member;
+                        for (int i = 0; i < window->PageControl->count(); ++i)
+                            if (window->PageControl->widget(i)->isAncestorOf(button))
+                                window->PageControl->setCurrentIndex(i);
+                        button->click();
+                        if (window->isVisible())
+                            window->CloseBtn->click();
+                    });
+                    return true;
+                }
+                // The reassignment moves the plan's locking system to the second one.
+                if (auto* tool = firstTime<TKsToolForm>(up, step)) {
+                    run.act(tool, [tool] {
+                        ComboSelectObject(tool->KsOldCombo, KeySystemNumberOfName(kBenchSystem), 0);
+                        ComboSelectObject(tool->KsNewCombo, KeySystemNumberOfName(kSecondSystem), 0);
+                        tool->ChangeBtn->click();
+                        if (tool->isVisible())
+                            tool->EscBtn->click();
+                    });
+                    return true;
+                }
+                // The cabinet tool puts the plan's keys into the one cabinet.
+                if (auto* tool = firstTime<TCabinetToolForm>(up, step)) {
+                    run.act(tool, [tool] {
+                        ComboSelectObject(tool->KsCombo, KeySystemNumberOfName(kBenchSystem), 0);
+                        for (int i = 0; i < tool->CabCombo->count(); ++i)
+                            if (tool->CabCombo->itemData(i).toLongLong() != 0) {
+                                tool->CabCombo->setCurrentIndex(i);
+                                break;
+                            }
+                        tool->ChangeBtn->click();
+                        if (tool->isVisible())
+                            tool->EscBtn->click();
+                    });
+                    return true;
+                }
+                return false;
+            },
+            true);
+        command.effect = special.effect;
+        list.push_back(std::move(command));
+    }
     return list;
 }
 
@@ -730,6 +977,8 @@ void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dial
     double peak = 0;
     double base = 0;
     double written = 0;
+    const bool checked = static_cast<bool>(command.effect.count);
+    const long before = checked ? command.effect.count() : 0;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             std::ofstream(running, std::ios::trunc) << name << "#" << run;
@@ -757,6 +1006,15 @@ void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dial
     state.counters["peakX"] = clientMegabytes > 0 ? peak / clientMegabytes : 0;
     if (command.end == TEnd::Through)
         state.counters["fileMB"] = written;
+    if (!checked)
+        return;
+    // A tool that stopped at a question, or found nothing to do, timed a scan: its row fails.
+    const long after = command.effect.count();
+    state.counters["before"] = static_cast<double>(before);
+    state.counters["after"] = static_cast<double>(after);
+    if (before < 0 || (after - before) * command.effect.direction <= 0)
+        state.SkipWithError(
+            ("changed nothing: " + std::to_string(before) + " before, " + std::to_string(after) + " after").c_str());
 }
 
 void registerSweep(TClavoraForm& form, TSweepDialogHost& dialogs, const std::vector<TCommand>& commands, int sets,
@@ -961,11 +1219,13 @@ bool inChild(const std::string& what, int timeoutSeconds, const std::function<bo
     return false;
 }
 
-void sweep(const fs::path& root, int sets)
+void sweep(const fs::path& root, int sets, TClient client)
 {
-    const fs::path data = root / ("data" + std::to_string(sets));
-    if (!inChild("client/" + std::to_string(sets), 7200, [&] { return makeClient(data, root, sets); })) {
-        std::fprintf(stderr, "the client of %d sets could not be made\n", sets);
+    const std::string suffix = clientSuffix(client);
+    const fs::path data = root / ("data" + std::to_string(sets) + (client == TClient::OneKey ? "onekey" : ""));
+    if (!inChild("client" + suffix + "/" + std::to_string(sets), 7200,
+                 [&] { return makeClient(data, root, sets, client); })) {
+        std::fprintf(stderr, "the client%s of %d sets could not be made\n", suffix.c_str(), sets);
         return;
     }
     (void)writeImportFiles(root / ("in" + std::to_string(sets)));
@@ -973,9 +1233,17 @@ void sweep(const fs::path& root, int sets)
     const std::regex wanted(only && *only ? only : ".");
     std::vector<TCommand> kept;
     std::vector<TCommand> changing;
-    for (TCommand& command : commands(root, sets))
+    for (TCommand& command : commands(root, sets)) {
+        // The client of one key held by everyone runs the special functions, the tools that change holdings
+        // in bulk.
+        if (client == TClient::OneKey) {
+            if (!command.name.starts_with("Run/Special/"))
+                continue;
+            command.name += suffix;
+        }
         if (std::regex_search(command.name, wanted))
             (command.onCopy ? changing : kept).push_back(std::move(command));
+    }
     const int timeout = envNumber("CLAVORA_SWEEP_TIMEOUT", 600);
     const fs::path running = runningFile(root);
     // A command that hangs or brings its process down is reported; the commands after it run in a new process.
@@ -1023,7 +1291,8 @@ int main(int argc, char** argv)
     // The program runs once per process as it does for a user: the client of each size is made in a process of
     // its own, the commands that leave it as it was run in one more, and each that changes it alone on a copy.
     for (const int sets : sweepSizes())
-        sweep(folder.path(), sets);
+        for (const TClient client : sweepClients())
+            sweep(folder.path(), sets, client);
     benchmark::Shutdown();
     return 0;
 }

@@ -143,7 +143,13 @@ void BM_ImportHandoverRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ImportHandoverRows)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImportHandoverRows)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // A journal of 10,000 saved history lines left behind, settled against a year log of 100,000 lines that already holds
 // the first half of them (appended after the journal was written, as a save broken off between two appends leaves).

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,11 +45,29 @@ void noteBytesRead(const std::string& fileName, std::int64_t bytes)
         g_readObserver(fileName, bytes);
 }
 
-// A log line without its line end.
-void chopLineEnd(std::string& line)
+// Whether the file's last line is a piece of an append cut off (see isLogLinePiece).
+bool endsInPiece(const std::string& fileName)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {
+    };
+    char last = '\n';
+    if (::fstat(fd, &st) != 0 || st.st_size == 0 || ::pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = '\n';
+    ::close(fd);
+    return last != '\n' && last != '\r';
+}
+
+// The lines as read, without the pieces of lines that appends cut off or ended.
+void dropPieces(TStringList& lines, bool lastIsPiece)
+{
+    if (lastIsPiece && lines.count() > 0)
+        lines.erase(lines.count() - 1);
+    for (int i = lines.count(); i-- > 0;)
+        if (isLogLinePiece(lines.strings(i)))
+            lines.erase(i);
 }
 
 // The write-access lock for the span of one disk access.
@@ -160,6 +180,8 @@ bool TLogFile::loadLocked(bool report)
     convertUtf16LogFile(m_fileName);
     TStringList fresh;
     const Status status = loadFileToStringlist(m_fileName, &fresh, true, false, 0);
+    if (status == Status::Ok)
+        dropPieces(fresh, endsInPiece(m_fileName));
     if (status != Status::Ok && status != Status::FileNotFound) {
         // Kept for the next attempt: the old lines stay, and lines added meanwhile wait in the buffer.
         m_bad = true;
@@ -385,6 +407,13 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     const std::int64_t size = static_cast<std::int64_t>(in.tellg());
     if (from < 0 || from > size)
         from = 0;
+    // From the start of the line that holds the offset: an append may have cut a piece before it back since.
+    if (from > 0) {
+        if (const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            from = logLineStartAt(fd, from);
+            ::close(fd);
+        }
+    }
     in.seekg(from);
     // Per text the positions not found yet, the first last.
     std::unordered_map<std::string_view, std::vector<std::size_t>> wanted;
@@ -394,7 +423,10 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     std::int64_t read = 0;
     for (std::string line; missing > 0 && std::getline(in, line);) {
         read += static_cast<std::int64_t>(line.size()) + 1;
-        chopLineEnd(line);
+        if (isLogLinePiece(line, in.eof()))
+            continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         decodeLogLine(line);
         const auto at = wanted.find(line);
         if (at == wanted.end() || at->second.empty())

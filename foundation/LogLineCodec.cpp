@@ -16,10 +16,12 @@
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TCustomerCry gLogCipher;
@@ -31,6 +33,37 @@ constexpr std::string_view kLogFileHead = "\x01\r\n";
 constexpr std::string_view kUtf16LineEnd{"\r\0\n\0", 4};
 
 TLogAppendObserver g_appendObserver = nullptr;
+std::function<std::size_t(const std::string&)> g_appendLimit;
+std::function<void()> g_appendStopped;
+bool g_pieceCutRefused = false;
+
+// Makes the log end in a line end before an append (see appendToLogFile); empty receives whether it holds no byte, so
+// that the append starts it with its head.
+bool endInLineEnd(int fd, const std::string& fileName, bool& empty)
+{
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const std::int64_t size = st.st_size;
+    empty = size == 0;
+    char last = 0;
+    // A file this workstation may append to but not read (opened for writing only) is taken as it is.
+    if (empty || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n')
+        return true;
+    if (last == '\r') // the line is whole but for its LF
+        return writeAll(fd, "\n") == 1;
+    const std::int64_t cut = logLineStartAt(fd, size);
+    if (!g_pieceCutRefused && ::ftruncate(fd, cut) == 0) {
+        logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
+                  "piece of a line cut back: " + std::to_string(size - cut) + " bytes", fileName);
+        empty = cut == 0;
+        return true;
+    }
+    logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()", "piece of a line ended", fileName);
+    const std::string end = std::string(1, kLogPieceEnd) + "\r\n";
+    return writeAll(fd, end) == end.size();
+}
 
 const TCustomerCry& keyedLogCipher()
 {
@@ -171,25 +204,79 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
 {
     if (fileName.empty())
         return false;
-    int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    bool fresh = false;
+    // Opened for reading too: how the file ends is looked at first.
+    int fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         createFolders(extractFilePath(fileName));
-        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        fresh = fd >= 0;
+        fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
-            fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     }
     if (fd < 0)
         return false;
     TPieceWriter out(fd);
-    bool ok = !fresh || out.add(kLogFileHead);
+    if (g_appendLimit)
+        out.limitBytes(g_appendLimit(fileName));
+    bool empty = false;
+    bool ok = endInLineEnd(fd, fileName, empty);
+    ok = ok && (!empty || out.add(kLogFileHead));
     ok = ok && fill(out) && out.flush();
+    if (!out.ok() && g_appendStopped)
+        g_appendStopped();
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok && g_appendObserver)
         g_appendObserver(fileName);
     return ok;
+}
+
+bool isLogLinePiece(std::string_view rawLine, bool atFileEnd)
+{
+    if (!rawLine.empty() && rawLine.back() == '\r')
+        rawLine.remove_suffix(1);
+    else if (atFileEnd)
+        return true;
+    return !rawLine.empty() && rawLine.back() == kLogPieceEnd;
+}
+
+std::int64_t logLineStartAt(int fd, std::int64_t offset)
+{
+    // Read backwards in blocks; the byte before a block's first LF comes with the block before it.
+    constexpr std::int64_t kBlock = 65536;
+    // Mostly the offset is a line's start already.
+    char before[2] = {};
+    if (offset >= 2 && ::pread(fd, before, 2, offset - 2) == 2 && before[0] == '\r' && before[1] == '\n')
+        return offset;
+    std::string block;
+    char following = 0; // the first byte of the block read last
+    for (std::int64_t end = offset; end > 0;) {
+        const std::int64_t start = std::max<std::int64_t>(0, end - kBlock);
+        block.resize(static_cast<std::size_t>(end - start));
+        if (::pread(fd, block.data(), block.size(), start) != static_cast<ssize_t>(block.size()))
+            return 0;
+        if (following == '\n' && block.back() == '\r')
+            return end + 1;
+        for (std::size_t i = block.size(); i-- > 1;)
+            if (block[i] == '\n' && block[i - 1] == '\r')
+                return start + static_cast<std::int64_t>(i) + 1;
+        following = block.front();
+        end = start;
+    }
+    return 0;
+}
+
+void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fileName)> limit,
+                                std::function<void()> stopped)
+{
+    g_appendLimit = std::move(limit);
+    g_appendStopped = std::move(stopped);
+}
+
+void setLogPieceCutRefusedForTesting(bool refused)
+{
+    g_pieceCutRefused = refused;
 }
 
 void setLogAppendObserver(TLogAppendObserver observer)

@@ -461,7 +461,7 @@ bool removeRegisterEntry(const TMandantInfoRec& entry, bool alt)
     return true;
 }
 
-bool rememberLastClient(std::string_view dataPath)
+bool rememberLastClient(std::string_view dataPath, TMandantInfoRec* made)
 {
     TMandantInfoRec e;
     if (gCurrentClientEntry)
@@ -475,6 +475,8 @@ bool rememberLastClient(std::string_view dataPath)
     std::string key;
     registerEntryKey(key, &e);
     regWriteString(false, kRegLastSubscriber, key);
+    if (made)
+        *made = e;
     return true;
 }
 

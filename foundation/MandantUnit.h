@@ -90,8 +90,9 @@ bool findOrAddEntry(const TMandantInfoRec& entry, TMandantInfosArray& entries, i
 // false, and the error is shown.
 bool addRegisterEntry(const TMandantInfoRec& entry, bool alt);
 bool removeRegisterEntry(const TMandantInfoRec& entry, bool alt);
-// Registers a sandbox copy of the open client at dataPath and makes it the "LastSubscriber" of the registry.
-bool rememberLastClient(std::string_view dataPath);
+// Registers a sandbox copy of the open client at dataPath and makes it the "LastSubscriber" of the registry;
+// made (when given) receives the entry registered.
+bool rememberLastClient(std::string_view dataPath, TMandantInfoRec* made = nullptr);
 
 // Forgets the base folder, the alternative register and the register (tests, unit end).
 void resetClientRegister();

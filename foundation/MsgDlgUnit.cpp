@@ -23,7 +23,8 @@ TLngUnitTexts& texts()
                                               {7, "OK"},
                                               {8, "Abbrechen"},
                                               {9, "Eingabe"},
-                                              {10, "Diese Meldung nicht mehr anzeigen"}});
+                                              {10, "Diese Meldung nicht mehr anzeigen"},
+                                              {11, "Erneut versuchen"}});
     return table;
 }
 
@@ -33,6 +34,7 @@ constexpr int kTextOk = 7;
 constexpr int kTextCancel = 8;
 constexpr int kTextInput = 9;
 constexpr int kTextDontShowAgain = 10;
+constexpr int kTextTryAgain = 11;
 
 IDialogHost* gHost = nullptr;
 QWidget* gOwner = nullptr; // TScopedDialogOwner's window
@@ -207,6 +209,14 @@ int msgDlg(std::string_view text, TMsgDlgType kind, TMsgDlgButtons buttons)
     TDialogRequest request = messageRequest(text, kind, buttons);
     translateDialogButtons(request);
     return execute(request).modalResult;
+}
+
+bool askTryAgain(std::string_view text)
+{
+    TDialogRequest request = messageRequest(text, TMsgDlgType::Warning, mbCancel);
+    translateDialogButtons(request);
+    request.buttons.insert(request.buttons.begin(), {mrRetry, msgDlgText(kTextTryAgain), 0});
+    return execute(request).modalResult == mrRetry;
 }
 
 int showInfo(std::string_view text)

@@ -130,6 +130,8 @@ int askErrorYesCancel(std::string_view text);
 int showInfoNumbered(int n);
 int showErrorNumbered(int n);
 int showFileNotFound(std::string_view fileName);
+// A warning with "Erneut versuchen" and "Abbrechen": true only for the first; closing the box counts as Cancel.
+bool askTryAgain(std::string_view text);
 
 // Up to three buttons with the caller's captions (an empty caption means no button): 1, 2 or 3 for the button
 // pressed, 0 for Cancel or closing.

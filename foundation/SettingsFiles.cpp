@@ -257,6 +257,29 @@ bool setSettingValue(int scope, std::string_view name, std::string_view value)
     return saved;
 }
 
+bool createUserSettingsFile()
+{
+    if (SandboxMode || TimeTravelActive)
+        return false;
+    std::string found;
+    getSettingsFileName(found, true, true);
+    if (fileExists(found))
+        return false; // a settings file is there: a failure to write it is another matter
+    const std::string name = appDataSettingsFile(userConfigFolder());
+    if (name.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(extractFilePath(name), ec);
+    TIniFileStore& store = stores()->program;
+    if (!saveToFile_asAnsi_detourTMP(&store.lines, name)) {
+        logStatus(3, Status::FileWriteError, "SettingsFiles.createUserSettingsFile()", "", name);
+        return false;
+    }
+    store.fileName = name;
+    store.state = TSettingsStore::Loaded;
+    return true;
+}
+
 TSettingsStore* getRegistryStore()
 {
     TSettingsStore& store = stores()->registry;

@@ -72,6 +72,11 @@ std::string getSettingValue(int scope, std::string_view name);
 // nothing is written (true). "DATAPATH" always goes to scope 0. A file that failed to load is never written.
 bool setSettingValue(int scope, std::string_view name, std::string_view value);
 
+// Where no settings file exists anywhere (no installation made one), makes the current user's own
+// ($XDG_CONFIG_HOME/Olvar/Clavora/Clavora.ini) from the program settings held in memory, so that they last beyond
+// the run; false when a settings file exists already or the new one cannot be written (logged).
+bool createUserSettingsFile();
+
 // The current user's registry store ("ini"), re-read when older than 5 seconds.
 TSettingsStore* getRegistryStore();
 void getRegistrySetting(std::string& value, std::string_view name);

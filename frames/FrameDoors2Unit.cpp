@@ -528,7 +528,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     if (const auto refused = refuseDoorInputs(*base, *access, name, in))
         return *refused;
 
-    const TEnteredInput input = takeEnteredInput(*base);
+    const TEnteredInput input = takeEnteredInput();
     TUpdateBracket update(*base);
     if (isNew) {
         const std::int32_t id = base->newRecord(kKindDoor);
@@ -575,8 +575,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
         LastKeySystem = system;
     }
     linkKeyToLink(*base, id);
-    update.end();
-    if (resumeEditingAfterRefusal(*base, input, lock)) {
+    if (resumeEditingAfterRefusal(update.end(), input, lock)) {
         access->end();
         return TSaveResult::SaveRefused;
     }

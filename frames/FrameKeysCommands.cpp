@@ -63,16 +63,6 @@ std::string exactPhrase(const std::string& text)
     return text.empty() ? std::string() : "\"" + text + "\"";
 }
 
-// The question every handover asks before a key's stock goes below zero (Yes/Cancel, not recommended).
-bool negativeStockAccepted(std::int32_t key)
-{
-    if (!WarnNegativeStock(key))
-        return true;
-    std::string text = CoreText(111);
-    lngReplacePlaceholder(text, "#13#", "\r");
-    return askErrorYesCancel(text) == mrYes;
-}
-
 } // namespace
 
 std::int32_t TFrameKeys::selectedKeySystem() const
@@ -137,10 +127,8 @@ bool TFrameKeys::BeginEdit()
     TMiniDB* base = db();
     if (CurrentId == 0 || !base)
         return false;
-    ReloadDatabase();
-    if (!MayEdit())
-        return false;
-    if (!base->lockItem(CurrentId, true, 0, false))
+    if (!reloadAndLockForEditing(*base, CurrentId, view() ? view()->waitParent() : nullptr,
+                                 [this] { return MayEdit(); }))
         return false;
     if (!base->isActive(CurrentId)) {
         base->unlockItem(CurrentId);
@@ -192,7 +180,7 @@ std::optional<TSaveResult> TFrameKeys::refuseStockBelowZero(TMiniDB& base)
     if (CurrentId == 0 || m_createdPending)
         return std::nullopt;
     const TKeyStock stock = KeyStockOnSave(false, Values["total"], Values["cnt"], base.getField(CurrentId, "total"));
-    if (stock.delta >= 0 || std::atoll(stock.count.c_str()) >= 0 || negativeStockAccepted(CurrentId))
+    if (stock.delta >= 0 || StockBelowZeroAccepted(CurrentId, std::atoll(stock.count.c_str())))
         return std::nullopt;
     return TSaveResult::Refused;
 }
@@ -255,7 +243,9 @@ std::optional<TSaveResult> TFrameKeys::refuseDuplicateName(TMiniDB& base, TWrite
 }
 
 // Creates the record a new key is saved into; from here on it is the one being edited, so a retry saves into it.
-bool TFrameKeys::makeRecordToEdit(TMiniDB& base, std::uint8_t kind)
+// The record and its "a=New" line are one change: the line is written by the save that writes the record, whichever
+// end the bracket takes (a refused lock or link ends the save there).
+bool TFrameKeys::makeRecordToEdit(TMiniDB& base, const TUpdateBracket& change, std::uint8_t kind)
 {
     const std::int32_t id = base.newRecord(kind);
     if (id == 0)
@@ -266,6 +256,11 @@ bool TFrameKeys::makeRecordToEdit(TMiniDB& base, std::uint8_t kind)
     viewState().setKeyEditMode(kKeyEditing);
     m_createdPending = true;
     m_pendingDelta = 0;
+    base.setField(id, "n", trimmed(Values["n"]));
+    base.setField(id, "n2", trimmed(Values["n2"]));
+    const TKeyStock stock = KeyStockOnSave(true, Values["total"], Values["cnt"], {});
+    if (keysHistory().logNew)
+        keysHistory().logNew(change, kind, id, base.getDisplayName(id), stock.count + " / " + stock.total);
     return true;
 }
 
@@ -287,19 +282,18 @@ bool TFrameKeys::storeKeyAndLinks(std::int32_t id, std::uint8_t kind, bool creat
     return true;
 }
 
-// The history lines of the save (a new record, or a new name and a changed total); the pending state ends with them.
-void TFrameKeys::writeKeyHistory(TMiniDB& base, std::uint8_t kind, std::int32_t id, const std::string& oldName)
+// The history lines of the save of a key made before (its "a=New" went with the save that made it): a new name, and
+// a changed total once the key is saved whole; the pending state ends with them.
+void TFrameKeys::writeKeyHistory(TMiniDB& base, const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                 const std::string& oldName, bool created)
 {
     const TKeysHistory& history = keysHistory();
     const std::string newName = base.getDisplayName(id);
-    if (m_createdPending) {
-        if (history.logNew)
-            history.logNew(kind, id, newName, m_pendingStock);
-    } else {
+    if (!created) {
         if (oldName != newName && history.logRename)
-            history.logRename(kind, id, oldName, newName);
-        if (m_pendingDelta != 0 && history.logTotal)
-            history.logTotal(kind, id, newName, m_pendingDelta, m_pendingStock);
+            history.logRename(change, kind, id, oldName, newName);
+        if (!m_createdPending && m_pendingDelta != 0 && history.logTotal)
+            history.logTotal(change, kind, id, newName, m_pendingDelta, m_pendingStock);
     }
     m_createdPending = false;
     m_pendingDelta = 0;
@@ -335,7 +329,7 @@ void TFrameKeys::afterKeySave(TMiniDB& base, std::int32_t id)
 
 // The save of a key or key ring. Everything that can refuse without writing is checked before the write access;
 // a save that stops at a refused record lock or link keeps the page in edit mode with the inputs as typed, and a
-// record it created stays the record being edited (a retry saves into it, its "a=New" line follows the retry).
+// record it created stays the record being edited (a retry saves into it; its "a=New" line went with the record).
 TSaveResult TFrameKeys::SaveBtnClick()
 {
     if (!CheckLoggedInAndSaved())
@@ -369,13 +363,13 @@ TSaveResult TFrameKeys::SaveBtnClick()
     if (const auto refused = refuseDuplicateName(*base, access, name, kind, system))
         return *refused;
 
-    const TEnteredInput input = takeEnteredInput(*base);
+    const TEnteredInput input = takeEnteredInput();
     TUpdateBracket update(*base);
     const bool created = CurrentId == 0;
     std::string oldName;
     std::string storedTotal;
     if (created) {
-        if (!makeRecordToEdit(*base, kind)) {
+        if (!makeRecordToEdit(*base, update, kind)) {
             update.end();
             access.end();
             ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
@@ -387,9 +381,20 @@ TSaveResult TFrameKeys::SaveBtnClick()
     }
     const std::int32_t id = CurrentId;
     TRecordLock lock(*base, id, true, access, &update);
-    if (!lock.locked())
+    if (!lock.locked()) {
+        // The refusal ended the bracket, which saved what the page wrote so far.
+        if (resumeEditingAfterRefusal(update.outcome(), input, lock)) {
+            m_createdPending = false;
+            return TSaveResult::SaveRefused;
+        }
         return TSaveResult::LockRefused;
+    }
     if (!storeKeyAndLinks(id, kind, created, system, storedTotal)) {
+        if (resumeEditingAfterRefusal(update.end(), input, lock)) {
+            m_createdPending = false;
+            access.end();
+            return TSaveResult::SaveRefused;
+        }
         lock.keep();
         return TSaveResult::LinksRefused;
     }
@@ -402,9 +407,8 @@ TSaveResult TFrameKeys::SaveBtnClick()
     if (view())
         view()->pumpMessages();
     // Inside the bracket: the lines join the save's journal and reach the history after the data file.
-    writeKeyHistory(*base, kind, id, oldName);
-    update.end();
-    if (resumeEditingAfterRefusal(*base, input, lock)) {
+    writeKeyHistory(*base, update, kind, id, oldName, created);
+    if (resumeEditingAfterRefusal(update.end(), input, lock)) {
         if (created)
             m_createdPending = false;
         access.end();
@@ -418,9 +422,6 @@ TSaveResult TFrameKeys::SaveBtnClick()
 
 void TFrameKeys::KeyCancelBtnClick()
 {
-    TMiniDB* base = db();
-    if (m_createdPending && CurrentId != 0 && base && keysHistory().logNew)
-        keysHistory().logNew(CurrentKind(), CurrentId, base->getDisplayName(CurrentId), m_pendingStock);
     m_createdPending = false;
     CancelBtnClick();
 }
@@ -488,7 +489,8 @@ void TFrameKeys::KillBtnClick()
         deleted = base->deleteRecord(id);
         // Keys and key rings alike are deleted under item kind 4.
         if (deleted && keysHistory().logDelete)
-            keysHistory().logDelete(kKindKey, id, name);
+            keysHistory().logDelete(update, kKindKey, id, name);
+        deleted = update.end().saved() && deleted;
     }
     if (deleted)
         ClearItem();
@@ -653,9 +655,9 @@ bool TFrameKeys::KeyTransferBtnClick()
     if (CurrentId == 0 || !base || RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
     const std::string count = trimmed(Values["cnt"]);
-    if (!count.empty() && std::atoi(count.c_str()) < 1 && WarnNegativeStock(CurrentId))
-        if (askErrorYesCancel(CoreText(111)) != mrYes)
-            return false;
+    // An issue of one piece takes a count below 1 below zero.
+    if (!count.empty() && !StockBelowZeroAccepted(CurrentId, std::int64_t{std::atoi(count.c_str())} - 1))
+        return false;
     showPage(pgTransfer);
     IPageView* transfer = PageFrame(pgTransfer);
     if (!transfer) {

@@ -70,16 +70,15 @@ TLngUnitTexts& texts()
 TKeysHistory storeHistory()
 {
     TKeysHistory history;
-    history.logNew = [](std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock) {
-        HistoryLogNew(kind, id, name, stock);
-    };
-    history.logRename = [](std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name) {
-        HistoryLogRename(kind, id, oldName, name);
-    };
-    history.logTotal = [](std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t delta,
-                          std::string_view stock) { HistoryLogTotal(kind, id, name, delta, stock); };
-    history.logDelete = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
-        HistoryLogDelete(kind, id, name);
+    history.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                        std::string_view stock) { (void)HistoryLogNew(change, kind, id, name, stock); };
+    history.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                           std::string_view name) { (void)HistoryLogRename(change, kind, id, oldName, name); };
+    history.logTotal = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                          std::int64_t delta,
+                          std::string_view stock) { (void)HistoryLogTotal(change, kind, id, name, delta, stock); };
+    history.logDelete = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
+        (void)HistoryLogDelete(change, kind, id, name);
     };
     return history;
 }

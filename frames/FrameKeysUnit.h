@@ -20,6 +20,7 @@
 #include <vector>
 
 class TOwnerInfo;
+class TUpdateBracket;
 class TWriteAccess;
 
 // The key type of a grand master key (GHS): its doors follow from its locking system.
@@ -35,13 +36,19 @@ std::string FrameKeysText1(int n, const std::string& s);
 TPageSpec KeysPageSpec();
 
 // The history lines of the page; the store's writers unless a test installs its own.
+// Each takes the bracket of the change it records: the line is written by that change's save (see AddHistoryLine).
 struct TKeysHistory {
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)> logNew;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t delta,
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
                        std::string_view stock)>
+        logNew;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                       std::string_view name)>
+        logRename;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                       std::int64_t delta, std::string_view stock)>
         logTotal;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logDelete;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)>
+        logDelete;
 };
 TKeysHistory& keysHistory();
 void resetKeysHistory();
@@ -221,10 +228,11 @@ private:
     std::optional<TSaveResult> refuseStockBelowZero(TMiniDB& base);
     std::optional<TSaveResult> refuseDuplicateName(TMiniDB& base, TWriteAccess& access, const std::string& name,
                                                    std::uint8_t kind, std::int32_t system);
-    bool makeRecordToEdit(TMiniDB& base, std::uint8_t kind);
+    bool makeRecordToEdit(TMiniDB& base, const TUpdateBracket& change, std::uint8_t kind);
     bool storeKeyAndLinks(std::int32_t id, std::uint8_t kind, bool created, std::int32_t system,
                           const std::string& storedTotal);
-    void writeKeyHistory(TMiniDB& base, std::uint8_t kind, std::int32_t id, const std::string& oldName);
+    void writeKeyHistory(TMiniDB& base, const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                         const std::string& oldName, bool created);
     void afterKeySave(TMiniDB& base, std::int32_t id);
     void updateButtons();
     // A new record this page created whose save stopped afterwards: the retry saves into it.

@@ -38,14 +38,13 @@ TLngUnitTexts& texts()
 TFramesHistory storeHistory()
 {
     TFramesHistory history;
-    history.logNew = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
-        HistoryLogNew(kind, id, name, "");
+    history.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
+        (void)HistoryLogNew(change, kind, id, name, "");
     };
-    history.logRename = [](std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name) {
-        HistoryLogRename(kind, id, oldName, name);
-    };
-    history.logDelete = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
-        HistoryLogDelete(kind, id, name);
+    history.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                           std::string_view name) { (void)HistoryLogRename(change, kind, id, oldName, name); };
+    history.logDelete = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
+        (void)HistoryLogDelete(change, kind, id, name);
     };
     return history;
 }
@@ -79,6 +78,30 @@ bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidg
     }
     db.releaseCurrent();
     (void)db.reloadDB();
+    return true;
+}
+
+bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, const std::function<bool()>& reloaded)
+{
+    {
+        TWriteAccess access(db, waitParent);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return false;
+        }
+        ReloadDatabase();
+    }
+    if (reloaded && !reloaded())
+        return false;
+    TWriteAccess access(db, waitParent);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    TRecordLock lock(db, id, true, access);
+    if (!lock.locked())
+        return false;
+    lock.keep();
     return true;
 }
 
@@ -309,10 +332,8 @@ bool TFrameMother::BeginEdit()
     TMiniDB* base = db();
     if (CurrentId == 0 || !base)
         return false;
-    ReloadDatabase();
-    if (RightDenied(gUserAuth, RightsArea) || !MayEdit())
-        return false;
-    if (!base->lockItem(CurrentId, true, 0, false))
+    if (!reloadAndLockForEditing(*base, CurrentId, m_view ? m_view->waitParent() : nullptr,
+                                 [this] { return !RightDenied(gUserAuth, RightsArea) && MayEdit(); }))
         return false;
     if (!base->isActive(CurrentId)) {
         base->unlockItem(CurrentId);
@@ -333,10 +354,6 @@ void TFrameMother::EdBtnClick()
 
 void TFrameMother::CancelBtnClick()
 {
-    // A record made by a save that stopped at a link stays: its "New" line is written now.
-    if (m_newPendingHistory && m_spec.historyOnSave && CurrentId != 0)
-        if (TMiniDB* base = db(); base && framesHistory().logNew)
-            framesHistory().logNew(ItemKind, CurrentId, base->getDisplayName(CurrentId));
     if (CurrentId != 0) {
         EnterViewMode();
         if (TMiniDB* base = db())
@@ -345,7 +362,6 @@ void TFrameMother::CancelBtnClick()
     } else {
         ClearItem();
     }
-    m_newPendingHistory = false;
     if (m_view)
         m_view->focusList();
 }
@@ -412,25 +428,23 @@ void TFrameMother::ResumeEditMode(bool asNew)
         EditState = esNew;
 }
 
-TEnteredInput TFrameMother::takeEnteredInput(const TMiniDB& base) const
+TEnteredInput TFrameMother::takeEnteredInput() const
 {
     TEnteredInput input;
     input.values = Values;
     for (const TLinkingFrame* frame : LinkFrames)
         input.links.push_back(frame->linkChoice());
     input.creates = CurrentId == 0;
-    input.failedSavesBefore = base.failedSaves();
     return input;
 }
 
-bool TFrameMother::resumeEditingAfterRefusal(const TMiniDB& base, const TEnteredInput& input, TRecordLock& lock)
+bool TFrameMother::resumeEditingAfterRefusal(const TSaveOutcome& outcome, const TEnteredInput& input, TRecordLock& lock)
 {
-    if (base.failedSaves() == input.failedSavesBefore)
+    if (outcome.saved())
         return false;
     if (input.creates) {
         lock.unlock();
         CurrentId = 0;
-        m_newPendingHistory = false;
     } else {
         lock.keep(); // edit mode holds the record's lock
     }
@@ -482,7 +496,7 @@ TSaveResult TFrameMother::SaveBtnClick()
         return TSaveResult::Duplicate;
     }
 
-    const TEnteredInput input = takeEnteredInput(*base);
+    const TEnteredInput input = takeEnteredInput();
     TUpdateBracket update(*base);
     std::string oldName;
     bool fieldsWritten = false;
@@ -497,20 +511,31 @@ TSaveResult TFrameMother::SaveBtnClick()
         // From here on the new record is the one being edited: a retry saves into it.
         CurrentId = id;
         EditState = esEditing;
-        m_newPendingHistory = true;
         WriteFields(id);
         fieldsWritten = true;
+        // The record and its line are one change: whichever end the bracket takes (a refused lock or link ends the
+        // save there), the line is written by the save that writes the record, or goes with it.
+        if (m_spec.historyOnSave && framesHistory().logNew)
+            framesHistory().logNew(update, ItemKind, id, fullName);
     } else {
         oldName = base->getDisplayName(CurrentId);
     }
     const std::int32_t id = CurrentId;
     TRecordLock lock(*base, id, true, *access, &update);
-    if (!lock.locked())
+    if (!lock.locked()) {
+        // The refusal ended the bracket, which saved what the page wrote so far.
+        if (resumeEditingAfterRefusal(update.outcome(), input, lock))
+            return TSaveResult::SaveRefused;
         return TSaveResult::LockRefused;
+    }
     if (!fieldsWritten)
         WriteFields(id);
     for (TLinkingFrame* frame : LinkFrames)
         if (!frame->SaveLinks(id, ItemKind)) {
+            if (resumeEditingAfterRefusal(update.end(), input, lock)) {
+                access->end();
+                return TSaveResult::SaveRefused;
+            }
             lock.keep();
             return TSaveResult::LinksRefused;
         }
@@ -518,23 +543,14 @@ TSaveResult TFrameMother::SaveBtnClick()
     EnterViewMode();
     for (TLinkingFrame* frame : LinkFrames)
         frame->ShowViewMode(false);
-    // Inside the bracket: the lines join the save's journal and reach the history after the data file.
-    if (m_spec.historyOnSave) {
-        const TFramesHistory& history = framesHistory();
-        if (m_newPendingHistory) {
-            if (history.logNew)
-                history.logNew(ItemKind, id, fullName);
-        } else if (oldName != fullName && history.logRename) {
-            history.logRename(ItemKind, id, oldName, fullName);
-        }
-    }
-    update.end();
-    if (resumeEditingAfterRefusal(*base, input, lock)) {
+    // Inside the bracket: the line joins the save's journal and reaches the history after the data file.
+    if (m_spec.historyOnSave && !input.creates && oldName != fullName && framesHistory().logRename)
+        framesHistory().logRename(update, ItemKind, id, oldName, fullName);
+    if (resumeEditingAfterRefusal(update.end(), input, lock)) {
         access->end();
         return TSaveResult::SaveRefused;
     }
     lock.unlock();
-    m_newPendingHistory = false;
     access->end();
     viewState().rememberSessionItem(id);
     base->updateListText(id);
@@ -589,13 +605,11 @@ void TFrameMother::DeleteCurrent()
         if (!lock.locked())
             return;
         // One save for the deletion and its line: the line waits in the save's journal for the data file.
-        const int failedBefore = base->failedSaves();
         TUpdateBracket update(*base);
         deleted = base->deleteRecord(id);
         if (deleted && framesHistory().logDelete)
-            framesHistory().logDelete(ItemKind, id, name);
-        update.end();
-        deleted = deleted && base->failedSaves() == failedBefore;
+            framesHistory().logDelete(update, ItemKind, id, name);
+        deleted = update.end().saved() && deleted;
     }
     if (deleted) {
         ClearItem();

@@ -23,6 +23,8 @@ class QWidget;
 class TLngUnitTexts;
 class TMiniDB;
 class TRecordLock;
+class TSaveOutcome;
+class TUpdateBracket;
 class TWriteAccess;
 
 // Text n of the base's table ("FrameMother"), translated: 1 already deleted, 2 the delete question, 3 reactivated
@@ -37,6 +39,10 @@ std::string PageTableText1(TLngUnitTexts& table, int n, std::string_view s);
 // Write access to the database and a reload, the start of a page's save; false (the refusal shown, access empty)
 // when the database is closed or the access is refused.
 bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent);
+// The start of editing a record: a reload and the record's lock, each under the write access waited for over the
+// page (waitParent), as a save waits. reloaded runs after the reload, with the access given back (it may show
+// boxes); false from it stops. False (the refusal shown) when the access or the lock was refused.
+bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, const std::function<bool()>& reloaded);
 
 enum TEditState : int { esView = 0, esEditing = 1, esNew = 2 };
 
@@ -103,10 +109,14 @@ struct TPageSpec {
 };
 
 // The history lines the base writes; the store's writers unless a test installs its own.
+// Each takes the bracket of the change it records: the line is written by that change's save (see AddHistoryLine).
 struct TFramesHistory {
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logNew;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logDelete;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)> logNew;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                       std::string_view name)>
+        logRename;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)>
+        logDelete;
 };
 TFramesHistory& framesHistory();
 void resetFramesHistory();
@@ -151,7 +161,6 @@ struct TEnteredInput {
     std::map<std::string, std::string> values;
     std::vector<TLinkingFrame::TLinkChoice> links;
     bool creates = false; // the save makes the record, which a refusal takes away again
-    int failedSavesBefore = 0;
 };
 
 class TFrameMother : public IPageView
@@ -269,10 +278,10 @@ protected:
     void DeleteCurrent();
 
     // Taken before the save's update bracket opens.
-    TEnteredInput takeEnteredInput(const TMiniDB& base) const;
+    TEnteredInput takeEnteredInput() const;
     // After the bracket ended: true when the store refused the save. The page then edits the input again, the
     // record's lock kept; a record the save made is gone, and the next save makes it anew.
-    bool resumeEditingAfterRefusal(const TMiniDB& base, const TEnteredInput& input, TRecordLock& lock);
+    bool resumeEditingAfterRefusal(const TSaveOutcome& outcome, const TEnteredInput& input, TRecordLock& lock);
 
     TMiniDB* db() const;
     void lookChanged();
@@ -282,8 +291,6 @@ protected:
 private:
     TPageSpec m_spec;
     IMotherView* m_view = nullptr;
-    // A record the save created whose save stopped: its "a=New" line is still to come.
-    bool m_newPendingHistory = false;
     // In edit mode the record stays locked on purpose: the boxes the page shows meanwhile are about it.
     TEditedRecordSource m_editedRecord{[this] { return EditState != esView ? CurrentId : 0; }};
 };

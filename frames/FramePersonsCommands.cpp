@@ -83,10 +83,11 @@ TPersonPurgeSteps storePurgeSteps()
 TPersonsHistory storeHistory()
 {
     TPersonsHistory history;
-    history.logNew = [](std::int32_t id, std::string_view name) { HistoryLogNew(kKindPerson, id, name, ""); };
-    history.logRename = [](std::int32_t id, std::string_view oldName, std::string_view name) {
-        HistoryLogRename(kKindPerson, id, oldName, name);
+    history.logNew = [](const TUpdateBracket& change, std::int32_t id, std::string_view name) {
+        (void)HistoryLogNew(change, kKindPerson, id, name, "");
     };
+    history.logRename = [](const TUpdateBracket& change, std::int32_t id, std::string_view oldName,
+                           std::string_view name) { (void)HistoryLogRename(change, kKindPerson, id, oldName, name); };
     return history;
 }
 
@@ -336,10 +337,13 @@ TSaveResult TFramePersons::SaveBtnClick()
 
     std::string oldName;
     std::string oldNr;
-    const TEnteredInput input = takeEnteredInput(base);
-    if (CurrentId == 0) {
+    const TEnteredInput input = takeEnteredInput();
+    TUpdateBracket update(base);
+    const bool created = CurrentId == 0;
+    if (created) {
         const std::int32_t id = base.newRecord(kKindPerson);
         if (id == 0) {
+            update.end();
             access->end();
             (void)showError(FramePersonsText(13));
             return TSaveResult::NotCreated;
@@ -348,21 +352,33 @@ TSaveResult TFramePersons::SaveBtnClick()
         CurrentId = id;
         EditState = esEditing;
         m_createdPending = true;
+        // A stopped save leaves no nameless person behind. The person and its "a=New" line are one change: the line
+        // is written by the save that writes the person, whichever end the bracket takes.
+        base.setField(id, "n", name);
+        if (personsHistory().logNew)
+            personsHistory().logNew(update, id, name);
     }
     const std::int32_t id = CurrentId;
-    if (!m_createdPending) {
+    if (!created) {
         oldName = base.getName(id);
         oldNr = base.getField(id, "Nr");
     }
-    TUpdateBracket update(base);
     TRecordLock lock(base, id, true, *access, &update);
-    if (!lock.locked())
+    if (!lock.locked()) {
+        // The refusal ended the bracket, which saved what the page wrote so far.
+        if (resumeEditingAfterRefusal(update.outcome(), input, lock)) {
+            m_createdPending = false;
+            return TSaveResult::SaveRefused;
+        }
         return TSaveResult::LockRefused;
-    if (m_createdPending && trimmed(base.getName(id)).empty())
-        base.setField(id, "n", name); // a stopped save leaves no nameless person behind
+    }
     if (!base.setSingleLink(id, SelectedBuilding, kKindPerson, 2, access->ticket())) {
         // The editor stays in edit mode and keeps the person's lock; the retry saves into the same record.
-        update.end();
+        if (resumeEditingAfterRefusal(update.end(), input, lock)) {
+            m_createdPending = false;
+            access->end();
+            return TSaveResult::SaveRefused;
+        }
         lock.keep();
         access->end();
         return TSaveResult::LinksRefused;
@@ -373,22 +389,17 @@ TSaveResult TFramePersons::SaveBtnClick()
 
     EnterViewMode();
     pump();
-    // Inside the bracket: the lines join the save's journal and reach the history after the data file.
-    if (m_createdPending) {
-        if (personsHistory().logNew)
-            personsHistory().logNew(id, name);
-    } else if (oldName != name && personsHistory().logRename) {
-        personsHistory().logRename(id, oldName, name);
-    }
-    update.end();
-    if (resumeEditingAfterRefusal(base, input, lock)) {
+    // Inside the bracket: the line joins the save's journal and reaches the history after the data file.
+    if (!created && oldName != name && personsHistory().logRename)
+        personsHistory().logRename(update, id, oldName, name);
+    if (resumeEditingAfterRefusal(update.end(), input, lock)) {
         if (input.creates)
             m_createdPending = false;
         access->end();
         return TSaveResult::SaveRefused;
     }
     lock.unlock();
-    const bool created = m_createdPending;
+    const bool madeHere = m_createdPending;
     m_createdPending = false;
     access->end();
     viewState().rememberSessionItem(id);
@@ -396,7 +407,7 @@ TSaveResult TFramePersons::SaveBtnClick()
     RefreshAllViews(false);
     if (PageFrame(pgPersons) == nullptr)
         Refresh();
-    if (created)
+    if (madeHere)
         if (IHandoverWindows* handover = service<IHandoverWindows>())
             handover->RefreshNewOwnerCombo(); // the handover page refills its holder choices
 

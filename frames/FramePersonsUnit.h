@@ -14,6 +14,7 @@
 #include <vector>
 
 class TOwnerInfo;
+class TUpdateBracket;
 
 // Text n of the page's table ("FramePersons"), translated, with CR line breaks; the second form replaces "%1".
 std::string FramePersonsText(int n);
@@ -65,9 +66,11 @@ TPersonPurgeSteps& personPurgeSteps();
 void resetPersonPurgeSteps();
 
 // The history lines of a save; the store's writers unless a test installs its own.
+// Each takes the bracket of the change it records: the line is written by that change's save (see AddHistoryLine).
 struct TPersonsHistory {
-    std::function<void(std::int32_t id, std::string_view name)> logNew;
-    std::function<void(std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
+    std::function<void(const TUpdateBracket& change, std::int32_t id, std::string_view name)> logNew;
+    std::function<void(const TUpdateBracket& change, std::int32_t id, std::string_view oldName, std::string_view name)>
+        logRename;
 };
 TPersonsHistory& personsHistory();
 void resetPersonsHistory();

@@ -421,8 +421,9 @@ bool TKeyHolders::KeyTransferBtnClick()
     if (key == 0 || !db || RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
     const std::string available = Page ? Page->availableText() : std::string();
-    if (!trimBlanks(std::string_view(available)).empty() && integerOr0(available) < 1 && WarnNegativeStock(key) &&
-        msgDlg(CoreText(111), TMsgDlgType::Error, mbYes | mbCancel) != mrYes)
+    // An issue of one piece takes a count below 1 below zero.
+    if (!trimBlanks(std::string_view(available)).empty() &&
+        !StockBelowZeroAccepted(key, std::int64_t{integerOr0(available)} - 1))
         return false;
     std::int32_t cabinet = Page ? Page->currentCabinet() : 0;
     if (cabinet == 0) {

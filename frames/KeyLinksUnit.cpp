@@ -18,6 +18,7 @@
 #include "store/KeyTypes.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "tables/ViewState.h"
 
@@ -310,7 +311,7 @@ bool TKeyLinks::PasteLinksMenuClick()
     {
         TWriteAccess access(*db);
         if (!access.held()) {
-            (void)showError(CoreText(27));
+            (void)showError(WriteAccessRefusedText());
             return false;
         }
         (void)db->reloadDB();

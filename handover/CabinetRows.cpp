@@ -9,6 +9,7 @@
 #include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
 #include "store/RecordLookups.h"
@@ -111,7 +112,7 @@ bool SaveCabinetRows(std::int32_t key, const std::vector<TCabinetRow>& rows, std
     // The caller's save holds the write access already; this ticket only keeps a lone call from writing without it.
     TWriteAccess access(*db);
     if (!access.held()) {
-        errorText = CoreText(27);
+        errorText = WriteAccessRefusedText();
         return false;
     }
     TItemList wanted;

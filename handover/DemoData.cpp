@@ -269,6 +269,8 @@ std::int32_t NewDemoKey(std::string_view name, std::int32_t keySystem, std::int3
     TMiniDB* db = MainDB;
     if (!db || (!nameChecked && FindByNameInKeySystem(name, kKindKey, keySystem, 0) != 0))
         return 0;
+    // The record and its line are one change (saved with a caller's bracket around it, else at this one's end).
+    const TUpdateBracket change(*db);
     const std::int32_t id = db->newNamedRecord(kKindKey, name, {});
     if (id == 0)
         return 0;
@@ -281,7 +283,7 @@ std::int32_t NewDemoKey(std::string_view name, std::int32_t keySystem, std::int3
     db->setField(id, "cnt", std::to_string(stock));
     db->setField(id, "total", std::to_string(stock));
     db->updateListText(id);
-    HistoryLogNew(kKindKey, id, name, {});
+    (void)HistoryLogNew(change, kKindKey, id, name, {});
 
     if (keyType == 5 || !cylinders || cylinders->count() == 0)
         return id;
@@ -317,6 +319,7 @@ std::int32_t NewDemoPerson(std::string_view name, std::string_view remark, bool 
     }
     if (!nameChecked && db->findByName(fullName, kKindPerson, 0) != 0)
         return 0;
+    const TUpdateBracket change(*db);
     const std::int32_t id = db->newNamedRecord(kKindPerson, fullName, {});
     if (id == 0)
         return 0;
@@ -330,7 +333,7 @@ std::int32_t NewDemoPerson(std::string_view name, std::string_view remark, bool 
     }
     setRemark(*db, id, remark.empty() ? demoRemark() : std::string(remark));
     db->updateListText(id);
-    HistoryLogNew(kKindPerson, id, fullName, {});
+    (void)HistoryLogNew(change, kKindPerson, id, fullName, {});
 
     if (keys) {
         if (randomKeys)
@@ -348,6 +351,7 @@ std::int32_t NewDemoDoor(std::string_view name, std::string_view remark, std::in
     TMiniDB* db = MainDB;
     if (!db || (!nameChecked && FindDoorByName(name, building, 0) != 0))
         return 0;
+    const TUpdateBracket change(*db);
     const std::int32_t id = db->newNamedRecord(kKindDoor, name, {});
     if (id == 0)
         return 0;
@@ -359,7 +363,7 @@ std::int32_t NewDemoDoor(std::string_view name, std::string_view remark, std::in
         db->setField(id, "rom", CoreText(kRoomText) + " " + std::to_string(room));
     }
     db->updateListText(id);
-    HistoryLogNew(kKindDoor, id, name, {});
+    (void)HistoryLogNew(change, kKindDoor, id, name, {});
     if (cylinders && cylinders->count() > 0) {
         TWriteAccess access(*db);
         if (access.held() && !db->setSingleLink(id, randomOf(cylinders), kKindDoor, kKindCylinder, access.ticket()))
@@ -374,6 +378,7 @@ std::int32_t NewDemoCylinder(std::string_view name, std::int32_t keySystem, std:
     TMiniDB* db = MainDB;
     if (!db || (!nameChecked && FindByNameInKeySystem(name, kKindCylinder, keySystem, 0) != 0))
         return 0;
+    const TUpdateBracket change(*db);
     const std::int32_t id = db->newNamedRecord(kKindCylinder, name, {});
     if (id == 0)
         return 0;
@@ -384,7 +389,7 @@ std::int32_t NewDemoCylinder(std::string_view name, std::int32_t keySystem, std:
         db->setField(id, "pos", std::to_string(k603));
     }
     db->updateListText(id);
-    HistoryLogNew(kKindCylinder, id, name, {});
+    (void)HistoryLogNew(change, kKindCylinder, id, name, {});
 
     std::string conflict;
     if (keys && keys->count() > 0) {

@@ -1,5 +1,6 @@
 #include "handover/FrameHistoryUnit.h"
 
+#include "foundation/Base32.h"
 #include "foundation/CommaText.h"
 #include "foundation/DateUnit.h"
 #include "foundation/ItemListUnit.h"
@@ -12,6 +13,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellWait.h"
+#include "shell/TimeTravelStart.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
@@ -24,6 +26,10 @@
 #include "tables/ViewState.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -424,14 +430,20 @@ std::optional<THistoryTarget> FindHistoryTarget(std::int64_t cls, std::string_vi
         historyName = names[0].name;
     } else {
         id = chooser() ? chooser()(names) : 0;
+        if (id == -1) {
+            THistoryTarget every{cls, 0, std::string(typed), {}};
+            for (const THistoryName& n : names)
+                every.all.push_back(n.id);
+            return every;
+        }
         for (const THistoryName& n : names)
             if (n.id == id)
                 historyName = n.name;
     }
-    if (id == 0)
+    if (id <= 0)
         return std::nullopt;
     std::string name = CurrentRecordName(cls, id);
-    return THistoryTarget{cls, id, name.empty() ? historyName : name};
+    return THistoryTarget{cls, id, name.empty() ? historyName : name, {}};
 }
 
 std::string CurrentRecordName(std::int64_t cls, std::int32_t id)
@@ -666,6 +678,49 @@ void ShowHistoryDetails(const THistoryLine& line)
     const std::string number = line.item("sqnr");
     if (!number.empty())
         showInfo(TranslateFromGerman("Beleg").Text + ": " + number);
+}
+
+TDateTime HistoryLineMoment(const THistoryLine& line)
+{
+    // The line is written inside the change's bracket, before its records are saved and logged.
+    constexpr TDateTime kSaveAllowance = 10.0 / (24 * 60 * 60);
+    const std::string utcText = line.item("utc");
+    TDateTime utc = utcText.empty() ? 0 : base32ToDouble(std::string_view(utcText).substr(0, 15));
+    if (utc == 0 || !std::isfinite(utc)) {
+        // "yyyy-mm-dd hh:nn:ss" in local time, to the end of its second.
+        const std::string stamp = line.item("d");
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        if (std::sscanf(stamp.c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3)
+            return 0;
+        const auto date = encodeDate(year, month, day);
+        if (!date)
+            return 0;
+        std::size_t digit = 10;
+        while (digit < stamp.size() && !std::isdigit(static_cast<unsigned char>(stamp[digit])))
+            ++digit;
+        (void)std::sscanf(stamp.c_str() + std::min(digit, stamp.size()), "%2d:%2d:%2d", &hour, &minute, &second);
+        const TDateTime local = *date + (hour * 3600 + minute * 60 + second + 1) / 86400.0;
+        utc = local + (local - utcToLocal(local));
+    }
+    return utc + kSaveAllowance;
+}
+
+std::string HistoryLineItems(const THistoryLine& line)
+{
+    std::string items;
+    for (const std::int64_t id : {line.info.holder.id, line.info.item.id})
+        if (id > 0 && id <= INT32_MAX)
+            items += (items.empty() ? "" : ";") + std::to_string(id);
+    return items;
+}
+
+bool HistoryTimeTravel(const THistoryLine& line)
+{
+    const TDateTime moment = HistoryLineMoment(line);
+    if (moment != 0 && StartTimeTravelAt(moment, HistoryLineItems(line)) == 0)
+        return true;
+    showInfo(CoreText(106));
+    return false;
 }
 
 int DeleteSelectedHistoryRows(TGridCells& grid)

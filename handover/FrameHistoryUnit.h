@@ -3,6 +3,7 @@
 // (action names, filters, quantity suffix, the matching issue or return), the name search, and the actions on a
 // selected line (jumps, take-back, receipt, details, deleting lines). The page widget (handover/ui/FrameHistoryView)
 // only shows what these routines decide.
+#include "foundation/DateClock.h"
 #include "tables/GridCells.h"
 #include "store/HistoryUnit.h"
 
@@ -93,7 +94,8 @@ struct THistoryName {
     std::string name;
     std::int32_t id = 0;
 };
-// The selection window: lets the user pick one of the names; answers the chosen id, 0 when nothing was chosen.
+// The selection window: lets the user pick one of the names; answers the chosen id, -1 for all of them, 0 when
+// nothing was chosen.
 using THistoryChooser = std::function<std::int32_t(const std::vector<THistoryName>& names)>;
 void setHistoryChooser(THistoryChooser chooser);
 
@@ -101,11 +103,13 @@ struct THistoryTarget {
     std::int64_t cls = 0;
     std::int32_t id = 0;
     std::string name;
+    // "Alle auswählen" in the selection window: every record found (id is 0 then, name the typed text).
+    std::vector<std::int32_t> all;
 };
 // True when the typed name means the whole client ("*alles", "*everything").
 bool IsWholeClientName(std::string_view typed);
 // The record of that class whose name holds the typed text in any log: one found is taken, several go to the
-// chooser, none shows text 12. Empty result when nothing is to be shown.
+// chooser (which may take all of them), none shows text 12. Empty result when nothing is to be shown.
 std::optional<THistoryTarget> FindHistoryTarget(std::int64_t cls, std::string_view typed);
 // The shown name of a record now: the display name of a key, the name of others; "" when unknown.
 std::string CurrentRecordName(std::int64_t cls, std::int32_t id);
@@ -154,6 +158,17 @@ void HistoryJumpToPerson(const THistoryLine& line);
 bool OpenHistoryReceipt(const THistoryLine& line);
 // "Beleg: " and the receipt number, when the line has one.
 void ShowHistoryDetails(const THistoryLine& line);
+
+// The UTC moment a time travel from the line goes to: the line's "utc" (else its local "d") and a few seconds more,
+// since the records of the change it tells of are saved and logged just after the line is made. 0 when the line
+// has no readable time.
+TDateTime HistoryLineMoment(const THistoryLine& line);
+// The records the time-travel instance shows as current: the line's partner and then its record (the record's
+// page comes to the front), ids joined by ";".
+std::string HistoryLineItems(const THistoryLine& line);
+// Starts the read-only instance on the state at the line's moment; core text 106 when no snapshot holds it. True
+// when the instance was started.
+bool HistoryTimeTravel(const THistoryLine& line);
 
 // Where a receipt lies: its file-name stem and the dates whose years name the document folders to look in.
 struct TReceiptPlace {

@@ -45,7 +45,6 @@ constexpr int kTextMarkingOutQuestion = 245;
 constexpr int kTextMarkingOut = 246;
 constexpr int kTextStockChangedElsewhere = 370;
 // Core text: the stock would go below zero.
-constexpr int kCoreTextNegativeStock = 111;
 
 // The modal result of the "Übergehen" button.
 constexpr int kIgnoreResult = mrYes;
@@ -269,13 +268,10 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     // workstation changed it.
     const auto negativeStockAccepted = [shown = inputs.ShownStock](std::int64_t key,
                                                                    std::optional<std::int64_t> stock) {
-        if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
-            return true;
-        std::string text = CoreText(kCoreTextNegativeStock);
-        lngReplacePlaceholder(text, "#13#", "\r");
-        if (stock && shown && *stock != *shown)
-            text = numbered1(kTextStockChangedElsewhere, std::to_string(*stock)) + "\r" + text;
-        return askErrorYesCancel(text) == mrYes;
+        const std::string preface = stock && shown && *stock != *shown
+                                        ? numbered1(kTextStockChangedElsewhere, std::to_string(*stock))
+                                        : std::string();
+        return StockBelowZeroAccepted(static_cast<std::int32_t>(key), -1, preface);
     };
     if (inputs.NewStockNegative && !negativeStockAccepted(firstKey, std::nullopt))
         return false;

@@ -17,7 +17,6 @@ namespace
 {
 
 // Core text: "Der neue Bestand wird negativ (kleiner Null).#13#Trotzdem fortsetzen? (nicht empfohlen!)".
-constexpr int kCoreTextStockBelowZero = 111;
 
 // Keeps the boxes the engine would show: an import reports them as its row's failure, also when nobody watches.
 class TCollectingDialogHost : public IDialogHost
@@ -58,8 +57,7 @@ bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unat
 {
     if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
         return true;
-    std::string text = CoreText(kCoreTextStockBelowZero);
-    lngReplacePlaceholder(text, "#13#", "\r");
+    const std::string text = StockBelowZeroQuestion();
     if (!unattended && boxesMustWait()) {
         open = true;
         return false;
@@ -78,7 +76,7 @@ bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unat
 // Names the oldest holding of the source that covers the quantity (the list is sorted by date) in the order.
 void nameHoldingToEnd(TTransferOrder& order)
 {
-    const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(order.Key, 0, false);
+    const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(order.Key, order.Source.Id, false);
     for (const auto& holding : *holdings)
         if (heldBy(*holding, order.Source) && quantityOf(*holding) >= order.Quantity) {
             order.PrevHoldingGuid = holding->guid;

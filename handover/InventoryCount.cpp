@@ -51,9 +51,13 @@ TInventoryResult SaveInventoryCount(std::int32_t key, std::string_view countText
     (void)db->reloadDB();
     if (!db->isActive(key))
         return TInventoryResult::Refused;
+    // The count and its line are one change: the line is written by the save of the count, or goes with it.
+    TUpdateBracket change(*db);
     db->setField(key, "cnt", std::to_string(count));
     const std::string stock = db->getField(key, "cnt") + " / " + db->getField(key, "total");
-    HistoryLogInventory(db->getClass(key), key, db->getDisplayName(key), stock, std::string(trimBlanks(remarkText)));
-    db->flushCacheAndSaveDB();
-    return TInventoryResult::Saved;
+    if (!HistoryLogInventory(change, db->getClass(key), key, db->getDisplayName(key), stock,
+                             std::string(trimBlanks(remarkText))))
+        return TInventoryResult::NotSaved; // the bracket's end gives the count back with the file as it is
+    // A refused save was told by the save; the dialog stays open with the count typed.
+    return change.end().saved() ? TInventoryResult::Saved : TInventoryResult::NotSaved;
 }

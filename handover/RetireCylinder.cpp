@@ -6,7 +6,10 @@
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
 #include "store/DataFileUnit.h"
+#include "handover/TransferTexts.h"
 #include "store/HolderLists.h"
+#include "store/MiniDBUnit.h"
+#include "store/StockUnit.h"
 
 #include <charconv>
 
@@ -62,6 +65,13 @@ bool ApplyRetirement(std::int32_t cylinder, const TRetireInput& input)
             (void)showError(lngNumberedTextRec(refusal).Text);
         return false;
     }
+    // The pieces retired leave the available count, which the doors and holders may have used up already; the
+    // count is read from the file as it is now. A cylinder without a quantity shows no count and is not asked for.
+    if (TMiniDB* db = transfer::openDatabase())
+        (void)db->reloadDB();
+    if (!trimBlanks(TotalOrCcnt(cylinder)).empty() &&
+        !StockBelowZeroAccepted(cylinder, std::int64_t{CylinderAvailable(cylinder, false)} - values.count))
+        return false;
     const std::string documentNumber = FormSeqNoText(NextFormSeqNo(true));
     std::string guid;
     // A refused write keeps the window open with what was typed; the refusal was shown.

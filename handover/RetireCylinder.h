@@ -36,7 +36,8 @@ struct TRetireValues {
 // a date with a day that exists in its month (230). 0 when the input passes, with the values filled; else the number of
 // the refusal text.
 int CheckRetireInput(const TRetireInput& input, TRetireValues& values);
-// Checks, shows a refusal (232 as information, the others as errors) and answers false; otherwise draws the next
+// Checks, shows a refusal (232 as information, the others as errors) and answers false; asks before the available
+// count goes below zero (Cancel: false, nothing drawn or written); otherwise draws the next
 // receipt number and adds the holding to the cylinder: quantity, date, remark and the number with four digits (an
 // empty number when none could be drawn). True when applied; false also when the write was refused (its message
 // was shown), so that the window stays open with the inputs.

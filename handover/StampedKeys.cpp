@@ -157,6 +157,25 @@ bool SaveMarking(TUniquePiecesList& list, std::string_view marking, std::int32_t
     return false;
 }
 
+namespace
+{
+
+// Each new marking is one more marked copy of the key: more copies than its total leave fewer unmarked pieces than
+// none, which is asked as a stock below zero is. A key without a total counts nothing.
+bool moreCopiesAccepted(const TUniquePiecesList& list, const std::vector<std::string>& markings)
+{
+    const std::string total(trimBlanks(TotalText(list.Key)));
+    if (total.empty())
+        return true;
+    std::int64_t added = 0;
+    for (const std::string& marking : markings)
+        if (!list.FindByMarking(marking))
+            ++added;
+    return added == 0 || StockBelowZeroAccepted(list.Key, transfer::numberOrZero(total) - list.count() - added);
+}
+
+} // namespace
+
 TCopySaveResult SaveCopyMarkings(TUniquePiecesList& list, std::string_view stampText, std::int32_t cabinet,
                                  std::string_view hook, bool newMarking)
 {
@@ -178,6 +197,9 @@ TCopySaveResult SaveCopyMarkings(TUniquePiecesList& list, std::string_view stamp
     } else {
         markings.push_back(text);
     }
+
+    if (newMarking && !moreCopiesAccepted(list, markings))
+        return result;
 
     transfer::TFreshWriteAccess access;
     TMiniDB* db = access.db();

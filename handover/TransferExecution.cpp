@@ -90,7 +90,8 @@ const TOwnerInfo* holdingToEnd(const TOwnersInfoList& holdings, const TTransferO
 // the quantity: taking from it would leave a negative holding while the counts rise.
 bool pinHoldingToEnd(TTransferOrder& order)
 {
-    auto holdings = LoadHoldersOf(order.Key, 0, true);
+    // Only the source's holdings: a key issued to thousands is not copied whole for each of its returns.
+    auto holdings = LoadHoldersOf(order.Key, order.Source.Id, true);
     const TOwnerInfo* holding = holdingToEnd(*holdings, order);
     if (!holding || numberOrZero(holding->quantity) < order.Quantity)
         return false;
@@ -186,7 +187,6 @@ bool takeFromHolding(TTransferOrder& order)
 bool loseHolding(TMiniDB& db, TTransferOrder& order)
 {
     const auto key = static_cast<std::int32_t>(order.Key);
-    const std::string ownBefore = db.getField(key, "own");
     const auto holder = static_cast<std::int32_t>(order.Source.Id);
     const std::uint8_t keyKind = db.kindOfId(key);
     const std::uint8_t holderKind = order.Source.Status == kEndpointKeyRing ? 14 : 5;
@@ -195,7 +195,7 @@ bool loseHolding(TMiniDB& db, TTransferOrder& order)
         return false;
     if (newHolding(order, 0))
         return true;
-    db.setField(key, "own", ownBefore);
+    (void)UndoLastHoldingChange(key);
     if (linkedBefore && !db.isLinked(key, holderKind, holder))
         db.link(key, holder, keyKind, holderKind);
     order.NewHoldingGuid.clear();
@@ -262,7 +262,7 @@ bool insideCallersAccess()
 }
 
 // Steps 7 to 11 under the locks and the update bracket. False when nothing (or not all) was written.
-bool applyOrder(TMiniDB& db, TTransferOrder& order)
+bool applyOrder(TMiniDB& db, const TUpdateBracket& change, TTransferOrder& order)
 {
     if (!orderMayRun(db, order))
         return false;
@@ -317,7 +317,7 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     addLinkAmounts(key, order.Source, sourceCt, sourceTl);
     addLinkAmounts(key, order.Dest, destCt, destTl);
     order.Executed = true;
-    WriteTransferHistoryLine(order);
+    WriteTransferHistoryLine(change, order);
     return true;
 }
 
@@ -340,7 +340,7 @@ template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, 
         return false;
     }
     TUpdateBracket update(*db);
-    const bool done = apply(*db);
+    const bool done = apply(*db, update);
     update.end();
     const bool saved = commit.settle();
     if (saveFailed)
@@ -398,7 +398,9 @@ bool ExecuteTransferOrder(TTransferOrder* order)
     const bool done = askingOutsideLocks(orders, [&](TShortStock& open) {
         return underLocks(
             ids,
-            [&](TMiniDB& db) { return stockSettled(db, orders, nested ? nullptr : &open) && applyOrder(db, *order); },
+            [&](TMiniDB& db, const TUpdateBracket& change) {
+                return stockSettled(db, orders, nested ? nullptr : &open) && applyOrder(db, change, *order);
+            },
             &saveFailed);
     });
     if (saveFailed) {
@@ -429,7 +431,7 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
     const bool allDone = askingOutsideLocks(all, [&](TShortStock& open) {
         return underLocks(
             ids,
-            [&](TMiniDB& db) {
+            [&](TMiniDB& db, const TUpdateBracket&) {
                 if (!stockSettled(db, all, nested ? nullptr : &open))
                     return false;
                 for (int i = 0; i < orders->count(); ++i) {

@@ -5,6 +5,7 @@
 // with the list checks below) run them first. What another workstation may change meanwhile (a deleted receiver, a
 // double lock, the holding to end) it tests again under the write access.
 #include "handover/TransferOrders.h"
+#include "store/SaveOutcome.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 class TDoneTransfersList;
 class TItemList;
 class TMiniDB;
+class TUpdateBracket;
 class TOwnerInfo;
 
 // Carries one order out under the write access and the record locks of key, source and destination (both nest
@@ -40,9 +42,9 @@ struct TShortStock {
 // Asks the question of a short stock (with no write access or lock held, so that the other workstations can go on
 // while it is open); on Yes every one of the orders notes the count as accepted for the key.
 [[nodiscard]] bool AskShortStock(const TShortStock& open, const std::vector<TTransferOrder*>& orders);
-// The history line of an executed order, to the log of the year of its date; inside an update bracket it waits in
-// the save's journal like any history line written there.
-void WriteTransferHistoryLine(const TTransferOrder& order);
+// The history line of an executed order, to the log of the year of its date: written by the save of the handover,
+// whose bracket it takes (see AddHistoryLine).
+void WriteTransferHistoryLine(const TUpdateBracket& change, const TTransferOrder& order);
 
 // Encloses executions whose outcome waits for the save of the file that holds their changes. Scopes nest; the
 // outermost one settles, once the caller's update bracket has ended: it tells whether the file was saved (or another
@@ -60,7 +62,7 @@ public:
 
 private:
     TMiniDB& m_db;
-    int m_failedBefore = 0;
+    TActionSaves m_saves;
     bool m_settled = false;
     bool m_saved = true;
 };

@@ -6,6 +6,7 @@
 #include "handover/TransferTexts.h"
 #include "store/HistoryJournal.h"
 #include "store/HistoryUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 
@@ -38,7 +39,7 @@ void noteBackdating(TPackedDate date)
 
 } // namespace
 
-void WriteTransferHistoryLine(const TTransferOrder& order)
+void WriteTransferHistoryLine(const TUpdateBracket& change, const TTransferOrder& order)
 {
     TMiniDB* db = transfer::openDatabase();
     if (!db)
@@ -81,9 +82,10 @@ void WriteTransferHistoryLine(const TTransferOrder& order)
     AppendOptionalHistoryItem(line, "lig", order.NewHoldingGuid);
     AppendOptionalHistoryItem(line, "prelig", order.PrevHoldingGuid);
     AppendOptionalHistoryItem(line, "r", order.Remark);
-    // Inside the update bracket the line joins the save's journal: it reaches the log after the data file, or goes
-    // with a save that fails. The date waits for the save's outcome.
-    (void)AddHistoryLine(std::string_view(when).substr(0, 4), line, true);
+    // The line joins the save's journal: it reaches the log after the data file, or goes with a save that fails. The
+    // date waits for the save's outcome.
+    if (!AddHistoryLine(change, std::string_view(when).substr(0, 4), line))
+        return;
     noteHandoverInJournal(*db);
     const TPackedDate date = textToPackedDate(std::string_view(when).substr(0, 10), true);
     if (gCommitDepth > 0)
@@ -92,7 +94,7 @@ void WriteTransferHistoryLine(const TTransferOrder& order)
         noteBackdating(date);
 }
 
-TTransferCommit::TTransferCommit(TMiniDB& db) : m_db(db), m_failedBefore(db.failedSaves())
+TTransferCommit::TTransferCommit(TMiniDB& db) : m_db(db), m_saves(db, TSaveAction::Handover, false)
 {
     ++gCommitDepth;
 }
@@ -116,7 +118,7 @@ bool TTransferCommit::settle()
     // Inside a bracket around this one its save decides; else the save is over. A refused save has returned memory
     // to the file already; a demo or past state never saves.
     if (m_db.updateNesting() == 0 && m_db.loadState() == TMiniDB::kLoadOk) {
-        m_saved = m_db.failedSaves() == m_failedBefore && !m_db.isModified();
+        m_saved = m_saves.outcome().saved() && !m_db.isModified();
         if (!m_saved) {
             if (m_db.isModified())
                 (void)m_db.rereadAfterFailedSave();

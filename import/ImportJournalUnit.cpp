@@ -2,6 +2,7 @@
 
 #include "foundation/CommaText.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -194,6 +195,23 @@ std::vector<std::string> WriteImportJournal()
     return lines;
 }
 
+std::string ImportJournalHeaderShown()
+{
+    std::string shown;
+    std::size_t start = 0;
+    const std::string header(kImportJournalHeader);
+    while (start <= header.size()) {
+        std::size_t tab = header.find('\t', start);
+        if (tab == std::string::npos)
+            tab = header.size();
+        if (start > 0)
+            shown += '\t';
+        shown += lngTranslated(header.substr(start, tab - start));
+        start = tab + 1;
+    }
+    return shown;
+}
+
 std::string importJournalFolder(const TMandantInfoRec* entry)
 {
     std::string folder;
@@ -222,8 +240,9 @@ bool SaveImportJournal(const std::vector<std::string>& lines, const TMandantInfo
     if (!std::filesystem::is_directory(folder, ec))
         return false;
     std::string bytes = "\xEF\xBB\xBF";
-    for (const std::string& line : lines)
-        bytes += line + "\r\n";
+    // The file is read by people in a spreadsheet: its header speaks the user's language, as the window does.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        bytes += (i == 0 && lines[i] == kImportJournalHeader ? ImportJournalHeaderShown() : lines[i]) + "\r\n";
     path = folder + importJournalFileName();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) {

@@ -62,6 +62,8 @@ void CommitChangeRecord(TChangeRecordPtr& rec);
 // The journal text: the header line, then one TAB-separated line per committed record, sorted without regard to case.
 std::vector<std::string> WriteImportJournal();
 constexpr std::string_view kImportJournalHeader = "Typ\tPosition\tBezeichnung\tNeu\tBuchung\tGesamt";
+// The header line in the user's language: the saved journal and the window show it so.
+std::string ImportJournalHeaderShown();
 
 // The key sweep over all key records (deleted ones included): pending "imptotal" becomes "total" (added to the
 // stored one with add) and "cnt" the total less the issued quantity.

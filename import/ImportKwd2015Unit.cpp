@@ -281,7 +281,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     }
     (void)m_db.reloadDB();
     // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
-    const TSaveWatch saves(m_db);
+    const TActionSaves saves(m_db, TSaveAction::Import, true);
     TUpdateBracket update(m_db);
     THistoryBracket history;
     for (TImportRecordIndex* index : {&m_cylinders, &m_doors, &m_keys, &m_groups})
@@ -350,9 +350,9 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     endUpdateFollowedOnBar(update, panel);
     locks.unlock();
     access.end();
-    m_notSaved = saves.refused();
+    m_notSaved = saves.outcome().refused();
     if (m_notSaved) {
-        showError(saves.refusalText(kTextImportNotSaved));
+        showError(saves.refusalText());
         return false;
     }
     return !failed;
@@ -692,7 +692,13 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
     if (const int keyType = KeyTypeOfLockingKind(k605); keyType > 0)
         m_db.setIntField(key, "kt", keyType);
     const std::string totalText = std::to_string(total);
-    NewChangeRecord(CurrentChangeRecord(), kKindKey, number, names);
+    // The journal lists the names as a reader does ("A; B"), not with the separator the field keeps after each.
+    std::string listed = names;
+    while (!listed.empty() && listed.back() == ';')
+        listed.pop_back();
+    for (std::size_t at = listed.find(';'); at != std::string::npos; at = listed.find(';', at + 2))
+        listed.insert(at + 1, " ");
+    NewChangeRecord(CurrentChangeRecord(), kKindKey, number, listed);
     if (existing == 0)
         MarkChangeRecordNew(CurrentChangeRecord().get(), totalText);
     changeCount(key, totalText, "total", "cnt", CurrentChangeRecord().get());
@@ -841,7 +847,7 @@ bool ImportKwdPlanFile(const std::string& fileName)
     {
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
-        const TKeptLinesToldOnce toldOnce;
+        const TActionSaves toldOnce(*MainDB, TSaveAction::Import, false);
         // The check panel's Cancel and the window's close button stop the check pass at its next record.
         const TLoopRun loop;
         ran = import.RunKwdPasses(true, *panel);

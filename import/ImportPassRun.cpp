@@ -375,7 +375,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     TWriteAccess access(db);
     if (!access.held()) {
         if (context.quiet)
-            ImportRowFailed(context, CoreText(27));
+            ImportRowFailed(context, WriteAccessRefusedText());
         else
             ShowFileAccessBlockedMsg();
         return false;
@@ -399,9 +399,9 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     }
     TPassRunning running(model.seams);
     // A refused save returns memory to the file as it is: the pass says that nothing of it was saved, and why.
-    std::optional<TSaveWatch> saves;
+    std::optional<TActionSaves> saves;
     if (!checkOnly)
-        saves.emplace(db);
+        saves.emplace(db, TSaveAction::Import, true);
     {
         TUpdateBracket update(db);
         THistoryBracket history;
@@ -421,10 +421,10 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     }
     locks.unlock();
     access.end();
-    const bool notSaved = saves && saves->refused();
+    const bool notSaved = saves && saves->outcome().refused();
     if (notSaved) {
         rowsFailed = true;
-        const std::string text = saves->refusalText(kTextImportNotSaved);
+        const std::string text = saves->refusalText();
         ImportRowFailed(context, text);
         if (!context.quiet)
             showError(text);
@@ -506,7 +506,7 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     {
         // The rows booked after the stock question save on their own: a log that takes no line of the pass or of
         // those rows is told about once, for the whole pass.
-        const TKeptLinesToldOnce toldOnce;
+        const TActionSaves toldOnce(*db, TSaveAction::Import, false);
         if (!runLockedPass(context, *db, rowsFailed))
             return false;
     }

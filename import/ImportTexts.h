@@ -9,4 +9,3 @@ std::string importText(int n);
 std::string importText1(int n, std::string_view s);
 
 // Of the program's numbered texts: an import whose save was refused, with the reason for %1.
-inline constexpr int kTextImportNotSaved = 412;

@@ -401,7 +401,7 @@ bool TXmlPass::run()
     }
     (void)m_db.reloadDB();
     // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
-    const TSaveWatch saves(m_db);
+    const TActionSaves saves(m_db, TSaveAction::Import, true);
     TUpdateBracket update(m_db);
     THistoryBracket history;
     m_panel.setProgressPos(0);
@@ -431,9 +431,9 @@ bool TXmlPass::run()
     endUpdateFollowedOnBar(update, m_panel);
     locks.unlock();
     access.end();
-    m_notSaved = saves.refused();
+    m_notSaved = saves.outcome().refused();
     if (m_notSaved) {
-        error = saves.refusalText(kTextImportNotSaved);
+        error = saves.refusalText();
         ok = false;
     }
     if (!error.empty())
@@ -794,7 +794,7 @@ bool ImportXmlPlanFile(const std::string& fileName)
     {
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
-        const TKeptLinesToldOnce toldOnce;
+        const TActionSaves toldOnce(*MainDB, TSaveAction::Import, false);
         // The check panel's Cancel and the window's close button stop the check pass at its next element.
         const TLoopRun loop;
         {

@@ -47,50 +47,117 @@ std::size_t characterCount(std::string_view text)
     return n;
 }
 
-// The widest line of each column, as a width in twips; the whole scaled down to the text width when wider.
-std::vector<int> columnWidths(const TTable& table, int columns, int available)
+// The document's default font size in half points (styles part, "docDefaults"); 24 (12 pt, what word processors
+// take without one) when it names none.
+int defaultFontHalfPoints(const std::string& styles)
 {
-    constexpr int kTwipsPerCharacter = 115; // an average character at 11 pt
-    constexpr int kCellPadding = 230;
-    constexpr int kMinimum = 400;
-    std::vector<int> widths(static_cast<std::size_t>(columns), kMinimum);
+    const std::size_t defaults = styles.find("docDefaults");
+    const std::size_t defaultsEnd =
+        defaults == std::string::npos ? defaults : styles.find("docDefaults", defaults + 11);
+    if (defaults == std::string::npos || defaultsEnd == std::string::npos)
+        return 24;
+    for (std::size_t at = styles.find(":sz ", defaults); at != std::string::npos && at < defaultsEnd;
+         at = styles.find(":sz ", at + 4)) {
+        const std::size_t e = tagEnd(styles, at);
+        if (e == std::string::npos)
+            break;
+        const std::string_view tag = std::string_view(styles).substr(at, e - at);
+        const std::size_t val = tag.find("val=\"");
+        if (val == std::string_view::npos)
+            continue;
+        const int size = std::atoi(std::string(tag.substr(val + 5)).c_str());
+        if (size >= 8 && size <= 144)
+            return size;
+    }
+    return 24;
+}
+
+struct ColumnNeed {
+    int line = 0; // the longest line on one line
+    int word = 0; // the longest word, which a word processor cannot break
+};
+
+// What each column needs, in twips: its longest line and its longest word. A character is reckoned at 0.6 of the
+// font size (wider than an average digit or letter of the common faces), a heading's bold at a tenth more.
+std::vector<ColumnNeed> columnNeeds(const TTable& table, int columns, int fontHalfPoints)
+{
+    constexpr int kCellPadding = 2 * 108 + 60; // the word processor's own left and right cell margins, and slack
+    const int perCharacter = fontHalfPoints * 6;
+    std::vector<ColumnNeed> needs(static_cast<std::size_t>(columns), ColumnNeed{400, 400});
     for (int r = 0; r < table.count(); ++r) {
         const TTableRow* row = table.row(r);
+        const int per = row->Kind == kRowHeading ? perCharacter * 11 / 10 : perCharacter;
         for (int c = 0; c < row->count() && c < columns; ++c) {
             const std::string text = row->cell(c)->GetText();
-            std::size_t longest = 0;
+            std::size_t longestLine = 0;
+            std::size_t longestWord = 0;
             std::size_t start = 0;
             while (start <= text.size()) {
                 std::size_t end = text.find_first_of("\r\n", start);
                 if (end == std::string::npos)
                     end = text.size();
-                longest = std::max(longest, characterCount(std::string_view(text).substr(start, end - start)));
+                const std::string_view line = std::string_view(text).substr(start, end - start);
+                longestLine = std::max(longestLine, characterCount(line));
+                std::size_t wordStart = 0;
+                while (wordStart <= line.size()) {
+                    std::size_t wordEnd = line.find(' ', wordStart);
+                    if (wordEnd == std::string_view::npos)
+                        wordEnd = line.size();
+                    longestWord = std::max(longestWord, characterCount(line.substr(wordStart, wordEnd - wordStart)));
+                    wordStart = wordEnd + 1;
+                }
                 start = end + 1;
             }
-            const int w = static_cast<int>(longest) * kTwipsPerCharacter + kCellPadding;
-            widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], w);
+            ColumnNeed& need = needs[static_cast<std::size_t>(c)];
+            need.line = std::max(need.line, static_cast<int>(longestLine) * per + kCellPadding);
+            need.word = std::max(need.word, static_cast<int>(longestWord) * per + kCellPadding);
         }
     }
-    long total = 0;
-    for (const int w : widths)
-        total += w;
-    if (total > available)
-        for (int& w : widths)
-            w = std::max(kMinimum / 2, static_cast<int>(static_cast<long>(w) * available / total));
+    return needs;
+}
+
+// The column widths in twips, filling the page's text width: every column gets its longest line when the lines
+// fit, the room left spread by those needs; else every column keeps its longest word and the rest of the room goes
+// to the columns whose lines are longer. Only when the words alone are wider than the page are all scaled down.
+std::vector<int> columnWidths(const TTable& table, int columns, int available, int fontHalfPoints)
+{
+    const std::vector<ColumnNeed> needs = columnNeeds(table, columns, fontHalfPoints);
+    long lines = 0;
+    long words = 0;
+    for (const ColumnNeed& need : needs) {
+        lines += need.line;
+        words += need.word;
+    }
+    std::vector<int> widths;
+    for (const ColumnNeed& need : needs) {
+        long width = 0;
+        if (lines <= available)
+            width = need.line + (available - lines) * need.line / lines;
+        else if (words <= available)
+            width =
+                need.word + (lines - words > 0 ? (available - words) * (need.line - need.word) / (lines - words) : 0);
+        else
+            width = static_cast<long>(need.word) * available / words;
+        widths.push_back(static_cast<int>(width));
+    }
     return widths;
 }
 
-std::string tableXml(const TTable& table, int columns, const std::string& prefix, int available)
+std::string tableXml(const TTable& table, int columns, const std::string& prefix, int available, int fontHalfPoints)
 {
     const std::string& w = prefix;
-    const std::vector<int> widths = columnWidths(table, columns, available);
-    std::string x = "<" + w + ":tbl><" + w + ":tblPr><" + w + ":tblW " + w + ":w=\"0\" " + w + ":type=\"auto\"/><" + w +
-                    ":tblBorders>";
+    const std::vector<int> widths = columnWidths(table, columns, available, fontHalfPoints);
+    long total = 0;
+    for (const int width : widths)
+        total += width;
+    // Fixed widths: a word processor that fits the table to its contents itself measures with its own faces and
+    // narrows columns until their numbers break.
+    std::string x = "<" + w + ":tbl><" + w + ":tblPr><" + w + ":tblW " + w + ":w=\"" + std::to_string(total) + "\" " +
+                    w + ":type=\"dxa\"/><" + w + ":tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         x += "<" + w + ":" + side + " " + w + ":val=\"single\" " + w + ":sz=\"4\" " + w + ":space=\"0\" " + w +
              ":color=\"auto\"/>";
-    x +=
-        "</" + w + ":tblBorders><" + w + ":tblLayout " + w + ":type=\"autofit\"/></" + w + ":tblPr><" + w + ":tblGrid>";
+    x += "</" + w + ":tblBorders><" + w + ":tblLayout " + w + ":type=\"fixed\"/></" + w + ":tblPr><" + w + ":tblGrid>";
     for (const int width : widths)
         x += "<" + w + ":gridCol " + w + ":w=\"" + std::to_string(width) + "\"/>";
     x += "</" + w + ":tblGrid>";
@@ -136,7 +203,12 @@ bool TWordOLE::InsertTable(const TTable* table)
     if (columns <= 0 || rows <= 0)
         return false;
     std::string& xml = m_members[m_main].bytes;
-    const std::string tbl = worddoc::tableXml(*table, columns, m_prefix, worddoc::textWidthTwips(xml, m_prefix));
+    std::string styles;
+    for (const Member& member : m_members)
+        if (member.name == "word/styles.xml")
+            styles = member.bytes;
+    const std::string tbl = worddoc::tableXml(*table, columns, m_prefix, worddoc::textWidthTwips(xml, m_prefix),
+                                              worddoc::defaultFontHalfPoints(styles));
     std::size_t insertAt = std::string::npos;
     if (m_hasSelection) {
         for (const worddoc::Paragraph& p : worddoc::scanParagraphs(xml, m_prefix)) {

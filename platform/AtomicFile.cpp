@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -174,8 +175,7 @@ bool TPieceWriter::add(std::string_view bytes)
     if (!flush())
         return false;
     for (std::size_t at = 0; m_ok && at < bytes.size(); at += kPieceBytes) {
-        const std::string_view part = bytes.substr(at, kPieceBytes);
-        m_ok = writeAll(m_fd, part) == part.size();
+        m_ok = write(bytes.substr(at, kPieceBytes));
     }
     return m_ok;
 }
@@ -183,9 +183,18 @@ bool TPieceWriter::add(std::string_view bytes)
 bool TPieceWriter::flush()
 {
     if (m_ok && !m_piece.empty())
-        m_ok = writeAll(m_fd, m_piece) == m_piece.size();
+        m_ok = write(m_piece);
     m_piece.clear();
     return m_ok;
+}
+
+bool TPieceWriter::write(std::string_view bytes)
+{
+    const std::size_t room = m_limit - std::min(m_written, m_limit);
+    const std::string_view part = bytes.substr(0, room);
+    const std::size_t written = writeAll(m_fd, part);
+    m_written += written;
+    return written == bytes.size();
 }
 
 bool writeFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup)

@@ -61,11 +61,18 @@ public:
     // Writes what is gathered.
     bool flush();
     bool ok() const { return m_ok; }
+    // At most this many bytes reach the file in all; the write that would pass them puts only those before the
+    // limit and fails (tests stop a write part way, as a kill would).
+    void limitBytes(std::size_t limit) { m_limit = limit; }
 
 private:
+    bool write(std::string_view bytes);
+
     int m_fd;
     std::string m_piece;
     bool m_ok = true;
+    std::size_t m_written = 0;
+    std::size_t m_limit = static_cast<std::size_t>(-1);
 };
 
 // writeFileAtomically for a text handed over in pieces: fill writes it into the writer (false: the file is not

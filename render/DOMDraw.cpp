@@ -2,6 +2,7 @@
 #include "render/DOMUnit.h"
 
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 
 #include <algorithm>
@@ -93,8 +94,14 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
         const float room = std::max(0.0f, static_cast<float>(innerHeight) - height);
         contentY += box().verticalAlign == 3 ? room : room / 2;
     }
-    if (m_children && m_children->fullLines())
+    const TTablePlacement* placed = m_table ? m_table->placement.get() : nullptr;
+    if (placed) {
+        // Its content was positioned as it was wrapped, from the corner worked out then.
+        if (order.mode == TDrawOrderRec::position && (x != placed->originX || y != placed->originY))
+            addError(errors(), Status::InternalError, "table placed apart from its position");
+    } else if (m_children && m_children->fullLines()) {
         m_children->fullLines()->draw(order, contentX, contentY, static_cast<float>(innerWidth), box(), errors());
+    }
     if (drawHere)
         drawBorders(*order.adapter);
 }
@@ -123,7 +130,14 @@ static_assert(alignof(TDrawElementBasis) >= 4, "a drawing visit keeps its kind i
 template <class Visits> void TBlockElement::appendDrawOrder(Visits& visits, TLinesRelease* release)
 {
     visits.push_back({this, TDrawVisit::blockStart});
-    if (m_children && m_children->fullLines()) {
+    if (TTablePlacement* placed = m_table ? m_table->placement.get() : nullptr) {
+        visits.insert(visits.end(), placed->visits.begin(), placed->visits.end());
+        if (release) {
+            TDrawOrder().swap(placed->visits);
+            if (m_children)
+                m_children->releaseFullLines();
+        }
+    } else if (m_children && m_children->fullLines()) {
         m_children->fullLines()->appendDrawOrder(visits, release);
         if (release) {
             m_children->releaseFullLines();
@@ -183,46 +197,116 @@ void TBlockElement::contentExtent(float& width, float& height) const
 void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box,
                       TErrorList* errors)
 {
-    for (const Item& item : m_items) {
-        if (item.block) {
-            const float room = availableWidth - static_cast<float>(item.block->outerWidth);
-            const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
-            item.block->draw(order, x + offset, y);
-            if (item.block->tagId() == tagTd || item.block->tagId() == tagTh)
-                x += static_cast<float>(item.block->outerWidth);
-            else
-                y += static_cast<float>(item.block->outerHeight);
-            continue;
-        }
-        const TWrappedLineList* lines = item.text->wrappedLines.get();
-        if (!lines) {
-            addError(errors, Status::FunctionCall, "TWrappedLines{==NIL!}.drawLines()");
-            continue;
-        }
-        for (int i = 0; i < lines->count(); ++i) {
-            const TWrappedTextLine& line = lines->line(i);
-            const float room = availableWidth - line.lineWidth;
-            const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
-            for (TDrawElementBasis* element : line.elements)
-                element->draw(order, x + offset, y);
-            y += line.lineHeight(i + 1 == lines->count());
-        }
+    for (const Item& item : m_items)
+        drawItem(item, order, x, y, availableWidth, box, errors);
+}
+
+bool TFullLines::advancePast(const Item& item, float& x, float& y)
+{
+    if (item.block) {
+        if (item.block->tagId() == tagTd || item.block->tagId() == tagTh)
+            x += static_cast<float>(item.block->outerWidth);
+        else
+            y += static_cast<float>(item.block->outerHeight);
+        return true;
     }
+    const TWrappedLineList* lines = item.text->wrappedLines.get();
+    if (!lines)
+        return false;
+    for (int i = 0; i < lines->count(); ++i)
+        y += lines->line(i).lineHeight(i + 1 == lines->count());
+    return true;
+}
+
+void TFullLines::drawItem(const Item& item, TDrawOrderRec& order, float& x, float& y, float availableWidth,
+                          const TBoxProps& box, TErrorList* errors)
+{
+    if (item.block) {
+        const float room = availableWidth - static_cast<float>(item.block->outerWidth);
+        const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
+        item.block->draw(order, x + offset, y);
+        (void)advancePast(item, x, y);
+        return;
+    }
+    const TWrappedLineList* lines = item.text->wrappedLines.get();
+    if (!lines) {
+        addError(errors, Status::FunctionCall, "TWrappedLines{==NIL!}.drawLines()");
+        return;
+    }
+    for (int i = 0; i < lines->count(); ++i) {
+        const TWrappedTextLine& line = lines->line(i);
+        const float room = availableWidth - line.lineWidth;
+        const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
+        for (TDrawElementBasis* element : line.elements)
+            element->draw(order, x + offset, y);
+        y += line.lineHeight(i + 1 == lines->count());
+    }
+}
+
+bool placeInTree(const TBlockElement& block, const TBlockElement& root, float rootX, float rootY, float& x, float& y)
+{
+    if (&block == &root) {
+        x = rootX;
+        y = rootY;
+        return true;
+    }
+    const TBlockElement* parent = block.parent;
+    const TFullLines* lines = parent && parent->children() ? parent->children()->fullLines() : nullptr;
+    float parentX = 0;
+    float parentY = 0;
+    // As TBlockElement::draw goes from the parent's corner to its content and TFullLines::draw through the items.
+    if (!lines || parent->box().verticalAlign == 3 || parent->box().verticalAlign == 4 ||
+        !placeInTree(*parent, root, rootX, rootY, parentX, parentY))
+        return false;
+    float contentX = parentX + static_cast<float>(parent->leftExtras());
+    float contentY = parentY + static_cast<float>(parent->topExtras());
+    const auto availableWidth = static_cast<float>(parent->innerWidth);
+    for (const TFullLines::Item& item : lines->items()) {
+        if (item.block == &block) {
+            const float room = availableWidth - static_cast<float>(block.outerWidth);
+            const float offset = parent->box().textAlign == 2 ? room : (parent->box().textAlign == 3 ? room / 2 : 0);
+            x = contentX + offset;
+            y = contentY;
+            return true;
+        }
+        if (!TFullLines::advancePast(item, contentX, contentY))
+            return false;
+    }
+    return false;
+}
+
+void TTablePlacement::place(const TFullLines::Item& item, TBlockElement& table, TErrorList* errors)
+{
+    if (item.block && item.block->tagId() == tagTr && table.domTable()) {
+        const auto& rows = table.domTable()->rows();
+        if (nextRow < rows.size() && rows[nextRow].row == item.block)
+            TDomTable::equaliseRow(rows[nextRow++]);
+    }
+    TDrawOrderRec order;
+    order.mode = TDrawOrderRec::position;
+    TFullLines::drawItem(item, order, x, y, availableWidth, table.box(), errors);
+    // No heap given back on the way: what a row frees, the next row's lines take.
+    TLinesRelease release;
+    TFullLines::appendItemDrawOrder(item, visits, &release);
 }
 
 template <class Visits> void TFullLines::appendDrawOrder(Visits& visits, TLinesRelease* release)
 {
     // The same order as draw() takes; a run without wrapped lines was reported by the position pass.
-    for (const Item& item : m_items) {
-        if (item.block) {
-            item.block->appendDrawOrder(visits, release);
-            continue;
-        }
-        if (const TWrappedLineList* lines = item.text->wrappedLines.get()) {
-            for (int i = 0; i < lines->count(); ++i)
-                for (TDrawElementBasis* element : lines->line(i).elements)
-                    visits.push_back({element, TDrawVisit::inlineElement});
-        }
+    for (const Item& item : m_items)
+        appendItemDrawOrder(item, visits, release);
+}
+
+template <class Visits> void TFullLines::appendItemDrawOrder(const Item& item, Visits& visits, TLinesRelease* release)
+{
+    if (item.block) {
+        item.block->appendDrawOrder(visits, release);
+        return;
+    }
+    if (const TWrappedLineList* lines = item.text->wrappedLines.get()) {
+        for (int i = 0; i < lines->count(); ++i)
+            for (TDrawElementBasis* element : lines->line(i).elements)
+                visits.push_back({element, TDrawVisit::inlineElement});
     }
 }
 

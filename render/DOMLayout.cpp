@@ -61,6 +61,24 @@ bool isSizedBlockTag(std::int32_t tag)
     return tag == tagDiv || tag == tagP || (tag >= tagH1 && tag <= tagH6);
 }
 
+// About how many visits the block's content adds to the drawing order: two for a block, one for an inline element.
+std::size_t drawVisitsBelow(const TBlockElement& block)
+{
+    std::size_t visits = 0;
+    std::vector<const TBlockElement*> open{&block};
+    while (!open.empty()) {
+        const TElementsOfBlock* children = open.back()->children();
+        open.pop_back();
+        for (int i = 0; children && i < children->count(); ++i) {
+            const auto* child = dynamic_cast<const TBlockElement*>(children->item(i));
+            visits += child ? 2 : 1;
+            if (child)
+                open.push_back(child);
+        }
+    }
+    return visits;
+}
+
 std::int32_t lengthAttribute(const std::string& text, const TLengthContext& context)
 {
     float number = 0;
@@ -415,15 +433,37 @@ void TBlockElement::createWrappedLines(TRequest& request)
     // the nearest table, which is laid out anew together with its cells.
     const bool breakWordsAnywhereBefore = request.breakWordsAnywhere;
     auto* const wordPiecesBefore = request.wordPieces;
+    TTablePlacement* const placingBefore = request.placing;
     request.breakWordsAnywhere = breakWordsAnywhere;
     if (m_table) {
         m_table->wordPieces.clear();
         request.wordPieces = &m_table->wordPieces;
+        m_table->placement.reset();
+        float x = 0;
+        float y = 0;
+        // Its content goes where TBlockElement::draw puts it; a table aligned to the middle or bottom of its own
+        // content needs its whole height first.
+        if (request.placeRoot && m_children && m_children->fullLines() && box().verticalAlign != 3 &&
+            box().verticalAlign != 4 && placeInTree(*this, *request.placeRoot, request.placeX, request.placeY, x, y)) {
+            m_table->placement = std::make_unique<TTablePlacement>();
+            TTablePlacement& placement = *m_table->placement;
+            placement.lines = m_children->fullLines();
+            placement.originX = x;
+            placement.originY = y;
+            placement.x = x + static_cast<float>(leftExtras());
+            placement.y = y + static_cast<float>(topExtras());
+            placement.availableWidth = static_cast<float>(innerWidth);
+            // Room for the whole order at once: a long table's order grown by doubling would hold its old copy
+            // beside the new one.
+            placement.visits.reserve(drawVisitsBelow(*this));
+            request.placing = &placement;
+        }
     }
     if (m_children)
         m_children->execRequest(request);
     request.breakWordsAnywhere = breakWordsAnywhereBefore;
     request.wordPieces = wordPiecesBefore;
+    request.placing = placingBefore;
     const std::int32_t content = m_children ? roundToInt32(m_children->contentHeight) : 0;
     innerHeight = std::max(0, cssHeight > 0 ? std::max(content, cssHeight) : content);
     outerHeight = innerHeight + verticalExtras();
@@ -558,11 +598,17 @@ void TFullLines::execRequest(TRequest& request, TErrorList* errors)
         return;
     }
     float summed = 0, widest = 0, tallest = 0, outerWidth = 0, outerHeight = 0;
+    TTablePlacement* const placing =
+        request.command == TRequest::createWrappedLines && request.placing && request.placing->lines == this
+            ? request.placing
+            : nullptr;
     for (Item& item : m_items) {
         if (item.text)
             item.text->execRequest(request, errors);
         else
             item.block->execRequest(request);
+        if (placing)
+            placing->place(item, *m_owner->owner(), errors);
         if (request.command == TRequest::calcMinMaxWidth) {
             if (m_horizontal) {
                 summed += request.summedWidth;

@@ -108,21 +108,6 @@ std::size_t TWort::characterEnd(std::string_view text, std::size_t from)
     return end;
 }
 
-float TWort::widestCharacter(TOutputAdapter& adapter) const
-{
-    TFontProps* const before = adapter.currentFont();
-    adapter.SetFont(style.font, false);
-    double widest = 0;
-    const std::string_view all = text;
-    for (std::size_t i = 0; i < all.size();) {
-        const std::size_t end = characterEnd(all, i);
-        widest = std::max(widest, adapter.textWidth(all.substr(i, end - i)));
-        i = end;
-    }
-    adapter.style.font = before;
-    return static_cast<float>(widest);
-}
-
 namespace
 {
 
@@ -252,7 +237,7 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
         return;
     }
     if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
-        if (const auto* word = dynamic_cast<const TWort*>(element)) {
+        if (const auto* word = dynamic_cast<const TWort*>(element); word && !isNumberLike(word->text)) {
             addWordInPieces(*word, *pieces);
             return;
         }
@@ -262,24 +247,30 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
 
 void TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces)
 {
+    const std::string_view text = word.text;
+    const TWordCharacters characters = measureCharacters(word, *m_adapter);
+    const auto room = static_cast<double>(m_availableWidth);
+    // Pieces of three characters or more where the room allows it, each as long as fits; else each piece the
+    // longest run of whole characters that fits, at least one character.
+    std::vector<std::size_t> ends = piecesOfThree(characters, room);
+    if (ends.empty()) {
+        for (std::size_t start = 0; start < characters.count();) {
+            std::size_t end = start + 1;
+            while (end < characters.count() && characters.width(start, end + 1) <= room)
+                ++end;
+            if (end < characters.count())
+                ends.push_back(end);
+            start = end;
+        }
+    }
+    ends.push_back(characters.count());
     TFontProps* const before = m_adapter->currentFont();
     m_adapter->SetFont(word.style.font, false);
-    const std::string_view text = word.text;
-    const auto room = static_cast<double>(m_availableWidth);
-    // Each piece is the longest run of whole characters that fits, at least one character; the widths of a text's
-    // characters add up to the text's width (no kerning), so the run is measured as it grows.
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = TWort::characterEnd(text, start);
-        double width = std::max(0.0, m_adapter->textWidth(text.substr(start, end - start)));
-        while (end < text.size()) {
-            const std::size_t next = TWort::characterEnd(text, end);
-            const double wider = width + std::max(0.0, m_adapter->textWidth(text.substr(end, next - end)));
-            if (wider > room)
-                break;
-            width = wider;
-            end = next;
-        }
-        auto piece = std::make_unique<TWort>(word.parent, nullptr, text.substr(start, end - start));
+    std::size_t from = 0;
+    for (const std::size_t end : ends) {
+        const std::size_t first = from == 0 ? 0 : characters.ends[from - 1];
+        const std::size_t last = characters.ends[end - 1];
+        auto piece = std::make_unique<TWort>(word.parent, nullptr, text.substr(first, last - first));
         piece->style = word.style;
         piece->width = static_cast<float>(std::max(0.0, m_adapter->textWidth(piece->text)));
         piece->height = word.height;
@@ -287,7 +278,7 @@ void TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_p
             m_lines.emplace_back();
         appendToLine(piece.get());
         pieces.push_back(std::move(piece));
-        start = end;
+        from = end;
     }
     m_adapter->style.font = before;
 }

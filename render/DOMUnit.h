@@ -20,6 +20,7 @@ class TWort;
 class TImageFile;
 class TOutputAdapter;
 class TNamedValues;
+struct TTablePlacement;
 class TTreeShares;
 class TXmlElement;
 
@@ -60,6 +61,14 @@ struct TRequest {
     bool releaseSources = false;
     // createWrappedLines of a tree laid out once: a run's list of elements goes once its lines hold them.
     bool finalLayout = false;
+    // createWrappedLines: where the position pass will put this block (drawn from that corner), when a table whose
+    // place is known by then may be positioned row by row as its rows are wrapped, each row's lines freed once its
+    // drawing order is made: a long table's lines are then never all held at once. Null: every table waits for the
+    // position pass.
+    const TBlockElement* placeRoot = nullptr;
+    float placeX = 0;
+    float placeY = 0;
+    TTablePlacement* placing = nullptr; // the table being placed row by row
 };
 
 // One drawing pass over the tree.
@@ -146,9 +155,6 @@ public:
     TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
-    // The widest character of the text in the word's font (a base character with its combining marks counts as
-    // one): how narrow the word gets when it may break anywhere.
-    float widestCharacter(TOutputAdapter& adapter) const;
     // Where the character starting at from ends: a UTF-8 sequence and the marks and joined sequences after it.
     static std::size_t characterEnd(std::string_view text, std::size_t from);
     std::string text;
@@ -250,6 +256,8 @@ public:
     std::int32_t tagId() const;
     bool isBody() const;
     TWidthResolver& widthResolver() { return m_resolver; }
+    // The rows and cells of a table block, once its width is set.
+    TDomTable* domTable() const { return m_table.get(); }
     // The block's margins, borders, paddings and CSS widths as measured. Blocks of equal style share one (a long
     // table's cells would otherwise hold thousands of equal copies).
     const TBoxProps& box() const { return *m_box; }
@@ -349,8 +357,9 @@ public:
 
     // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
     // start of a line are dropped. A block is refused. With pieces (and an adapter), a word wider than the available
-    // width starts a new line and is laid out in pieces as wide as the lines allow; the lines show the pieces, which
-    // are kept in pieces (it must outlive the lines), in place of the word.
+    // width starts a new line and is laid out in pieces as wide as the lines allow, of three characters or more
+    // where the width lets them be; the lines show the pieces, which are kept in pieces (it must outlive the lines),
+    // in place of the word. A number or a date stays whole.
     void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
 
     std::int32_t availableWidth() const { return m_availableWidth; }
@@ -396,7 +405,13 @@ public:
     void execRequest(TRequest& request, TErrorList* errors);
     // Positions, paginates or draws the items from the content origin.
     void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
+    // One item of draw(), at (x, y), which then stand where the next item goes.
+    static void drawItem(const Item& item, TDrawOrderRec& order, float& x, float& y, float availableWidth,
+                         const TBoxProps& box, TErrorList* errors);
+    // Moves (x, y) past the item as draw() does; false for a run without wrapped lines.
+    static bool advancePast(const Item& item, float& x, float& y);
     template <class Visits> void appendDrawOrder(Visits& visits, TLinesRelease* release);
+    template <class Visits> static void appendItemDrawOrder(const Item& item, Visits& visits, TLinesRelease* release);
 
     const std::vector<Item>& items() const { return m_items; }
     bool horizontal() const { return m_horizontal; }
@@ -406,3 +421,26 @@ private:
     bool m_horizontal;
     std::vector<Item> m_items;
 };
+
+// A table positioned row by row while its rows are wrapped (TRequest::placeRoot): where the position pass puts the
+// table, where its next item goes, and the drawing order of the items placed so far, which stands for the table's
+// content once its lines are freed.
+struct TTablePlacement {
+    const TFullLines* lines = nullptr; // the table's own items
+    float originX = 0;                 // the table's corner, as the position pass will find it
+    float originY = 0;
+    float x = 0; // where the next item goes
+    float y = 0;
+    float availableWidth = 0;
+    std::size_t nextRow = 0;
+    TDrawOrder visits;
+
+    // Positions the item just wrapped (a row made as high as its tallest cell first), appends its drawing order
+    // and frees its lines.
+    void place(const TFullLines::Item& item, TBlockElement& table, TErrorList* errors);
+};
+
+// Where the position pass from root at (rootX, rootY) puts the block, worked out from the blocks before it, which
+// must be wrapped; false where the block's place depends on what comes after it (a block above it aligned to the
+// middle or bottom of its content) or the block is not below root.
+bool placeInTree(const TBlockElement& block, const TBlockElement& root, float rootX, float rootY, float& x, float& y);

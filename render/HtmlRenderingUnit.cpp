@@ -369,6 +369,12 @@ bool THtmlRenderer::layout(bool releaseDocument)
             request.releaseSources = true;
         }
     }
+    if (releaseDocument) {
+        // Laid out once: a table is positioned row by row as it is wrapped, from where positionPass() starts.
+        request.placeRoot = m_body;
+        request.placeX = static_cast<float>(m_adapter->marginLeft);
+        request.placeY = static_cast<float>(m_adapter->marginTop);
+    }
     for (std::int32_t command : {TRequest::calcMinMaxWidth, TRequest::setBlockWidth, TRequest::createWrappedLines}) {
         request.command = command;
         request.releaseSources = request.releaseSources && command == TRequest::calcMinMaxWidth;

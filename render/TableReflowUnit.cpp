@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <limits>
 
 namespace
 {
@@ -88,18 +88,23 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
 namespace
 {
 
-// The highest value up to high at which the first row, each column as wide as columnAt gives for the value (never
-// wider for a lower one), fits the target; 0 when none does.
-std::int64_t highestThatFits(std::size_t rowCells, std::int64_t high, std::int32_t target,
-                             const std::function<std::int64_t(std::size_t, std::int64_t)>& columnAt)
+// The widest columns lowered to one common bound, the highest that lets the first row fit, none below its limit:
+// the room is taken from the widest first, so a narrower column keeps what it has.
+TColumnWidths widestToABound(const std::vector<TColumnLimits>& columns, std::size_t rowCells, std::int32_t target)
 {
-    auto rowAt = [&](std::int64_t value) {
+    const auto at = [&](std::size_t i, std::int64_t bound) {
+        return std::max<std::int64_t>(columns[i].minimum, std::min<std::int64_t>(columns[i].maximum, bound));
+    };
+    const auto rowAt = [&](std::int64_t bound) {
         std::int64_t width = 0;
         for (std::size_t i = 0; i < rowCells; ++i)
-            width += columnAt(i, value);
+            width += at(i, bound);
         return width;
     };
     std::int64_t low = 0;
+    std::int64_t high = 0;
+    for (const TColumnLimits& c : columns)
+        high = std::max<std::int64_t>(high, c.maximum);
     while (low < high) {
         const std::int64_t mid = low + (high - low + 1) / 2;
         if (rowAt(mid) <= target)
@@ -107,84 +112,154 @@ std::int64_t highestThatFits(std::size_t rowCells, std::int64_t high, std::int32
         else
             high = mid - 1;
     }
-    return low;
-}
-
-// The first step of lowering, where the rows below the first keep their words whole: the columns whose minimum the
-// first row alone sets (a heading over short values or over none) give way, the widest first, to one common bound,
-// the highest that lets the row fit, each no lower than the widest of its floor and the rest. So the headings share
-// the room evenly: one a little wider than its values stays whole, and none is left a letter wide while another
-// beside it keeps its room above its values. False, changing nothing, when even their lowest widths leave the row
-// too wide.
-bool lowerFirstRowMinimaToFit(std::vector<TColumnLimits>& columns,
-                              const std::function<std::int32_t(std::size_t)>& floorOf, std::size_t rowCells,
-                              std::int32_t target)
-{
-    std::vector<std::int64_t> lowest(rowCells, -1);
-    std::int64_t least = 0;
-    std::int64_t widest = 0;
-    for (std::size_t i = 0; i < rowCells; ++i) {
-        const TColumnLimits& c = columns[i];
-        if (c.restMinimum >= 0 && c.restMinimum < c.minimum) {
-            lowest[i] = std::min<std::int64_t>(c.minimum, std::max(c.restMinimum, floorOf(i)));
-            widest = std::max<std::int64_t>(widest, c.minimum);
-        }
-        least += lowest[i] >= 0 ? lowest[i] : c.minimum;
-    }
-    if (least > target)
-        return false;
-    auto lowered = [&](std::size_t i, std::int64_t bound) {
-        return lowest[i] >= 0 ? std::max(lowest[i], std::min<std::int64_t>(columns[i].minimum, bound))
-                              : columns[i].minimum;
-    };
-    const std::int64_t bound = highestThatFits(rowCells, widest, target, lowered);
-    for (std::size_t i = 0; i < rowCells; ++i)
-        columns[i].minimum = static_cast<std::int32_t>(lowered(i, bound));
-    return true;
+    TColumnWidths result;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        result.widths.push_back(static_cast<std::int32_t>(at(i, low)));
+    result.tableWidth = static_cast<std::int32_t>(std::min<std::int64_t>(rowAt(low), INT32_MAX));
+    return result;
 }
 
 } // namespace
 
-bool lowerMinimaToFit(std::vector<TColumnLimits>& columns, const std::function<std::int32_t(std::size_t)>& floorOf,
-                      std::size_t firstRowCells, std::int32_t target)
+TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
+                              std::int32_t cssWidth,
+                              const std::function<void(std::vector<TColumnStages>&)>& measureBreaks,
+                              TColumnStage* stage)
 {
-    const std::size_t rowCells = std::min(firstRowCells, columns.size());
-    std::int64_t widest = 0;
-    std::int64_t minima = 0;
-    for (std::size_t i = 0; i < rowCells; ++i) {
-        widest = std::max<std::int64_t>(widest, columns[i].minimum);
-        minima += columns[i].minimum;
-    }
-    if (minima <= target)
-        return false;
-    if (lowerFirstRowMinimaToFit(columns, floorOf, rowCells, target))
-        return true;
-    std::vector<std::optional<std::int32_t>> floors(rowCells);
-    auto lowered = [&](std::size_t i, std::int64_t bound) {
-        const std::int64_t floor = floors[i] ? std::min(*floors[i], columns[i].minimum) : 0;
-        return std::max(floor, std::min<std::int64_t>(columns[i].minimum, bound));
+    const auto keepOrder = [&columns](std::size_t from) {
+        for (TColumnStages& c : columns)
+            for (std::size_t k = std::max<std::size_t>(from, 1); k < stageCount; ++k)
+                c[k] = std::min(c[k], c[k - 1]);
     };
-    // A floor not yet known counts as 0, which only makes the bound higher; every column found above it is asked for
-    // its floor and the bound sought again, until every column above the bound has its floor.
-    std::int64_t bound = 0;
-    for (bool asked = true; asked;) {
-        bound = highestThatFits(rowCells, widest, target, lowered);
-        asked = false;
-        for (std::size_t i = 0; i < rowCells; ++i)
-            if (columns[i].minimum > bound && !floors[i]) {
-                floors[i] = std::max(0, floorOf(i));
-                asked = true;
-            }
+    const auto limitsOf = [&columns](std::size_t lower, std::size_t upper) {
+        std::vector<TColumnLimits> limits;
+        limits.reserve(columns.size());
+        for (const TColumnStages& c : columns)
+            limits.push_back({c[lower], c[upper]});
+        return limits;
+    };
+    keepOrder(1);
+    const std::size_t rowCells = std::min(firstRowCells, columns.size());
+    std::int64_t maxima = 0;
+    for (std::size_t i = 0; i < rowCells; ++i)
+        maxima += columns[i][stageMaximum];
+    if (maxima <= target || rowCells == 0) {
+        if (stage)
+            *stage = stageMaximum;
+        return reflowColumnWidths(limitsOf(stageMaximum, stageMaximum), firstRowCells, target, cssWidth);
     }
-    bool any = false;
-    for (std::size_t i = 0; i < rowCells; ++i) {
-        const auto minimum = static_cast<std::int32_t>(lowered(i, bound));
-        if (minimum < columns[i].minimum) {
-            columns[i].minimum = minimum;
-            any = true;
+    for (std::size_t k = stageHeadingWrapped; k < stageCount; ++k) {
+        if (k == stageValuesBroken && measureBreaks) {
+            measureBreaks(columns);
+            keepOrder(stageValuesBroken);
+        }
+        const std::vector<TColumnLimits> limits = limitsOf(k, k - 1);
+        // Wrapping takes the room evenly, one step for every column (the shrink); breaking words takes it from the
+        // widest columns first, so that only the longest words break.
+        const bool wraps = k == stageHeadingWrapped || k == stageValuesWrapped;
+        TColumnWidths widths =
+            wraps ? reflowColumnWidths(limits, firstRowCells, target, 0) : widestToABound(limits, rowCells, target);
+        if (widths.tableWidth <= target || k + 1 == stageCount) {
+            if (stage)
+                *stage = static_cast<TColumnStage>(k);
+            if (wraps && cssWidth > widths.tableWidth)
+                return reflowColumnWidths(limits, firstRowCells, target, cssWidth);
+            return widths;
         }
     }
-    return any;
+    return {};
+}
+
+bool isNumberLike(std::string_view text)
+{
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (std::string_view(".,:;/-+%'()").find(c) == std::string_view::npos)
+            return false;
+    }
+    return digit;
+}
+
+TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter)
+{
+    TFontProps* const before = adapter.currentFont();
+    adapter.SetFont(word.style.font, false);
+    TWordCharacters characters;
+    characters.widthsUpTo.push_back(0);
+    const std::string_view text = word.text;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = TWort::characterEnd(text, i);
+        characters.ends.push_back(end);
+        characters.widthsUpTo.push_back(characters.widthsUpTo.back() +
+                                        std::max(0.0, adapter.textWidth(text.substr(i, end - i))));
+        i = end;
+    }
+    adapter.style.font = before;
+    return characters;
+}
+
+namespace
+{
+
+constexpr std::size_t kShortestPiece = 3;
+
+} // namespace
+
+double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool anywhere)
+{
+    if (isNumberLike(word.text))
+        return word.width;
+    const TWordCharacters characters = measureCharacters(word, adapter);
+    const std::size_t n = characters.count();
+    if (anywhere) {
+        double widest = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            widest = std::max(widest, characters.width(i, i + 1));
+        return widest;
+    }
+    if (n < 2 * kShortestPiece)
+        return characters.width(0, n);
+    // A piece longer than five characters splits into pieces of three or more, each narrower: the narrowest
+    // pieces of three or more are made of pieces of three to five. best[i]: the widest piece of the narrowest way
+    // to break the characters from i on.
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    std::vector<double> best(n + 1, kNone);
+    best[n] = 0;
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t length = kShortestPiece; length < 2 * kShortestPiece && i + length <= n; ++length)
+            best[i] = std::min(best[i], std::max(characters.width(i, i + length), best[i + length]));
+    return best[0];
+}
+
+std::vector<std::size_t> piecesOfThree(const TWordCharacters& characters, double room)
+{
+    const std::size_t n = characters.count();
+    // fits[i]: the characters from i on break into pieces of three or more that fit.
+    std::vector<char> fits(n + 1, 0);
+    fits[n] = 1;
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = i + kShortestPiece; j <= n && characters.width(i, j) <= room; ++j)
+            if (fits[j]) {
+                fits[i] = 1;
+                break;
+            }
+    std::vector<std::size_t> ends;
+    if (n < 2 * kShortestPiece || !fits[0])
+        return ends;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t end = i;
+        for (std::size_t j = i + kShortestPiece; j <= n && characters.width(i, j) <= room; ++j)
+            if (fits[j])
+                end = j;
+        if (end == i)
+            return {};
+        if (end < n)
+            ends.push_back(end);
+        i = end;
+    }
+    return ends;
 }
 
 namespace
@@ -214,28 +289,30 @@ std::int32_t assignRow(const TDomTable::Row& row)
     return clamped;
 }
 
-// How narrow the cell's content gets when its own words break anywhere: the widest character of a word, the width
-// of any other inline element, a nested block at its minimum (its words do not break).
-std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter)
+// How narrow the cell's content gets when its own words break: into pieces of three or more characters, or with
+// anywhere between any characters (numbers and dates whole either way); any other inline element at its width, a
+// nested block at its minimum (its words do not break).
+std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter, bool anywhere)
 {
     const TElementsOfBlock* children = cell.children();
     const TFullLines* lines = children ? children->fullLines() : nullptr;
     if (!lines)
         return 0;
-    float result = 0;
+    double result = 0;
     for (const TFullLines::Item& item : lines->items()) {
-        float width = 0;
+        double width = 0;
         if (item.block) {
-            width = static_cast<float>(item.block->widthResolver().minContent());
+            width = static_cast<double>(item.block->widthResolver().minContent());
         } else {
             for (const TDrawElementBasis* element : item.text->elements) {
                 const auto* word = dynamic_cast<const TWort*>(element);
-                width = std::max(width, word ? word->widestCharacter(adapter) : element->width);
+                width = std::max(width,
+                                 word ? narrowestWord(*word, adapter, anywhere) : static_cast<double>(element->width));
             }
         }
         result = lines->horizontal() ? result + width : std::max(result, width);
     }
-    return roundToInt32(std::ceil(result));
+    return roundToInt32(static_cast<float>(std::ceil(result)));
 }
 
 } // namespace
@@ -264,28 +341,50 @@ void TDomTable::build(TBlockElement& table)
 
 void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
 {
-    std::vector<TColumnLimits> columns;
     for (Row& row : m_rows)
         for (TBlockElement* cell : row.cells)
             cell->widthResolver().clearAssigned();
+    // A first row of heading cells is a list's heading: it gives way before the values below it.
+    const bool heading = m_rows.size() > 1 && !m_rows.front().cells.empty() &&
+                         std::all_of(m_rows.front().cells.begin(), m_rows.front().cells.end(),
+                                     [](const TBlockElement* cell) { return cell->tagId() == tagTh; });
+    std::vector<TColumnStages> columns;
     for (std::size_t i = 0;; ++i) {
         bool found = false;
-        TColumnLimits limits;
+        std::int32_t headingMinimum = 0;
+        std::int32_t headingMaximum = 0;
+        std::int32_t headingBroken = 0;
+        std::int32_t valuesMinimum = 0;
+        std::int32_t valuesMaximum = 0;
         for (const Row& row : m_rows) {
             if (i >= row.cells.size())
                 continue;
-            TWidthResolver& r = row.cells[i]->widthResolver();
+            TBlockElement& cell = *row.cells[i];
+            TWidthResolver& r = cell.widthResolver();
             const std::int32_t minimum = r.minContent() + r.extras();
-            limits.minimum = std::max(limits.minimum, minimum);
-            limits.maximum = std::max(limits.maximum, r.resolveOuter(TWidthResolver::maximum));
-            // A cell without content below the first row leaves its column empty there (0).
-            if (&row != &m_rows.front())
-                limits.restMinimum = std::max(limits.restMinimum, r.minContent() > 0 ? minimum : 0);
+            // As the shrink keeps every cell at its minimum, a maximum CSS holds lower does not count below it.
+            const std::int32_t maximum = std::max(minimum, r.resolveOuter(TWidthResolver::maximum));
+            if (heading && &row == &m_rows.front()) {
+                headingMinimum = minimum;
+                headingMaximum = maximum;
+                headingBroken =
+                    adapter && r.minContent() > 0 ? narrowestContent(cell, *adapter, false) + r.extras() : minimum;
+            } else {
+                valuesMinimum = std::max(valuesMinimum, minimum);
+                valuesMaximum = std::max(valuesMaximum, maximum);
+            }
             found = true;
         }
         if (!found)
             break;
-        columns.push_back(limits);
+        TColumnStages c{};
+        c[stageMaximum] = std::max(headingMaximum, valuesMaximum);
+        c[stageHeadingWrapped] = std::max(headingMinimum, valuesMaximum);
+        c[stageHeadingBroken] = std::max(headingBroken, valuesMaximum);
+        c[stageValuesWrapped] = std::max(headingBroken, valuesMinimum);
+        c[stageValuesBroken] = c[stageValuesWrapped];
+        c[stageCrumbs] = c[stageValuesWrapped];
+        columns.push_back(c);
     }
 
     TWidthResolver& tableWidth = table.widthResolver();
@@ -296,49 +395,58 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
         cssWidth = 0;
     const std::int32_t target = cssWidth > 0 && cssWidth < offeredWidth ? cssWidth : offeredWidth;
     const std::size_t firstRowCells = m_rows.empty() ? 0 : m_rows.front().cells.size();
-    // A column's floor: its widest cell when the cells' words break anywhere. A cell cannot go below its minimum,
-    // so cells whose minimum is no more than the floor so far are not measured.
-    auto floorOf = [&](std::size_t column) {
-        std::int32_t floor = 0;
-        for (const Row& row : m_rows) {
-            if (column >= row.cells.size())
-                continue;
-            TBlockElement& cell = *row.cells[column];
-            const TWidthResolver& r = cell.widthResolver();
-            if (r.minContent() + r.extras() > floor)
-                floor = std::max(floor, narrowestContent(cell, *adapter) + r.extras());
+    // A column's narrowest when its cells' words break: a cell cannot go below it where its minimum is no more than
+    // the column's so far, so such a cell is not measured (a long list's cells are mostly short).
+    const auto measureBreaks = [&](std::vector<TColumnStages>& stages) {
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            for (const TColumnStage stage : {stageValuesBroken, stageCrumbs}) {
+                std::int32_t floor = 0;
+                for (const Row& row : m_rows) {
+                    if (i >= row.cells.size())
+                        continue;
+                    TBlockElement& cell = *row.cells[i];
+                    const TWidthResolver& r = cell.widthResolver();
+                    if (r.minContent() + r.extras() > floor)
+                        floor = std::max(floor, narrowestContent(cell, *adapter, stage == stageCrumbs) + r.extras());
+                }
+                stages[i][stage] = floor;
+            }
         }
-        return floor;
     };
-    const bool lowered = adapter && lowerMinimaToFit(columns, floorOf, firstRowCells, target);
-    const TColumnWidths widths = reflowColumnWidths(columns, firstRowCells, target, cssWidth);
+    const TColumnWidths widths =
+        fitColumnWidths(std::move(columns), firstRowCells, target, cssWidth,
+                        adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr);
 
     for (const Row& row : m_rows) {
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
             TBlockElement& cell = *row.cells[i];
             assignCell(cell, widths.widths[i]);
-            cell.breakWordsAnywhere = lowered && cell.innerWidth < cell.widthResolver().minContent();
+            cell.breakWordsAnywhere = adapter && cell.innerWidth < cell.widthResolver().minContent();
         }
         assignRow(row);
     }
     tableWidth.assign(widths.tableWidth);
 }
 
+std::int32_t TDomTable::equaliseRow(const Row& row)
+{
+    std::int32_t height = 0;
+    for (TBlockElement* cell : row.cells)
+        height = std::max(height, cell->outerHeight);
+    for (TBlockElement* cell : row.cells) {
+        cell->outerHeight = height;
+        cell->innerHeight = std::max(height - cell->verticalExtras(), cell->cssHeight);
+    }
+    row.row->innerHeight = std::max(height, row.row->cssHeight);
+    row.row->outerHeight = row.row->innerHeight + row.row->verticalExtras();
+    return row.row->outerHeight;
+}
+
 void TDomTable::equaliseRowHeights(TBlockElement& table)
 {
     std::int64_t sum = 0;
-    for (const Row& row : m_rows) {
-        std::int32_t height = 0;
-        for (TBlockElement* cell : row.cells)
-            height = std::max(height, cell->outerHeight);
-        for (TBlockElement* cell : row.cells) {
-            cell->outerHeight = height;
-            cell->innerHeight = std::max(height - cell->verticalExtras(), cell->cssHeight);
-        }
-        row.row->innerHeight = std::max(height, row.row->cssHeight);
-        row.row->outerHeight = row.row->innerHeight + row.row->verticalExtras();
-        sum += row.row->outerHeight;
-    }
+    for (const Row& row : m_rows)
+        sum += equaliseRow(row);
     table.innerHeight = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
     table.outerHeight = table.innerHeight + table.verticalExtras();
 }

@@ -1,24 +1,25 @@
 #pragma once
 // How a table spreads the width it may take over its columns: shrink every column towards its minimum until the
 // first row fits, then, with a CSS width the row falls short of, grow every column by an equal share of the rest
-// (from its maximum when the maxima fit). When the columns' minima (their longest words) do not fit side by side,
-// the widest minima are lowered until they do, down to the widest character of those columns, and the cells that
-// end up narrower than a word break it inside.
+// (from its maximum when the maxima fit). Where the maxima do not fit, the columns give way in steps, the cheapest
+// first: a heading row wraps, then its words break, before the values below wrap; only then do the values' words
+// break, into pieces of three letters or more, and only when even that leaves the row too wide into smaller ones.
+// Numbers and dates never break.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class TBlockElement;
 class TOutputAdapter;
 class TWort;
+struct TTablePlacement;
 
 struct TColumnLimits {
     std::int32_t minimum = 0; // largest cell minimum + extras
     std::int32_t maximum = 0; // largest cell outer width at its maximum
-    // Largest minimum + extras of the cells with content below the first row (a list's heading): 0 when there is
-    // none, -1 when the minimum holds for every row.
-    std::int32_t restMinimum = -1;
 };
 
 struct TColumnWidths {
@@ -32,16 +33,46 @@ struct TColumnWidths {
 TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std::size_t firstRowCells,
                                  std::int32_t target, std::int32_t cssWidth);
 
-// When the first row's minima do not fit the target side by side, lowers the widest of them to one common bound,
-// the highest that lets them fit, never below a column's floor (how narrow it gets when its words break anywhere);
-// when even the floors do not fit, those columns get their floors. Columns whose minima already fit are left alone.
-// The rows below the first keep their words whole where that is enough: the columns whose first row is wider than
-// the texts below it (a list's heading over short values, or over none) give way first, the widest of them to one
-// common bound, down to those texts; only when that does not make the row fit are the widest minima lowered.
-// floorOf is asked only for the columns above the bound, once each (measuring a column's characters costs). Answers
-// whether a minimum was lowered.
-bool lowerMinimaToFit(std::vector<TColumnLimits>& columns, const std::function<std::int32_t(std::size_t)>& floorOf,
-                      std::size_t firstRowCells, std::int32_t target);
+// The outer widths a column can give way to, in the order it gives way, each no wider than the one before.
+enum TColumnStage : std::size_t {
+    stageMaximum = 0,    // every cell on one line
+    stageHeadingWrapped, // the heading row wraps between its words; the values stay on one line
+    stageHeadingBroken,  // the heading's words break into pieces of three letters or more
+    stageValuesWrapped,  // the values wrap between their words
+    stageValuesBroken,   // every word breaks into pieces of three letters or more
+    stageCrumbs,         // words break between any characters
+    stageCount
+};
+using TColumnStages = std::array<std::int32_t, stageCount>;
+
+// Widths for the first row's columns that fit the target at the first stage that can: within a stage every column
+// goes from its width of the stage before towards the stage's by one step for all (the shrink above), so the room
+// is taken evenly. The last two stages measure every cell's characters: measureBreaks fills them, asked only when
+// the row fits no earlier stage. When even the last stage does not fit, the columns keep its widths and the row
+// overflows. stage: where the widths were found (stageMaximum when the maxima fit, the grow applying then).
+TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
+                              std::int32_t cssWidth,
+                              const std::function<void(std::vector<TColumnStages>&)>& measureBreaks,
+                              TColumnStage* stage = nullptr);
+
+// A word of digits and the marks between them (a number, a date, a time, an amount), which never breaks.
+bool isNumberLike(std::string_view text);
+
+// The characters of a word in its font: where each ends and the width of the text up to there (the widths of a
+// text's characters add up to the text's width).
+struct TWordCharacters {
+    std::vector<std::size_t> ends;  // byte offset after each character
+    std::vector<double> widthsUpTo; // width of the characters before, one more entry than ends (from 0)
+    double width(std::size_t from, std::size_t to) const { return widthsUpTo[to] - widthsUpTo[from]; }
+    std::size_t count() const { return ends.size(); }
+};
+TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter);
+// How narrow the word gets when it breaks into pieces of at least three characters (a shorter word, a number or a
+// date stays whole), or, with anywhere, between any characters (a number or a date still whole).
+double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool anywhere);
+// Where a word breaks to fit room: the end of each piece but the last, every piece at least three characters and as
+// long as fits; empty when that cannot be (the caller then breaks it between any characters).
+std::vector<std::size_t> piecesOfThree(const TWordCharacters& characters, double room);
 
 // The rows and cells of a table block, found among its flow items ("tr" blocks, their "td" and "th" blocks).
 class TDomTable
@@ -63,11 +94,16 @@ public:
     void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter);
     // Every cell of a row as high as the row's tallest cell; the table as high as its rows.
     void equaliseRowHeights(TBlockElement& table);
+    // The same for one row; its outer height.
+    static std::int32_t equaliseRow(const Row& row);
 
     const std::vector<Row>& rows() const { return m_rows; }
 
     // The pieces of the words its cells broke, which their wrapped lines show in place of the words.
     std::vector<std::unique_ptr<TWort>> wordPieces;
+    // Set while and after the rows are positioned as they are wrapped: the table's drawing order then stands for
+    // its freed lines.
+    std::unique_ptr<TTablePlacement> placement;
 
 private:
     std::vector<Row> m_rows;

@@ -9,6 +9,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
+#include "store/AccessProtectUnit.h"
 #include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
@@ -41,7 +42,7 @@ const char* const kCopyFailed = "Kopiervorgang fehlgeschlagen.";
 
 void showFileAccessBlocked()
 {
-    (void)showError(translated(kFileAccessBlocked));
+    (void)showError(WriteAccessWaitGivenUp() ? MiniDBText(15) : translated(kFileAccessBlocked));
 }
 
 TMiniDB* openMainDatabase()
@@ -138,7 +139,11 @@ TDataFileServices defaultServices()
         }
         return targets;
     };
-    services.storeDataPath = [](const std::string& path) { return setSettingValue(0, "DataPath", path); };
+    // Without any settings file the choice would last only for this run: the user's own file is made for it.
+    services.storeDataPath = [](const std::string& path) {
+        return setSettingValue(0, "DataPath", path) ||
+               (createUserSettingsFile() && setSettingValue(0, "DataPath", path));
+    };
     services.terminate = [] { QCoreApplication::quit(); };
     return services;
 }
@@ -325,7 +330,11 @@ bool RestartWithDataPath(std::string_view path)
     const std::string storedPath = arguments.back().substr(std::string_view("DataPath=").size());
     TDataFileServices& services = dataFileServices();
     if (!services.storeDataPath || !services.storeDataPath(storedPath)) {
-        std::string text = lngNumberedText(114) + "\r" + lngNumberedText(115) + "\r" + lngNumberedText(116);
+        // What could not be written is named: the settings file, when there is one.
+        std::string file;
+        programSettingsFileName(file);
+        std::string text = lngNumberedText(114) + (file.empty() ? "" : "\r" + file) + "\r" + lngNumberedText(115) +
+                           "\r" + lngNumberedText(116);
         replaceLngLineBreaks(text, "\r");
         (void)showInfo(text);
     }

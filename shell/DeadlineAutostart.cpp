@@ -1,5 +1,8 @@
 #include "shell/DeadlineAutostart.h"
 
+#include "foundation/MandantUnit.h"
+#include "foundation/PgmParams.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,11 +43,14 @@ std::string AutostartFileName(std::string_view name)
     return stem + std::string(extension);
 }
 
-std::string AutostartExecLine(std::string_view programFile)
+namespace
 {
-    // Desktop entries: an argument in double quotes, with ", `, $ and \ escaped; a literal % is doubled.
+
+// Desktop entries: an argument in double quotes, with ", `, $ and \ escaped; a literal % is doubled.
+std::string quotedArgument(std::string_view argument)
+{
     std::string quoted = "\"";
-    for (char c : programFile) {
+    for (char c : argument) {
         if (c == '\\') {
             quoted += "\\\\\\\\"; // escaped for the quoting, then for the string value
             continue;
@@ -55,11 +61,28 @@ std::string AutostartExecLine(std::string_view programFile)
             quoted += '%';
         quoted += c;
     }
-    quoted += "\" DeadlineCheck";
-    return quoted;
+    return quoted + "\"";
 }
 
-bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view name, std::string_view programFile)
+} // namespace
+
+std::string AutostartExecLine(std::string_view programFile, const std::vector<std::string>& arguments)
+{
+    std::string line = quotedArgument(programFile) + " DeadlineCheck";
+    for (const std::string& argument : arguments)
+        line += " " + quotedArgument(argument);
+    return line;
+}
+
+std::vector<std::string> DeadlineCheckArguments()
+{
+    if (PgmParams().findParam("datapath") <= 0 || gBaseDataFolder.empty())
+        return {};
+    return {"datapath=" + gBaseDataFolder};
+}
+
+bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view name, std::string_view programFile,
+                                  const std::vector<std::string>& arguments)
 {
     if (folder.empty() || programFile.empty())
         return false;
@@ -74,7 +97,7 @@ bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view na
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=" << displayName << "\n"
-        << "Exec=" << AutostartExecLine(programFile) << "\n"
+        << "Exec=" << AutostartExecLine(programFile, arguments) << "\n"
         << "Terminal=false\n";
     out.close();
     return static_cast<bool>(out);

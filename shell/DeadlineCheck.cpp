@@ -7,6 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
 #include "foundation/StatusMsgList.h"
+#include "shell/DeadlineAutostart.h"
 #include "shell/MainSettings.h"
 #include "shell/StartModeEntries.h"
 #include "store/CoreGlobals.h"
@@ -166,7 +167,8 @@ int RunDeadlineCheck()
         return kExitOk;
     if (askYesNo(DeadlineCheckQuestion(lines)) != mrYes)
         return kExitOk;
-    if (!RestartProgram(gPgmSet, std::vector<std::string>{}, false))
+    // The program opens the data folder the check looked at.
+    if (!RestartProgram(gPgmSet, DeadlineCheckArguments(), false))
         return endStartWithFailure(kExitFailure, kRoutine, "the program could not be started");
     return kExitOk;
 }

@@ -88,14 +88,13 @@ void TDoneTransfersList::RecordReceipt(const std::string& documentNumber, TPacke
         TOwnerInfo* holding = holdingGuid.empty() ? nullptr : holdings->findByGuid(holdingGuid);
         if (!holding) {
             // Ended meanwhile (a return): the line still ties the receipt to the ended holding.
-            HistoryLogPdf(done->PrevHoldingGuid, pdfGuidText, dateText, documentNumber, transferKind);
+            (void)HistoryLogPdf(update, done->PrevHoldingGuid, pdfGuidText, dateText, documentNumber, transferKind);
             continue;
         }
-        HistoryLogPdf(holding->guid, pdfGuidText, dateText, documentNumber, transferKind);
         const auto key = static_cast<std::int32_t>(done->Key);
         TRecordLockSet lock(*db);
         if (!lock.lockRecords({key}).empty())
-            continue; // edited at another workstation: that holding goes without the receipt
+            continue; // edited at another workstation: that holding goes without the receipt, and without its line
         if (!documentNumber.empty())
             holding->documentNumber = documentNumber;
         if (!pdfGuid.isNull()) {
@@ -103,6 +102,8 @@ void TDoneTransfersList::RecordReceipt(const std::string& documentNumber, TPacke
             holding->receiptDate = dateText;
         }
         (void)holdings->save();
+        // Written by the save that stores the receipt in the holding.
+        (void)HistoryLogPdf(update, holding->guid, pdfGuidText, dateText, documentNumber, transferKind);
     }
     update.end();
     access.end();

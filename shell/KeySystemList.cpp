@@ -19,11 +19,13 @@ namespace
 
 constexpr std::intptr_t kOwn = kOwnKeySystemMark;
 
-std::unique_ptr<TStringList> sortedUnique()
+// Sorted by name. Every system is added once, so no entry is dropped as a duplicate: two systems whose names differ
+// only in letter case (the sort's comparison ignores it) are both offered.
+std::unique_ptr<TStringList> sortedByName()
 {
     auto list = std::make_unique<TStringList>();
     list->setSorted(true);
-    list->setDuplicates(TStringList::Duplicates::Ignore);
+    list->setDuplicates(TStringList::Duplicates::Accept);
     return list;
 }
 
@@ -106,7 +108,7 @@ TKeySystemChoices BuildKeySystemLists()
     TKeySystemChoices out;
     g_listSource = currentSource();
     // The named systems the user may see, by name.
-    auto named = sortedUnique();
+    auto named = sortedByName();
     AddNamedKeySystems(*named, true);
     freeze(*named);
     (void)named->insert(0, "-", nullptr);
@@ -125,7 +127,7 @@ TKeySystemChoices BuildKeySystemLists()
     TStringList& all = *KeySystemList;
     all.clear();
     all.setSorted(true);
-    all.setDuplicates(TStringList::Duplicates::Ignore);
+    all.setDuplicates(TStringList::Duplicates::Accept);
     AddBuildingKeySystems(all, true);
     for (const TStringList::Item& item : named->items())
         all.addObject(item.text, item.object);
@@ -187,7 +189,8 @@ std::unique_ptr<TStringList> BuildingFilterWithoutBuilding()
 
 std::unique_ptr<TStringList> RecordChoiceList(const TItemList* ids, bool withNone, std::int32_t currentId)
 {
-    auto list = sortedUnique();
+    auto list = sortedByName();
+    list->setDuplicates(TStringList::Duplicates::Ignore);
     if (MainDB && ids)
         for (TItemValue value : *ids) {
             const auto id = static_cast<std::int32_t>(value);

@@ -225,7 +225,7 @@ void TMainCommands::DeadlineCheckToAutostart1Click()
     const std::string folder = AutostartFolder();
     if (folder.empty())
         return;
-    if (CreateDeadlineCheckAutostart(folder, languageText(17), gPgmSet.programFile))
+    if (CreateDeadlineCheckAutostart(folder, languageText(17), gPgmSet.programFile, DeadlineCheckArguments()))
         showInfo(MainFormText(12));
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/StatusMsgList.h"
 #include "shell/LanguageFile.h"
 #include "shell/SingleInstance.h"
+#include "store/StoreSession.h"
 
 #include <optional>
 
@@ -112,8 +113,11 @@ std::optional<int> runModeWithoutWindow(TStartMode mode, const TPgmParams& param
 bool createMainWindow(const TPgmParams& params, TMainProgramHooks& hooks)
 {
     TRunFlags& flags = runFlags();
-    if (ApplyTimeTravelParam(params, flags))
+    if (ApplyTimeTravelParam(params, flags)) {
         TimeTravelActive = true;
+        // The caption names the moment from the first showing of the window on.
+        storeSession().TimeTravelDate = flags.timeTravelDate;
+    }
     if (hooks.setApplicationTitle)
         hooks.setApplicationTitle("Clavora");
     if (hooks.createMainWindow)

@@ -13,6 +13,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"
+#include "store/MiniDBTexts.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
@@ -120,8 +121,9 @@ std::string ShellTextParam(int n, std::string_view s)
 
 void ShowFileAccessBlockedMsg()
 {
-    // Refused by another workstation while an outer access of this one may still be held.
-    showWhenLocksFree([] { errorUnlessTerminating(coreText(27)); });
+    // Refused by another workstation while an outer access of this one may still be held. Where the user gave up
+    // waiting, the box says that nothing was saved.
+    showWhenLocksFree([text = WriteAccessRefusedText()] { errorUnlessTerminating(text); });
 }
 
 void ShowCannotCreateDatabaseMsg(std::string_view dataPath)

@@ -47,6 +47,8 @@ std::string ShellText(int n);
 std::string ShellTextParam(int n, std::string_view s);
 
 // Fixed messages.
+// "Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert.", or that nothing was saved where the user
+// cancelled the wait for the write access.
 void ShowFileAccessBlockedMsg();
 void ShowCannotCreateDatabaseMsg(std::string_view dataPath);
 void ShowPrintErrorMsg();

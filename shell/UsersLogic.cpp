@@ -403,15 +403,16 @@ void writeUserFields(TMiniDB& db, std::int32_t id, const std::string& name, cons
                   std::to_string(id));
 }
 
-// A new user gets a "New" line, a renamed one a "Ren" line with the old name.
-void logUserSave(bool isNew, std::int32_t id, const std::string& oldName, const std::string& name)
+// A new user gets a "New" line, a renamed one a "Ren" line with the old name; each is written by the bracket's save.
+void logUserSave(const TUpdateBracket& change, bool isNew, std::int32_t id, const std::string& oldName,
+                 const std::string& name)
 {
     const TUserServices& services = userServices();
     if (isNew) {
         if (services.logNew)
-            services.logNew(kKindUser, id, name, "");
+            services.logNew(change, kKindUser, id, name, "");
     } else if (oldName != name && services.logRename) {
-        services.logRename(kKindUser, id, oldName, name);
+        services.logRename(change, kKindUser, id, oldName, name);
     }
 }
 
@@ -525,7 +526,6 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
 
     // A save the store refuses once the bracket ends reads the file back: the rights applied to this session go back
     // with it.
-    const int failedBefore = db.failedSaves();
     const auto levelsBefore = auth.Levels;
     const bool rightsInUseBefore = shellSession().UserRightsInUse;
     TUpdateBracket update(db);
@@ -539,19 +539,25 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         return out;
     }
     out.userId = id;
+    // A user made here and its "New" line are one change: the line goes with whichever save writes the user.
+    if (input.userId == 0)
+        logUserSave(update, true, id, oldName, name);
     TRecordLock lock(db, id, true, *access, &update);
     if (!lock.locked()) {
-        out.result = TUserSaveResult::LockRefused;
+        // The refusal ended the bracket: a refused save of it took a user made here away again.
+        out.result = update.outcome().refused() ? TUserSaveResult::SaveRefused : TUserSaveResult::LockRefused;
+        if (update.outcome().refused())
+            out.userId = input.userId;
         return out;
     }
     writeUserFields(db, id, name, input);
     out.loggedInUserSaved = id == input.loggedInUserId;
     if (input.rightsChanged)
         out.notice = applySavedRights(db, id, input, auth, out.loggedInUserSaved, out.keptRights);
-    logUserSave(input.userId == 0, id, oldName, name);
+    if (input.userId != 0)
+        logUserSave(update, false, id, oldName, name);
     // The outermost end saves the file; what follows needs no write access.
-    update.end();
-    if (db.failedSaves() != failedBefore) {
+    if (update.end().refused()) {
         // The page goes on editing the input; a user the save made is gone. As every refused writer, it leaves no
         // lock: the retry takes it again.
         lock.unlock();
@@ -596,13 +602,11 @@ TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t logg
         return TUserDeleteResult::Refused;
     const std::string name = db.getField(userId, "n");
     // One save for the deletion and its line: the line waits in the save's journal for the data file.
-    const int failedBefore = db.failedSaves();
     TUpdateBracket update(db);
     bool deleted = db.deleteRecord(userId);
     if (deleted && userServices().logDelete)
-        userServices().logDelete(kKindUser, userId, name);
-    update.end();
-    deleted = deleted && db.failedSaves() == failedBefore;
+        userServices().logDelete(update, kKindUser, userId, name);
+    deleted = update.end().saved() && deleted;
     return deleted ? TUserDeleteResult::Deleted : TUserDeleteResult::Refused;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TMiniDB;
+class TUpdateBracket;
 struct TPasswordPolicy;
 
 // Computed from the records: some active user has a non-empty "rg".
@@ -98,9 +99,15 @@ std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInU
 
 // ---- history and copies, installed by the code that provides them ----
 struct TUserServices {
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)> logNew;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logDelete;
+    // Each takes the bracket of the change it records: the line is written by that change's save.
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                       std::string_view stock)>
+        logNew;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                       std::string_view name)>
+        logRename;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)>
+        logDelete;
     std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> showHistoryOf;
 };
 TUserServices& userServices();

@@ -5,6 +5,9 @@
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/WaitPanelUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
 #include "store/StoreWait.h"
 
 #include <algorithm>
@@ -16,6 +19,10 @@ namespace
 
 constexpr int kAttempts = 10;
 constexpr int kAttemptPauseMs = 300;
+constexpr std::string_view kLockFileExtension = ".wpf";
+
+// The user cancelled a wait for the write access; cleared when an access is granted or the action has ended.
+bool g_waitGivenUp = false;
 
 // Every lock object of the run. The objects are owned here; variables elsewhere only observe them.
 std::vector<std::unique_ptr<TAccessProtection>>& allLocks()
@@ -93,8 +100,30 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
     if (m_lockFilePath.empty())
         return grantWithoutPath;
 
-    std::unique_ptr<IWaitPanel> panel;
     bool granted = false;
+    for (;;) {
+        granted = attemptRound(waitParent, ticket);
+        if (granted)
+            break;
+        logStatus(4, Status::CannotCreateFile, "TAccessProtection.Start()", {}, m_lockFilePath);
+        // Once the user gave up waiting, the rest of that action is refused without asking again. A question asked
+        // while this process holds another write access or record locks would keep the other workstations out until
+        // answered: refused then too, the caller's message shown once they are free.
+        if (g_waitGivenUp || boxesMustWait())
+            break;
+        if (!askTryAgain(refusalQuestion())) {
+            g_waitGivenUp = true;
+            break;
+        }
+    }
+    if (granted)
+        g_waitGivenUp = false;
+    return granted;
+}
+
+bool TAccessProtection::attemptRound(QWidget* waitParent, std::int32_t& ticket)
+{
+    std::unique_ptr<IWaitPanel> panel;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) {
             if (waitParent && !panel)
@@ -104,8 +133,7 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
             // A user action run by the pump may have taken the lock of this object meanwhile.
             if (m_held) {
                 ticket = newTicket();
-                granted = true;
-                break;
+                return true;
             }
         }
         if (tryOpen()) {
@@ -115,16 +143,20 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
             if (isListed(this))
                 noteWriteAccessHeld(this, true);
             ticket = newTicket();
-            granted = true;
-            break;
+            return true;
         }
     }
-    panel.reset();
-    if (!granted) {
-        logStatus(4, Status::CannotCreateFile, "TAccessProtection.Start()", {}, m_lockFilePath);
-        DebugShowMessage("Cannot write file\r" + m_lockFilePath);
-    }
-    return granted;
+    return false;
+}
+
+std::string TAccessProtection::refusalQuestion() const
+{
+    // The record-lock file beside the data file tells who is at work; the write-access file names nobody.
+    std::string holder;
+    if (m_lockFilePath.size() > kLockFileExtension.size() && m_lockFilePath.ends_with(kLockFileExtension))
+        holder = LikelyWriteAccessHolder(m_lockFilePath.substr(0, m_lockFilePath.size() - kLockFileExtension.size()) +
+                                         ".wpi");
+    return (holder.empty() ? MiniDBText(12) : MiniDBTextParam(13, holder)) + "\r" + MiniDBText(14);
 }
 
 void TAccessProtection::Finish(std::int32_t ticket)
@@ -183,8 +215,19 @@ bool StartAccess(TAccessProtection* lock, QWidget* waitParent, std::int32_t& tic
     return lock->Start(waitParent, ticket);
 }
 
+bool WriteAccessWaitGivenUp()
+{
+    return g_waitGivenUp;
+}
+
+void ForgetWriteAccessWaitGivenUp()
+{
+    g_waitGivenUp = false;
+}
+
 void resetAccessProtectionsForTesting()
 {
+    g_waitGivenUp = false;
     allLocks().clear();
     g_ticketCounter = 0;
     GlobalAccessProtection = makePathlessGlobal();

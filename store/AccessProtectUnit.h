@@ -20,7 +20,11 @@ public:
     TAccessProtection& operator=(const TAccessProtection&) = delete;
 
     // Takes the lock, or a further ticket of a lock already held: up to 10 attempts, 300 ms apart, with a wait
-    // panel over waitParent from the second attempt on. A path-less object grants at once with ticket 0.
+    // panel over waitParent from the second attempt on. A path-less object grants at once with ticket 0. Refused
+    // after the tenth, it logs the refusal and asks the user, naming the workstation at work where the record-lock
+    // file tells it: "Try again" makes ten attempts more, Cancel refuses. After a Cancel, the further Starts of the
+    // same action refuse after their ten attempts without asking (see WriteAccessWaitGivenUp). While this process
+    // holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show.
     [[nodiscard]] bool Start(QWidget* waitParent, std::int32_t& ticket);
     // Returns a ticket; the last one returned closes the lock file. Unknown or negative tickets do no harm.
     void Finish(std::int32_t ticket);
@@ -41,6 +45,8 @@ private:
     friend void ReleaseAccessProtection(TAccessProtection*& lock);
 
     bool tryOpen();
+    bool attemptRound(QWidget* waitParent, std::int32_t& ticket);
+    std::string refusalQuestion() const;
     void closeFile();
 
     FileLock m_file;
@@ -63,6 +69,12 @@ void ReleaseAccessProtection(TAccessProtection*& lock);
 
 // Start on a possibly missing object: without one shows "TAccessProtection=nil" and answers false.
 [[nodiscard]] bool StartAccess(TAccessProtection* lock, QWidget* waitParent, std::int32_t& ticket);
+
+// The user cancelled a wait for a write access in the action that runs now: nothing of it can be saved, and the
+// refusal that follows says so rather than that the file is blocked.
+bool WriteAccessWaitGivenUp();
+// The action has ended (the program waits for the user again): the next refused access asks again.
+void ForgetWriteAccessWaitGivenUp();
 
 // Forgets every lock object and makes a fresh path-less global one with a ticket counter at 0 (tests only).
 void resetAccessProtectionsForTesting();

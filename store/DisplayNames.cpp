@@ -32,8 +32,14 @@ void TMiniDB::keepingCurrent(const std::function<void()>& work)
 {
     const std::int32_t id = m_currentId;
     const bool changed = m_currentChanged;
-    TQStringList fields = m_fields;
-    // A builder that reads another record must neither write the current one back nor lose it.
+    // A builder that reads another record must neither write the current one back nor lose it. An unchanged one is
+    // moved aside, not copied (the list texts of every key after a login, each beside a record of thousands of
+    // items): read meanwhile, it is parsed from its line, which holds the same.
+    TQStringList fields = changed ? m_fields : std::move(m_fields);
+    if (!changed) {
+        m_fields.clear();
+        m_currentId = 0;
+    }
     m_currentChanged = false;
     work();
     m_currentId = id;

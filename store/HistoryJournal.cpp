@@ -9,6 +9,7 @@
 #include "store/HistoryUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "store/SaveOutcome.h"
 #include "store/SaveSteps.h"
 
 #include <algorithm>
@@ -29,21 +30,6 @@ namespace
 
 constexpr std::string_view kTokenHeader = kHistoryJournalHeader;
 constexpr std::string_view kJournalExtension = ".wph";
-constexpr int kTextLineNotWritten = 391;
-constexpr int kTextLinesNotWritten = 415; // several lines of this change: their count
-constexpr int kTextHandoverJournalNotWritten = 392;
-constexpr int kTextJournalNotWritten = 414;
-constexpr int kTextChangeLineNotWritten = 393;
-constexpr int kTextChangeLinesNotWritten = 416; // several change-log lines of this change: their count
-// The same of a save that is no handover (a record edited on its page, a bulk tool, an import).
-constexpr int kTextEditChangeLineNotWritten = 417;
-constexpr int kTextEditChangeLinesNotWritten = 418;
-constexpr int kTextEditLineNotWritten = 419;
-constexpr int kTextEditLinesNotWritten = 420;
-// The lines an earlier change left due, found again at an opening or a later save.
-constexpr int kTextDueLinesNotWritten = 396;
-constexpr int kTextDueChangeLinesNotWritten = 397;
-
 // The lines of one saved (or being saved) change.
 struct TJournalGroup {
     std::string token;
@@ -69,24 +55,19 @@ struct TOpenJournal {
 
 TOpenJournal gJournal;
 
-// The groups this run told the user about already (their lines kept, or left due by a failed append): finding them
-// again at an opening tells nothing new, so it goes to the status log only.
-std::set<std::string> gToldGroups;
-
 void noteToldGroups(const std::vector<TJournalGroup>& groups, const TJournalGroup* current = nullptr)
 {
     for (const TJournalGroup& group : groups)
-        gToldGroups.insert(group.token);
+        noteToldGroup(group.token);
     if (current)
-        gToldGroups.insert(current->token);
+        noteToldGroup(current->token);
 }
 
 bool toldAlready(const std::vector<TJournalGroup>& groups)
 {
     // A group of an earlier version carries no token: never known as told.
-    return std::all_of(groups.begin(), groups.end(), [](const TJournalGroup& group) {
-        return !group.token.empty() && gToldGroups.contains(group.token);
-    });
+    return std::all_of(groups.begin(), groups.end(),
+                       [](const TJournalGroup& group) { return !group.token.empty() && toldGroup(group.token); });
 }
 
 std::string journalPathOf(const TMiniDB& db)
@@ -289,17 +270,9 @@ std::int64_t notedSize(const TJournalGroup& group, const std::string& key)
     return size == group.logSizes.end() ? 0 : size->second;
 }
 
-// The log file that took no line, for the report.
-struct TFailedFile {
-    std::string name;
-    bool changeLog = false;
-    std::size_t linesOfThisChange = 0; // the lines of the change just saved that are not in the failing kind of log
-    bool handover = false;             // the change just saved is a handover: the box names it
-};
-
 // Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
 // on disk. A database without change log keeps no change-log lines.
-bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFailedFile& failed,
+bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TKeptLines& failed,
                         std::size_t* written = nullptr)
 {
     IRecordChangeLog* log = db.changeLog();
@@ -310,7 +283,7 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
         if (onlyMissing)
             lines = linesNotFound(lines, log->findLines(month, notedSize(group, changeLogSizeKey(month)), lines));
         if (!lines.empty() && !log->appendLinesNow(month, lines)) {
-            failed = {log->fileNameOf(month), true};
+            failed = {log->fileNameOf(month), true, 0, false};
             return false;
         }
         if (written)
@@ -321,7 +294,7 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
 }
 
 // One append (and one sync) per year log, however many lines the group holds.
-bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFile& failed,
+bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TKeptLines& failed,
                         std::size_t* written = nullptr)
 {
     if (!gHistoryLog)
@@ -335,7 +308,7 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFil
         if (lines.empty())
             continue;
         if (!WriteHistoryLinesNow(year, lines)) {
-            failed = {HistoryFileName(year), false};
+            failed = {HistoryFileName(year), false, 0, false};
             return false;
         }
         if (written)
@@ -349,7 +322,7 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFil
 // a history log that takes no line; then their history lines. Each log stops at its first failure, keeping its
 // lines in order. The current group (when given, last) writes all its lines, the others only those the logs lack.
 bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const TJournalGroup* current,
-                  TFailedFile& failed)
+                  TKeptLines& failed)
 {
     bool changesOk = true;
     for (const TJournalGroup& group : groups)
@@ -359,7 +332,7 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
         changesOk = changesOk && appendGroupChanges(db, *current, false, failed, &changesWritten);
     if (current && !changesOk && db.changeLog())
         failed.linesOfThisChange = current->changes.size() - changesWritten;
-    TFailedFile historyFailed;
+    TKeptLines historyFailed;
     bool historyOk = true;
     for (const TJournalGroup& group : groups)
         historyOk = historyOk && appendGroupHistory(group, true, historyFailed);
@@ -373,56 +346,11 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
     return changesOk && historyOk;
 }
 
-// ofThisChange: the lines of the change just saved are due (those of earlier ones may be with them); else only lines
-// an earlier change left.
-void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
-{
-    int number = failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten;
-    if (ofThisChange) {
-        // A change of several lines (a bulk tool's returns, an import's rows, the records it changed) says how many
-        // wait.
-        const bool several = failed.linesOfThisChange > 1;
-        if (failed.handover)
-            number = failed.changeLog ? (several ? kTextChangeLinesNotWritten : kTextChangeLineNotWritten)
-                                      : (several ? kTextLinesNotWritten : kTextLineNotWritten);
-        else
-            number = failed.changeLog ? (several ? kTextEditChangeLinesNotWritten : kTextEditChangeLineNotWritten)
-                                      : (several ? kTextEditLinesNotWritten : kTextEditLineNotWritten);
-    }
-    std::string text = lngNumberedText(number);
-    lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
-    lngReplacePlaceholder(text, "%1", failed.name);
-    lngReplacePlaceholder(text, "#13#", "\r");
-    // Settling runs under the write access: an open box would keep every other workstation out.
-    showWhenLocksFree([text] { (void)showWarning(text); });
-}
-
-// The failures of the user action under way, per log file in the order they came: told once when it ends.
-struct TActionFailure {
-    TFailedFile failed;
-    bool ofThisChange = false;
-};
-int gActionNesting = 0;
-std::vector<TActionFailure> gActionFailures;
-
 // The save's lines a log did not take are kept: told now, or with the rest of the user action under way.
-void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
+void reportLinesNotWritten(const TKeptLines& failed, bool ofThisChange)
 {
-    logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
-    if (gActionNesting == 0) {
-        tellLinesNotWritten(failed, ofThisChange);
-        return;
-    }
-    // A later save of the same action fails at the same log: its lines join those the box will count.
-    for (TActionFailure& earlier : gActionFailures) {
-        if (earlier.failed.name == failed.name) {
-            earlier.failed.linesOfThisChange += failed.linesOfThisChange;
-            earlier.failed.handover = earlier.failed.handover || failed.handover;
-            earlier.ofThisChange = earlier.ofThisChange || ofThisChange;
-            return;
-        }
-    }
-    gActionFailures.push_back({failed, ofThisChange});
+    logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.file);
+    tellKeptLines(failed, ofThisChange);
 }
 
 // Settles a journal left behind; unsettled receives the groups of saved changes whose lines still could not all
@@ -443,7 +371,7 @@ bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled, bool 
             due.push_back(std::move(group));
         }
     }
-    TFailedFile failed;
+    TKeptLines failed;
     if (!appendGroups(db, due, nullptr, failed)) {
         const bool tell = report && !toldAlready(due);
         if (tell)
@@ -453,7 +381,7 @@ bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled, bool 
             reportLinesNotWritten(failed, false);
         else
             logStatus(3, Status::FileWriteError, "HistoryJournal.settle()", "(carried into the next journal)",
-                      failed.name);
+                      failed.file);
         return false;
     }
     removeJournalFile(path);
@@ -531,11 +459,7 @@ bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal, std::string& toke
         token = gJournal.current.token;
         return true;
     }
-    refusal =
-        lngNumberedText1(gJournal.handover ? kTextHandoverJournalNotWritten : kTextJournalNotWritten, gJournal.path);
-    lngReplacePlaceholder(refusal, "#13#", "\r");
-    if (refusal.empty()) // no language file
-        refusal = gJournal.path;
+    refusal = gJournal.path;
     return false;
 }
 
@@ -543,6 +467,11 @@ void noteHandoverInJournal(const TMiniDB& db)
 {
     if (gJournal.db == &db)
         gJournal.handover = true;
+}
+
+bool journalHoldsHandover(const TMiniDB& db)
+{
+    return gJournal.db == &db && gJournal.handover;
 }
 
 bool appendJournalWithoutSave(TMiniDB& db)
@@ -555,7 +484,7 @@ bool appendJournalWithoutSave(TMiniDB& db)
         const TOpenJournal journal = std::exchange(gJournal, {});
         bool added = true;
         for (const THistoryJournalLine& l : journal.current.history)
-            added = AddHistoryLine(l.year, l.line, true) && added;
+            added = AddHistoryLineOfNoChange(l.year, l.line, true) && added;
         return added;
     }
     settleOnce(db);
@@ -563,7 +492,7 @@ bool appendJournalWithoutSave(TMiniDB& db)
     // The lines belong to no change of the data file: known as saved, whatever token the file holds.
     journal.current.saved = true;
     noteLogSizes(db, journal.current);
-    TFailedFile failed;
+    TKeptLines failed;
     if (appendGroups(db, journal.carried, &journal.current, failed)) {
         removeJournalFile(journal.path);
         return true;
@@ -586,7 +515,7 @@ bool appendJournalLines()
     TOpenJournal journal = std::exchange(gJournal, {});
     if (!journal.db)
         return false;
-    TFailedFile failed;
+    TKeptLines failed;
     const bool appended = appendGroups(*journal.db, journal.carried, &journal.current, failed);
     if (appended) {
         removeJournalFile(journal.path);
@@ -627,7 +556,7 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
         settleOnce(db);
         gJournal.carried.push_back(std::move(group));
         if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current)) {
-            gToldGroups.insert(gJournal.carried.back().token); // the caller tells
+            noteToldGroup(gJournal.carried.back().token); // the caller tells
             return true;
         }
         gJournal.carried.pop_back();
@@ -643,24 +572,6 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
     groups.push_back(std::move(group));
     if (!writeJournalFile(path, groups, nullptr))
         return false;
-    gToldGroups.insert(token); // the caller tells
+    noteToldGroup(token); // the caller tells
     return true;
-}
-
-TKeptLinesToldOnce::TKeptLinesToldOnce()
-{
-    ++gActionNesting;
-}
-
-TKeptLinesToldOnce::~TKeptLinesToldOnce()
-{
-    if (--gActionNesting > 0)
-        return;
-    for (const TActionFailure& failure : std::exchange(gActionFailures, {}))
-        tellLinesNotWritten(failure.failed, failure.ofThisChange);
-}
-
-void forgetToldHistoryGroupsForTesting()
-{
-    gToldGroups.clear();
 }

@@ -42,10 +42,11 @@ bool joinHistoryJournal(TMiniDB& db, std::string_view year, std::string_view lin
 // The save of db, under the write access, right before the data file is replaced: writes the started journal with
 // its history lines and the change-log lines not yet written (the journal takes them over); token receives the
 // journal's token, which the data file must carry (empty when the save carries no line and needs no journal). False
-// when the journal cannot be written; refusal then says so, and the data file must stay as it is.
+// when the journal cannot be written; refusal then receives its path, and the data file must stay as it is.
 bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal, std::string& token);
 // The started journal of db holds a handover's lines: a refused save names the handover.
 void noteHandoverInJournal(const TMiniDB& db);
+bool journalHoldsHandover(const TMiniDB& db);
 // The outermost update bracket of db ends without a change to save: the journal's lines (of no change, as a login's)
 // are appended now under the write access, or kept in the journal on disk for the next opening or save, the user
 // told. False when a line is not in its log yet.
@@ -65,18 +66,3 @@ void dropHistoryJournal();
 // of kept lines: an opening of this run that finds them still failing tells no more (as for every group this run
 // told of already).
 bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines);
-
-// One user action that saves more than once (an import's check pass and import pass, an import's rows booked after
-// its question): while the outermost lives, each log that takes no line of its saves is told about once, when it
-// ends, with the lines of all its saves, and not once per save.
-class TKeptLinesToldOnce
-{
-public:
-    TKeptLinesToldOnce();
-    ~TKeptLinesToldOnce();
-    TKeptLinesToldOnce(const TKeptLinesToldOnce&) = delete;
-    TKeptLinesToldOnce& operator=(const TKeptLinesToldOnce&) = delete;
-};
-
-// Forgets which groups this run told the user about, as a new run of the program starts knowing none (tests).
-void forgetToldHistoryGroupsForTesting();

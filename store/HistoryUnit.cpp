@@ -12,6 +12,7 @@
 #include "store/CoreGlobals.h"
 #include "store/HistoryJournal.h"
 #include "store/HistoryPrivate.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/SandboxUnit.h"
 #include "store/StoredValue.h"
@@ -86,9 +87,9 @@ void appendUtc(std::string& line)
     AppendHistoryItem(line, "utc", utc);
 }
 
-void writeDated(const std::string& stamp, const std::string& line)
+bool writeDated(const TUpdateBracket& change, const std::string& stamp, const std::string& line)
 {
-    AddHistoryLine(std::string_view(stamp).substr(0, 4), line, true);
+    return AddHistoryLine(change, std::string_view(stamp).substr(0, 4), line);
 }
 
 } // namespace
@@ -197,7 +198,9 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
 {
     if (!HistoryLinesBuffered())
         return false;
-    if (!ending && (gHistoryLog->updateCount() > 0 || (MainDB && MainDB->updateNesting() > 0)))
+    // The log's buffer holds lines of no change only (a change's lines wait in its save's journal): a bracket of the
+    // client's database around them is no reason to wait.
+    if (!ending && gHistoryLog->updateCount() > 0)
         return true;
     // The lines counted here, per file: a wait for the write access runs the message pump, and lines added meanwhile
     // are not in the journal, so they stay buffered.
@@ -289,14 +292,33 @@ void listYearOf(std::string_view yearKey)
 
 } // namespace
 
-bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher)
+bool AddHistoryLine(const TUpdateBracket& change, std::string_view yearKey, std::string_view line)
 {
     if (!gHistoryLog)
         return false;
-    // Inside an update of the client's data the line belongs to the change being made: it waits in that save's
-    // journal and reaches the log after the data file, or goes with a save that fails.
-    if (encipher && MainDB && MainDB->updateNesting() > 0 && joinHistoryJournal(*MainDB, yearKey, line))
+    TMiniDB& db = change.db();
+    // A line written after its change's save (or without one) would stand in the history whatever the save did.
+    if (!change.open()) {
+        logStatus(3, Status::Error, "AddHistoryLine()", "(its change's bracket has ended: not written)",
+                  std::string(line.substr(0, line.find(','))));
+        return false;
+    }
+    // The line waits in the save's journal and reaches the log after the data file, or goes with a save that fails.
+    if (joinHistoryJournal(db, yearKey, line))
         return true;
+    // A database that never saves its change keeps no line of it either; a switched-off log (time travel) holds its
+    // lines in memory, and a database without a file has no journal to wait in.
+    if (!gHistoryLog->disabled() && !db.fileName().empty() && db.loadState() != TMiniDB::kLoadOk) {
+        logStatus(3, Status::Error, "AddHistoryLine()", "(saving is disabled: not written)", db.fileName());
+        return false;
+    }
+    return AddHistoryLineOfNoChange(yearKey, line, true);
+}
+
+bool AddHistoryLineOfNoChange(std::string_view yearKey, std::string_view line, bool encipher)
+{
+    if (!gHistoryLog)
+        return false;
     gHistoryLog->beginUpdate();
     bool added = gHistoryLog->addLine(yearKey, line, encipher);
     gHistoryLog->endUpdate();
@@ -387,7 +409,8 @@ std::string HistoryNowStamp()
     return stamp;
 }
 
-void HistoryLogNew(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)
+bool HistoryLogNew(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                   std::string_view stock)
 {
     std::string stamp;
     std::string line = startLine("New", stamp);
@@ -395,21 +418,21 @@ void HistoryLogNew(std::uint8_t kind, std::int32_t id, std::string_view name, st
     appendUser(line);
     AppendOptionalHistoryItem(line, "stock", stock);
     appendUtc(line);
-    writeDated(stamp, line);
+    return writeDated(change, stamp, line);
 }
 
-void HistoryLogDelete(std::uint8_t kind, std::int32_t id, std::string_view name)
+bool HistoryLogDelete(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)
 {
     std::string stamp;
     std::string line = startLine("Del", stamp);
     appendHead(line, kind, id, name);
     appendUser(line);
     appendUtc(line);
-    writeDated(stamp, line);
+    return writeDated(change, stamp, line);
 }
 
-void HistoryLogTotal(std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t count,
-                     std::string_view stock)
+bool HistoryLogTotal(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                     std::int64_t count, std::string_view stock)
 {
     std::string stamp;
     std::string line = startLine("Total", stamp);
@@ -418,11 +441,11 @@ void HistoryLogTotal(std::uint8_t kind, std::int32_t id, std::string_view name, 
     AppendHistoryItem(line, "cnt", std::to_string(count));
     AppendHistoryItem(line, "stock", stock);
     appendUtc(line);
-    writeDated(stamp, line);
+    return writeDated(change, stamp, line);
 }
 
-void HistoryLogInventory(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock,
-                         std::string_view remark)
+bool HistoryLogInventory(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                         std::string_view stock, std::string_view remark)
 {
     std::string stamp;
     std::string line = startLine("Inv", stamp);
@@ -431,10 +454,11 @@ void HistoryLogInventory(std::uint8_t kind, std::int32_t id, std::string_view na
     appendUser(line);
     AppendHistoryItem(line, "stock", stock);
     AppendOptionalHistoryItem(line, "r", remark);
-    writeDated(stamp, line);
+    return writeDated(change, stamp, line);
 }
 
-void HistoryLogRename(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view newName)
+bool HistoryLogRename(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                      std::string_view newName)
 {
     std::string stamp;
     std::string line = startLine("Ren", stamp);
@@ -442,17 +466,17 @@ void HistoryLogRename(std::uint8_t kind, std::int32_t id, std::string_view oldNa
     AppendHistoryItem(line, "oldName", oldName);
     appendUser(line);
     appendUtc(line);
-    writeDated(stamp, line);
+    return writeDated(change, stamp, line);
 }
 
-void HistoryLogLogin(std::uint8_t kind, std::int32_t id, std::string_view name)
+bool HistoryLogLogin(std::uint8_t kind, std::int32_t id, std::string_view name)
 {
     std::string stamp;
     std::string line = startLine("Login", stamp);
     appendHead(line, kind, id, name);
     appendUser(line);
     appendUtc(line);
-    writeDated(stamp, line);
+    return AddHistoryLineOfNoChange(std::string_view(stamp).substr(0, 4), line, true);
 }
 
 // ---- references ----

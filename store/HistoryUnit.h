@@ -14,6 +14,7 @@
 #include <vector>
 
 class TStringList;
+class TUpdateBracket;
 
 // The history-log list (folder = data folder, prefix, ".cvl", key = the four-digit year). Made by
 // HistoryUnitStartup, freed (buffers written) by HistoryUnitShutdown.
@@ -57,10 +58,10 @@ bool HistoryLinesBuffered();
 // Lines that a failed write left in memory are written now if their file takes them, else kept in the history
 // journal beside the client's data file, where the next opening or save of any workstation appends them; the
 // user is told (also, with tellIfNot, when they could not be kept and still wait in memory). Nothing happens inside
-// an update bracket of the log or of the client's database: lines there may belong to a change not saved yet, unless
-// ending: the session ends now (a logout, forced or not, the program's close) and drops what the log still holds,
-// while brackets that will not end first may stay open on the stack (a suspend's forced logout, a terminating close).
-// A line buffered is then of no unsaved change: a change's lines wait in its save's journal.
+// an update bracket of the log, whose end writes them, unless ending: the session ends now (a logout, forced or not,
+// the program's close) and drops what the log still holds, while brackets that will not end first may stay open on
+// the stack (a suspend's forced logout, a terminating close). A line buffered is of no change (a change's lines wait
+// in its save's journal), so an update bracket of the client's database does not hold it back.
 // True while lines still wait in memory only.
 bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending = false);
 
@@ -75,12 +76,17 @@ const std::string& HistoryLogPrefix();
 std::string HistoryFileName(std::string_view yearKey);
 
 // ---- writing ----
-// Appends the line to the year's file inside one update bracket of the list (written at once unless an outer
-// bracket is open); a year the built year list lacks refreshes it. Inside an update bracket of the client's database
-// the line joins the journal of that bracket's save instead (see HistoryJournal.h). False when the line could not be
-// added, or could not be written although no outer bracket is open (it is then kept as KeepUnwrittenHistoryLines
-// keeps it).
-bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher);
+// A line of a change is written by the save of that change: the caller hands over the change's update bracket, and
+// the line waits in that save's journal (see HistoryJournal.h), reaching the log after the data file or going with a
+// save that is refused. Refused (false, nothing written) once the bracket has ended, or when the database never saves
+// (a damaged file). A database that keeps no journal (no file, the switched-off log of a past state) has the line
+// appended to the log as a line of no change.
+bool AddHistoryLine(const TUpdateBracket& change, std::string_view yearKey, std::string_view line);
+// A line that belongs to no change of the data file (a login's): appended to the year's file inside one update
+// bracket of the list (written at once unless an outer bracket of the log is open); a year the built year list lacks
+// refreshes it. False when the line could not be added, or could not be written although no outer bracket is open
+// (it is then kept as KeepUnwrittenHistoryLines keeps it).
+bool AddHistoryLineOfNoChange(std::string_view yearKey, std::string_view line, bool encipher);
 // Writes the lines (enciphered) to the year's file at once, in one append, outer brackets notwithstanding. False when
 // they did not reach the disk: then nothing of them is kept, since their caller holds them elsewhere (the history
 // journal).
@@ -102,15 +108,19 @@ void SetHistoryUser(std::int32_t userId, std::string_view userName);
 // The current time stamp of the "d" item ("yyyy-mm-dd hh:nn:ss" with a no-break space).
 std::string HistoryNowStamp();
 
-// The writers of the common lines; each goes to the year file of its "d", enciphered.
-void HistoryLogNew(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock);
-void HistoryLogDelete(std::uint8_t kind, std::int32_t id, std::string_view name);
-void HistoryLogTotal(std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t count,
-                     std::string_view stock);
-void HistoryLogInventory(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock,
-                         std::string_view remark);
-void HistoryLogRename(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view newName);
-void HistoryLogLogin(std::uint8_t kind, std::int32_t id, std::string_view name);
+// The writers of the common lines; each goes to the year file of its "d", enciphered. A line of a change takes the
+// change's bracket (see AddHistoryLine) and answers whether the line waits for its save; the login belongs to no
+// change.
+bool HistoryLogNew(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                   std::string_view stock);
+bool HistoryLogDelete(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name);
+bool HistoryLogTotal(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                     std::int64_t count, std::string_view stock);
+bool HistoryLogInventory(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                         std::string_view stock, std::string_view remark);
+bool HistoryLogRename(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                      std::string_view newName);
+bool HistoryLogLogin(std::uint8_t kind, std::int32_t id, std::string_view name);
 
 // ---- references ----
 // year << 19 | index; 0 when the index does not fit into 19 bits (or is negative).

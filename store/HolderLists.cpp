@@ -19,6 +19,16 @@ namespace
 {
 
 constexpr std::string_view kErrorFileName = "Error OwnerList.txt";
+// Shorter lists are searched; longer ones get an index on their first look-up.
+constexpr int kIndexedFrom = 16;
+
+// The holder id of a holder key ("E1234"); -1 when it is none.
+std::int64_t holderIdOfKey(std::string_view holderKey)
+{
+    if (holderKey.size() < 2)
+        return -1;
+    return holders::idOrZero(holderKey.substr(1));
+}
 
 void reportBadEntries(const TStringList& badEntries)
 {
@@ -96,6 +106,11 @@ bool TOwnersInfoList::load(std::int64_t forItem, std::int64_t filter, bool all)
         item = 0;
         return false;
     }
+    // Inside a save the list is read once and kept: this is a copy of it as the save's handovers left it.
+    if (holders::TKeptList* kept = holders::keptListOf(*db, forItem)) {
+        holders::copyKeptList(*kept, *this, filter, all);
+        return true;
+    }
     // Cut from the stored line: listing every key's holders (the deadlines) need not parse every key whole.
     return parse(db->peekField(static_cast<std::int32_t>(forItem), "own"), forItem, filter, all);
 }
@@ -131,6 +146,8 @@ bool TOwnersInfoList::save()
     TMiniDB* db = holders::openDatabase();
     if (!db)
         return false;
+    if (db->updateNesting() > 0)
+        return holders::saveIntoKeptList(*db, *this);
     const auto id = static_cast<std::int32_t>(item);
     const std::string newText = toText();
     if (newText == db->getField(id, "own")) {
@@ -140,7 +157,7 @@ bool TOwnersInfoList::save()
 
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(CoreText(27));
+        (void)showError(WriteAccessRefusedText());
         return false;
     }
     (void)db->reloadDB();
@@ -174,7 +191,7 @@ TOwnerInfo* TOwnersInfoList::findByText(std::string_view text) const
     return nullptr;
 }
 
-TOwnerInfo* TOwnersInfoList::findByGuid(std::string_view guid) const
+TOwnerInfo* TOwnersInfoList::scanForGuid(std::string_view guid) const
 {
     for (const auto& holding : m_items)
         if (holding->guid == guid)
@@ -182,9 +199,85 @@ TOwnerInfo* TOwnersInfoList::findByGuid(std::string_view guid) const
     return nullptr;
 }
 
+TOwnerInfo* TOwnersInfoList::findByGuid(std::string_view guid) const
+{
+    if (guid.empty() || count() < kIndexedFrom)
+        return scanForGuid(guid);
+    buildIndex();
+    if (const auto it = m_byGuid.find(std::string(guid)); it != m_byGuid.end() && it->second->guid == guid)
+        return it->second;
+    // Given its GUID after the index was made (or not in the list): searched, and indexed when found.
+    TOwnerInfo* found = scanForGuid(guid);
+    if (found)
+        m_byGuid[found->guid] = found;
+    return found;
+}
+
+void TOwnersInfoList::buildIndex() const
+{
+    if (m_indexed)
+        return;
+    m_indexed = true;
+    m_byGuid.clear();
+    m_byHolder.clear();
+    for (const auto& holding : m_items)
+        indexAdded(holding.get());
+}
+
+void TOwnersInfoList::indexAdded(TOwnerInfo* holding) const
+{
+    if (!holding->guid.empty())
+        m_byGuid[holding->guid] = holding;
+    m_byHolder[holding->holderId].push_back(holding);
+}
+
+void TOwnersInfoList::indexRemoved(const TOwnerInfo* holding) const
+{
+    if (const auto it = m_byGuid.find(holding->guid); it != m_byGuid.end() && it->second == holding)
+        m_byGuid.erase(it);
+    if (const auto it = m_byHolder.find(holding->holderId); it != m_byHolder.end()) {
+        auto& held = it->second;
+        held.erase(std::remove(held.begin(), held.end(), holding), held.end());
+        if (held.empty())
+            m_byHolder.erase(it);
+    }
+}
+
+std::vector<TOwnerInfo*> TOwnersInfoList::holdingsOfHolder(std::int64_t holderId) const
+{
+    std::vector<TOwnerInfo*> found;
+    if (count() < kIndexedFrom) {
+        for (const auto& holding : m_items)
+            if (holding->holderId == holderId)
+                found.push_back(holding.get());
+        return found;
+    }
+    buildIndex();
+    const auto it = m_byHolder.find(holderId);
+    if (it == m_byHolder.end())
+        return found;
+    found = it->second;
+    if (found.size() > 1) {
+        // In list order: the index keeps the order they came in, the list the order by date.
+        std::unordered_map<const TOwnerInfo*, int> position;
+        for (const TOwnerInfo* holding : found)
+            position[holding] = 0;
+        for (int i = 0; i < count(); ++i)
+            if (auto p = position.find(m_items[static_cast<std::size_t>(i)].get()); p != position.end())
+                p->second = i;
+        std::sort(found.begin(), found.end(),
+                  [&](const TOwnerInfo* a, const TOwnerInfo* b) { return position[a] < position[b]; });
+    }
+    return found;
+}
+
 bool TOwnersInfoList::containsHolder(std::string_view holderKey) const
 {
-    return std::any_of(m_items.begin(), m_items.end(), [&](const auto& h) { return h->holderKey == holderKey; });
+    const std::int64_t holderId = holderIdOfKey(holderKey);
+    if (holderId < 0 || count() < kIndexedFrom)
+        return std::any_of(m_items.begin(), m_items.end(), [&](const auto& h) { return h->holderKey == holderKey; });
+    const std::vector<TOwnerInfo*> held = holdingsOfHolder(holderId);
+    return std::any_of(held.begin(), held.end(), [&](const TOwnerInfo* h) { return h->holderKey == holderKey; });
 }
 
 TOwnerInfo* TOwnersInfoList::findBestMatch(std::string_view holderKey, std::string_view dateText,
@@ -193,10 +286,18 @@ TOwnerInfo* TOwnersInfoList::findBestMatch(std::string_view holderKey, std::stri
     TOwnerInfo* byDocument = nullptr;
     TOwnerInfo* byDate = nullptr;
     TOwnerInfo* last = nullptr;
-    for (const auto& holding : m_items) {
+    const std::int64_t holderId = holderIdOfKey(holderKey);
+    std::vector<TOwnerInfo*> candidates;
+    if (holderId >= 0 && count() >= kIndexedFrom) {
+        candidates = holdingsOfHolder(holderId);
+    } else {
+        for (const auto& holding : m_items)
+            candidates.push_back(holding.get());
+    }
+    for (TOwnerInfo* holding : candidates) {
         if (holding->holderKey != holderKey)
             continue;
-        last = holding.get();
+        last = holding;
         if (!documentNumber.empty() && holding->documentNumber == documentNumber)
             byDocument = last;
         if (!dateText.empty() && holding->date == dateText)
@@ -240,22 +341,60 @@ TOwnerInfo* TOwnersInfoList::at(int index) const
 
 TOwnerInfo* TOwnersInfoList::add(std::unique_ptr<TOwnerInfo> holding)
 {
+    return insert(count(), std::move(holding));
+}
+
+TOwnerInfo* TOwnersInfoList::insert(int index, std::unique_ptr<TOwnerInfo> holding)
+{
     if (!holding)
         return nullptr;
     holding->owner = this;
-    m_items.push_back(std::move(holding));
-    return m_items.back().get();
+    TOwnerInfo* added = holding.get();
+    index = std::clamp(index, 0, count());
+    m_items.insert(m_items.begin() + index, std::move(holding));
+    if (m_indexed)
+        indexAdded(added);
+    return added;
+}
+
+int TOwnersInfoList::indexOf(const TOwnerInfo* holding) const
+{
+    // From the end: the holding changed last is mostly the one added last.
+    for (int i = count() - 1; i >= 0; --i)
+        if (m_items[static_cast<std::size_t>(i)].get() == holding)
+            return i;
+    return -1;
 }
 
 std::unique_ptr<TOwnerInfo> TOwnersInfoList::extract(const TOwnerInfo* holding)
 {
-    auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& h) { return h.get() == holding; });
-    if (it == m_items.end())
+    const int index = indexOf(holding);
+    if (index < 0)
         return nullptr;
-    std::unique_ptr<TOwnerInfo> taken = std::move(*it);
-    m_items.erase(it);
+    std::unique_ptr<TOwnerInfo> taken = std::move(m_items[static_cast<std::size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    if (m_indexed)
+        indexRemoved(taken.get());
     taken->owner = nullptr;
     return taken;
+}
+
+void TOwnersInfoList::settle(const TOwnerInfo* holding)
+{
+    const int index = indexOf(holding);
+    if (index < 0)
+        return;
+    std::unique_ptr<TOwnerInfo> moved = std::move(m_items[static_cast<std::size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    // The sort is stable: among holdings of the same date it keeps the place the holding had.
+    const auto byDate = [](const std::unique_ptr<TOwnerInfo>& h, const std::string& date) { return h->date < date; };
+    const auto dateBefore = [](const std::string& date, const std::unique_ptr<TOwnerInfo>& h) {
+        return date < h->date;
+    };
+    const auto lo = std::lower_bound(m_items.begin(), m_items.end(), moved->date, byDate) - m_items.begin();
+    const auto hi = std::upper_bound(m_items.begin(), m_items.end(), moved->date, dateBefore) - m_items.begin();
+    const auto place = std::clamp<std::ptrdiff_t>(index, lo, hi);
+    m_items.insert(m_items.begin() + place, std::move(moved));
 }
 
 void TOwnersInfoList::remove(const TOwnerInfo* holding)
@@ -267,6 +406,10 @@ void TOwnersInfoList::clear()
 {
     m_items.clear();
     m_readText.clear();
+    m_keptVersion = 0;
+    m_indexed = false;
+    m_byGuid.clear();
+    m_byHolder.clear();
 }
 
 std::unique_ptr<TOwnersInfoList> LoadHoldersOf(std::int64_t item, std::int64_t holderFilter, bool includeAll)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TOwnersInfoList;
@@ -104,6 +105,7 @@ public:
     bool save();
 
     TOwnerInfo* findByText(std::string_view text) const;
+    // Found through an index on long lists (a key issued to thousands), so that a handover does not search them.
     TOwnerInfo* findByGuid(std::string_view guid) const;
     bool containsHolder(std::string_view holderKey) const;
     TOwnerInfo* findBestMatch(std::string_view holderKey, std::string_view dateText,
@@ -113,10 +115,18 @@ public:
     void sortByDate();
     void sortByDeadline();
 
+    // The holdings of one holder (any holder type) in list order.
+    std::vector<TOwnerInfo*> holdingsOfHolder(std::int64_t holderId) const;
+    // Moves a holding whose date changed, or which was added last, to where the sort by date puts it; the other
+    // holdings are in date order.
+    void settle(const TOwnerInfo* holding);
+
     int count() const { return static_cast<int>(m_items.size()); }
     bool empty() const { return m_items.empty(); }
     TOwnerInfo* at(int index) const;
     TOwnerInfo* add(std::unique_ptr<TOwnerInfo> holding);
+    TOwnerInfo* insert(int index, std::unique_ptr<TOwnerInfo> holding);
+    int indexOf(const TOwnerInfo* holding) const;
     // Takes the holding out without freeing it (null when it is not in the list).
     std::unique_ptr<TOwnerInfo> extract(const TOwnerInfo* holding);
     void remove(const TOwnerInfo* holding);
@@ -127,9 +137,23 @@ public:
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
 
+    // Made a copy of a kept list (store/HeldHolderLists.cpp): the version of the list it was copied from.
+    void setKeptVersion(std::uint64_t version) { m_keptVersion = version; }
+    std::uint64_t keptVersion() const { return m_keptVersion; }
+
 private:
+    void buildIndex() const;
+    void indexAdded(TOwnerInfo* holding) const;
+    void indexRemoved(const TOwnerInfo* holding) const;
+    TOwnerInfo* scanForGuid(std::string_view guid) const;
+
     std::vector<std::unique_ptr<TOwnerInfo>> m_items;
     std::string m_readText;
+    std::uint64_t m_keptVersion = 0;
+    // Built on the first look-up in a long list; a holding given a GUID later is found by a search and added.
+    mutable bool m_indexed = false;
+    mutable std::unordered_map<std::string, TOwnerInfo*> m_byGuid;
+    mutable std::unordered_map<std::int64_t, std::vector<TOwnerInfo*>> m_byHolder; // in the order added
 };
 
 // A new list loaded with TOwnersInfoList::load (also when loading failed).
@@ -146,6 +170,10 @@ bool ChangeHolding(std::string& guid, std::int64_t item, bool matchExisting, THo
                    std::int64_t quantityChange, TPackedDate date, TPackedDate deadline, std::string_view remark,
                    std::string_view documentNumber, std::string_view copyId, std::string_view protocolId,
                    std::string_view time, std::int64_t cabinetId, std::string_view matchGuid);
+
+// Takes back the last ChangeHolding of the item in the save under way (an update bracket), when its next change
+// failed: the loss that ends a holding and cannot add the lost one. False when there is nothing to take back.
+bool UndoLastHoldingChange(std::int64_t item);
 
 // Gives the item's holdings without GUID one, saves, and answers the GUID of the holding whose text is holdingText.
 bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::string& guid);

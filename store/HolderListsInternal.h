@@ -1,9 +1,11 @@
 #pragma once
 // Small text helpers shared by the holder-list sources; not for other units.
 #include "foundation/DateUnit.h"
+#include "store/HolderLists.h"
 
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -51,5 +53,34 @@ TPackedDate isoTextToPacked(std::string_view text);
 
 // The database holder lists work on: MainDB when it is open, else null.
 TMiniDB* openDatabase();
+
+// The whole holder list of an item as the save under way left it. Inside an update bracket a list is read from its
+// record once and kept; the handovers of the save change it here, readers get copies of it, and it is written into
+// the record once, when the bracket ends (or when something reads the field or the record itself).
+struct TKeptList {
+    TOwnersInfoList list; // every holder, lost and retired holdings included; in date order but for `unsettled`
+    Status parsed = Status::Ok;
+    bool changed = false;
+    bool unsorted = false;                 // replaced whole by a save: sorted again when next read
+    const TOwnerInfo* unsettled = nullptr; // changed last: stays where the change left it until the next read
+    std::uint64_t version = 1;             // raised by every change
+    std::uint64_t used = 0;
+    // The last change, so that a failed second step of a loss can take it back.
+    enum class TUndo { None, Added, Removed, Changed } undo = TUndo::None;
+    TOwnerInfo* undoHolding = nullptr;
+    std::unique_ptr<TOwnerInfo> undoBefore;
+    int undoIndex = -1;
+};
+
+// The kept list of the item, read now when it is not kept yet, in date order; null outside an update bracket or for
+// no item.
+TKeptList* keptListOf(TMiniDB& db, std::int64_t item);
+// A reader's copy of the kept list, with the holder filter and the choice of lost and retired holdings of a load.
+void copyKeptList(const TKeptList& kept, TOwnersInfoList& copy, std::int64_t holderFilter, bool includeAll);
+// A change made to the kept list: every holding has its GUID and the list is written when the save comes.
+void noteKeptChange(TKeptList& kept);
+// TOwnersInfoList::save inside an update bracket: the list replaces the kept one, under the write access and the
+// record's lock as a save takes them.
+bool saveIntoKeptList(TMiniDB& db, TOwnersInfoList& list);
 
 } // namespace holders

@@ -7,6 +7,7 @@
 #include "store/CoreTexts.h"
 #include "store/HolderListsInternal.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 
 #include <set>
@@ -28,7 +29,7 @@ std::uint8_t kindOfHolderType(std::int32_t holderType)
 bool beginCurrentWrite(TMiniDB& db, const TWriteAccess& access)
 {
     if (!access.held()) {
-        (void)showError(CoreText(27));
+        (void)showError(WriteAccessRefusedText());
         return false;
     }
     (void)db.reloadDB();
@@ -50,13 +51,14 @@ void addRemark(std::string& stored, std::string_view given)
     stored = holders::withoutSeparators(stored);
 }
 
-// Steps 4 to 8 of a change on a list read under the write access. Answers the holding (null when it left the
-// list) and whether the holder's link must go.
-TOwnerInfo* applyChange(TOwnersInfoList& list, std::int64_t item, bool matchExisting, THolderRef holderRef,
+// Steps 4 to 8 of a change on the kept list, read under the write access. Answers the holding (null when it left
+// the list); what it was before goes to the list's undo.
+TOwnerInfo* applyChange(holders::TKeptList& kept, std::int64_t item, bool matchExisting, THolderRef holderRef,
                         std::int64_t quantityChange, TPackedDate date, TPackedDate deadline, std::string_view remark,
                         std::string_view documentNumber, std::string_view copyId, std::string_view protocolId,
                         std::string_view time, std::int64_t cabinetId, std::string_view matchGuid)
 {
+    TOwnersInfoList& list = kept.list;
     const std::string holderKey = HolderKeyOf(holderRef.holderType, holderRef.holderId);
     TOwnerInfo* holding = nullptr;
     if (matchExisting) {
@@ -73,7 +75,13 @@ TOwnerInfo* applyChange(TOwnersInfoList& list, std::int64_t item, bool matchExis
         made->holderId = holderRef.holderId;
         made->holderKey = holderKey;
         holding = made.get();
+        kept.undo = holders::TKeptList::TUndo::Added;
+        kept.undoBefore.reset();
+    } else {
+        kept.undo = holders::TKeptList::TUndo::Changed;
+        kept.undoBefore = holding->Clone();
     }
+    kept.undoHolding = holding;
 
     if (holding->time.empty() && !time.empty()) {
         const std::size_t nbsp = time.find(holders::kNoBreakSpace);
@@ -83,7 +91,14 @@ TOwnerInfo* applyChange(TOwnersInfoList& list, std::int64_t item, bool matchExis
     const std::int64_t quantity = holders::numberOrZero(holding->quantity) + quantityChange;
     holding->quantity = std::to_string(quantity);
     if (quantity == 0) {
-        list.remove(holding); // a new holding is freed with `made`
+        if (made) {
+            kept.undo = holders::TKeptList::TUndo::None;
+            return nullptr; // freed with `made`: the list is as it was
+        }
+        // The undo keeps the holding as it was before the change.
+        kept.undo = holders::TKeptList::TUndo::Removed;
+        kept.undoIndex = list.indexOf(holding);
+        list.remove(holding);
         return nullptr;
     }
 
@@ -132,27 +147,75 @@ bool ChangeHolding(std::string& guid, std::int64_t item, bool matchExisting, THo
     TWriteAccess access(*db);
     if (!beginCurrentWrite(*db, access))
         return false;
-    TOwnersInfoList list;
-    bool written = list.loadOf(item);
-    TOwnerInfo* holding = nullptr;
-    if (written) {
-        holding = applyChange(list, item, matchExisting, holderRef, quantityChange, date, deadline, remark,
-                              documentNumber, copyId, protocolId, time, cabinetId, matchGuid);
-        written = list.save();
+    // The list is kept for the save this change belongs to (its own, when it runs alone) and written once with it.
+    TUpdateBracket update(*db);
+    const auto itemId = static_cast<std::int32_t>(item);
+    holders::TKeptList* kept = holders::keptListOf(*db, item);
+    if (!kept)
+        return false;
+    bool held = false;
+    {
+        // The record lock the save of the list takes: refused while another workstation edits the record.
+        TRecordLock lock(*db, itemId, true, access);
+        if (!lock.locked())
+            return false;
+        kept = holders::keptListOf(*db, item);
+        if (!kept)
+            return false;
+        TOwnerInfo* holding = applyChange(*kept, item, matchExisting, holderRef, quantityChange, date, deadline, remark,
+                                          documentNumber, copyId, protocolId, time, cabinetId, matchGuid);
+        holders::noteKeptChange(*kept);
+        held = holding != nullptr;
+        if (holding) {
+            (void)holding->toText(true, true); // its GUID, which the history lines name
+            guid = holding->guid;
+        }
+        // Sorted in when the list is next read; written where the change left it, as each save wrote it.
+        kept->unsettled = holding;
     }
-    if (written && isLinkedHolder(holderRef.holderType) && holderRef.holderId > 0) {
-        const auto itemId = static_cast<std::int32_t>(item);
+    if (isLinkedHolder(holderRef.holderType) && holderRef.holderId > 0) {
         const auto holderId = static_cast<std::int32_t>(holderRef.holderId);
         const std::uint8_t itemKind = db->kindOfId(itemId);
         const std::uint8_t holderKind = kindOfHolderType(holderRef.holderType);
-        if (holding)
+        if (held)
             db->link(itemId, holderId, itemKind, holderKind);
-        else if (!list.containsHolder(HolderKeyOf(holderRef.holderType, holderRef.holderId)))
+        else if (holders::TKeptList* now = holders::keptListOf(*db, item);
+                 now && !now->list.containsHolder(HolderKeyOf(holderRef.holderType, holderRef.holderId)))
             db->unlink(itemId, holderId, itemKind, holderKind);
     }
-    if (written && holding)
-        guid = holding->guid;
-    return written;
+    return true;
+}
+
+bool UndoLastHoldingChange(std::int64_t item)
+{
+    TMiniDB* db = holders::openDatabase();
+    holders::TKeptList* kept =
+        db && db->fieldKept(static_cast<std::int32_t>(item)) ? holders::keptListOf(*db, item) : nullptr;
+    if (!kept || kept->undo == holders::TKeptList::TUndo::None)
+        return false;
+    TOwnersInfoList& list = kept->list;
+    switch (kept->undo) {
+    case holders::TKeptList::TUndo::Added:
+        list.remove(kept->undoHolding);
+        break;
+    case holders::TKeptList::TUndo::Removed:
+        (void)list.insert(kept->undoIndex, std::move(kept->undoBefore));
+        break;
+    case holders::TKeptList::TUndo::Changed: {
+        TOwnerInfo& holding = *kept->undoHolding;
+        TOwnersInfoList* owner = holding.owner;
+        holding = *kept->undoBefore;
+        holding.owner = owner;
+        kept->unsettled = &holding;
+        break;
+    }
+    case holders::TKeptList::TUndo::None:
+        break;
+    }
+    kept->undo = holders::TKeptList::TUndo::None;
+    kept->undoBefore.reset();
+    ++kept->version;
+    return true;
 }
 
 bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::string& guid)
@@ -164,7 +227,7 @@ bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::str
     const auto id = static_cast<std::int32_t>(item);
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(CoreText(27));
+        (void)showError(WriteAccessRefusedText());
         return false;
     }
     TRecordLock lock(*db, id, false, access);
@@ -172,14 +235,15 @@ bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::str
         return false;
     (void)db->reloadDB();
     TUpdateBracket update(*db);
-    TOwnersInfoList list;
-    const bool read = list.loadOf(item);
-    const TOwnerInfo* found = read ? list.findByText(holdingText) : nullptr;
-    if (read && list.assignMissingGuids())
-        (void)list.save();
+    holders::TKeptList* kept = holders::keptListOf(*db, item);
+    if (!kept)
+        return false;
+    const TOwnerInfo* found = kept->list.findByText(holdingText);
+    if (kept->list.hasHoldingWithoutGuid())
+        holders::noteKeptChange(*kept); // gives every holding its GUID
     if (found)
         guid = found->guid;
-    return read;
+    return true;
 }
 
 int RepairHolderLinks(std::int64_t item)

@@ -443,6 +443,34 @@ std::string displayIdentity(std::string_view identity)
     return std::string(identity.substr(0, identity.find("@@")));
 }
 
+std::string LikelyWriteAccessHolder(const std::string& recordLockFilePath)
+{
+    LockFile file;
+    if (!file.open(recordLockFilePath, false))
+        return {};
+    const auto text = file.readAll();
+    if (!text)
+        return {};
+    const std::string own = currentLockIdentity();
+    std::string only;
+    bool several = false;
+    for (const auto& line : splitLines(*text)) {
+        const std::string name(trimBlanks(nameOf(line)));
+        const std::string value(trimBlanks(valueOf(line)));
+        if (name.empty() || equalsIgnoringAsciiCase(name, own) || value.empty() || value == "attend" ||
+            !presenceHeld(file.fd(), presenceOffset(name)))
+            continue;
+        const std::string shown = displayIdentity(name);
+        if (ItemListsIntersect(value, {"all"}, false))
+            return shown;
+        if (only.empty())
+            only = shown;
+        else if (!equalsIgnoringAsciiCase(only, shown))
+            several = true;
+    }
+    return several ? std::string() : only;
+}
+
 // ---- comma texts of ids ----
 
 bool ItemListsIntersect(std::string_view commaText, const std::vector<std::string>& ids, bool allCounts)

@@ -54,6 +54,11 @@ std::string currentLockIdentity();
 // An identity as messages show it: cut before "@@".
 std::string displayIdentity(std::string_view identity);
 
+// The workstation that most likely holds the write access of the data file whose record-lock file this is, as
+// messages show it: the running workstation holding the whole database, else the only other running one that holds
+// records (the write access itself names nobody). Empty when the file tells no single one.
+std::string LikelyWriteAccessHolder(const std::string& recordLockFilePath);
+
 // ---- Comma texts of ids ----
 
 // True when allCounts is set, ids is not empty and the text holds "all"; otherwise when any id is an item of text.

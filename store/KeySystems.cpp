@@ -194,13 +194,13 @@ bool SaveKeySystemNames()
     std::string text = namesCommaText();
     if (text.empty())
         text = "-";
-    const int failedBefore = MainDB->failedSaves();
+    // Inside a caller's update bracket that bracket's end saves; otherwise this one's does, and tells the outcome (a
+    // refused save has returned memory to the file).
+    TUpdateBracket change(*MainDB);
     MainDB->setHeaderValue(kHeaderName, text);
-    // Inside an update bracket the bracket's end saves; otherwise a failed save is counted (and has returned memory
-    // to the file, or left the database modified).
+    const bool saved = change.end().saved();
     const bool deferred = MainDB->updateNesting() > 0 && MainDB->loadState() == TMiniDB::kLoadOk;
-    return MainDB->getHeaderValue(kHeaderName) == text && MainDB->failedSaves() == failedBefore &&
-           (deferred || !MainDB->isModified());
+    return MainDB->getHeaderValue(kHeaderName) == text && saved && (deferred || !MainDB->isModified());
 }
 
 std::int32_t KeySystemNumberOfName(std::string_view name)
@@ -240,8 +240,10 @@ void FillKeySystemFilterList()
     if (!KeySystemFilterList) {
         KeySystemFilterList = std::make_unique<TStringList>();
         KeySystemFilterList->setSorted(true);
-        KeySystemFilterList->setDuplicates(TStringList::Duplicates::Ignore);
     }
+    // One entry a system: two systems whose names differ only in letter case are both listed.
+    KeySystemFilterList->setDuplicates(TStringList::Duplicates::Accept);
+    std::vector<bool> listed(1001, false);
     TStringList& list = *KeySystemFilterList;
     list.beginUpdate();
     list.clear();
@@ -252,10 +254,11 @@ void FillKeySystemFilterList()
         for (std::uint8_t kind : {std::uint8_t{3}, std::uint8_t{4}}) {
             for (std::int32_t id : activeIdsOf(kind)) {
                 const std::int32_t number = MainDB->getKeySystem(id);
-                if (number >= 1 && number <= 1000) {
+                if (number >= 1 && number <= 1000 && !listed[static_cast<std::size_t>(number)]) {
                     const std::string name = KeySystemName(number);
                     if (!name.empty())
                         list.addObjectInt(prefix + name, number);
+                    listed[static_cast<std::size_t>(number)] = true;
                 }
             }
         }
@@ -383,6 +386,11 @@ std::int32_t KeySystemRecordByName(std::string_view name)
     for (TItemValue id : ids)
         if (MainDB->getField(static_cast<std::int32_t>(id), "k103") == name)
             return static_cast<std::int32_t>(id);
+    // A name differs from another only in letter case ("POR-Anlage" beside "por-Anlage") names the same locking
+    // system, as everywhere names are looked up: a second slot under it would be one system the lists cannot tell
+    // apart.
+    if (const std::int32_t known = findNumberOfName(name); known >= 1 && known <= kKeySystemSlots)
+        return KeySystemRecordForNumber(known);
     const std::int32_t number = FreeKeySystemNumber();
     if (number == 0)
         return 0;

@@ -105,6 +105,7 @@ void TMiniDB::putRecordLine(std::int32_t id, std::string_view line)
 {
     if (id <= 0 || line.empty())
         return;
+    writeKeptOf(id);
     releaseCurrent();
     TQStringList items;
     items.setCommaText(line);

@@ -1,6 +1,5 @@
 #include "store/MiniDBGuards.h"
 
-#include "foundation/LngUnit.h"
 #include "store/MiniDBUnit.h"
 
 TWriteAccess::TWriteAccess(TMiniDB& db, QWidget* waitParent) : m_db(db)
@@ -16,39 +15,25 @@ void TWriteAccess::end()
     m_db.endWriteAccess(m_ticket);
 }
 
-TUpdateBracket::TUpdateBracket(TMiniDB& db) : m_db(db)
+TUpdateBracket::TUpdateBracket(TMiniDB& db) : m_db(db), m_failedBefore(db.failedSaves())
 {
     m_db.beginUpdate();
 }
 
-TSaveWatch::TSaveWatch(TMiniDB& db) : m_db(db), m_failedBefore(db.failedSaves())
-{
-    m_db.tellRefusalByCaller(true);
-}
-
-TSaveWatch::~TSaveWatch()
-{
-    m_db.tellRefusalByCaller(false);
-}
-
-bool TSaveWatch::refused() const
-{
-    return m_db.failedSaves() != m_failedBefore;
-}
-
-std::string TSaveWatch::refusalText(int number) const
-{
-    std::string text = lngNumberedText1(number, m_db.lastSaveRefusal());
-    lngReplacePlaceholder(text, "#13#", "\r");
-    return text.empty() ? m_db.lastSaveRefusal() : text; // no language file
-}
-
-void TUpdateBracket::end()
+const TSaveOutcome& TUpdateBracket::end()
 {
     if (!m_open)
-        return;
-    m_open = false;
+        return m_outcome;
     m_db.endUpdate();
+    endedByDatabase();
+    return m_outcome;
+}
+
+void TUpdateBracket::endedByDatabase()
+{
+    m_open = false;
+    if (m_db.failedSaves() != m_failedBefore)
+        m_outcome = m_db.lastSaveOutcome();
 }
 
 TRecordLock::TRecordLock(TMiniDB& db, std::int32_t id, bool showMessage, TWriteAccess& access, TUpdateBracket* update)
@@ -60,7 +45,7 @@ TRecordLock::TRecordLock(TMiniDB& db, std::int32_t id, bool showMessage, TWriteA
         return;
     // lockItem has ended both already.
     if (withUpdate)
-        update->m_open = false;
+        update->endedByDatabase();
     access.m_held = false;
 }
 

@@ -3,6 +3,8 @@
 // bracket. Each ends what it began when its scope ends, on an early return and on a thrown exception alike: a write
 // access or record lock left held blocks every other workstation. Declared in the order the brackets are taken, they
 // end in the reverse order. end() and unlock() end one early, where a later step must run without it.
+#include "store/SaveOutcome.h"
+
 #include <cstdint>
 #include <string>
 
@@ -35,44 +37,33 @@ private:
     bool m_held = false;
 };
 
-// An update bracket: changes inside are written back and saved once, when the outermost bracket ends.
+// An update bracket: changes inside are written back and saved once, when the outermost bracket ends. Its end hands
+// back what the saves inside it and at its end came to; a record lock refused inside ends it early (and saves), and
+// outcome() tells that end's.
 class TUpdateBracket
 {
 public:
     explicit TUpdateBracket(TMiniDB& db);
-    ~TUpdateBracket() { end(); }
+    ~TUpdateBracket() { (void)end(); }
     TUpdateBracket(const TUpdateBracket&) = delete;
     TUpdateBracket& operator=(const TUpdateBracket&) = delete;
 
     bool open() const { return m_open; }
-    // Ends the bracket now; the outermost end writes the current record back and saves.
-    void end();
+    TMiniDB& db() const { return m_db; }
+    // Ends the bracket now; the outermost end writes the current record back and saves. Refused when a save of the
+    // bracket's change was refused: memory then holds the file as it is.
+    const TSaveOutcome& end();
+    const TSaveOutcome& outcome() const { return m_outcome; }
 
 private:
     friend class TRecordLock;
+    // Ended by the database itself (a refused record lock ends the bracket it was taken in).
+    void endedByDatabase();
 
-    TMiniDB& m_db;
-    bool m_open = true;
-};
-
-// Watches the saves of a tool's change (an import, a bulk tool) that tells the user itself when it was not saved:
-// meanwhile a refused save shows no box of its own, so that the user is told once, what and why.
-class TSaveWatch
-{
-public:
-    explicit TSaveWatch(TMiniDB& db);
-    ~TSaveWatch();
-    TSaveWatch(const TSaveWatch&) = delete;
-    TSaveWatch& operator=(const TSaveWatch&) = delete;
-
-    // A save was refused since the watch began: memory holds the file as it is, the change is gone.
-    bool refused() const;
-    // The numbered text saying what was not saved, with the reason for %1.
-    std::string refusalText(int number) const;
-
-private:
     TMiniDB& m_db;
     int m_failedBefore = 0;
+    bool m_open = true;
+    TSaveOutcome m_outcome;
 };
 
 // A record's lock ("edited here"), taken under a held write access. A refusal follows the lock protocol: the update

@@ -220,9 +220,32 @@ void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
     std::string before = index >= 0 ? (*m_records)[index] : std::string();
     setHeaderLine(name, value, false);
     // An unchanged header needs no save: a needless write would make every other workstation reload.
-    if (m_records->count() != countBefore || (index >= 0 && (*m_records)[index] != before))
+    if (m_records->count() != countBefore || (index >= 0 && (*m_records)[index] != before)) {
         m_modified = true;
+        if (m_changeLog)
+            m_headersChanged.insert(std::string(name));
+    }
     saveDB();
+}
+
+std::string TMiniDB::loggedHeaderLine(std::string_view name, std::string_view value)
+{
+    // In the stored form of a record's value, which the log keeps as it is.
+    return std::string(name) + "=" + encodeStoredValue(value);
+}
+
+void TMiniDB::putLoggedHeaderLine(std::string_view line)
+{
+    const std::size_t eq = line.find('=');
+    if (!m_records || eq == std::string_view::npos || eq == 0 || line.starts_with("i="))
+        return;
+    releaseCurrent();
+    std::string value(line.substr(eq + 1));
+    // The change log writes the marker of encoded values as a reference.
+    if (value.starts_with("&#30;"))
+        value.replace(0, 5, "\x1E");
+    setHeaderLine(line.substr(0, eq), decodeStoredValue(value), false);
+    m_modified = true;
 }
 
 // ---- current record ----
@@ -279,8 +302,52 @@ std::uint8_t TMiniDB::getClass(std::int32_t id)
     return strToByte0(m_fields.getValue("c"));
 }
 
+// ---- a field kept above ----
+
+void TMiniDB::setKeptValues(std::unique_ptr<IKeptFieldValues> kept)
+{
+    forgetKeptOf(0);
+    m_kept = std::move(kept);
+}
+
+void TMiniDB::keepFieldOf(std::int32_t id)
+{
+    if (m_kept && id > 0)
+        m_keptIds.insert(id);
+}
+
+bool TMiniDB::isKeptKey(std::string_view key) const
+{
+    return m_kept && recordtext::equalsNoCase(key, m_kept->keptKey());
+}
+
+void TMiniDB::writeKeptOf(std::int32_t id)
+{
+    if (m_keptIds.empty() || (id != 0 && m_keptIds.count(id) == 0))
+        return;
+    // Taken out first: the writing sets the field, which must not find it kept still.
+    if (id == 0)
+        m_keptIds.clear();
+    else
+        m_keptIds.erase(id);
+    m_kept->writeKept(*this, id);
+}
+
+void TMiniDB::forgetKeptOf(std::int32_t id)
+{
+    if (m_keptIds.empty() || (id != 0 && m_keptIds.count(id) == 0))
+        return;
+    if (id == 0)
+        m_keptIds.clear();
+    else
+        m_keptIds.erase(id);
+    m_kept->forgetKept(id);
+}
+
 std::string TMiniDB::getField(std::int32_t id, std::string_view key)
 {
+    if (!m_keptIds.empty() && isKeptKey(key))
+        writeKeptOf(id);
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValue(m_fields.getValue(key));
@@ -288,6 +355,8 @@ std::string TMiniDB::getField(std::int32_t id, std::string_view key)
 
 std::string TMiniDB::peekField(std::int32_t id, std::string_view key)
 {
+    if (!m_keptIds.empty() && isKeptKey(key))
+        writeKeptOf(id);
     // The current record may hold changes its stored line has not got yet.
     if (id > 0 && id != m_currentId && m_records) {
         const std::int32_t index = lineOfId(id);
@@ -303,6 +372,8 @@ std::string TMiniDB::peekField(std::int32_t id, std::string_view key)
 
 std::u16string TMiniDB::getFieldW(std::int32_t id, std::string_view key)
 {
+    if (!m_keptIds.empty() && isKeptKey(key))
+        writeKeptOf(id);
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValueW(m_fields.getValue(key));
@@ -315,6 +386,9 @@ void TMiniDB::setField(std::int32_t id, std::string_view key, std::string_view v
 
 void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_view value)
 {
+    // Set here, the value replaces what was kept of it.
+    if (!m_keptIds.empty() && isKeptKey(key))
+        forgetKeptOf(id);
     if (!ensureCurrent(id))
         return;
     if (m_fields.setValueX(key, encodeStoredValue(value))) {
@@ -326,6 +400,8 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
 
 void TMiniDB::deleteField(std::int32_t id, std::string_view key)
 {
+    if (!m_keptIds.empty() && isKeptKey(key))
+        forgetKeptOf(id);
     if (!ensureCurrent(id))
         return;
     if (m_fields.deleteValue(key)) {

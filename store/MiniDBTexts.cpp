@@ -1,5 +1,7 @@
 #include "store/MiniDBTexts.h"
 
+#include "store/AccessProtectUnit.h"
+#include "store/CoreTexts.h"
 #include "store/ItemLockUnit.h"
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
@@ -27,6 +29,11 @@ TLngUnitTexts& texts()
             {11, "Es kann kein weiterer Datensatz angelegt werden: die h\xC3\xB6"
                  "chste Datensatznummer %1 ist "
                  "erreicht."},
+            {12, "Der Mandant wird gerade an einem anderen Arbeitsplatz gespeichert."},
+            {13, "Der Mandant wird gerade am Arbeitsplatz %1 gespeichert."},
+            {14, "Bis dahin kann hier nichts gespeichert werden.#13##13#Erneut versuchen: weiter warten.#13#Abbrechen: "
+                 "was Sie gerade tun, wird nicht gespeichert."},
+            {15, "Es wurde nichts gespeichert: Sie haben das Warten auf den Schreibzugriff abgebrochen."},
         });
     return table;
 }
@@ -60,14 +67,19 @@ std::string MiniDBLanguageText(int n)
         replaceAll(text, "#13#", "\r");
         return text;
     }
-    // Without a language file that has the text, a wording of our own.
+    // Without a language file that numbers the text, a wording of our own, in the user's language where a
+    // language file has it.
     switch (n) {
     case 110:
         return MiniDBText(8);
-    case 100:
-        return "Die Datenbank enth\xC3\xA4lt Demo-Daten.\r\xC3\x84nderungen werden nicht gespeichert.";
+    case 100: {
+        std::string text = lngTranslated("Die Datenbank enth\xC3\xA4lt Demo-Daten.#13#\xC3\x84nderungen werden "
+                                         "nicht gespeichert.");
+        replaceAll(text, "#13#", "\r");
+        return text;
+    }
     default:
-        return "Die Datenbank zeigt einen vergangenen Stand und kann nicht gespeichert werden.";
+        return lngTranslated("Die Datenbank zeigt einen vergangenen Stand und kann nicht gespeichert werden.");
     }
 }
 
@@ -78,6 +90,11 @@ void ShowDbAccessRefused(std::string_view identity, bool saving)
     text += (who.empty() || who == "*") ? MiniDBText(4) : MiniDBTextParam(5, who);
     text += "\r\r" + MiniDBText(6);
     showErrorWhenFree(std::move(text));
+}
+
+std::string WriteAccessRefusedText()
+{
+    return WriteAccessWaitGivenUp() ? MiniDBText(15) : CoreText(27);
 }
 
 void ShowExclusiveAccessRefused(std::string_view identity)

@@ -18,3 +18,6 @@ void ShowDbAccessRefused(std::string_view identity, bool saving);
 // Both shown once the locks are free (see showErrorWhenFree).
 // No exclusive access: names the workstation as given.
 void ShowExclusiveAccessRefused(std::string_view identity);
+// Why a change could not take the write access: core text 27 "Der Dateizugriff wird derzeit von einem anderen
+// Benutzer blockiert.", or, where the user cancelled the wait for it in this action, that nothing was saved.
+std::string WriteAccessRefusedText();

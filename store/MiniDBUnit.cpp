@@ -1,5 +1,6 @@
 #include "store/MiniDBUnit.h"
 
+#include "foundation/InstanceTemp.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/AccessProtectUnit.h"
@@ -80,10 +81,24 @@ bool TMiniDB::openFile(const std::string& fullPath, const std::string& appName)
     if (p.has_extension())
         m_extension = p.extension().string();
     m_extensionFellBack = false;
-    return openDB(p.parent_path().string(), p.stem().string(), appName);
+    return openAt(p.parent_path().string(), p.stem().string(), appName, false);
+}
+
+bool TMiniDB::openPastFile(const std::string& fullPath, const std::string& appName)
+{
+    fs::path p(fullPath);
+    if (p.has_extension())
+        m_extension = p.extension().string();
+    m_extensionFellBack = false;
+    return openAt(p.parent_path().string(), p.stem().string(), appName, true);
 }
 
 bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, const std::string& appName)
+{
+    return openAt(folder, baseName, appName, false);
+}
+
+bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, const std::string& appName, bool past)
 {
     closeDB();
     if (folder.empty() || baseName.empty())
@@ -111,8 +126,22 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
         m_fileName.clear();
         return false;
     }
-    const std::string writeLockFile = m_fileName + ".wpf";
-    const std::string itemsLockFile = m_fileName + ".wpi";
+    std::string writeLockFile = m_fileName + ".wpf";
+    std::string itemsLockFile = m_fileName + ".wpi";
+    if (past) {
+        // Each open its own pair: nobody else ever locks a file of the past.
+        std::string privateWrite = getTempFileName(".wpf");
+        std::string privateItems = getTempFileName(".wpi");
+        if (!privateWrite.empty() && !privateItems.empty()) {
+            writeLockFile = privateWrite;
+            itemsLockFile = privateItems;
+            m_privateLockFiles = {std::move(privateWrite), std::move(privateItems)};
+        } else {
+            for (const std::string& made : {privateWrite, privateItems})
+                if (!made.empty())
+                    fs::remove(made, ec);
+        }
+    }
     const bool writeLockExisted = fs::exists(writeLockFile, ec);
     const bool itemsLockExisted = fs::exists(itemsLockFile, ec);
     GetAccessProtection(writeLockFile, m_writeAccess);
@@ -144,6 +173,8 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
 void TMiniDB::closeDB()
 {
     m_saveAtOnce = true;
+    // Closed inside a bracket: its change is not saved, and what was kept goes with it.
+    forgetKeptOf(0);
     releaseCurrent();
     saveDB();
     // Closed inside an update bracket: the journal of a save that never came goes.
@@ -151,6 +182,8 @@ void TMiniDB::closeDB()
         dropHistoryJournal();
     m_changeLog.reset();
     m_linesChangedInPlace.clear();
+    m_quietlyChanged.clear();
+    m_headersChanged.clear();
     m_open = false;
     m_newFile = false;
     m_fileSeen = false;
@@ -162,6 +195,13 @@ void TMiniDB::closeDB()
     m_itemsLock.reset();
     ReleaseAccessProtection(m_writeAccess);
     m_writeAccess = nullptr;
+    for (const std::string& file : m_privateLockFiles) {
+        // The run's first lock file stays the global lock's for the rest of the run.
+        std::error_code ec;
+        if (!GlobalAccessProtection || GlobalAccessProtection->lockFilePath() != file)
+            fs::remove(file, ec);
+    }
+    m_privateLockFiles.clear();
     m_records.reset();
     m_index.clear();
     m_fileName.clear();
@@ -187,6 +227,9 @@ ReloadResult TMiniDB::reloadDB()
     bool cut = false;
     if (!readFileUnderWriteAccess(st, keptHeld, cut))
         return ReloadResult::NoAccess;
+    // The lines read replace those the kept values were taken from.
+    if (!keptHeld)
+        forgetKeptOf(0);
     m_rereadOwed = false;
     if (st == Status::FileNotFound && m_fileSeen)
         return reportVanishedFile(); // gone between the test and the read
@@ -401,7 +444,7 @@ void TMiniDB::saveDB()
         logStatus(0, Status::FunctionCall, "DB.saveDB()", "(DB not modified)", m_fileName);
         return;
     }
-    if (m_changeLog && !m_linesChangedInPlace.empty() && !m_loadError) {
+    if (m_changeLog && (!m_linesChangedInPlace.empty() || !m_headersChanged.empty()) && !m_loadError) {
         // Records changed with immediate saving off wait for this save to log them: it runs as a bracket's end, so
         // that their lines join its journal ahead of the data file.
         beginUpdate();
@@ -417,7 +460,8 @@ void TMiniDB::saveDB()
     if (m_loadError) {
         ++m_failedSaves;
         logStatus(4, Status::Error, "DB.saveDB()", "(DB Error)", m_fileName);
-        showErrorWhenFree(MiniDBText(7) + "\r" + m_fileName);
+        m_lastRefusal = TSaveOutcome::refusedSave(false, MiniDBText(7) + "\r" + m_fileName, false);
+        tellRefusedSave(m_lastRefusal);
         return;
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
@@ -427,14 +471,17 @@ void TMiniDB::saveDB()
         (void)beginHistoryJournal(*this);
     const bool journaled = journalWritesChangeLog(*this);
     bool saved = false;
+    bool journalRefused = false;
     std::string refusal;
+    const bool handover = journalHoldsHandover(*this);
     {
         TWriteAccess access(*this);
         TFileSizeAndTime written;
         std::string token;
         // A refused change still in memory cannot be told apart from what was changed on top of it: none of it is
         // written.
-        if (access.held() && !m_rereadOwed && writeJournalBeforeSave(*this, refusal, token)) {
+        journalRefused = access.held() && !m_rereadOwed && !writeJournalBeforeSave(*this, refusal, token);
+        if (access.held() && !m_rereadOwed && !journalRefused) {
             if (!token.empty())
                 setHeaderLine(kHistoryJournalHeader, token, true);
             if (saveToCVD({}, written)) {
@@ -455,15 +502,14 @@ void TMiniDB::saveDB()
     if (saved)
         return;
     ++m_failedSaves;
-    m_lastRefusal = refusal.empty() ? MiniDBText(1) + "\r" + m_fileName : refusal;
+    m_lastRefusal = journalRefused ? TSaveOutcome::refusedSave(true, refusal, handover)
+                                   : TSaveOutcome::refusedSave(false, MiniDBText(1) + "\r" + m_fileName, handover);
     // The change's lines went with the failed save: memory goes back to the file as it is, so that no later save
     // writes the change without them.
     if (journaled || m_rereadOwed)
         forgetRefusedChange();
-    // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
-    // other workstations out. A caller that tells what was not saved names the reason itself.
-    if (m_refusalTold == 0)
-        showErrorWhenFree(m_lastRefusal);
+    // A caller that tells what was not saved names the reason itself.
+    tellRefusedSave(m_lastRefusal);
 }
 
 void TMiniDB::forgetRefusedChange()
@@ -472,6 +518,8 @@ void TMiniDB::forgetRefusedChange()
     if (m_changeLog)
         m_changeLog->dropLinesOfUpdate();
     m_linesChangedInPlace.clear();
+    m_quietlyChanged.clear();
+    m_headersChanged.clear();
     if (rereadAfterFailedSave() != ReloadResult::NoAccess)
         return;
     // Another workstation still holds the file: the next read drops the change (the file's identity is forgotten),
@@ -600,8 +648,28 @@ void TMiniDB::noteRecordChanged(std::int32_t id)
 {
     // A record may be written back again and again before the save (a building losing its persons one by one, a
     // loop with immediate saving off): it is logged once, with the state the save writes.
-    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone)
+    if (!m_changeLog)
+        return;
+    if (m_idNotLogged == kLogNone)
+        m_quietlyChanged.insert(id);
+    else if (id != m_idNotLogged)
         m_linesChangedInPlace.insert(id);
+}
+
+void TMiniDB::setIdNotLogged(std::int32_t id)
+{
+    const bool quietEnds = m_idNotLogged == kLogNone && id != kLogNone;
+    m_idNotLogged = id;
+    if (!quietEnds || m_quietlyChanged.empty())
+        return;
+    if (m_changeLog)
+        m_linesChangedInPlace.insert(m_quietlyChanged.begin(), m_quietlyChanged.end());
+    m_quietlyChanged.clear();
+    // Outside a bracket the run's lines go to the log now, in one piece; inside one, with its end.
+    if (m_changeLog && m_updateNesting == 0) {
+        beginUpdate();
+        endUpdate();
+    }
 }
 
 void TMiniDB::logRecordLineOf(std::int32_t id, const std::string& line)
@@ -614,6 +682,11 @@ void TMiniDB::logRecordLineOf(std::int32_t id, const std::string& line)
 
 void TMiniDB::logLinesChangedInPlace()
 {
+    const std::set<std::string, std::less<>> headers = std::move(m_headersChanged);
+    m_headersChanged.clear();
+    for (const std::string& name : headers)
+        if (m_changeLog)
+            logRecordLineOf(0, loggedHeaderLine(name, getHeaderValue(name)));
     const std::set<std::int32_t> ids = std::move(m_linesChangedInPlace);
     m_linesChangedInPlace.clear();
     for (std::int32_t id : ids) {
@@ -659,6 +732,9 @@ void TMiniDB::beginUpdate()
 
 void TMiniDB::endUpdate()
 {
+    // What was kept for the bracket goes into its records while the bracket still holds the save back.
+    if (m_updateNesting == 1)
+        writeKeptOf(0);
     if (m_updateNesting > 0)
         --m_updateNesting;
     bool journaled = false;

@@ -9,12 +9,14 @@
 #include "store/DatabaseBasis.h"
 #include "store/StoreSession.h"
 #include "store/RecordIndex.h"
+#include "store/SaveOutcome.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -67,6 +69,22 @@ public:
     virtual std::string fileNameOf(std::string_view /*key*/) const { return {}; }
 };
 
+// The values of one field that a layer above keeps for some records while an update bracket lasts, read and changed
+// there and written into the records once: the holder lists that many handovers of one save change. The database
+// has a kept value written before anything reads the field or the record whole, and when the outermost bracket ends;
+// it has it forgotten when the field is set another way or the file is read anew.
+class IKeptFieldValues
+{
+public:
+    virtual ~IKeptFieldValues() = default;
+    // The key of the field kept.
+    virtual std::string_view keptKey() const = 0;
+    // Writes what is kept of the record (of every record for 0) into it and forgets it.
+    virtual void writeKept(TMiniDB& db, std::int32_t id) = 0;
+    // Forgets what is kept of the record (of every record for 0) without writing it.
+    virtual void forgetKept(std::int32_t id) = 0;
+};
+
 enum class ReloadResult : int {
     Unchanged = 0,
     Reloaded = 1,
@@ -96,6 +114,9 @@ public:
     // ---- life ----
     // Splits the path into folder, base name and extension (which replaces the default) and opens it.
     bool openFile(const std::string& fullPath, const std::string& appName);
+    // openFile for a file of the past (a time-travel snapshot), opened to be read: no database ever writes it, so
+    // its lock files are this instance's own, in its temporary folder, and nothing is left beside the file.
+    bool openPastFile(const std::string& fullPath, const std::string& appName);
     // Closes what is open and opens folder/baseName + extension; true when the database is usable.
     bool openDB(const std::string& folder, const std::string& baseName, const std::string& appName);
     // Writes back and saves, then forgets the file.
@@ -119,6 +140,8 @@ public:
     bool useDirectSave();
     void setDirectSave(bool direct);
     std::string getHeaderValue(std::string_view name) const;
+    // Sets a header value and saves. A change is logged like a record's, under id 0 (its data belong to the
+    // client: the locking systems' names), so that past states hold it.
     void setHeaderValue(std::string_view name, std::string_view value);
     std::string getLoadErrorText() const;
 
@@ -133,6 +156,17 @@ public:
     // ticket, shows the refusal when asked, and answers false.
     [[nodiscard]] bool lockItem(std::int32_t id, bool showMessage, std::int32_t ticket, bool endUpdateOnFailure);
     void unlockItem(std::int32_t id);
+
+    // ---- a field kept above while an update bracket lasts (see IKeptFieldValues) ----
+    void setKeptValues(std::unique_ptr<IKeptFieldValues> kept);
+    IKeptFieldValues* keptValues() const { return m_kept.get(); }
+    // The kept values hold the record's field from now on, until they write or forget it.
+    void keepFieldOf(std::int32_t id);
+    // The kept values wrote or dropped what they held of the record.
+    void releaseKeptOf(std::int32_t id) { m_keptIds.erase(id); }
+    bool fieldKept(std::int32_t id) const { return !m_keptIds.empty() && m_keptIds.count(id) != 0; }
+    // Has the kept value of the record (of every record for 0) written into it.
+    void writeKeptOf(std::int32_t id);
 
     // ---- records and fields ----
     bool selectRecord(std::int32_t id);
@@ -169,6 +203,11 @@ public:
     void setKeySystem(std::int32_t id, std::int32_t number);
     // Replaces the record's fields by the items of a logged line (values as stored); creates the record when missing.
     void putRecordLine(std::int32_t id, std::string_view line);
+    // A logged header line (id 0: "name=value", the value in a record value's stored form) put back as the header
+    // value, without saving.
+    void putLoggedHeaderLine(std::string_view line);
+    // The change-log form of a header line.
+    static std::string loggedHeaderLine(std::string_view name, std::string_view value);
     // The settings record (the first of kind 12); made with a GUID when missing and asked to create. 0 when none.
     std::int32_t getSettingsRecord(bool create);
     // One setting of a record's "ini"; id 0 means the settings record.
@@ -273,13 +312,12 @@ public:
     bool isOpen() const { return m_open; }
     bool isNewFile() const { return m_newFile; }
     bool isModified() const { return m_modified; }
-    // The saves refused so far (no write access, the journal or the data file not written, saving disabled): a
-    // caller compares the count before and after its change to learn whether it was saved.
+    // The saves refused so far (no write access, the journal or the data file not written, saving disabled). A
+    // caller learns its own save's outcome from the end of its bracket (TUpdateBracket::end) or its action's scope
+    // (TActionSaves), which read this.
     int failedSaves() const { return m_failedSaves; }
-    // What the latest refused save told (or left its caller to tell): the file that could not be written and why.
-    const std::string& lastSaveRefusal() const { return m_lastRefusal; }
-    // While on (nested) a refused save shows no box of its own: the caller tells what was not saved and why.
-    void tellRefusalByCaller(bool on) { m_refusalTold += on ? 1 : -1; }
+    // The latest refused save: the file that could not be written and why.
+    const TSaveOutcome& lastSaveOutcome() const { return m_lastRefusal; }
     bool loadError() const { return m_loadError; }
     int loadState() const { return m_loadState; }
     void setPastState() { m_loadState = kPastState; }
@@ -308,10 +346,17 @@ public:
     TAccessProtection* writeAccess() const { return m_writeAccess; }
     void attachChangeLog(std::unique_ptr<IRecordChangeLog> log) { m_changeLog = std::move(log); }
     IRecordChangeLog* changeLog() const { return m_changeLog.get(); }
-    void setIdNotLogged(std::int32_t id) { m_idNotLogged = id; }
+    // One record id whose write-backs are not logged (its own write-back follows), or kLogNone for a quiet run: the
+    // records a quiet run writes are logged once, with their last lines, when it ends (past states and the change-log
+    // browser must know every record of the file).
+    void setIdNotLogged(std::int32_t id);
 
 private:
+    bool openAt(const std::string& folder, const std::string& baseName, const std::string& appName, bool past);
     bool ensureCurrent(std::int32_t id);
+    bool isKeptKey(std::string_view key) const;
+    // Drops what is kept of the record (of every record for 0): its field was set another way or the file read.
+    void forgetKeptOf(std::int32_t id);
     // Makes the list text of an entry marked stale, as the formatter of its kind gives it now.
     void makeStaleListText(std::int32_t id);
     // The steps of reloadDB. False (with the answer) when the file needs no reading or cannot be read now.
@@ -384,9 +429,13 @@ private:
     std::string m_baseName;
     std::string m_extension = ".cvd";
     bool m_extensionFellBack = false;
+    // The lock files of a file of the past, made in the instance's temporary folder; deleted at the close.
+    std::vector<std::string> m_privateLockFiles;
     std::unique_ptr<IRecordChangeLog> m_changeLog;
     std::int32_t m_idNotLogged = 0;
-    std::set<std::int32_t> m_linesChangedInPlace; // not logged yet
+    std::set<std::int32_t> m_linesChangedInPlace;        // not logged yet
+    std::set<std::int32_t> m_quietlyChanged;             // written during a quiet run, logged when it ends
+    std::set<std::string, std::less<>> m_headersChanged; // header values set, not logged yet
     // A refused save's change is still in memory: the file could not be read after it.
     bool m_rereadOwed = false;
     // Where a link list last added to or taken from in a stored line lies, so that the next link of the same
@@ -412,14 +461,15 @@ private:
     std::array<TLinkListHint, 4> m_linkHints{};
     std::uint64_t m_linkHintClock = 0;
     std::int32_t m_settingsRecordId = 0;
+    std::unique_ptr<IKeptFieldValues> m_kept;
+    std::unordered_set<std::int32_t> m_keptIds;
     std::array<std::int32_t, 256> m_kindCount{};
     bool m_newFile = false;
     bool m_fileSeen = false;     // the data file was read or written in this session
     bool m_missingShown = false; // the vanished file was reported; cleared when it is seen again
     bool m_modified = false;
     int m_failedSaves = 0;
-    int m_refusalTold = 0;
-    std::string m_lastRefusal;
+    TSaveOutcome m_lastRefusal;
     std::int32_t m_reloadCounter = 0;
     std::int64_t m_fileChecks = 0;
     // The file found unchanged inside the current update bracket, under this hold of the write access and with no

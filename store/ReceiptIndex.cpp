@@ -61,11 +61,11 @@ std::unique_ptr<TFoundPdfGuidsList> TPdfGuidStore::findByLineGuid(const TGUID& g
     return found;
 }
 
-void HistoryLogPdf(std::string_view lineGuid, std::string_view pdfGuid, std::string_view pdfDate,
-                   std::string_view receiptNumber, std::int32_t kind)
+bool HistoryLogPdf(const TUpdateBracket& change, std::string_view lineGuid, std::string_view pdfGuid,
+                   std::string_view pdfDate, std::string_view receiptNumber, std::int32_t kind)
 {
     if (lineGuid.empty() || pdfGuid.empty() || !gHistoryLog)
-        return;
+        return false;
     std::string line;
     AppendHistoryItem(line, "a", "Pdf");
     AppendHistoryItem(line, "tt", "Trans" + std::string(1, static_cast<char>(48 + kind)));
@@ -77,10 +77,12 @@ void HistoryLogPdf(std::string_view lineGuid, std::string_view pdfGuid, std::str
     AppendHistoryItem(line, "pdfdate", pdfDate);
     AppendOptionalHistoryItem(line, "sqnr", receiptNumber);
     const std::string year = HistoryNowStamp().substr(0, 4);
-    AddHistoryLine(year, line, true);
+    if (!AddHistoryLine(change, year, line))
+        return false;
     if (TLogFile* file = gHistoryLog->findOrAdd(year, false))
         if (TPdfGuidStore* store = PdfIndexOf(*file))
             store->add(lineGuid, pdfGuid, pdfDate, kind);
+    return true;
 }
 
 std::int32_t TransKindOf(std::string_view text)

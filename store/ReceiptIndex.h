@@ -20,6 +20,8 @@ struct TPdfGuidAndLineGuid {
 };
 
 // The result of a search; its entries belong to the year stores.
+class TUpdateBracket;
+
 class TFoundPdfGuidsList
 {
 public:
@@ -50,9 +52,10 @@ private:
 };
 
 // Writes the "a=Pdf" line (nothing unless both GUID texts are given) and adds the entry to the year's store when
-// that is built.
-void HistoryLogPdf(std::string_view lineGuid, std::string_view pdfGuid, std::string_view pdfDate,
-                   std::string_view receiptNumber, std::int32_t kind);
+// that is built. The line belongs to the change that stores the receipt in the holding: it takes that change's bracket
+// (see AddHistoryLine) and answers whether the line waits for its save.
+bool HistoryLogPdf(const TUpdateBracket& change, std::string_view lineGuid, std::string_view pdfGuid,
+                   std::string_view pdfDate, std::string_view receiptNumber, std::int32_t kind);
 // "Trans" + digit: the digit's code minus 48, for a text longer than 5 characters; 0 otherwise.
 std::int32_t TransKindOf(std::string_view text);
 // Replaces the file's store with one built from its lines; true when an entry was added. A file that cannot be

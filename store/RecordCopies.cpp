@@ -35,6 +35,7 @@ void deleteLinkLists(TStringList& items)
 bool TMiniDB::copyFieldsTo(std::int32_t id, TStringList& items)
 {
     items.clear();
+    writeKeptOf(id);
     if (!ensureCurrent(id))
         return false;
     for (int i = 0; i < m_fields.count(); ++i)
@@ -50,6 +51,7 @@ void TMiniDB::replaceFields(TStringList* items, std::int32_t id)
     if (!access.held())
         return;
     (void)reloadDB();
+    writeKeptOf(id);
     if (!ensureCurrent(id))
         return;
     TRecordLockSet locks(*this);
@@ -114,6 +116,7 @@ std::int32_t TMiniDB::duplicateRecord(std::int32_t id, bool asCopy, bool withDoo
         return 0;
     (void)reloadDB();
     TUpdateBracket update(*this);
+    writeKeptOf(id);
     std::int32_t copyId = 0;
     const std::uint8_t kind = getClass(id);
     std::vector<std::pair<std::uint8_t, std::vector<std::int32_t>>> keptLinks;

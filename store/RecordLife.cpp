@@ -107,6 +107,7 @@ bool TMiniDB::deleteRecord(std::int32_t id)
 {
     if (id < 1)
         return true;
+    writeKeptOf(id);
     if (!ensureCurrent(id))
         return false;
     TUpdateBracket update(*this);
@@ -137,6 +138,7 @@ bool TMiniDB::purgeRecord(std::int32_t id)
 {
     if (id <= 0)
         return true;
+    writeKeptOf(id);
     if (!ensureCurrent(id))
         return false;
     // A tombstone stays as it is: purging it again would overwrite its former kind with 99.

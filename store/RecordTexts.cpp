@@ -10,6 +10,7 @@
 bool TMiniDB::getRecordText(std::int32_t id, bool decoded, std::string& text)
 {
     text.clear();
+    writeKeptOf(id);
     if (!ensureCurrent(id))
         return false;
     for (int i = 0; i < m_fields.count(); ++i) {
@@ -28,6 +29,7 @@ bool TMiniDB::getRecordText(std::int32_t id, bool decoded, std::string& text)
 bool TMiniDB::getRecordLine(std::int32_t id, std::string& line)
 {
     line.clear();
+    writeKeptOf(id);
     if (!ensureCurrent(id))
         return false;
     line = m_fields.commaText();

@@ -111,13 +111,36 @@ bool FillSandboxFolder(const std::string& folder)
     return ok;
 }
 
+namespace
+{
+
+std::optional<TMandantInfoRec>& sandboxToEnter()
+{
+    static std::optional<TMandantInfoRec> entry;
+    return entry;
+}
+
+} // namespace
+
 bool StartSandbox()
 {
+    sandboxToEnter().reset();
     std::string folder;
     sandboxFolderName(folder);
     if (folder.empty() || !FillSandboxFolder(folder))
         return false;
-    return rememberLastClient(folder);
+    TMandantInfoRec made;
+    if (!rememberLastClient(folder, &made))
+        return false;
+    sandboxToEnter() = std::move(made);
+    return true;
+}
+
+std::optional<TMandantInfoRec> TakeSandboxToEnter()
+{
+    std::optional<TMandantInfoRec> entry = std::move(sandboxToEnter());
+    sandboxToEnter().reset();
+    return entry;
 }
 
 bool IsDroppableSandboxFolder(const std::string& dataPath)

@@ -1,6 +1,7 @@
 #include "store/StockUnit.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
@@ -8,6 +9,7 @@
 #include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
 
@@ -19,7 +21,7 @@
 namespace
 {
 
-constexpr int kTextFileAccessBlocked = 27;
+constexpr int kTextStockBelowZero = 111;
 
 TMiniDB* openDB()
 {
@@ -171,6 +173,23 @@ bool WarnNegativeStock(std::int32_t /*id*/)
     return true;
 }
 
+std::string StockBelowZeroQuestion()
+{
+    std::string text = CoreText(kTextStockBelowZero);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
+
+bool StockBelowZeroAccepted(std::int32_t id, std::int64_t newStock, std::string_view preface)
+{
+    if (newStock >= 0 || !WarnNegativeStock(id))
+        return true;
+    std::string text = StockBelowZeroQuestion();
+    if (!preface.empty())
+        text = std::string(preface) + "\r" + text;
+    return askErrorYesCancel(text) == mrYes;
+}
+
 // ---- split copies ----
 
 bool MoveDaughterQuantity(std::int32_t daughter, std::int32_t amount)
@@ -182,7 +201,7 @@ bool MoveDaughterQuantity(std::int32_t daughter, std::int32_t amount)
         return false;
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(CoreText(kTextFileAccessBlocked));
+        (void)showError(WriteAccessRefusedText());
         return false;
     }
     (void)db->reloadDB();

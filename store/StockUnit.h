@@ -36,6 +36,14 @@ void SetStockCount(std::int32_t id, std::string_view text, std::uint8_t kind);
 bool BelowMinimumStock(std::int32_t id, bool oneMore);
 // Whether to ask before a stock count goes below zero; asked for every record.
 bool WarnNegativeStock(std::int32_t id);
+// The question every change asks before a stock goes below zero: core text 111 ("Der neue Bestand wird negativ ...
+// Trotzdem fortsetzen?"), its line break made.
+std::string StockBelowZeroQuestion();
+// The one check of every change that lowers a stock (a handover, a retirement, new marked copies, a lowered total):
+// when the new stock is below zero and the record is asked for, the question as an error box with Yes and Cancel,
+// with preface as a line of its own before it when given. True when the stock stays at zero or above, when nothing
+// is asked, or when the user answered Yes. Asked before the change takes its write access.
+bool StockBelowZeroAccepted(std::int32_t id, std::int64_t newStock, std::string_view preface = {});
 
 // ---- split copies ----
 

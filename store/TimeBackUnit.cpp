@@ -3,6 +3,7 @@
 #include "foundation/Base32.h"
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
 #include "foundation/StatusMsgList.h"
@@ -260,12 +261,16 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
         bytesRead += static_cast<std::int64_t>(line.size()) + 1;
         if (progress && ++linesRead % kLinesPerProgress == 0)
             progress(bytesRead, bytesInAll);
+        // A piece of a line that an append cut off is no change.
+        const bool piece = isLogLinePiece(line, in.eof());
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (first) {
             first = false;
             continue;
         }
+        if (piece)
+            continue;
         const std::size_t tab = line.find('\t');
         std::string_view head = std::string_view(line).substr(0, tab);
         std::string_view recordLine =
@@ -288,6 +293,12 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
         if (time > upTo) {
             if (remaining > 100)
                 remaining = 100;
+        } else if (id == 0) {
+            // A header value of the client (the locking systems' names): no record to report.
+            if (restore)
+                db.putLoggedHeaderLine(recordLine);
+            if (lastUser)
+                *lastUser = user;
         } else {
             if (changes)
                 db.reportChange(*changes, time, id, recordLine, user > 0 ? user : 0);
@@ -329,7 +340,7 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
     {
         // The past state is built in a database of its own and only its lines go to the data file.
         TMiniDB past;
-        ok = past.openFile(snapshot, "Clavora") && past.loadState() == TMiniDB::kLoadOk;
+        ok = past.openPastFile(snapshot, "Clavora") && past.loadState() == TMiniDB::kLoadOk;
         past.setPastState();
         if (ok) {
             const TDateTime upTo = nowUtc() + 1;

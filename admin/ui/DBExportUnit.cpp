@@ -178,7 +178,7 @@ void TDBExportForm::SaveBtnClick()
         WithPersonsRadio->setChecked(true);
         return;
     }
-    const std::string chosen = dbExportFileChooser() ? dbExportFileChooser()("Data.cvd") : std::string();
+    const std::string chosen = dbExportFileChooser() ? dbExportFileChooser()(ProposedExportFile()) : std::string();
     if (chosen.empty())
         return;
     SaveBtn->setEnabled(false);

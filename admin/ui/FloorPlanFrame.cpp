@@ -53,7 +53,8 @@ TLngUnitTexts& texts()
                                 {6, "Möchten Sie das aktive Türsymbol löschen?"},
                                 {7, "Die verknüpfte Datei wird nicht geöffnet: sie ist kein Dokument."},
                                 {8, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden."},
-                                {9, "Das Bild konnte nicht gelöscht werden; die Türsymbole bleiben erhalten."}});
+                                {9, "Das Bild konnte nicht gelöscht werden; die Türsymbole bleiben erhalten."},
+                                {10, "(ohne Stockwerk)"}});
     return table;
 }
 
@@ -401,13 +402,21 @@ void TFloorPlanFrame::fillFloorCombo(std::int32_t building, const std::string& k
     TItemList doors;
     db->getLinks(building, kKindDoor, doors);
     std::set<std::string> floors;
+    bool doorWithoutFloor = false;
     for (const TItemValue door : doors)
-        if (db->isActive(static_cast<std::int32_t>(door)))
-            if (std::string floor = db->getField(static_cast<std::int32_t>(door), "flr"); !floor.empty())
-                floors.insert(floor);
+        if (db->isActive(static_cast<std::int32_t>(door))) {
+            std::string floor = db->getField(static_cast<std::int32_t>(door), "flr");
+            doorWithoutFloor = doorWithoutFloor || floor.empty();
+            if (!floor.empty())
+                floors.insert(std::move(floor));
+        }
+    // Doors without a floor have their plan too (a door's "Grundriss" button opens it): it is offered under a name
+    // of its own, and so is a plan that was added for it.
+    if (doorWithoutFloor || QFileInfo(q(FloorplanPictureFileName(building, {}))).isFile())
+        FloorCombo->addItem(q(FloorPlanFrameText(10)), QString());
     for (const std::string& floor : floors)
-        FloorCombo->addItem(q(floor));
-    FloorCombo->setCurrentIndex(FloorCombo->findText(q(keep)));
+        FloorCombo->addItem(q(floor), q(floor));
+    FloorCombo->setCurrentIndex(FloorCombo->findData(q(keep)));
 }
 
 bool TFloorPlanFrame::LoadFloor(std::int32_t building, const std::string& floor, std::int32_t door, QWidget* waitParent)
@@ -726,7 +735,7 @@ void TFloorPlanFrame::FloorComboSelect()
 {
     InfoPanel->setVisible(false);
     (void)LoadFloor(
-        HouseCombo->currentData().toInt(), FloorCombo->currentText().toStdString(),
+        HouseCombo->currentData().toInt(), FloorCombo->currentData().toString().toStdString(),
         Visual->SelectedSymbol != 0 && database() ? database()->firstLink(Visual->SelectedSymbol, kKindDoor) : 0, this);
 }
 

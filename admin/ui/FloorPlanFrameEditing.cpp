@@ -254,6 +254,12 @@ void TFloorPlanFrame::AddPlan1Click()
 {
     if (m_addingPlan || CurrentBuilding == 0 || doorsRightDenied())
         return;
+    // In the full-screen window the floor is chosen in its box: while none is, the picture would go to a floor the
+    // window does not show (and could not show again).
+    if (!ScreenPanel->isHidden() && FloorCombo->currentIndex() < 0) {
+        (void)showInfo(FloorPlanFrameText(3));
+        return;
+    }
     // The floor the picture is chosen for: messages run while it is converted.
     const std::int32_t building = CurrentBuilding;
     const std::string floor = CurrentFloor;

@@ -236,7 +236,7 @@ void TKeysAndHoldersFrame::ExportBtnClick()
 {
     if (RightDenied(gUserAuth, UserCanPrint) || !Grid || !Grid->table())
         return;
-    const std::string fileName = chooseExportFile(DefaultExcelFileName());
+    const std::string fileName = chooseExportFile(DefaultExcelFileName(TranslateFromGerman(kViewName).Text));
     if (fileName.empty())
         return;
     bool written = false;

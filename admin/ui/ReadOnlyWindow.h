@@ -3,6 +3,7 @@
 // share: the window kept for the rest of the run, the runner tests script it with, and the notice over an empty
 // result grid.
 #include "foundation/ui/WindowActivation.h"
+#include "shell/ui/StepAside.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,9 +34,6 @@ template <class TForm> TReadOnlyWindowRunner<TForm>& readOnlyWindowRunner()
     return runner;
 }
 
-// Runs the dialog modally in a loop of its own, which, unlike exec(), goes on while the dialog steps aside (below).
-int runDialogModally(QDialog& dialog);
-
 // Runs the window modally, through the tests' runner when one is set. At its end the window that was active before
 // takes the keys again: without a window manager they went nowhere, and the next shortcut was lost.
 template <class TForm> int runReadOnlyWindow(TForm& form, bool maximized)
@@ -47,22 +45,6 @@ template <class TForm> int runReadOnlyWindow(TForm& form, bool maximized)
         form.setWindowState(Qt::WindowMaximized);
     return runDialogModally(form);
 }
-
-// A dialog of the main window opened from the window (its print dialog) runs in the main window, which the window
-// covers and, being modal, blocks: while it runs the window steps aside (hidden, the main window active), and comes
-// back in front with the keys afterwards.
-class TStepAside
-{
-public:
-    explicit TStepAside(QWidget* window);
-    ~TStepAside();
-    TStepAside(const TStepAside&) = delete;
-    TStepAside& operator=(const TStepAside&) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_focus;
-};
 
 // The notice shown over the grid when nothing was found: white and bold, hidden until then.
 QLabel* NewNoResultsPanel(QWidget* grid);

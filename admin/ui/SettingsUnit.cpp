@@ -12,6 +12,7 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/DataFileDialog.h"
 #include "shell/ui/ModalHelpers.h"
+#include "shell/ui/StepAside.h"
 #include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
 #include "store/KindWords.h"
@@ -270,10 +271,12 @@ QWidget* TSettingsFrame::makeTemplatesPage()
             IPrintTemplates* templates = serviceOrNotice<IPrintTemplates>();
             if (!templates)
                 return;
-            hide();
-            templates->EditTemplate(spec.recordKind, spec.documentKind, list->currentData().toInt(),
-                                    b->text().toStdString());
-            show();
+            {
+                // The editor runs in the main window, which this modal window would block.
+                const TStepAside aside(this);
+                templates->EditTemplate(spec.recordKind, spec.documentKind, list->currentData().toInt(),
+                                        b->text().toStdString());
+            }
             LoadSettings(true);
         });
         ++row;

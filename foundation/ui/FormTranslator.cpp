@@ -57,6 +57,17 @@ bool isSingleNonLetter(const std::string& text)
     return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
 }
 
+// A label placed by hand keeps the width its source text gave it: a longer translation ("Anzahl" → "Quantity")
+// would be cut. It grows to its text; a label in a layout is sized by the layout.
+void widenPlacedLabel(QLabel* label)
+{
+    const QWidget* parent = label->parentWidget();
+    if (label->wordWrap() || !parent || parent->layout())
+        return;
+    if (const int needed = label->sizeHint().width(); needed > label->width())
+        label->resize(needed, label->height());
+}
+
 } // namespace
 
 // --- captions and hints of the different controls ---
@@ -103,9 +114,10 @@ void setControlCaption(QObject* component, const std::string& text)
     int index = -1;
     if (QTabWidget* tabs = tabWidgetOfPage(w, index))
         tabs->setTabText(index, toQ(text));
-    else if (auto* label = qobject_cast<QLabel*>(w))
+    else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(toQ(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        widenPlacedLabel(label);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setText(toQ(text));
     else if (auto* group = qobject_cast<QGroupBox*>(w))
         group->setTitle(toQ(text));

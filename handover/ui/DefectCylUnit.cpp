@@ -1,6 +1,7 @@
 #include "handover/ui/DefectCylUnit.h"
 
 #include "foundation/DateUnit.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "handover/RetireCylinder.h"
@@ -25,6 +26,8 @@ namespace
 {
 
 constexpr int kTextFinishInputFirst = 32;
+// The actions in the order of their endpoint statuses (defect or destruction, loss).
+constexpr const char* kActions[] = {"Defekt/Vernichtung", "Verlust"};
 
 QPointer<TDefectCylForm> g_form;
 
@@ -56,8 +59,8 @@ TDefectCylForm::TDefectCylForm(QWidget* parent) : QDialog(parent)
     ActionCombo = new QComboBox(this);
     ActionCombo->setObjectName(QStringLiteral("ActionCombo"));
     ActionCombo->setGeometry(112, 84, 256, 24);
-    ActionCombo->addItem(QStringLiteral("Defekt/Vernichtung"));
-    ActionCombo->addItem(QStringLiteral("Verlust"));
+    for (const char* action : kActions)
+        ActionCombo->addItem(QString::fromUtf8(action));
     Label2 = placedLabel(this, "Label2", QStringLiteral("Datum"), 16, 122);
     DateEd = edit(this, "DateEd", {112, 118, 140, 24});
     DateEd->setMaxLength(17);
@@ -96,6 +99,9 @@ void TDefectCylForm::Prepare(std::int32_t cylinder)
     m_cylinder = cylinder;
     CylNameLabel->setText(MainDB ? QString::fromStdString(MainDB->getDisplayName(cylinder)) : QString());
     CntEd->setText(QStringLiteral("1"));
+    // The form translator leaves a drop-down's items alone: they are shown in the language of this opening.
+    for (std::size_t i = 0; i < std::size(kActions); ++i)
+        ActionCombo->setItemText(static_cast<int>(i), QString::fromStdString(lngTranslated(kActions[i])));
     ActionCombo->setCurrentIndex(-1);
     DateEd->setText(QString::fromStdString(gPackedDateToText(todayPacked())));
     RemEd->clear();

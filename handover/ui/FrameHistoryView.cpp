@@ -207,6 +207,8 @@ TFrameHistory::TFrameHistory(QWidget* owner) : TContentFrame(owner, QSize(782, 5
     ShowBeleg1->setObjectName("ShowBeleg1");
     ShowDetails1 = GridPopup->addAction(german("Details anzeigen ..."));
     ShowDetails1->setObjectName("ShowDetails1");
+    TimeTravel1 = GridPopup->addAction(german("Zeitreise"));
+    TimeTravel1->setObjectName("TimeTravel1");
     Delete1 = GridPopup->addAction(german("Eintrag löschen"));
     Delete1->setObjectName("Delete1");
     Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -220,6 +222,7 @@ TFrameHistory::TFrameHistory(QWidget* owner) : TContentFrame(owner, QSize(782, 5
     connect(HistoryPrintBtn, &QPushButton::clicked, this, [this] { HistoryPrintBtnClick(); });
     connect(ShowBeleg1, &QAction::triggered, this, [this] { ShowBeleg1Click(); });
     connect(ShowDetails1, &QAction::triggered, this, [this] { ShowDetails1Click(); });
+    connect(TimeTravel1, &QAction::triggered, this, [this] { TimeTravel1Click(); });
     connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(); });
     connect(HistoryGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         GridPopupPopup();
@@ -340,10 +343,17 @@ void TFrameHistory::startSearchDisplay(const std::string& text)
 
 void TFrameHistory::FillHistory(std::int64_t cls, std::int32_t id, const std::string& name)
 {
+    FillHistoryOf(cls, {id}, name);
+}
+
+void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32_t>& ids, const std::string& name)
+{
+    const std::int32_t id = ids.size() == 1 ? ids.front() : 0;
     const history::THistoryFilter filter = currentFilter();
     startSearchDisplay(CoreText(54));
     m_class = cls;
     m_id = id;
+    m_ids = ids.size() > 1 ? ids : std::vector<std::int32_t>{};
     m_name = name;
     if (const int index = comboIndexOfClass(cls); index >= 0)
         ClassCombo->setCurrentIndex(index);
@@ -353,7 +363,24 @@ void TFrameHistory::FillHistory(std::int64_t cls, std::int32_t id, const std::st
     ProcessMessagesCounted();
 
     TStringList lines;
-    ListHistory(cls, id, lines);
+    if (ids.size() > 1) {
+        // Each record's lines, merged back into the logs' order by their references.
+        std::vector<std::pair<std::int32_t, std::string>> merged;
+        for (const std::int32_t each : ids) {
+            TStringList own;
+            ListHistory(cls, each, own);
+            for (int i = 0; i < own.count(); ++i)
+                merged.emplace_back(static_cast<std::int32_t>(own.objectInt(i)), own.strings(i));
+        }
+        std::sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        merged.erase(
+            std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            merged.end());
+        for (const auto& [reference, line] : merged)
+            lines.addObjectInt(line, reference);
+    } else {
+        ListHistory(cls, id, lines);
+    }
     if (lines.count() == 0) {
         HistoryInfoPanel->hide();
         return;
@@ -399,7 +426,10 @@ void TFrameHistory::ClearView()
 
 void TFrameHistory::ClearIfShowing(std::int32_t a, std::int32_t b)
 {
-    if (m_id != 0 && (m_id == a || m_id == b))
+    const auto shown = [this](std::int32_t record) {
+        return record != 0 && (record == m_id || std::find(m_ids.begin(), m_ids.end(), record) != m_ids.end());
+    };
+    if (shown(a) || shown(b))
         ClearView();
 }
 
@@ -422,7 +452,9 @@ void TFrameHistory::SeekBtnClick()
     ProcessMessagesCounted();
     const auto target = history::FindHistoryTarget(cls, typed);
     HistoryInfoPanel->hide();
-    if (target)
+    if (target && !target->all.empty())
+        FillHistoryOf(target->cls, target->all, target->name);
+    else if (target)
         FillHistory(target->cls, target->id, target->name);
 }
 
@@ -506,7 +538,9 @@ void TFrameHistory::GotoPersonBtnClick()
 void TFrameHistory::GridPopupPopup()
 {
     history::THistoryLine line;
-    ShowBeleg1->setEnabled(selectedLine(line) && !line.holdingGuid().empty());
+    const bool selected = selectedLine(line);
+    ShowBeleg1->setEnabled(selected && !line.holdingGuid().empty());
+    TimeTravel1->setEnabled(selected);
     Delete1->setText(qs(history::HistoryText(history::kTextDeleteEntry)));
 }
 
@@ -528,6 +562,16 @@ void TFrameHistory::ShowDetails1Click()
         return;
     }
     history::ShowHistoryDetails(line);
+}
+
+void TFrameHistory::TimeTravel1Click()
+{
+    history::THistoryLine line;
+    if (!selectedLine(line)) {
+        showError(history::HistoryText(history::kTextNoRowsMarked));
+        return;
+    }
+    (void)history::HistoryTimeTravel(line);
 }
 
 void TFrameHistory::Delete1Click()

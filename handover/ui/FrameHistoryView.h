@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -42,6 +43,8 @@ public:
     // The history of the record with the marking filter.
     void ShowRecordHistory(std::int64_t cls, std::int32_t id, const std::string& name, const std::string& marking);
     void FillHistory(std::int64_t cls, std::int32_t id, const std::string& name);
+    // The history of several records of the class at once, in the logs' order (a line of two of them once).
+    void FillHistoryOf(std::int64_t cls, const std::vector<std::int32_t>& ids, const std::string& name);
     void ClearView();
     // Empties the grid when it shows the history of either record.
     void ClearIfShowing(std::int32_t a, std::int32_t b);
@@ -56,6 +59,7 @@ public:
     void GridPopupPopup();
     void ShowBeleg1Click();
     void ShowDetails1Click();
+    void TimeTravel1Click();
     void Delete1Click();
     void HistoryPrintBtnClick();
     void ExportBtnClick();
@@ -100,6 +104,7 @@ public:
     QMenu* GridPopup = nullptr;
     QAction* ShowBeleg1 = nullptr;
     QAction* ShowDetails1 = nullptr;
+    QAction* TimeTravel1 = nullptr;
     QAction* Delete1 = nullptr;
 
 protected:
@@ -118,6 +123,7 @@ private:
 
     std::int64_t m_class = 0;
     std::int32_t m_id = 0;
+    std::vector<std::int32_t> m_ids; // the records shown together, besides m_id
     std::string m_name;
     FrameSizingRec m_sizing;
 };

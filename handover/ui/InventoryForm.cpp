@@ -114,6 +114,7 @@ void TIventurForm::SaveBtnClick()
         break;
     case TInventoryResult::Ignored:
     case TInventoryResult::Refused:
+    case TInventoryResult::NotSaved:
         break;
     }
 }

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,24 +130,51 @@ TObjectSelWin::TObjectSelWin(QWidget* parent) : QDialog(parent)
     connect(AllBtn, &QPushButton::clicked, this, [this] { done(kResultAll); });
     connect(ESCBtn, &QPushButton::clicked, this, [this] { done(kResultCancel); });
     connect(Grid, &QAbstractItemView::clicked, this, [this] { GridClick(); });
+    // The row the grid shows as current is the choice, whether clicked or reached with the keys (the grid makes its
+    // first row current when it gets the focus).
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { GridClick(); });
     connect(Grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { GridDblClick(index.row()); });
     lngRegisterForm(this, lngGerman);
+}
+
+int TObjectSelWin::widestText(int col) const
+{
+    const TGridCells& cells = Grid->cells();
+    const QFontMetrics metrics(Grid->font());
+    const int margin = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 4;
+    int widest = 0;
+    for (int row = 0; row < cells.rowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cells.cell(col, row))) + margin);
+    return widest;
 }
 
 void TObjectSelWin::fitSecondColumn()
 {
     // The first column is as wide as its longest entry, so that door names that differ at their end are told
     // apart.
-    const TGridCells& cells = Grid->cells();
-    const QFontMetrics metrics(Grid->font());
-    const int margin = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 4;
-    int widest = 70;
-    for (int row = 0; row < cells.rowCount(); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cells.cell(0, row))) + margin);
-    // The grid's viewport is not laid out before the window is shown: the window's width bounds the column.
-    Grid->setColumnWidth(0, std::min(widest, std::max(70, width() - 120)));
-    Grid->setColumnWidth(1, std::max(60, Grid->viewport()->width() - Grid->columnWidth(0) - 30));
+    Grid->setColumnWidth(0, std::min(std::max(70, widestText(0)), std::max(70, width() - 120)));
+    // The names take the rest of the grid, and never less than the longest: a name is not cut, a list wider than
+    // the window scrolls.
+    const int rest = Grid->viewport()->width() - Grid->columnWidth(0);
+    Grid->setColumnWidth(1, std::max({60, rest, widestText(1)}));
+}
+
+void TObjectSelWin::showEvent(QShowEvent* event)
+{
+    // The grid has its size only once the window is laid out: a window wide enough for the names is asked for first.
+    const int wanted = std::max(70, widestText(0)) + widestText(1) + 60;
+    if (width() < wanted)
+        resize(std::min(wanted, 900), height());
+    QDialog::showEvent(event);
+    fitSecondColumn();
+}
+
+void TObjectSelWin::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (isVisible())
+        fitSecondColumn();
 }
 
 void TObjectSelWin::prepare(const std::string& head0, const std::string& head1, bool allowAll)
@@ -265,8 +293,8 @@ std::int32_t ChooseObjectOf(const std::vector<history::THistoryName>& names, QWi
     std::vector<TObjectSelEntry> entries;
     for (const history::THistoryName& name : names)
         entries.push_back({name.name, name.id});
-    // The history search takes one record; "Alle auswählen" is not offered there.
-    return SelectObjectFromList(entries, false, parent);
+    // "Alle auswählen" shows the history of every record found.
+    return SelectObjectFromList(entries, true, parent);
 }
 
 void setObjectSelRunner(TObjectSelRunner r)

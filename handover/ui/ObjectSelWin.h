@@ -56,9 +56,15 @@ public:
     QPushButton* AllBtn = nullptr;
     QPushButton* ESCBtn = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void prepare(const std::string& head0, const std::string& head1, bool allowAll);
     void fitSecondColumn();
+    // The widest text of a column, with the cell's margins.
+    int widestText(int col) const;
 };
 
 // The chosen id, -1 for "Alle auswählen" (only with allowAll), 0 when cancelled or for an empty list (no window
@@ -70,8 +76,8 @@ std::int32_t ChooseDoorOnFloor(std::int32_t building, const std::string& floor);
 // The building chosen, 0 when none.
 std::int32_t ChooseBuilding();
 
-// Shows the window modally over parent (the main window when null) with the history's names; the chosen id, 0 when
-// cancelled.
+// Shows the window modally over parent (the main window when null) with the history's names; the chosen id, -1 for
+// "Alle auswählen", 0 when cancelled.
 std::int32_t ChooseObjectOf(const std::vector<history::THistoryName>& names, QWidget* parent);
 
 // How the window is run; tests replace it with a scripted answer (an empty function restores exec). The answer is a

@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -21,7 +23,26 @@ TPinningFrame::TPinningFrame(QWidget* owner) : QFrame(owner)
     font.setPixelSize(13);
     setFont(font);
     addRow(std::string(kPinCaptionNone), {});
-    resize(width(), kRowPitch * RowCount() + kRowPitch);
+    fitRows();
+}
+
+void TPinningFrame::fitRows()
+{
+    // The owner lays its rows out below the frame: the frame's size is what the layout gives it, so it asks for
+    // its height (a plain resize drew the rows over the "Anzahl" row below) and for the width its texts need. A
+    // caption longer than its column ("Build-up pins") pushes the values to the right.
+    int valueLeft = kValueLeft;
+    for (const QLabel* caption : m_captions)
+        valueLeft = std::max(valueLeft, kCaptionLeft + caption->width() + 8);
+    int width = valueLeft;
+    for (QLabel* value : m_values) {
+        value->move(valueLeft, value->y());
+        width = std::max(width, valueLeft + value->width() + 4);
+    }
+    const int height = kRowPitch * RowCount() + kRowPitch;
+    setFixedHeight(height);
+    setMinimumWidth(width);
+    resize(std::max(this->width(), width), height);
 }
 
 QLabel* TPinningFrame::CaptionLabel(int row) const
@@ -69,7 +90,7 @@ void TPinningFrame::ShowPinning(const std::string& pinText)
     m_leadingField = SplitPinText(pinText).lead;
     for (const TPinDisplayRow& row : PinningDisplayRows(pinText))
         addRow(row.caption, row.value);
-    resize(width(), kRowPitch * RowCount() + kRowPitch);
+    fitRows();
     if (OnHeightChanged)
         OnHeightChanged();
 }

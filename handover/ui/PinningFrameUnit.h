@@ -30,6 +30,8 @@ public:
 private:
     void freeRows();
     void addRow(const std::string& caption, const std::string& value);
+    // The frame's height and width for its rows, asked of the owner's layout.
+    void fitRows();
 
     std::vector<QLabel*> m_captions;
     std::vector<QLabel*> m_values;

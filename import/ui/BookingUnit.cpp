@@ -149,11 +149,11 @@ void TBookingForm::FillGrid()
                 const std::vector<std::string> fields = fieldsOf((*m_lines)[i]);
                 if (static_cast<int>(fields.size()) + 1 > cells.colCount())
                     cells.setColCount(static_cast<int>(fields.size()) + 1);
-                // The journal file keeps its German heading line; the window shows it in the user's language.
-                const bool heading = i == 0 && (*m_lines)[i] == kImportJournalHeader;
-                for (std::size_t f = 0; f < fields.size(); ++f)
-                    cells.setCell(static_cast<int>(f) + 1, row,
-                                  blankPlusTrimRight(heading ? TranslateFromGerman(fields[f]).Text : fields[f]));
+                // The German heading line (an import's own, or an older file's) is shown in the user's language.
+                const std::vector<std::string> shown =
+                    i == 0 && (*m_lines)[i] == kImportJournalHeader ? fieldsOf(ImportJournalHeaderShown()) : fields;
+                for (std::size_t f = 0; f < shown.size(); ++f)
+                    cells.setCell(static_cast<int>(f) + 1, row, blankPlusTrimRight(shown[f]));
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
 #include "output/AfterPDFUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "platform/Paths.h"
@@ -39,7 +40,10 @@ TLngUnitTexts& texts()
                                                  {7, "Speichern unter ..."},
                                                  {8, "PDF behalten"},
                                                  {9, "PDF löschen"},
-                                                 {10, "Übernehmen"}});
+                                                 {10, "Übernehmen"},
+                                                 {11, "Word-Dokument nochmal öffnen"},
+                                                 {12, "Word-Dokument behalten"},
+                                                 {13, "Word-Dokument löschen"}});
     return t;
 }
 
@@ -72,6 +76,16 @@ QPushButton* button(QWidget* parent, int textNumber)
     auto* b = new QPushButton(qs(AfterPdfText(textNumber)), parent);
     b->setAutoDefault(false);
     return b;
+}
+
+// The texts that name the document's kind: a Word run leaves a ".docx", not a PDF.
+int kindText(const TPrintOrder* order, int pdfText)
+{
+    const std::string file = order ? order->ResultFile : std::string();
+    const bool pdf = file.size() < 4 || lowerCaseQuick(file.substr(file.size() - 4)) == ".pdf";
+    if (pdf)
+        return pdfText;
+    return pdfText == 5 ? 11 : pdfText == 8 ? 12 : pdfText == 9 ? 13 : pdfText;
 }
 
 std::string chooseWithPdfDialog(const std::string& suggested)
@@ -151,10 +165,10 @@ void TAfterPDFFrame::applyLanguage()
     RenameBtn->setText(qs(AfterPdfText(renaming() ? 10 : 2)));
     RenameCancelBtn->setText(qs(AfterPdfText(3)));
     OpenFolderBtn->setText(qs(AfterPdfText(4)));
-    OpenFileBtn->setText(qs(AfterPdfText(5)));
+    OpenFileBtn->setText(qs(AfterPdfText(kindText(o, 5))));
     CopyToBtn->setText(qs(AfterPdfText(temporary ? 7 : 6)));
-    KeepBtn->setText(qs(AfterPdfText(8)));
-    DeleteBtn->setText(qs(AfterPdfText(9)));
+    KeepBtn->setText(qs(AfterPdfText(kindText(o, 8))));
+    DeleteBtn->setText(qs(AfterPdfText(kindText(o, 9))));
     if (!o)
         return;
     layoutPanels();
@@ -214,6 +228,9 @@ void TAfterPDFFrame::Setup(TPrintOrder*& order)
     const TPrintOrder* o = order;
     const bool temporary = o && o->ResultIsTemporary;
     TopText->setText(qs(lngNumberedText(temporary ? 85 : 86)));
+    OpenFileBtn->setText(qs(AfterPdfText(kindText(o, 5))));
+    KeepBtn->setText(qs(AfterPdfText(kindText(o, 8))));
+    DeleteBtn->setText(qs(AfterPdfText(kindText(o, 9))));
     if (temporary) {
         NamePanel->hide();
         CopyToBtn->setText(qs(AfterPdfText(7)));

@@ -103,6 +103,8 @@ constexpr int kWordWidth = 820;
 constexpr int kHtmlWidth = 1200;
 constexpr int kRowHeight = 28;
 constexpr int kPanelsTop = 100;
+// The bottom of the row with the mode choice and, on a wide window, the three buttons.
+constexpr int kModeRowBottom = 68;
 
 TTemplateFileChooser gOpenChooser;
 TTemplateFileChooser gSaveChooser;
@@ -282,7 +284,9 @@ void THtmlEditorFrame::layoutControls()
     }
     SystemLabel->setGeometry(10, 72, std::max(100, std::min(600, (buttonsTop == 42 ? w : right) - 20)), 22);
 
-    int y = kPanelsTop;
+    // The panels start under the mode row where nothing stands in the row below it.
+    const bool secondRowUsed = buttonsTop != 42 || !SystemLabel->text().isEmpty();
+    int y = secondRowUsed ? kPanelsTop : kModeRowBottom + 8;
     if (!MarginsPanel->isHidden()) {
         MarginsPanel->setGeometry(10, y, w - 20, 34);
         y += 40;
@@ -486,8 +490,15 @@ void THtmlEditorFrame::CloseQuery(int result, bool& allow)
     if (result != kModalOk) {
         if (TemplateDefsEqual(def, Loaded))
             return;
-        if (askYesNo(lngTranslated("Save changes?", lngEnglish)) != mrYes)
+        // Escape or closing the box goes back to the edits: only No drops them.
+        const int answer =
+            msgDlg(lngTranslated("Save changes?", lngEnglish), TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel);
+        if (answer == mrNo)
             return;
+        if (answer != mrYes) {
+            allow = false;
+            return;
+        }
     }
     if (def.name.empty()) {
         (void)showError(numbered(kTextNameMissing));

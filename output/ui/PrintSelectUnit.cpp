@@ -369,6 +369,11 @@ void TPrintSelectFrame::TemplateComboSelect()
     });
     if (disabledHere)
         (void)SetHostWindowFrameEnabled(this, true);
+    // A Word document is filled from a Word template: without one the choice is not offered (it would only be
+    // refused at OK).
+    WordRadio->setEnabled(o->Template.IsWord);
+    if (!o->Template.IsWord && WordRadio->isChecked())
+        PdfRadio->setChecked(true);
 }
 
 void TPrintSelectFrame::TemplateEdBtnClick()

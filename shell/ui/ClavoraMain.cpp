@@ -6,6 +6,7 @@
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProtectedString.h"
+#include "foundation/StatusMsgList.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
@@ -13,15 +14,19 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoginChain.h"
+#include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/ShellServices.h"
 #include "shell/ui/UsersView.h"
+#include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/HistoryUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <memory>
 #include <utility>
@@ -104,6 +109,41 @@ TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavor
     return hooks;
 }
 
+// A terminating signal closes the program as Exit does, without its questions (nobody is there to answer them): the
+// window's close ends every frame, the destruction keeps lines still in memory beside the data file and closes the
+// databases.
+void closeOnSignal(int signal)
+{
+    if (signal == 0)
+        return;
+    logStatus(1, Status::Ok, "Clavora.closeOnSignal()", "signal " + std::to_string(signal));
+    setApplicationTerminating(true);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    if (g_mainWindow && g_mainWindow->isVisible())
+        g_mainWindow->close();
+    QCoreApplication::quit(); // also when no window is shown, and out of every nested loop
+}
+
+// The signals take their default action again once the program's run is over (tests run it many times).
+struct TSignalWatchEnd {
+    void operator()(QSocketNotifier* notifier) const
+    {
+        delete notifier;
+        stopWatchingTerminationSignals();
+    }
+};
+
+// Watches for SIGTERM and SIGHUP from the start on: one that comes before the message loop runs is acted on there.
+std::unique_ptr<QSocketNotifier> watchSignals()
+{
+    const int fd = watchTerminationSignals();
+    if (fd < 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [fd] { closeOnSignal(takeTerminationSignal(fd)); });
+    return notifier;
+}
+
 } // namespace
 
 void setSubsystemInstaller(std::function<void()> install)
@@ -118,6 +158,7 @@ TClavoraForm* ClavoraMainWindow()
 
 int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust)
 {
+    const std::unique_ptr<QSocketNotifier, TSignalWatchEnd> signalWatch(watchSignals().release());
     installProgramServices();
     registerViews();
     if (g_subsystemInstaller)
@@ -138,5 +179,7 @@ int ClavoraMain(int argc, char** argv, const TAdjustHooks& adjust)
     // Read before the toolkit removes the arguments it knows from argv.
     const TPgmParams& params = PgmParams();
     QApplication app(argc, argv);
+    // Documents, addresses and folders open with the desktop's programs (the tests put recorders in their place).
+    installQtDesktopServices();
     return RunClavora(params, adjust);
 }

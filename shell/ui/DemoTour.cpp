@@ -14,7 +14,9 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/FrameSwitcher.h"
+#include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/MiniDBUnit.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -96,6 +98,26 @@ void copyLanguages()
         language->setCurrentLanguage(gLngEnv->currentLanguage());
         language->setSecondLanguage(gLngEnv->secondLanguage());
     }
+}
+
+// Steps 1 and 13 tell of the demo data: on a client with keys and key holders none are made, and the tour says
+// nothing of them there.
+constexpr int kKeysPageRealClientText = 15;
+constexpr int kDemoLoadState = 5; // the demo data are shown: nothing is saved
+constexpr int kLastRealClientText = 16;
+
+bool demoDataShown()
+{
+    return MainDB && MainDB->isOpen() && MainDB->loadState() == kDemoLoadState;
+}
+
+int stepTextNumber(int step)
+{
+    if (step == 1 && !demoDataShown())
+        return kKeysPageRealClientText;
+    if (step == 13 && !demoDataShown())
+        return kLastRealClientText;
+    return step + 1;
 }
 
 std::string stepText(int n)
@@ -401,7 +423,7 @@ void TDemoTour::RunStep()
         hideFrame();
     else if (row.target)
         frameControl(control(row.page, row.target), row.second ? control(row.page, row.second) : nullptr);
-    showText(row.mode, m_step + 1);
+    showText(row.mode, stepTextNumber(m_step));
     if (m_step == kLastStep && m_nextBtn) {
         m_nextBtn->setDefault(false);
         m_nextBtn->setEnabled(false);

@@ -58,6 +58,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace
 {
@@ -114,6 +115,13 @@ std::string joinCR(std::initializer_list<std::string> parts, const char* separat
 
 // The opened client was in use at this workstation already: the reason this run works read-only.
 bool g_inUseHere = false;
+
+// The register entry of a sandbox entered without the client list; gCurrentClientEntry points here while it is open.
+std::optional<TMandantInfoRec>& enteredSandbox()
+{
+    static std::optional<TMandantInfoRec> entry;
+    return entry;
+}
 
 bool readOnlyQuery()
 {
@@ -183,11 +191,20 @@ void GotoLogin(TClavoraForm& form, bool firstTime)
     TFrameLogin* login = LoginFrameOf(form);
     if (!login)
         return;
-    switch (login->BeginLogin()) {
+    const TBeginLoginResult begun = login->BeginLogin();
+    // A sandbox made just now: the client list offers it preselected; a login without the list (the data folder or
+    // file given on the command line) enters it, never the original.
+    std::optional<TMandantInfoRec> sandbox = TakeSandboxToEnter();
+    switch (begun) {
     case BeginLoginEnd:
         EndApplication(1);
         break;
     case BeginLoginOpen:
+        if (sandbox) {
+            enteredSandbox() = std::move(sandbox);
+            gCurrentClientEntry = &*enteredSandbox();
+            registerEntryDataPath(gPgmSet.dataPath, gCurrentClientEntry);
+        }
         OpenClientDatabase(form);
         break;
     default:
@@ -240,7 +257,12 @@ TClientOpening openClientFile(TMiniDB& db, const std::string& dataPath)
         // Resolved as the data folder was taken from it: a relative name lies below the program's folder.
         ExpandUserNameMacro(dataFile);
         makeAbsolutePath(gPgmSet.programFileFolder, dataFile);
-        opening.opened = db.openFile(dataFile, std::string(kDataFileAppName));
+        // A sandbox of the file holds its copy under the file's own name.
+        if (gCurrentClientEntry && gCurrentClientEntry->sandbox && !dataPath.empty())
+            dataFile = dataPath + std::filesystem::path(dataFile).filename().string();
+        // A time travel opens a month's snapshot, which nobody writes: no lock files beside it.
+        opening.opened = TimeTravelActive ? db.openPastFile(dataFile, std::string(kDataFileAppName))
+                                          : db.openFile(dataFile, std::string(kDataFileAppName));
     } else if (!dataPath.empty()) {
         opening.tried = true;
         std::string baseName;

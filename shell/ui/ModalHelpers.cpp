@@ -2,6 +2,8 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StatusMsgList.h"
 #include "foundation/ui/WinColor.h"
 #include "shell/DesktopServices.h"
 #include "shell/WinHelpers.h"
@@ -14,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -29,6 +32,7 @@
 #include <QDBusMessage>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -142,10 +146,24 @@ std::unique_ptr<QFileDialog> makeSaveDialog(TFileDialogMemory& memory, const std
 
 } // namespace
 
+void WidenToTitle(QWidget* window)
+{
+    if (!window || window->minimumWidth() == window->maximumWidth())
+        return;
+    // The window manager draws the caption in a bold face beside the icon and three buttons; a narrower window
+    // elides the caption in its middle ("available stoc... ventory count").
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 140;
+    if (window->width() < needed)
+        window->resize(std::min(needed, window->maximumWidth()), window->height());
+}
+
 int ShowModalTracked(QDialog* form)
 {
     if (!form)
         return 0;
+    WidenToTitle(form);
     const TActivationReturn giveBack(form);
     // A dialog made without a parent (a file dialog) stands in front of the window that asks for it for this run:
     // on its own a window kept on top, or the window that raised it, would cover it.
@@ -341,22 +359,35 @@ void OpenLinkWithFeedback(QWidget* control, const std::string& address)
         guard->setEnabled(true);
 }
 
+bool OpenWithDesktop(const QUrl& url, const std::string& shown)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // Without a program registered for it (no "xdg-open" on the machine) nothing would open and nobody would know.
+    logStatus(3, Status::Error, "Clavora.OpenWithDesktop()", "no program opens it", shown);
+    std::string text = lngTranslated("Auf diesem Rechner ist kein Programm eingerichtet, das \"%1\" öffnen kann.");
+    lngReplacePlaceholder(text, "%1", shown);
+    (void)showError(text);
+    return false;
+}
+
 void installQtDesktopServices()
 {
     TDesktopServices& desktop = desktopServices();
     desktop.openAddress = [](const std::string& address) {
         const QString text = QString::fromStdString(address);
         const QUrl url = QFileInfo::exists(text) ? QUrl::fromLocalFile(text) : QUrl::fromUserInput(text);
-        return QDesktopServices::openUrl(url);
+        return OpenWithDesktop(url, address);
     };
     desktop.exploreFolder = [](const std::string& folder) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        return OpenWithDesktop(QUrl::fromLocalFile(QString::fromStdString(folder)), folder);
     };
     // The file manager selects the file where it offers that over D-Bus; otherwise its folder is opened.
     desktop.exploreSelectFile = [](const std::string& file) {
         const QString path = QString::fromStdString(file);
         if (showItemInFileManager(path))
             return true;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        const QString folder = QFileInfo(path).absolutePath();
+        return OpenWithDesktop(QUrl::fromLocalFile(folder), folder.toStdString());
     };
 }

@@ -10,9 +10,13 @@
 class QDialog;
 class QFileDialog;
 class QLabel;
+class QUrl;
 class QWidget;
 
-// 0 for no dialog; otherwise the dialog's result, the dialog being tracked while it runs.
+// A window that can be resized becomes wide enough to show its whole caption in the title bar.
+void WidenToTitle(QWidget* window);
+// 0 for no dialog; otherwise the dialog's result, the dialog being tracked while it runs. The dialog is widened
+// to its caption first.
 int ShowModalTracked(QDialog* form);
 QDialog* trackedModalForm();
 // Forgets the tracked dialog and closes that dialog object (queued, like a posted close).
@@ -69,5 +73,7 @@ void MakeLinkLabel(QLabel* label, const std::string& address);
 // Disables the control while the address is opened, letting the window repaint in between.
 void OpenLinkWithFeedback(QWidget* control, const std::string& address);
 
-// Fills the desktop seam with Qt's desktop services.
+// Opens the address with the desktop's program for it; where none opens it the user is told and it is logged.
+bool OpenWithDesktop(const QUrl& url, const std::string& shown);
+// Fills the desktop seam with Qt's desktop services (the program's start does).
 void installQtDesktopServices();

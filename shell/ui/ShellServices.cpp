@@ -6,6 +6,7 @@
 #include "shell/KeySystemList.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
+#include "shell/TimeTravelStart.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UsersLogic.h"
 #include "shell/ui/ClavoraForm.h"
@@ -37,20 +38,19 @@ void InstallShellServices()
     // for them: nothing else would try them.
     context.historyBuffered = [] { return KeepUnwrittenHistoryLines(false); };
     context.userNice = [] { return UserNice(); };
+    context.timeTravelDateText = [] { return TimeTravelDateText(); };
     context.belowMinimumStock = [](std::int32_t id) { return BelowMinimumStock(id, false); };
     programFileHooks().findDocumentFile = [](std::string_view name, std::string_view first, std::string_view second,
                                              bool reportMissing) {
         return FindDocumentFile(name, first, second, reportMissing);
     };
     TUserServices& users = userServices();
-    users.logNew = [](std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock) {
-        HistoryLogNew(kind, id, name, stock);
-    };
-    users.logRename = [](std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name) {
-        HistoryLogRename(kind, id, oldName, name);
-    };
-    users.logDelete = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
-        HistoryLogDelete(kind, id, name);
+    users.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                      std::string_view stock) { (void)HistoryLogNew(change, kind, id, name, stock); };
+    users.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                         std::string_view name) { (void)HistoryLogRename(change, kind, id, oldName, name); };
+    users.logDelete = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
+        (void)HistoryLogDelete(change, kind, id, name);
     };
     users.showHistoryOf = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
         ShowHistoryOf(kind, id, std::string(name));

@@ -2,7 +2,10 @@
 
 #include "foundation/ui/WaitPanelUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "store/AccessProtectUnit.h"
 #include "store/StoreWait.h"
+
+#include <QAbstractEventDispatcher>
 
 #include <QPointer>
 #include <QTabBar>
@@ -30,6 +33,11 @@ void installShellWaitPanels(QWidget* mainWindow, QTabWidget* pageControl)
     };
     // A write-access wait asked to show itself over a control does so there, not over whatever window is active.
     setStoreWaitPanel(mainWindow ? TStoreWaitPanel(&ShowPleaseWaitOn) : TStoreWaitPanel());
+    // A cancelled write-access wait holds for the rest of the user's action: when the program waits for input
+    // again, the next refused access asks again.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(); dispatcher && mainWindow)
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, mainWindow,
+                         [] { ForgetWriteAccessWaitGivenUp(); });
     // The panels the logic opens itself (imports, the floor plan's pictures, bulk changes) show over the active
     // window, or the main window while none is, saying "Bitte warten" where they name no text; without a main window
     // they stay silent.

@@ -14,6 +14,7 @@
 #include "admin/MergeDuplicates.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -272,8 +273,7 @@ TEST_P(ProtocolTest, WriteAccessHeldElsewhereShowsTheBlockedMessage)
         tool.run(s, choices);
     }
     EXPECT_EQ(fileBytes(), before) << tool.name;
-    EXPECT_EQ(errors(), std::vector<std::string>{"Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert."})
-        << tool.name;
+    EXPECT_EQ(errors(), std::vector<std::string>{MiniDBText(15)}) << tool.name;
 }
 
 TEST_P(ProtocolTest, ARunSavesOnceAndRefreshesTheViews)

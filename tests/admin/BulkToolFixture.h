@@ -3,6 +3,7 @@
 // workstation anna@pc1, user U with every right is logged in, the history log lies beside the data file, and the
 // main window's page callbacks record which page was shown and how often all views were refreshed. The handover
 // engine and the demo record makers stand in as a recording fake.
+#include "store/MiniDBGuards.h"
 #include "store/CoreModelTestSupport.h"
 #include "HistoryLogLines.h"
 #include "store/ItemKinds.h"
@@ -105,12 +106,13 @@ private:
     std::int32_t make(std::uint8_t kind, const std::string& name, std::int32_t keySystem, const std::string& remark,
                       std::int32_t number)
     {
+        const TUpdateBracket change(m_db);
         const std::int32_t id = m_db.newNamedRecord(kind, name, {});
         m_db.setKeySystem(id, keySystem);
         m_db.setFieldIfValue(id, "r", remark);
         if (number > 0)
             m_db.setField(id, "k603", std::to_string(number));
-        HistoryLogNew(kind, id, name, {});
+        (void)HistoryLogNew(change, kind, id, name, {});
         made.push_back(name);
         if (onMake)
             onMake();

@@ -336,6 +336,8 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
         {kKindUser, "pw2", "", true, false},
         {kKindUser, "ini", "", true, false},
         {kKindKey, "GUID", "", true, false},
+        // The settings record's document counter.
+        {kKindSettings, "FormSeqNo", "", true, false},
         {kKindKey, "own",
          "Ausgabe/R\xC3\xBC"
          "cknahme",
@@ -361,6 +363,41 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
     const LanguageScope english(lngEnglish, true);
     EXPECT_EQ(FieldLabel(kKindKey, "cd").label, "Created on (UTC)");
     EXPECT_EQ(FieldLabel(kKindKey, "cu").label, "Created by");
+    EXPECT_EQ(ValueText("area", "(entfernt)"), "(removed)");
+}
+
+// The window is kept for the run: a month chosen while it was the current one shows, at every load, the changes made
+// since then (here the window was made on the 1st, before the month's changes).
+TEST_F(ChangeLogTest, TheCurrentMonthIsReplayedUpToNowAtEveryLoad)
+{
+    model.monthDate = *encodeDate(2024, 3, 1);
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    EXPECT_EQ(shown(false).size(), 7u);
+}
+
+// The creation stamp names the user who made the record, and nothing for a record made without one.
+TEST_F(ChangeLogTest, TheCreatorIsShownByNameAndAMissingOneNotAtAll)
+{
+    const std::int32_t made = key("Neu", 0, "1");
+    db.setField(made, "cu", std::to_string(U));
+    const std::int32_t imported = key("Importiert", 0, "1");
+    db.setField(imported, "cu", "0");
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    (void)model.fillGrid(cells, false, 0);
+    std::map<std::int32_t, std::vector<std::string>> shownOf;
+    for (int row = 1; row < cells.rowCount(); ++row)
+        for (int col = 4; col + 1 < cells.colCount(); col += 2)
+            shownOf[static_cast<std::int32_t>(cells.object(0, row))].push_back(cells.cell(col, row) + "=" +
+                                                                               cells.cell(col + 1, row));
+    const auto has = [&](std::int32_t record, const std::string& item) {
+        const auto& items = shownOf[record];
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    EXPECT_TRUE(has(made, " Angelegt von= Ulla"));
+    EXPECT_TRUE(has(imported, " Bezeichnung ohne Zusatz= Importiert"));
+    EXPECT_FALSE(has(imported, " Angelegt von= 0"));
+    EXPECT_FALSE(has(imported, " Angelegt von="));
 }
 
 } // namespace

@@ -195,6 +195,21 @@ const OptionsCase kOptions[] = {
 INSTANTIATE_TEST_SUITE_P(Choices, DBExportOptionsTest, ::testing::ValuesIn(kOptions),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The save dialog proposed "Data.cvd" in the data folder, the live file, and then refused it.
+TEST_F(DBExportTest, TheProposedFileIsANewOneBesideTheDatabaseThatTheExportTakes)
+{
+    const std::string first = ProposedExportFile();
+    EXPECT_NE(fs::path(first).stem().string(), db.baseName());
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(fs::weakly_canonical(fs::path(first).parent_path()), fs::weakly_canonical(fs::path(db.folder())));
+    std::string written;
+    ASSERT_EQ(WriteDatabaseExport(first, 31, {}, {}, written), TDBExportResult::Written);
+    const std::string second = ProposedExportFile();
+    EXPECT_NE(second, first) << "the written export's name is not proposed again";
+    EXPECT_FALSE(fs::exists(second) || fs::exists(second + "X"));
+    EXPECT_EQ(testsupport::readFileBytes(dataFile()), liveBytes);
+}
+
 TEST_F(DBExportTest, TheDefaultsAnonymiseAndDropEveryPersonInIdOrder)
 {
     auto copy = exported(31);

@@ -1,9 +1,11 @@
 // Numbered demo records: the typed count and first number, the names and room numbers, one save per run and no
-// change-log lines.
+// change-log line while the run writes (each record made is logged once when it ends).
 #include "BulkToolFixture.h"
 
 #include "admin/DemoRecords.h"
 #include "store/ItemKinds.h"
+
+#include <algorithm>
 
 namespace admintest
 {
@@ -59,13 +61,21 @@ TEST_F(DemoRecordsTest, DoorsWithoutPrefixAreNumberedWithHalfTheNumberAsRoom)
     EXPECT_EQ(bulk.made, (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(bulk.rooms, (std::vector<std::int32_t>{0, 1, 1, 2}));
     EXPECT_EQ(db.changeCounter(), saves + 1);
-    EXPECT_TRUE(logged.empty()) << "demo records write no change-log lines";
+    // Nothing is logged while the run writes; when it ends, each record it made is logged once, so that past
+    // states and the change-log browser hold it.
+    std::vector<std::int32_t> doors = logged;
+    std::sort(doors.begin(), doors.end());
+    EXPECT_EQ(std::unique(doors.begin(), doors.end()), doors.end());
+    EXPECT_EQ(doors.size(), 4u);
+    for (const std::int32_t id : doors)
+        EXPECT_EQ(db.kindOfId(id), kKindDoor) << id;
     EXPECT_EQ(historyLines().size(), 4u);
     EXPECT_EQ(reopened()->countActive(kKindDoor), 4);
 
+    const std::size_t before = logged.size();
     db.setField(U, "n", "U2");
     db.flushCacheAndSaveDB();
-    EXPECT_FALSE(logged.empty()) << "the change log is on again after the run";
+    EXPECT_EQ(logged.size(), before + 1) << "the change log is on again after the run";
 }
 
 TEST_F(DemoRecordsTest, ASecondRunWithTheSameNamesMakesNothing)

@@ -256,8 +256,8 @@ TEST_F(FloorplanRecordsTest, RefusedWriteAccessShowsTheBlockedMessageAndWritesNo
             texts.push_back(r.text);
         return texts;
     }();
-    ASSERT_EQ(all.size(), 3U);
-    EXPECT_EQ(all[0], all[1]);
+    ASSERT_EQ(all.size(), 4U) << "whether to wait on, then three refusals";
+    EXPECT_EQ(all[1], all[2]);
     EXPECT_EQ(recordsOfKindInFile(62), 0);
     EXPECT_EQ(FindFloorplanRecord(40, "OG"), 0);
 }

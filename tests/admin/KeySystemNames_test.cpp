@@ -5,6 +5,7 @@
 #include "admin/KeySystemsFormUnit.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
+#include "store/MiniDBTexts.h"
 
 namespace
 {
@@ -104,7 +105,7 @@ TEST_F(KeySystemNamesTest, WriteAccessHeldElsewhereStoresNothing)
     const std::string before = testsupport::readFileBytes(dataFile());
     TKeySystemNames names = namesWith({{1, "Nord"}});
     EXPECT_EQ(SaveKeySystemNamesFrom(names), TKeySystemsSave::Failed);
-    EXPECT_EQ(errors(), std::vector<std::string>{CoreText(27)});
+    EXPECT_EQ(errors(), std::vector<std::string>{MiniDBText(15)});
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
     EXPECT_EQ(bert.send("quit"), "bye");
 }

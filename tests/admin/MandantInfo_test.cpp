@@ -4,6 +4,7 @@
 
 #include "admin/MandantInfoUnit.h"
 #include "store/KindWords.h"
+#include "store/MiniDBTexts.h"
 
 namespace
 {
@@ -66,7 +67,7 @@ TEST_F(MandantInfoTest, RefusedWriteAccessStoresNothing)
     TMandantInfo info;
     EXPECT_FALSE(LoadMandantInfo(info));
     EXPECT_FALSE(SaveMandantInfo({"X", "", "5"}));
-    EXPECT_EQ(errors(), std::vector<std::string>(2, CoreText(27)));
+    EXPECT_EQ(errors(), std::vector<std::string>(2, MiniDBText(15)));
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 

@@ -15,6 +15,7 @@
 #include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/LocksmithDB.h"
+#include "store/MiniDBTexts.h"
 #include "support/RecordingLauncher.h"
 
 #include <filesystem>
@@ -146,7 +147,7 @@ TEST_F(SettingsTest, RefusedWriteAccessStoresNothingOfTheClosingStep)
     values.minStock = true;
     values.passwordRules = {"9", "9", "9", "9", "9"};
     EXPECT_FALSE(SaveSettingsValues(values));
-    EXPECT_EQ(errors(), std::vector<std::string>{CoreText(27)});
+    EXPECT_EQ(errors(), std::vector<std::string>{MiniDBText(15)});
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
     EXPECT_FALSE(shellSession().MinStockWarning);
     EXPECT_EQ(bert.send("quit"), "bye");
@@ -292,7 +293,7 @@ TEST_F(SettingsTest, SavingWithoutBakIsRefusedWithTheWriteAccessAndTheModeStays)
         ASSERT_EQ(other.acquire(db.writeAccess()->lockFilePath()), LockOutcome::Acquired);
         EXPECT_FALSE(SetDirectSaveOption(true));
     }
-    EXPECT_EQ(errors(), std::vector<std::string>{CoreText(27)});
+    EXPECT_EQ(errors(), std::vector<std::string>{MiniDBText(15)});
     EXPECT_FALSE(db.useDirectSave()) << "the mode in force is the stored one";
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
     EXPECT_TRUE(SetDirectSaveOption(true));

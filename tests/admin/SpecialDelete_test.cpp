@@ -123,6 +123,12 @@ TEST_F(SpecialDeleteTest, TheDepartmentFilterMatchesAnyCaseAndKeepsPersonsWithou
     EXPECT_EQ(bulk.returns.front().holder, north);
     EXPECT_EQ(bulk.returns.front().remark, "Person gelöscht");
     EXPECT_EQ(shownPages, std::vector<int>{7});
+    // The question names the persons in the plural and the department; the result counts persons.
+    const auto& asked = dialogs.requests();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& request) {
+        return request.text == "Wollen Sie wirklich alle Personen (Abteilung \"verw\") unwiederbringlich löschen?";
+    }));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 Person gelöscht."});
 }
 
 TEST_F(SpecialDeleteTest, DoorsGoOnlyWhenTheChosenBuildingIsTheirFirst)
@@ -152,8 +158,8 @@ TEST_F(SpecialDeleteTest, HandoversOfASystemWithoutIssuedKeysCountZero)
     dialogs.answer(mrYes);
     DeleteAllHandoversCommand(choices, "alle Schlüsselübergaben löschen");
     EXPECT_EQ(dialogs.requests().front().text,
-              "Wollen Sie wirklich alle (Schlüsselübergabe) unwiederbringlich löschen?");
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 gelöscht."});
+              "Wollen Sie wirklich alle Schlüsselübergaben unwiederbringlich löschen?");
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 Schlüsselübergaben gelöscht."});
 }
 
 TEST_F(SpecialDeleteTest, CountMessagesNameOneRecordInTheSingularInBothLanguages)

@@ -4,6 +4,7 @@
 #include "foundation/CipherSettings.h"
 #include "foundation/DateClock.h"
 #include "foundation/HeldLocks.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/Utf16.h"
 #include "support/TestSupport.h"
@@ -465,6 +466,82 @@ TEST_F(LogFiles, LinesWrittenPastTheBufferKeepTheDiskOrderAndNothingOnFailure)
     list.endUpdate();
     EXPECT_EQ(f->bufferedBytes(), 0);
     EXPECT_EQ(linesOf(f->getLines()), (std::vector<std::string>{"\x01", "a", "b", "past", "buffered"}));
+}
+
+// A kill inside an append leaves the log ending in a piece of a line: the next append makes the file end in a line
+// end first, so that its first line is not glued to the piece (a line of a save is still in the save's journal).
+TEST_F(LogFiles, AnAppendFirstEndsTheLogInALineEnd)
+{
+    const std::string head = "\x01\r\n";
+    const struct {
+        const char* name;
+        std::string before;
+        bool cutRefused;
+        std::string after;
+    } cases[] = {
+        {"whole", head + "a\r\n", false, head + "a\r\nnew\r\n"},
+        {"a piece of a line is cut back", head + "a\r\nz=3F1", false, head + "a\r\nnew\r\n"},
+        {"a line that lacks only its LF gets it", head + "a\r\nb\r", false, head + "a\r\nb\r\nnew\r\n"},
+        {"a plain piece with an LF of its value", head + "a\r\n1;2;3\ti=2,n=x\ny", false, head + "a\r\nnew\r\n"},
+        // The line end found across the blocks read backwards.
+        {"a long piece", head + "a\r\n" + std::string(200000, 'x'), false, head + "a\r\nnew\r\n"},
+        {"a piece right after a block", head + "a\r\n" + std::string(65535, 'x'), false, head + "a\r\nnew\r\n"},
+        {"a piece that fills a block", head + "a\r\n" + std::string(65536, 'x'), false, head + "a\r\nnew\r\n"},
+        {"a torn head", "\x01", false, head + "new\r\n"},
+        {"a file made but not written", "", false, head + "new\r\n"},
+        {"a piece that cannot be cut is ended", head + "a\r\nz=3F1", true, head + "a\r\nz=3F1\x18\r\nnew\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(file("2024"), c.before);
+        setLogPieceCutRefusedForTesting(c.cutRefused);
+        EXPECT_TRUE(appendToLogFile(file("2024"), "new\r\n"));
+        setLogPieceCutRefusedForTesting(false);
+        EXPECT_EQ(readFileBytes(file("2024")), c.after);
+    }
+}
+
+// Every reader passes over a piece: one an append ended, and one a kill left at the end of the file.
+TEST_F(LogFiles, ReadersPassOverPiecesOfLines)
+{
+    std::string a, b, c;
+    encodeLogLine(a, "a", true);
+    encodeLogLine(b, "b", true);
+    encodeLogLine(c, "c", false);
+    writeFileBytes(file("2024"), "\x01\r\n" + a + "\r\n" + b.substr(0, 9) + "\x18\r\n" + c + "\r\n" + b.substr(0, 11));
+    EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "a", "c"}));
+    TLogFile* f = list.findOrAdd("2024", false);
+    EXPECT_EQ(f->findLines(0, {"a", "b", "c"}), (std::vector<bool>{true, false, true}));
+    // A plain line torn in its value is no line either.
+    writeFileBytes(file("2025"), "\x01\r\nc\r\nc-and-more");
+    EXPECT_EQ(linesOf(*list.getLines("2025")), (std::vector<std::string>{"\x01", "c"}));
+    EXPECT_EQ(list.findOrAdd("2025", false)->findLines(0, {"c", "c-and-more", "c-and"}),
+              (std::vector<bool>{true, false, false}));
+}
+
+// An append stopped part way (a kill) leaves a piece that no reader takes; the lines appended again by whoever settles
+// the journal follow the lines before the piece, once each. A search from the size noted before the stopped append
+// starts at the line that holds it, also when the piece was cut back below it.
+TEST_F(LogFiles, AnAppendStoppedPartWayIsCompletedByTheNextAppend)
+{
+    TLogFile* f = list.findOrAdd("2024", true);
+    ASSERT_TRUE(f->appendLinesNow({"a"}, true));
+    const std::int64_t sizeBefore = logFileSize(file("2024"));
+    int stopped = 0;
+    setLogAppendStopForTesting([](const std::string&) { return std::size_t{8}; }, [&stopped] { ++stopped; });
+    EXPECT_FALSE(f->appendLinesNow({"first", "second"}, true));
+    setLogAppendStopForTesting({}, {});
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(logFileSize(file("2024")), sizeBefore + 8);
+
+    TLogFilesList reader;
+    reader.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(linesOf(*reader.getLines("2024")), (std::vector<std::string>{"\x01", "a"}));
+    EXPECT_EQ(f->findLines(sizeBefore + 5, {"first", "second"}), (std::vector<bool>{false, false}));
+
+    ASSERT_TRUE(f->appendLinesNow({"first", "second"}, true));
+    EXPECT_EQ(linesOf(*reader.getLines("2024")), (std::vector<std::string>{"\x01", "a", "first", "second"}));
+    EXPECT_EQ(f->findLines(sizeBefore + 5, {"first", "second"}), (std::vector<bool>{true, true}));
 }
 
 TEST_F(LogFiles, RewriteKeepsCharactersMissingFromTheAnsiCodePage)

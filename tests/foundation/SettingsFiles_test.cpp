@@ -142,6 +142,21 @@ TEST_F(SettingsWrite, WithoutAnySettingsFileTheValueLivesInMemoryOnly)
     EXPECT_EQ(read("data/Clavora.ini"), "Lng=it\r\n");
 }
 
+// File > Select database stored nothing where no installation had made a settings file: the next start opened the
+// former database. The user's own settings file is made for it, holding what the run had set.
+TEST_F(SettingsWrite, WithoutAnySettingsFileTheUsersOwnFileIsMadeOnRequest)
+{
+    EXPECT_FALSE(setSettingValue(0, "Lng", "it"));
+    EXPECT_FALSE(setSettingValue(0, "DataPath", "/srv/keys/"));
+    ASSERT_TRUE(createUserSettingsFile());
+    EXPECT_EQ(read("home/.config/Olvar/Clavora/Clavora.ini"), "Lng=it\r\nDataPath=/srv/keys/\r\n");
+    EXPECT_TRUE(setSettingValue(0, "DataPath", "/srv/other/"));
+    resetSettingsStores();
+    EXPECT_EQ(getSettingValue(0, "DataPath"), "/srv/other/") << "the next start reads it";
+    EXPECT_FALSE(createUserSettingsFile()) << "a settings file exists now";
+    EXPECT_FALSE(exists("prog/Clavora.ini"));
+}
+
 TEST_F(SettingsWrite, FileThatCannotBeReadIsNeverOverwritten)
 {
     gPgmSet.dataPath = dir("data") + "/";

@@ -11,6 +11,7 @@
 #include "store/CoreWords.h"
 #include "store/HistoryUnit.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
 
 #include <algorithm>
 
@@ -52,22 +53,26 @@ protected:
         InitCoreWords();
         InstallKindFormatters(*db);
         db->rebuildListTexts();
-        keysHistory().logNew = [this](std::uint8_t kind, std::int32_t id, std::string_view name,
-                                      std::string_view stock) {
-            history.push_back("New " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(name) + " " +
+        keysHistory().logNew = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                      std::string_view name, std::string_view stock) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(name) + " " + std::string(stock));
+        };
+        keysHistory().logRename = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                         std::string_view o, std::string_view n) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(o) + ">" + std::string(n));
+        };
+        keysHistory().logTotal = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                        std::string_view name, std::int64_t delta, std::string_view stock) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Total " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(name) + " " + std::to_string(delta) + " " +
                               std::string(stock));
         };
-        keysHistory().logRename = [this](std::uint8_t kind, std::int32_t id, std::string_view o, std::string_view n) {
-            history.push_back("Ren " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(o) + ">" +
-                              std::string(n));
-        };
-        keysHistory().logTotal = [this](std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t delta,
-                                        std::string_view stock) {
-            history.push_back("Total " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(name) +
-                              " " + std::to_string(delta) + " " + std::string(stock));
-        };
-        keysHistory().logDelete = [this](std::uint8_t kind, std::int32_t id, std::string_view name) {
-            history.push_back("Del " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(name));
+        keysHistory().logDelete = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                         std::string_view name) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Del " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(name));
         };
         page.CabRows = &rows;
         page.SetupFrame();
@@ -372,7 +377,8 @@ TEST_F(FrameKeysTest, AStoppedLinkSaveKeepsTheLockAndTheRetrySavesIntoTheSameKey
     EXPECT_NE(viewState().KeyEditMode(), kKeyViewMode);
     EXPECT_FALSE(db->hasWriteAccess());
     EXPECT_FALSE(bert->lock(id)) << "the page keeps the key's lock";
-    EXPECT_TRUE(history.empty()) << "the new key's line waits for the save that succeeds";
+    // The key the stopped save wrote has its line from that very save.
+    EXPECT_EQ(history, std::vector<std::string>{"New 4 " + std::to_string(id) + " Schlüssel Z 2 / 2"});
 
     bert->unlock(20);
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
@@ -380,7 +386,7 @@ TEST_F(FrameKeysTest, AStoppedLinkSaveKeepsTheLockAndTheRetrySavesIntoTheSameKey
     EXPECT_EQ(activeNamed(kKindKey, "Schlüssel Z"), 1);
     EXPECT_TRUE(linkedInFile(id, 6, 20));
     EXPECT_EQ(fieldInFile(id, "cnt"), "2");
-    EXPECT_EQ(history, std::vector<std::string>{"New 4 " + std::to_string(id) + " Schlüssel Z 2 / 2"});
+    EXPECT_EQ(history, std::vector<std::string>{"New 4 " + std::to_string(id) + " Schlüssel Z 2 / 2"}) << "once";
     EXPECT_EQ(page.LastKeySystem, 1);
     EXPECT_EQ(ownLocks(), "");
 }
@@ -414,7 +420,7 @@ TEST_F(FrameKeysTest, ANewKeyWhoseSaveWasRefusedIsEditedAgainAndSavedOnce)
     EXPECT_EQ(ownLocks(), "");
 }
 
-TEST_F(FrameKeysTest, CancellingAfterAStoppedSaveKeepsTheCreatedKeyWithItsNewLine)
+TEST_F(FrameKeysTest, AStoppedSaveWritesTheCreatedKeysNewLineAndCancellingKeepsIt)
 {
     ASSERT_TRUE(page.NewKey(kKindKey));
     page.Values["n"] = "Schlüssel Y";
@@ -425,6 +431,8 @@ TEST_F(FrameKeysTest, CancellingAfterAStoppedSaveKeepsTheCreatedKeyWithItsNewLin
     ASSERT_TRUE(bert->lock(20));
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::LinksRefused);
     const std::int32_t id = page.CurrentId;
+    EXPECT_EQ(history, std::vector<std::string>{"New 4 " + std::to_string(id) + " Schlüssel Y 1 / 1"})
+        << "written by the save that wrote the key";
     page.KeyCancelBtnClick();
     EXPECT_EQ(page.EditState, esView);
     EXPECT_EQ(page.CurrentId, id);

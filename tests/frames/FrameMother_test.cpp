@@ -4,6 +4,7 @@
 
 #include "frames/FrameGroupsUnit.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBTexts.h"
 
 namespace
 {
@@ -62,6 +63,122 @@ TEST_F(FrameMotherTest, ARecordDeletedMeanwhileShowsThePageTextAndReleasesTheLoc
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{FrameGroupsText(1)});
     EXPECT_EQ(ownLocks(), "");
     EXPECT_EQ(page.EditState, esView);
+}
+
+// The page as a view: its controls' stand-in for the wait panel.
+class TWaitOverPage : public IMotherView
+{
+public:
+    QWidget* waitParent() const override { return reinterpret_cast<QWidget*>(const_cast<TWaitOverPage*>(this)); }
+};
+
+class TCountedPanel : public IWaitPanel
+{
+public:
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    bool cancelled() const override { return false; }
+};
+
+// Another workstation's write access, held by a lock object of its own on the same file, with bert's record lock
+// naming him in the record-lock file; released after the given number of waits (0: held on).
+class KeptOutTest : public FrameMotherTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameMotherTest::SetUp();
+        page.setView(&view);
+        setStoreWaitPanel([this](QWidget* control) -> std::unique_ptr<IWaitPanel> {
+            panels.push_back(control);
+            return std::make_unique<TCountedPanel>();
+        });
+        setStoreWait([this](int) {
+            if (++waits == releaseAfter && other.held())
+                other.Finish(otherTicket);
+        });
+    }
+    void TearDown() override
+    {
+        if (other.held())
+            other.Finish(otherTicket);
+        bert.reset();
+        setStoreWaitPanel({});
+        page.setView(nullptr);
+        FrameMotherTest::TearDown();
+    }
+    void keepOut(int waitsBeforeRelease)
+    {
+        bert.emplace(folder(), "Kunde");
+        ASSERT_TRUE(bert->lock(11));
+        releaseAfter = waitsBeforeRelease;
+        ASSERT_TRUE(other.Start(nullptr, otherTicket));
+    }
+    std::vector<TDialogRequest> questions() const
+    {
+        std::vector<TDialogRequest> asked;
+        for (const auto& r : dialogs.requests())
+            if (!r.buttons.empty() && r.buttons.front().modalResult == mrRetry)
+                asked.push_back(r);
+        return asked;
+    }
+
+    TWaitOverPage view;
+    std::optional<TOtherWorkstation> bert;
+    TAccessProtection other{dataFile() + ".wpf"};
+    std::int32_t otherTicket = 0;
+    int waits = 0;
+    int releaseAfter = 0;
+    std::vector<QWidget*> panels;
+};
+
+// Before, the reload and the record lock that start an edit waited for the write access without a panel over the
+// page: the page sat still for seconds. Now the wait shows over the page, as a save's does.
+TEST_F(KeptOutTest, EditingWaitsForTheWriteAccessOverThePage)
+{
+    keepOut(4);
+    page.ShowItem(10);
+    ASSERT_TRUE(page.BeginEdit());
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_EQ(panels, std::vector<QWidget*>{view.waitParent()});
+    EXPECT_TRUE(questions().empty());
+    EXPECT_NE(ownLocks().find("10"), std::string::npos);
+}
+
+// Before, a save kept out by another workstation's save longer than the wait showed "Cannot write file" and the path
+// in English with OK only, then "Der Dateizugriff wird ... blockiert."; the user could not wait on. Now the user is
+// asked, with the workstation that saves named: Try again waits on, Cancel leaves the record unsaved in edit mode
+// and says that nothing was saved; the next save writes it.
+TEST_F(KeptOutTest, ASaveKeptOutAsksAndCancelLeavesTheRecordUnsaved)
+{
+    page.ShowItem(10);
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["n"] = "Gamma";
+    keepOut(0);
+    const std::string before = fileBytes();
+    dialogs.answer(mrRetry);
+    dialogs.answer(mrCancel);
+
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::WriteRefused);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_EQ(page.Values["n"], "Gamma");
+    const auto asked = questions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, MiniDBTextParam(13, "bert@pc2") + "\r" + MiniDBText(14));
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{MiniDBText(15)});
+    EXPECT_EQ(panels.size(), 2u) << "over the page in both rounds";
+    int refusalsLogged = 0;
+    for (int i = statusLog.firstIndex(); i < statusLog.count(); ++i)
+        refusalsLogged += statusLog.entry(i).code == Status::CannotCreateFile ? 1 : 0;
+    EXPECT_EQ(refusalsLogged, 2);
+
+    other.Finish(otherTicket);
+    ForgetWriteAccessWaitGivenUp(); // the user's next action
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(fieldInFile(10, "n"), "Gamma");
 }
 
 TEST_F(FrameMotherTest, CancelReleasesTheLockAndShowsTheStoredValues)
@@ -348,9 +465,9 @@ TEST_F(FrameMotherTest, ARefreshShowsNoRecordDeletedMeanwhileAndMarksNoLineBesid
     page.setView(nullptr);
 }
 
-// A new record whose save stopped at a refused link stays when the user cancels: its "New" line is written then,
-// once; a cancel of an existing record's edit writes none.
-TEST_F(FrameMotherTest, CancelAfterAStoppedSaveWritesThePendingNewLine)
+// A new record whose save stopped at a refused link is saved by that save, with its "New" line: a cancel writes no
+// second one, nor does a cancel of an existing record's edit.
+TEST_F(FrameMotherTest, AStoppedSaveWritesTheNewLineWithTheRecord)
 {
     TPageSpec spec = GroupsPageSpec();
     spec.historyOnSave = true;
@@ -375,7 +492,7 @@ TEST_F(FrameMotherTest, CancelAfterAStoppedSaveWritesThePendingNewLine)
     ASSERT_EQ(logged.SaveBtnClick(), TSaveResult::LinksRefused);
     const std::int32_t id = logged.CurrentId;
     ASSERT_NE(id, 0);
-    EXPECT_TRUE(history.empty());
+    EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Gamma"});
 
     logged.CancelBtnClick();
     EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Gamma"});

@@ -15,6 +15,8 @@
 #include "store/KindWords.h"
 #include "support/FakeServices.h"
 #include "support/LanguageTables.h"
+#include "support/FixtureLines.h"
+#include "store/MiniDBGuards.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,11 +34,14 @@ protected:
         InitCoreWords();
         InstallKindFormatters(*db);
         db->rebuildListTexts();
-        personsHistory().logNew = [this](std::int32_t id, std::string_view name) {
-            history.push_back("New " + std::to_string(id) + " " + std::string(name));
+        personsHistory().logNew = [this](const TUpdateBracket& change, std::int32_t id, std::string_view name) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(id) +
+                              " " + std::string(name));
         };
-        personsHistory().logRename = [this](std::int32_t id, std::string_view o, std::string_view n) {
-            history.push_back("Ren " + std::to_string(id) + " " + std::string(o) + ">" + std::string(n));
+        personsHistory().logRename = [this](const TUpdateBracket& change, std::int32_t id, std::string_view o,
+                                            std::string_view n) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(id) +
+                              " " + std::string(o) + ">" + std::string(n));
         };
         PersonsNrCheckMuted() = false;
         page.SetupPage();
@@ -131,13 +136,14 @@ TEST_F(FramePersonsTest, ARefusedBuildingLinkKeepsLockAndRecordAndTheRetrySavesI
     EXPECT_FALSE(db->hasWriteAccess());
     EXPECT_FALSE(bert->lock(id)) << "the page keeps the person's lock";
     EXPECT_EQ(fieldInFile(id, "n"), "Neu") << "no nameless person is left behind";
-    EXPECT_TRUE(history.empty());
+    // The person the stopped save wrote has its line from that very save.
+    EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Neu"});
 
     bert->unlock(41);
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     EXPECT_EQ(page.CurrentId, id);
     EXPECT_TRUE(linkedInFile(id, 2, 41));
-    EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Neu"});
+    EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Neu"}) << "once";
 }
 
 TEST_F(FramePersonsTest, EqualNamesWarnAfterSavingAndUsedNumbersInformUntilMuted)
@@ -484,13 +490,13 @@ protected:
         HistoryHeadOfItem(head, holder);
         AppendHistoryItem(line, "dest", head);
         AppendHistoryItem(line, guidKey, holding);
-        ASSERT_TRUE(AddHistoryLine(year, line, true));
+        ASSERT_TRUE(AddHistoryLineOfNoChange(year, line, true));
     }
     // A receipt file for the holding; the receipt's date names its year folder.
     std::string receipt(const std::string& holding, const std::string& pdf, const std::string& pdfDate,
                         const std::string& extension)
     {
-        HistoryLogPdf(holding, pdf, pdfDate, "", 2);
+        HistoryLogPdf(fixtureLines(), holding, pdf, pdfDate, "", 2);
         const std::string folderName = DocPathSetting + pdfDate.substr(0, 4) + "/";
         std::filesystem::create_directories(folderName);
         const std::string file = folderName + date + " 10.00 #1 Kim " + pdf + extension;

@@ -185,14 +185,20 @@ protected:
         resetSession();
         m_previousStatusLog = gStatusLog;
         gStatusLog = &statusLog;
-        framesHistory().logNew = [this](std::uint8_t, std::int32_t id, std::string_view name) {
-            history.push_back("New " + std::to_string(id) + " " + std::string(name));
+        framesHistory().logNew = [this](const TUpdateBracket& change, std::uint8_t, std::int32_t id,
+                                        std::string_view name) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(id) +
+                              " " + std::string(name));
         };
-        framesHistory().logRename = [this](std::uint8_t, std::int32_t id, std::string_view o, std::string_view n) {
-            history.push_back("Ren " + std::to_string(id) + " " + std::string(o) + ">" + std::string(n));
+        framesHistory().logRename = [this](const TUpdateBracket& change, std::uint8_t, std::int32_t id,
+                                           std::string_view o, std::string_view n) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(id) +
+                              " " + std::string(o) + ">" + std::string(n));
         };
-        framesHistory().logDelete = [this](std::uint8_t, std::int32_t id, std::string_view name) {
-            history.push_back("Del " + std::to_string(id) + " " + std::string(name));
+        framesHistory().logDelete = [this](const TUpdateBracket& change, std::uint8_t, std::int32_t id,
+                                           std::string_view name) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Del " + std::to_string(id) +
+                              " " + std::string(name));
         };
         std::filesystem::create_directories(folder());
         testsupport::writeFileBytes(dataFile(), kRecords);

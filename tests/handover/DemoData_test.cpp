@@ -224,8 +224,9 @@ TEST_F(DemoDataTest, NothingReachesTheDiskAlsoAfterAUserChange)
         ASSERT_TRUE(access.held());
         TRecordLock lock(db, key, false, access);
         ASSERT_TRUE(lock.locked());
+        const TUpdateBracket change(db);
         db.setField(key, "n", "Geändert");
-        HistoryLogRename(kKindKey, key, "GS 1", "Geändert");
+        (void)HistoryLogRename(change, kKindKey, key, "GS 1", "Geändert");
     }
     db.flushCacheAndSaveDB();
     FlushHistoryLogs();

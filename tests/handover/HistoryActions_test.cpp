@@ -9,8 +9,10 @@
 #include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
+#include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
 #include "tables/ViewState.h"
+#include "support/FixtureLines.h"
 
 #include <gtest/gtest.h>
 
@@ -294,8 +296,8 @@ TEST_F(HistoryActionsTest, TheReceiptComesFromTheHoldingOrTheIndex)
 TEST_F(HistoryActionsTest, TheIndexPrefersTheLinesHandoverKind)
 {
     const std::string holding = "{00000000-0000-4000-8000-0000000000AA}";
-    HistoryLogPdf(holding, "{00000000-0000-4000-8000-0000000000B2}", "2025-02-18", "1", 2);
-    HistoryLogPdf(holding, "{00000000-0000-4000-8000-0000000000B3}", "2025-02-19", "2", 3);
+    HistoryLogPdf(fixtureLines(), holding, "{00000000-0000-4000-8000-0000000000B2}", "2025-02-18", "1", 2);
+    HistoryLogPdf(fixtureLines(), holding, "{00000000-0000-4000-8000-0000000000B3}", "2025-02-19", "2", 3);
     history::THistoryLine l = line(9);
     l.items["lig"] = holding;
     EXPECT_EQ(history::FindHistoryReceipt(l)->stem, "{00000000-0000-4000-8000-0000000000B3}");
@@ -323,7 +325,7 @@ TEST_F(HistoryActionsTest, OnlyPlainDocumentsAreOpened)
         std::string file = c.file;
         file.replace(file.find("{G"), 4, guid);
         document("2025", file, c.extra);
-        HistoryLogPdf(guid, guid, "2025-02-19", "", 2);
+        HistoryLogPdf(fixtureLines(), guid, guid, "2025-02-19", "", 2);
         history::THistoryLine l = line(7);
         l.items["lig"] = guid;
         opened.clear();
@@ -456,7 +458,7 @@ TEST_F(HistoryDeleteTest, ARefusedWriteAccessEmptiesNoRow)
     dialogs.answer(mrYes);
     EXPECT_EQ(history::DeleteSelectedHistoryRows(grid), 0);
     ASSERT_FALSE(errorTexts().empty());
-    EXPECT_EQ(errorTexts().back(), CoreText(27));
+    EXPECT_EQ(errorTexts().back(), MiniDBText(15)) << "the question closed without Try again: nothing saved";
     EXPECT_EQ(grid.cell(1, 2), "Umbenannt");
     EXPECT_EQ(grid.cell(1, 3), "Umbenannt");
     EXPECT_EQ(grid.object(0, 2), ref(1));

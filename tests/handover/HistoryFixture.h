@@ -11,6 +11,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "handover/FrameHistoryUnit.h"
 #include "store/ReceiptIndex.h"
+#include "support/FixtureLines.h"
 
 #include <string>
 #include <vector>
@@ -27,12 +28,12 @@ protected:
     {
         TransferFixture::SetUp();
         SetHistoryUser(U, "U");
-        HistoryLogNew(4, K, "K", "3/5");
-        HistoryLogRename(4, K, "Erst", "Zweit");
-        HistoryLogRename(4, K, "Zweit", "K");
-        HistoryLogDelete(4, K3, "K3");
-        HistoryLogInventory(4, K, "K", "4/5", "Z\xC3\xA4hlung");
-        HistoryLogTotal(4, K, "K", 3, "3/5");
+        HistoryLogNew(fixtureLines(), 4, K, "K", "3/5");
+        HistoryLogRename(fixtureLines(), 4, K, "Erst", "Zweit");
+        HistoryLogRename(fixtureLines(), 4, K, "Zweit", "K");
+        HistoryLogDelete(fixtureLines(), 4, K3, "K3");
+        HistoryLogInventory(fixtureLines(), 4, K, "K", "4/5", "Z\xC3\xA4hlung");
+        HistoryLogTotal(fixtureLines(), 4, K, "K", 3, "3/5");
         trans(1, "2025-02-10 07:00", 0, 0, 2);
         trans(2, "2025-02-11 08:00", 0, P, 1, "A1");
         trans(2, "2025-02-12 09:00", 0, P2, 2, "B2");
@@ -42,11 +43,11 @@ protected:
         trans(6, "2025-02-16 13:00", 0, 0, 1);
         trans(7, "2025-02-17 14:00", 0, 0, 1);
         HistoryLogLogin(1, U, "U");
-        HistoryLogPdf("{00000000-0000-4000-8000-000000000001}", "{00000000-0000-4000-8000-000000000002}", "2025-02-18",
-                      "17", 2);
+        HistoryLogPdf(fixtureLines(), "{00000000-0000-4000-8000-000000000001}",
+                      "{00000000-0000-4000-8000-000000000002}", "2025-02-18", "17", 2);
         trans(9, "2025-02-18 15:00", 0, P, 1);
         Q = named(5, "Quentin");
-        HistoryLogNew(5, Q, "Quentin", "");
+        HistoryLogNew(fixtureLines(), 5, Q, "Quentin", "");
         EXPECT_TRUE(AnonymizeInHistory(Q));
         EXPECT_TRUE(db.purgeRecord(Q));
     }
@@ -75,7 +76,7 @@ protected:
         AppendHistoryItem(line, "cnt", std::to_string(count));
         AppendHistoryItem(line, "stock", "3/5");
         AppendOptionalHistoryItem(line, "emb", marking);
-        ASSERT_TRUE(AddHistoryLine(when.substr(0, 4), line, true));
+        ASSERT_TRUE(AddHistoryLineOfNoChange(when.substr(0, 4), line, true));
     }
 
     // The rows the page shows for the record with the filter.

@@ -5,6 +5,7 @@
 #include "StationTestSupport.h"
 #include "TransferFixture.h"
 
+#include "foundation/LogLineCodec.h"
 #include "store/HistoryJournal.h"
 #include "store/SaveSteps.h"
 #include "store/TimeBackUnit.h"
@@ -135,6 +136,8 @@ protected:
         std::vector<std::string> lines;
         std::ifstream in(logPath, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
+            if (isLogLinePiece(line, in.eof()))
+                continue; // as the replay passes over it
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             const std::size_t tab = line.find('\t');
@@ -142,7 +145,9 @@ protected:
                 continue;
             lines.push_back(line);
             const std::string record = line.substr(tab + 1);
-            replayed[record.substr(2, record.find(',') - 2)] = record;
+            // Header values (the locking systems' names) are logged too; only record lines make records.
+            if (record.starts_with("i="))
+                replayed[record.substr(2, record.find(',') - 2)] = record;
         }
         EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "each change once";
         EXPECT_EQ(replayed, recordsIn(dataFile()));

@@ -63,9 +63,9 @@ protected:
     }
 };
 
-// A bracket's lines written while the database's update bracket is still open belong to a change not saved yet: they
-// wait in that save's journal until it ends (none in memory); a bracket of its own keeps them at once.
-TEST_F(HistoryLinesKeptTest, ABracketsFailedLinesAreKeptOnceTheirChangeIsSaved)
+// A login's line belongs to no change: whether the database's update bracket is open or not, a log bracket's failed
+// line is kept beside the data file at once (none in memory), and the next opening adds it.
+TEST_F(HistoryLinesKeptTest, ABracketsFailedLinesOfNoChangeAreKeptAtOnce)
 {
     for (const bool insideUpdate : {true, false}) {
         SCOPED_TRACE(insideUpdate ? "inside an update bracket" : "alone");
@@ -78,7 +78,7 @@ TEST_F(HistoryLinesKeptTest, ABracketsFailedLinesAreKeptOnceTheirChangeIsSaved)
                 const THistoryBracket history;
                 HistoryLogLogin(1, U, insideUpdate ? "U1" : "U2");
             }
-            EXPECT_EQ(fs::exists(journal()), !insideUpdate);
+            EXPECT_TRUE(fs::exists(journal()));
             EXPECT_FALSE(HistoryLinesBuffered());
         }
         EXPECT_FALSE(KeepUnwrittenHistoryLines(false)) << "as the check before any change asks";

@@ -5,6 +5,7 @@
 
 #include "foundation/TextChars.h"
 #include "handover/InventoryCount.h"
+#include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST_F(InventoryTest, WriteAccessHeldElsewhereShowsTheBlockedMessageAndWritesNot
     const std::string before = testsupport::readFileBytes(dataFile());
     EXPECT_EQ(SaveInventoryCount(K, "4", ""), TInventoryResult::Refused);
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors().back(), CoreText(27));
+    EXPECT_EQ(errors().back(), MiniDBText(15)) << "the question closed without Try again: nothing saved";
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
     EXPECT_EQ(db.getField(K, "cnt"), "3");
     EXPECT_EQ(bert.send("quit"), "bye");

@@ -116,7 +116,7 @@ TEST_F(JournalAppendsTest, SettlingWritesEachMissingLineOnceAndReadsOnlyTheLogsT
 {
     gHistoryLog->beginUpdate();
     for (int i = 0; i < 3000; ++i)
-        ASSERT_TRUE(AddHistoryLine("2025", "a=Note,r=earlier line " + std::to_string(i), true));
+        ASSERT_TRUE(AddHistoryLineOfNoChange("2025", "a=Note,r=earlier line " + std::to_string(i), true));
     gHistoryLog->endUpdate();
     const std::int64_t before = static_cast<std::int64_t>(fs::file_size(logFile(2025)));
     killedAt(

@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "store/CoreModelTestSupport.h"
 #include "store/DataFileUnit.h"
+#include "store/StockUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,60 @@ TEST_F(RetireCylinderTest, ARefusedWriteIsNotReportedAsDone)
     EXPECT_NE(own(), "");
     EXPECT_EQ(bert.send("quit"), "bye");
 }
+
+// Before, retiring the one piece of a cylinder installed in a door made "0 available of a total of 1" into "-1 of 1"
+// without a word. Now the question every stock below zero asks comes first: Cancel leaves the window open with
+// nothing drawn or written, Yes retires. Within the available count, or without a quantity, nothing is asked.
+struct BelowZeroCase {
+    const char* name;
+    const char* quantity; // "ccnt"
+    int doors;
+    int action;
+    const char* count;
+    bool asked;
+};
+
+class RetireBelowZeroTest : public RetireCylinderTest, public testing::WithParamInterface<BelowZeroCase>
+{
+};
+
+TEST_P(RetireBelowZeroTest, AskedOnlyWhereTheAvailableCountGoesBelowZero)
+{
+    const BelowZeroCase& c = GetParam();
+    LanguageScope withTexts(lngGerman, true);
+    db.setField(cylinder, "ccnt", c.quantity);
+    for (int i = 0; i < c.doors; ++i)
+        db.link(cylinder, named(3, "T" + std::to_string(i)), 6, 3);
+    db.flushCacheAndSaveDB();
+    const TRetireInput input{c.action, c.count, "10.02.2025", ""};
+
+    dialogs.answer(mrCancel);
+    EXPECT_EQ(ApplyRetirement(cylinder, input), !c.asked);
+    if (c.asked) {
+        ASSERT_EQ(dialogs.requests().size(), 1u);
+        EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+        EXPECT_EQ(dialogs.last().text, StockBelowZeroQuestion());
+        EXPECT_EQ(own(), "");
+        EXPECT_EQ(NextFormSeqNo(false), 1) << "no number drawn";
+
+        dialogs.answer(mrYes);
+        EXPECT_TRUE(ApplyRetirement(cylinder, input));
+        EXPECT_EQ(dialogs.requests().size(), 2u);
+    } else {
+        EXPECT_TRUE(dialogs.requests().empty());
+    }
+    EXPECT_NE(own(), "");
+}
+
+const BelowZeroCase kBelowZero[] = {
+    {"InstalledInADoor", "1", 1, kRetireDefect, "1", true},
+    {"LostBeyondTheAvailable", "3", 1, kRetireLost, "3", true},
+    {"WithinTheAvailable", "3", 1, kRetireDefect, "2", false},
+    {"NoQuantity", "", 1, kRetireDefect, "1", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cylinders, RetireBelowZeroTest, testing::ValuesIn(kBelowZero),
+                         [](const testing::TestParamInfo<BelowZeroCase>& info) { return info.param.name; });
 
 TEST_F(RetireCylinderTest, DateStepperStartsFromTodayWithoutADate)
 {

@@ -12,6 +12,8 @@
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBTexts.h"
+#include "store/StockUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -235,11 +237,13 @@ TEST_F(CopiesWindowLogic, RangeAnsweredYesMakesEveryMarkingWithItsPlaceInOneSave
     db.flushCacheAndSaveDB();
     ASSERT_TRUE(copies.Load(key));
     dialogs.answer(mrYes);
+    dialogs.answer(mrYes); // twelve copies of a key of five: more copies than its total
     const TCopySaveResult result = SaveCopyMarkings(copies, " 001-012 ", chemie, " H7 ");
     EXPECT_TRUE(result.written);
     EXPECT_EQ(result.error, "");
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(dialogs.last().text, lngNumberedTextRec2(kCopyTextRangeQuestion, "001", "012").Text);
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].text, lngNumberedTextRec2(kCopyTextRangeQuestion, "001", "012").Text);
+    EXPECT_EQ(dialogs.requests()[1].text, StockBelowZeroQuestion());
     std::vector<std::string> expected;
     for (int n = 1; n <= 12; ++n)
         expected.push_back(PadNumber(n, 3) + "@Chemie:H7");
@@ -247,6 +251,30 @@ TEST_F(CopiesWindowLogic, RangeAnsweredYesMakesEveryMarkingWithItsPlaceInOneSave
     EXPECT_FALSE(db.hasWriteAccess());
     // Saved: another workstation reads the twelve pieces.
     EXPECT_EQ(reopened()->countActive(kKindKeyPiece), 12);
+}
+
+// Before, a new marking raised the copies above the key's total ("5 of 4") without a word. Now the stock question
+// comes first: Cancel writes nothing and keeps the panel open, Yes saves. Markings already listed add no copy.
+TEST_F(CopiesWindowLogic, NewCopiesBeyondTheKeysTotalAreAskedFirst)
+{
+    ASSERT_TRUE(copies.Load(key)); // "total" 5
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(SaveCopyMarkings(copies, "1-5", aula, "").written);
+    EXPECT_TRUE(SaveCopyMarkings(copies, "3", chemie, "").written) << "an existing copy placed anew";
+    ASSERT_EQ(dialogs.requests().size(), 1u) << "five of five: only the range was asked";
+    EXPECT_EQ(CopiesSummaryText(copies), lngNumberedTextRec2(kCopyTextSummary, "5", "5").Text);
+
+    dialogs.answer(mrCancel);
+    EXPECT_FALSE(SaveCopyMarkings(copies, "6", aula, "").written);
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_EQ(dialogs.last().text, StockBelowZeroQuestion());
+    EXPECT_EQ(pieces().size(), 5u);
+
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(SaveCopyMarkings(copies, "6", aula, "").written);
+    EXPECT_EQ(pieces().size(), 6u);
+    EXPECT_EQ(reopened()->countActive(kKindKeyPiece), 6);
 }
 
 TEST_F(CopiesWindowLogic, RangeAnsweredNoMakesOneMarking)
@@ -292,6 +320,7 @@ TEST_F(CopiesWindowLogic, RangeStopsAtTheFirstCopyWithoutPiece)
 {
     scenario(); // "3" is known from a holding only
     dialogs.answer(mrYes);
+    dialogs.answer(mrYes); // nine copies of a key of five
     const TCopySaveResult result = SaveCopyMarkings(copies, "2-5", aula, "");
     EXPECT_EQ(result.error, lngNumberedTextRec(kCopyTextNoPiece).Text + " (2)");
     EXPECT_EQ(pieces(), (std::vector<std::string>{"1@Chemie:C4", "10@:"}));
@@ -320,7 +349,8 @@ TEST_F(CopiesWindowLogic, RefusedWriteAccessWritesNothing)
     ASSERT_EQ(foreign.acquire(db.fileName() + ".wpf"), LockOutcome::Acquired);
     EXPECT_FALSE(SaveCopyMarkings(copies, "A1", aula, "").written);
     foreign.release();
-    EXPECT_EQ(dialogs.requests().size(), 1u) << "the blocked-access message";
+    ASSERT_EQ(dialogs.requests().size(), 2u) << "the question, then that nothing was saved";
+    EXPECT_EQ(dialogs.last().text, MiniDBText(15));
     EXPECT_TRUE(pieces().empty());
     EXPECT_EQ(testsupport::readFileBytes(db.fileName()), before);
 }

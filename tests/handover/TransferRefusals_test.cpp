@@ -6,6 +6,7 @@
 
 #include "foundation/LngUnit.h"
 #include "handover/TransferTexts.h"
+#include "store/AccessProtectUnit.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -87,7 +89,7 @@ TEST_P(RefusalTableTest, NothingChangesAndTheReasonIsShown)
         EXPECT_EQ(lockFileText(), "bert@pc2=" + std::to_string(P) + "\r\n") << "ours released, bert's kept";
         break;
     case Other::HoldsWriteAccess:
-        EXPECT_EQ(message, CoreText(27));
+        EXPECT_EQ(message, MiniDBText(15)) << "the question went unanswered: nothing saved";
         break;
     case Other::Nobody: {
         std::string expected = CoreText(33);
@@ -111,6 +113,72 @@ const RefusalCase kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTableTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Answers the question of a refused write access (the box with "Try again") through onQuestion; every other box goes
+// on to the test's scripted host.
+class WriteAccessQuestions : public IDialogHost
+{
+public:
+    WriteAccessQuestions(IDialogHost& rest, std::function<int()> onQuestion)
+        : m_rest(rest), m_onQuestion(std::move(onQuestion)), m_scoped(this)
+    {
+    }
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        if (request.buttons.empty() || request.buttons.front().modalResult != mrRetry)
+            return m_rest.execute(request);
+        texts.push_back(request.text);
+        return {m_onQuestion(), {}, false};
+    }
+    std::vector<std::string> texts;
+
+private:
+    IDialogHost& m_rest;
+    std::function<int()> m_onQuestion;
+    TScopedDialogHost m_scoped;
+};
+
+// Before, a clerk kept out by another workstation's save longer than the wait got "Cannot write file" with the lock
+// file's path, in English with OK only, box after box, and could not tell whether the handover was saved. Now the
+// clerk is asked, with the workstation that saves named; Cancel leaves the handover unsaved and says so, and Try
+// again, once the other save has ended, saves it.
+TEST_F(RefusalTest, AClerkKeptOutOfTheWriteAccessIsAskedAndMayCancelOrTryAgain)
+{
+    (void)issueTwoToP();
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    ASSERT_EQ(bert.send("lock " + std::to_string(P2)), "lock 1"); // the record bert saves
+    const Snapshot before = snapshot();
+    const std::size_t shown = errors().size();
+    {
+        WriteAccessQuestions questions(ui.dialogs(), [] { return mrCancel; });
+        auto o = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+        EXPECT_FALSE(ExecuteTransferOrder(o.get()));
+        EXPECT_FALSE(o->Executed);
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(questions.texts.size(), 1u) << "asked once for the whole handover";
+        EXPECT_EQ(questions.texts[0], MiniDBTextParam(13, "bert@pc2") + "\r" + MiniDBText(14));
+        EXPECT_EQ(errors().size(), shown + 1);
+        EXPECT_EQ(errors().back(), MiniDBText(15)) << "nothing was saved";
+        EXPECT_TRUE(ui.plainMessages.empty());
+    }
+    ForgetWriteAccessWaitGivenUp(); // the clerk's next action
+    {
+        WriteAccessQuestions questions(ui.dialogs(), [&bert, this] {
+            EXPECT_EQ(bert.send("unlock " + std::to_string(P2)), "unlock");
+            EXPECT_EQ(bert.send("end"), "end");
+            return mrRetry;
+        });
+        auto o = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+        EXPECT_TRUE(ExecuteTransferOrder(o.get()));
+        EXPECT_TRUE(o->Executed);
+        EXPECT_EQ(questions.texts.size(), 1u);
+        EXPECT_EQ(reopened()->getField(K, "cnt"), "0");
+        EXPECT_FALSE(db.hasWriteAccess());
+    }
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
 
 TEST_F(RefusalTest, AReturnOfAHoldingReturnedMeanwhileAtAnotherWorkstationIsRefused)
 {

@@ -1,5 +1,6 @@
 #include "foundation/MandantUnit.h"
 #include "import/ImportJournalUnit.h"
+#include "store/CoreModelTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "ImportTestSupport.h"
@@ -204,6 +205,21 @@ TEST_F(ImportJournalTest, JournalFileIsNamedByTheClockAndWrittenAsUtf8WithCrLf)
                                                     "Typ\tPosition\tBezeichnung\tNeu\tBuchung\tGesamt\r\n"
                                                     "Key\t1\tSchlüssel\t3\t+3\t3\r\n");
     }
+}
+
+// On an English station the saved journal's header was German ("Typ Position Bezeichnung ..."): a spreadsheet shows
+// the file as it is, so the header is written in the user's language; the lines below stay as booked.
+TEST_F(ImportJournalTest, TheSavedHeaderSpeaksTheUsersLanguage)
+{
+    LanguageScope english(lngEnglish, true);
+    book(4, 10, "Schlüssel", "1", true, "3", "3");
+    TMandantInfoRec entry;
+    entry.dataPath = dir.file("daten");
+    std::string path;
+    ASSERT_TRUE(SaveImportJournal(journal(), &entry, path));
+    EXPECT_EQ(testsupport::readFileBytes(path), "\xEF\xBB\xBF"
+                                                "Type\tPosition\tDesignation\tNew\tBooking\tTotal\r\n"
+                                                "Key\t1\tSchlüssel\t3\t+3\t3\r\n");
 }
 
 TEST_F(ImportJournalTest, ShortNameNeverLeadsOutOfTheDataFolder)

@@ -27,8 +27,8 @@ const std::vector<std::string> kF2Journal = {
     "Typ\tPosition\tBezeichnung\tNeu\tBuchung\tGesamt",
     "Cyl\t001\tZ1\t2\t+2\t2",
     "Cyl\t002\tZ2\t1\t+1\t1",
-    "Key\tBüro;Büro Nord;\t100\t3\t+3\t3",
-    "Key\tHaupt;\t200\t1\t+1\t1",
+    "Key\tBüro; Büro Nord\t100\t3\t+3\t3",
+    "Key\tHaupt\t200\t1\t+1\t1",
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -236,7 +236,7 @@ TEST_F(KwdImportTest, ASecondImportBooksOnlyTheChanges)
     EXPECT_EQ(db.recordList()->count(), records);
     ASSERT_EQ(journalsShown.size(), 3u);
     EXPECT_EQ(journalsShown[2],
-              (std::vector<std::string>{kF2Journal[0], "Cyl\t001\tZ1\t\t+3\t5", "Key\tBüro;Büro Nord;\t100\t\t-1\t2"}));
+              (std::vector<std::string>{kF2Journal[0], "Cyl\t001\tZ1\t\t+3\t5", "Key\tBüro; Büro Nord\t100\t\t-1\t2"}));
     EXPECT_EQ(db.getField(z1, "ccnt"), "5");
     EXPECT_EQ(db.getField(k100, "total"), "2");
     EXPECT_EQ(db.getField(k100, "cnt"), "2");
@@ -304,9 +304,9 @@ TEST_F(KwdImportTest, KeyLinesMergeIntoTheFirstLineOfTheirNumberAndCode)
     const std::vector<std::string> shown = infos();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Key \"5\" ohne bekannte SPos: NOPE"), 2);
     ASSERT_EQ(journalsShown.size(), 1u);
-    EXPECT_EQ(journalsShown[0], (std::vector<std::string>{kF2Journal[0], "Key\tFlur;\t7\t1\t+1\t1",
-                                                          "Key\tFlur;Flur Nord;Keller;\t7\t15\t+15\t15",
-                                                          "Key\tLager;Lager 2;\t8\t4\t+4\t4"}));
+    EXPECT_EQ(journalsShown[0], (std::vector<std::string>{kF2Journal[0], "Key\tFlur\t7\t1\t+1\t1",
+                                                          "Key\tFlur; Flur Nord; Keller\t7\t15\t+15\t15",
+                                                          "Key\tLager; Lager 2\t8\t4\t+4\t4"}));
 }
 
 TEST_F(KwdImportTest, DuplicatePositionsMatchNothing)

@@ -541,7 +541,8 @@ TEST_F(PlanImportOtherStation, WriteAccessHeldElsewhereRefusesTheRun)
     ASSERT_EQ(station->send("begin"), "begin 1");
     const std::string before = fileBytes();
     EXPECT_EQ(run(plan), TPlanImportOutcome::NotStarted);
-    EXPECT_EQ(boxes(TMsgDlgType::Error).size() + boxes(TMsgDlgType::Warning).size(), 1u);
+    // Whether to wait on, then that nothing was saved.
+    EXPECT_EQ(boxes(TMsgDlgType::Error).size() + boxes(TMsgDlgType::Warning).size(), 2u);
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(station->send("end"), "end");
 }

@@ -3,6 +3,7 @@
 #include "import/ImportTexts.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/MiniDBTexts.h"
 #include "tables/FileRefusals.h"
 #include "support/TestPaths.h"
 
@@ -280,7 +281,7 @@ TEST_F(ImportProfileTest, WriteAccessHeldElsewhereStopsThePass)
     const auto shown = dialogs.requests().size();
     EXPECT_FALSE(RunImportPass(*model, false, true));
     EXPECT_EQ(dialogs.requests().size(), shown);
-    EXPECT_EQ(model->passFailures, std::vector<std::string>{CoreText(27)});
+    EXPECT_EQ(model->passFailures, std::vector<std::string>{MiniDBText(15)});
     EXPECT_EQ(bert.send("end"), "end");
     bert.finish();
     EXPECT_EQ(find(4, "K1"), 0);

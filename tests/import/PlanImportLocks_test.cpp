@@ -76,7 +76,7 @@ TEST_F(PlanImportLocksTest, AnotherWorkstationsLocksRefuseTheImportAndNothingIsW
             if (recordLock)
                 EXPECT_NE(now[0].find("bert@pc2"), std::string::npos) << now[0];
             else
-                EXPECT_NE(now[0].find("blockiert"), std::string::npos) << now[0];
+                EXPECT_NE(now[0].find("nichts gespeichert"), std::string::npos) << now[0];
             EXPECT_EQ(now[1], importer.notImported);
             EXPECT_EQ(bert.send("quit"), "bye");
         }

@@ -8,6 +8,7 @@
 #include "store/CoreModelTestSupport.h"
 #include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/ViewSettings.h"
 #include "support/TestSupport.h"
@@ -169,8 +170,10 @@ TEST_F(TemplateStore, RefusedWriteAccessShowsTheMessageAndWritesNothing)
     EXPECT_EQ(fresh.id, 0);
     foreign.release();
 
+    // Asked once whether to wait on; closed without "Try again", so nothing was saved by either.
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), 1u);
     ASSERT_EQ(ui.errorBoxes().size(), 2u);
-    EXPECT_EQ(ui.errorBoxes()[0], ShellCoreText(27));
+    EXPECT_EQ(ui.errorBoxes()[0], MiniDBText(15));
     EXPECT_EQ(db.getField(def.id, "n"), "Alt");
     EXPECT_EQ(db.recordList()->count(), records);
     EXPECT_EQ(testsupport::readFileBytes(db.fileName()), before);

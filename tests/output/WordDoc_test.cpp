@@ -91,6 +91,7 @@ struct ReadBack {
     std::vector<std::vector<ReadCell>> rows;
     std::vector<std::string> borders; // "side=val"
     int gridColumns = 0;
+    std::vector<int> gridWidths; // twips
 };
 
 ReadBack readBack(const std::string& xml)
@@ -123,6 +124,8 @@ ReadBack readBack(const std::string& xml)
                     reader.attributes().value(QLatin1String(kW), QLatin1String("val")).toString().toStdString());
             } else if (name == "gridCol") {
                 ++r.gridColumns;
+                r.gridWidths.push_back(
+                    reader.attributes().value(QLatin1String(kW), QLatin1String("w")).toString().toInt());
             } else if (name == "r") {
                 bold = false;
             } else if (name == "b") {
@@ -278,6 +281,41 @@ TEST_F(WordDocFiles, TheValueTakesTheFirstRunsFormatting)
     EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">&lt;b&gt;&amp;</w:t>"), std::string::npos)
         << xml;
     EXPECT_EQ(xml.find("<b>"), std::string::npos);
+}
+
+// A key list of 200 rows came out with columns of 575 to 1,840 twips, so narrow that a word processor broke "100"
+// into "10 / 0": the columns hold their texts at the document's font size and together fill the page's text width.
+TEST_F(WordDocFiles, TableColumnsHoldTheirTextsAndFillThePage)
+{
+    TTable table;
+    const std::vector<std::string> heading = {"Schlüssel", "Schließanlage", "Anzahl", "verfügbar", "Bemerkung"};
+    for (int c = 0; c < 5; ++c)
+        table.SetText(c, 0, heading[static_cast<std::size_t>(c)]);
+    table.GetRow(0)->Kind = kRowHeading;
+    for (int r = 1; r <= 200; ++r) {
+        table.SetText(0, r, "Schlüssel " + std::to_string(r));
+        table.SetText(1, r, "Anlage Nord");
+        table.SetText(2, r, "100");
+        table.SetText(3, r, std::to_string(r % 7));
+        table.SetText(4, r, r % 10 == 0 ? "im Tresor der Hausverwaltung hinterlegt" : "");
+    }
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(docx("list.docx", para(run("#KeyTable#"))), false));
+    ASSERT_TRUE(word.FindText("#KeyTable#"));
+    ASSERT_TRUE(word.InsertTable(&table));
+    ASSERT_TRUE(word.SaveAs(dir.file("list-out.docx"), kWordFormatDocx));
+    const ReadBack r = readBack(documentXmlOf(dir.file("list-out.docx")));
+    ASSERT_EQ(r.gridWidths.size(), 5u);
+    // At 12 pt a digit takes 120 twips in the common faces, a bold heading letter up to 160; the cell's own margins
+    // take 2 x 108.
+    constexpr int kMargins = 216;
+    EXPECT_GE(r.gridWidths[2], 3 * 120 + kMargins) << "\"100\" stays on one line";
+    EXPECT_GE(r.gridWidths[2], 6 * 160 + kMargins) << "the heading \"Anzahl\" too";
+    EXPECT_GE(r.gridWidths[1], 13 * 160 + kMargins) << "\"Schließanlage\"";
+    int total = 0;
+    for (const int width : r.gridWidths)
+        total += width;
+    EXPECT_NEAR(total, 11906 - 2 * 1134, 10) << "the table spans the page's text width";
 }
 
 TEST_F(WordDocFiles, InsertTableAtThePlaceholder)

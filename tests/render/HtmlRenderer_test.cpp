@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -892,7 +893,62 @@ TEST(ReleasedDocument, LinesFreedAsTheDrawingOrderIsMade)
     for (const TBlockElement* block : allBlocks(kept.root()))
         keptWithLines += block->children() && block->children()->fullLines() ? 1 : 0;
     EXPECT_EQ(withLines, 0);
-    EXPECT_GT(keptWithLines, 80);
+    // The blocks around the table keep theirs until the order is made; the table's rows freed theirs as they were
+    // placed.
+    EXPECT_GT(keptWithLines, 0);
+}
+
+// A table laid out once is positioned row by row as it is wrapped, each row's lines freed once its drawing order is
+// made: no row holds its lines after the layout, and every element stands where the position pass of a tree laid
+// out to be laid out again puts it, to the last bit (the PDF is the same), whatever comes before the table, a
+// nested table included.
+TEST(ReleasedDocument, ALongTableIsPlacedRowByRowAsItIsWrapped)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    const std::string html =
+        "<html><body><p style=\"text-align:center\">Kopf <b>fett</b> Text</p><div style=\"padding:7pt; "
+        "border:1px solid black; text-align:center\">Vorweg<br>zwei" +
+        tableRows(60) + "</div><table><tr><td>x</td><td valign=\"bottom\">" + tableRows(3) + "</td><td>" +
+        tableRows(4) + "</td></tr></table><div>Ende<br>x</div></body></html>";
+    const auto order = [&](bool once, THtmlRenderer& renderer, int& rowsWithLines) {
+        auto* adapter = new TBareAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        EXPECT_TRUE(document->parseHtml(html));
+        document->collectStyleSheets();
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(once)));
+        EXPECT_TRUE(renderer.layout(once));
+        rowsWithLines = 0;
+        for (const TBlockElement* block : allBlocks(renderer.root()))
+            rowsWithLines += block->tagId() == tagTr && block->children() && block->children()->fullLines() ? 1 : 0;
+        renderer.positionPass();
+        std::vector<TDrawVisit> visits;
+        renderer.body()->appendDrawOrder(visits);
+        std::vector<std::string> out;
+        for (const TDrawVisit& visit : visits) {
+            const auto* word = dynamic_cast<const TWort*>(visit.element());
+            char place[64];
+            std::snprintf(place, sizeof place, " %a,%a", static_cast<double>(visit.element()->x),
+                          static_cast<double>(visit.element()->y));
+            out.push_back(std::to_string(visit.kind()) + (word ? word->text : std::string("-")) + place);
+        }
+        return out;
+    };
+    THtmlRenderer again;
+    THtmlRenderer once;
+    int rowsAgain = 0;
+    int rowsOnce = 0;
+    const auto before = order(false, again, rowsAgain);
+    const auto after = order(true, once, rowsOnce);
+    EXPECT_GT(before.size(), 400u);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(rowsAgain, 60 + 1 + 3 + 4);
+    EXPECT_EQ(rowsOnce, 0);
+    EXPECT_EQ(once.errors() ? once.errors()->count() : 0, again.errors() ? again.errors()->count() : 0);
 }
 
 class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>

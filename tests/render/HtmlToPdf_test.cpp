@@ -399,33 +399,64 @@ TEST_F(HtmlToPdfTest, DevelopersToolRendersAFileWithItsOptions)
     EXPECT_FALSE(std::filesystem::exists(temp.file("bad.pdf")));
 }
 
-// A list of fifteen columns on a landscape page, as the program prints its lists: bold headings, values below with
-// an empty cell among them. Where the longest words fit side by side every word stands whole, the bold headings
-// measured bold; where they cannot, words break inside their columns and every column stays on the page. Neither
-// writes a line to the error list.
+// A list on a landscape page, as the program prints its lists: bold headings, values below with empty cells among
+// them. Where the longest words fit side by side every word stands whole, the bold headings measured bold; where
+// they cannot, words break inside their columns and every column stays on the page: into pieces of three letters
+// or more, never a number or a date. Neither writes a line to the error list.
+const std::vector<std::string> kGermanHeadings = {
+    "Schlüssel", "Kenn",     "Schließanlage", "Schlüsseltyp", "Bestand",   "Gesamt", "Ausgabedatum", "Aktion",
+    "Anzahl",    "Besitzer", "Abteilung",     "Nr.",          "Bemerkung", "Tür",    "Gebäude"};
+const std::vector<std::string> kEnglishHeadings = {
+    "Key",      "Id",     "Locking system", "Key type", "Stock",  "Total", "Issue date", "Action",
+    "Quantity", "Holder", "Department",     "No.",      "Remark", "Door",  "Building"};
+// The detailed change log: when, who, which record, then field and value side by side.
+const std::vector<std::string> kChangeLogHeadings = {"Datum und Zeit",
+                                                     "Benutzer",
+                                                     "Typ",
+                                                     "Bezeichnung",
+                                                     "Feld oder Aktion",
+                                                     "Inhalt",
+                                                     "Feld oder Aktion",
+                                                     "Inhalt",
+                                                     "Feld oder Aktion",
+                                                     "Inhalt",
+                                                     "Feld oder Aktion",
+                                                     "Inhalt",
+                                                     "Feld oder Aktion",
+                                                     "Inhalt",
+                                                     "Feld oder Aktion",
+                                                     "Inhalt"};
+
 struct ListPageCase {
     const char* name;
     int fontPt;
     const char* padding; // right of every cell
-    bool wordsFit;
+    bool wordsFit;       // else words may break
     std::vector<std::string> values = {"GS 1", "A", "Anlage1",           "Gruppe",  "2",    "5", "2026-12-15",
                                        "",     "1", "Köhler, Christina", "Einkauf", "7443", "",  "Verwaltung Büro 1",
                                        "Haus"};
+    std::vector<std::string> headings = kGermanHeadings;
+    // Values whose words stand side by side on one line.
+    std::vector<std::string> oneLine = {};
 };
 
 class ListPageTest : public HtmlToPdfTest, public ::testing::WithParamInterface<ListPageCase>
 {
 };
 
+bool isDateOrNumber(const std::string& word)
+{
+    return std::regex_match(word, std::regex(R"([0-9][0-9.,:/-]*)"));
+}
+
 TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
 {
     const ListPageCase& c = GetParam();
-    const std::vector<std::string> headings = {"Schlüssel", "Kennung",      "Schließanlage", "Schlüsseltyp", "Bestand",
-                                               "Gesamt",    "Ausgabedatum", "Aktion",        "Anzahl",       "Inhaber",
-                                               "Abteilung", "Nr.",          "Bemerkung",     "Tür",          "Gebäude"};
+    const std::vector<std::string>& headings = c.headings;
     const std::vector<std::string>& values = c.values;
     std::string html = "<html><head><style>body {font-family:Arial; font-size:" + std::to_string(c.fontPt) +
-                       "pt;} td,th {padding-right:" + c.padding + ";}</style></head><body><table><tr>";
+                       "pt;} td,th {vertical-align:top; padding-right:" + c.padding +
+                       ";}</style></head><body><table><tr>";
     for (const std::string& heading : headings)
         html += "<th>" + heading + "</th>";
     html += "</tr><tr>";
@@ -454,48 +485,78 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
             if (std::abs(top - otherTop) < 0.5 && left < otherLeft) {
                 EXPECT_LE(right, otherLeft + 0.01) << text << " runs into " << other;
             }
+    std::vector<std::string> whole;
     std::vector<std::string> broken;
     for (const auto* texts : {&headings, &values})
         for (const std::string& text : *texts) {
             std::istringstream words(text);
-            for (std::string w; words >> w;)
+            for (std::string w; words >> w;) {
+                whole.push_back(w);
                 if (std::find(drawn.begin(), drawn.end(), w) == drawn.end())
                     broken.push_back(w);
+            }
         }
+    for (const std::string& w : broken)
+        EXPECT_FALSE(isDateOrNumber(w)) << w << " is broken in\n" << boxes;
     if (c.wordsFit) {
         EXPECT_TRUE(broken.empty()) << broken.front() << " is broken in\n" << boxes;
     } else {
-        EXPECT_FALSE(broken.empty()) << boxes;
-        // The headings share the room evenly: none starts with a single letter on its first line ("K", "en", "nu",
-        // "ng") while another keeps eight.
-        for (const std::string& heading : headings) {
-            if (std::find(drawn.begin(), drawn.end(), heading) != drawn.end())
-                continue;
-            std::size_t first = 0;
-            for (const std::string& piece : drawn)
-                if (piece.size() < heading.size() && heading.rfind(piece, 0) == 0)
-                    first = std::max(first, utf8ToUtf16(piece).size());
-            EXPECT_GE(first, 2u) << heading << " in\n" << boxes;
-        }
+        // No piece of one or two letters ("K/en/n", "B/es/ta/nd", "Hauptg/ebäud/e") while the columns have room to
+        // give.
+        for (const std::string& piece : drawn)
+            if (std::find(whole.begin(), whole.end(), piece) == whole.end()) {
+                EXPECT_GE(utf8ToUtf16(piece).size(), 3u) << piece << " in\n" << boxes;
+            }
+    }
+    for (const std::string& text : c.oneLine) {
+        std::istringstream words(text);
+        std::vector<double> tops;
+        for (std::string w; words >> w;)
+            for (const auto& [top, left, right, drawnText] : placed)
+                if (drawnText == w)
+                    tops.push_back(top);
+        ASSERT_FALSE(tops.empty()) << text;
+        EXPECT_EQ(*std::min_element(tops.begin(), tops.end()), *std::max_element(tops.begin(), tops.end()))
+            << text << " wraps in\n"
+            << boxes;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListPageTest,
-                         ::testing::Values(ListPageCase{"SmallTextFits", 8, "1em", true},
-                                           // Bold is wider than plain: measured plain, a heading would run into
-                                           // the next column where the padding is too narrow to hide it.
-                                           ListPageCase{"BoldHeadingsCloseTogether", 8, "2pt", true},
-                                           ListPageCase{"LongestWordsTooWideForThePage", 12, "1em", false},
-                                           // The values keep the page's room; the headings over short values or
-                                           // none share what is left.
-                                           ListPageCase{"HeadingsShareTheRoomBesideWholeValues",
-                                                        12,
-                                                        "1em",
-                                                        false,
-                                                        {"GS 1", "", "Anlage1", "GS", "0", "4", "15.12.2026", "Ausgabe",
-                                                         "1", "Hofmann, Alexandra", "Gebäudemanagement", "1000", "",
-                                                         "Verwaltung Büro 3", "Hauptgebäude"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListPageTest,
+    ::testing::Values(ListPageCase{"SmallTextFits", 8, "1em", true},
+                      // Bold is wider than plain: measured plain, a heading would run into the next column where
+                      // the padding is too narrow to hide it.
+                      ListPageCase{"BoldHeadingsCloseTogether", 8, "2pt", true},
+                      ListPageCase{"LongestWordsTooWideForThePage", 12, "1em", false},
+                      // The values keep the page's room; the headings over short values or none share what is left.
+                      ListPageCase{"HeadingsShareTheRoomBesideWholeValues",
+                                   12,
+                                   "1em",
+                                   false,
+                                   {"GS 1", "", "Anlage1", "GS", "0", "4", "15.12.2026", "Ausgabe", "1",
+                                    "Hofmann, Alexandra", "Gebäudemanagement", "1000", "", "Verwaltung Büro 3",
+                                    "Hauptgebäude"}},
+                      // The words fit, but not every value on one line: the headings over empty columns give their
+                      // room before the values beside them wrap.
+                      ListPageCase{"EmptyColumnsGiveTheirRoomToTheValues",
+                                   12,
+                                   "1em",
+                                   false,
+                                   {"Schlüssel 5", "5", "Anlage 1", "ES", "1", "2", "2026-12-15", "Issue", "1",
+                                    "Employee 7", "", "", "", "Tür 10 Z10", "Haus Nord"},
+                                   kEnglishHeadings,
+                                   {"Employee 7", "Tür 10 Z10", "Haus Nord"}},
+                      // Sixteen columns: the date stays whole where one common width broke it.
+                      ListPageCase{"ChangeLogDatesWholeAndNoCrumbs",
+                                   12,
+                                   "1em",
+                                   false,
+                                   {"2026-12-15  19:02", "Administrator", "Gebäude", "Hauptgebäude", "Bezeichnung",
+                                    "Hauptgebäude", "Straße", "Hauptstraße 12", "Ort", "Musterstadt", "Verknüpfung Tür",
+                                    "", "Bemerkung", "neu", "Gebäude-Nr.", "12"},
+                                   kChangeLogHeadings}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)
 {

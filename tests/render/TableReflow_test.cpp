@@ -79,95 +79,147 @@ TEST(ReflowColumnWidths, SearchedStepEqualsTheRoundsOnManyColumns)
         EXPECT_EQ(reflowColumnWidths(columns, 10, target, 0).widths, shrinkByRounds(columns, 10, target)) << target;
 }
 
-struct LowerCase {
+// The stages of a column: maximum, heading wrapped, heading broken, values wrapped, values broken, crumbs.
+struct FitCase {
     const char* name;
-    std::vector<TColumnLimits> columns;
-    std::vector<std::int32_t> floors;
-    std::size_t firstRowCells;
+    std::vector<TColumnStages> columns;
     std::int32_t target;
-    std::vector<std::int32_t> minima; // afterwards
-    std::vector<std::size_t> asked;   // the columns whose floor was asked for, in order
+    std::int32_t cssWidth;
+    std::vector<std::int32_t> widths;
+    TColumnStage stage;
+    bool breaksMeasured;
 };
 
-class LowerMinimaToFitTest : public ::testing::TestWithParam<LowerCase>
+class FitColumnWidthsTest : public ::testing::TestWithParam<FitCase>
 {
 };
 
-TEST_P(LowerMinimaToFitTest, MinimaAndTheFloorsAskedFor)
+TEST_P(FitColumnWidthsTest, WidthsAndTheStageTheyFitAt)
 {
-    const LowerCase& c = GetParam();
-    std::vector<TColumnLimits> columns = c.columns;
-    std::vector<std::size_t> asked;
-    const bool lowered = lowerMinimaToFit(
-        columns,
-        [&](std::size_t column) {
-            asked.push_back(column);
-            return c.floors.at(column);
+    const FitCase& c = GetParam();
+    // The break stages are handed in late, as measuring them costs: before, they stand at the values wrapped.
+    std::vector<TColumnStages> early = c.columns;
+    for (TColumnStages& column : early)
+        column[stageValuesBroken] = column[stageCrumbs] = column[stageValuesWrapped];
+    bool measured = false;
+    TColumnStage stage = stageCount;
+    const TColumnWidths result = fitColumnWidths(
+        early, early.size(), c.target, c.cssWidth,
+        [&](std::vector<TColumnStages>& columns) {
+            EXPECT_FALSE(measured);
+            measured = true;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                columns[i][stageValuesBroken] = c.columns[i][stageValuesBroken];
+                columns[i][stageCrumbs] = c.columns[i][stageCrumbs];
+            }
         },
-        c.firstRowCells, c.target);
-    std::vector<std::int32_t> minima;
-    bool changed = false;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        minima.push_back(columns[i].minimum);
-        changed = changed || columns[i].minimum != c.columns[i].minimum;
-        EXPECT_EQ(columns[i].maximum, c.columns[i].maximum) << i;
-    }
-    EXPECT_EQ(minima, c.minima);
-    EXPECT_EQ(lowered, changed);
-    EXPECT_EQ(asked, c.asked);
+        &stage);
+    EXPECT_EQ(result.widths, c.widths);
+    EXPECT_EQ(stage, c.stage);
+    EXPECT_EQ(measured, c.breaksMeasured);
 }
 
-const LowerCase kLowerCases[] = {
-    {"MinimaFitAndStay", {{40, 50}, {60, 80}}, {5, 5}, 2, 100, {40, 60}, {}},
-    {"TheWidestTakesWhatTheOthersLeave", {{1500, 1500}, {60, 80}, {60, 80}}, {8, 8, 8}, 3, 500, {380, 60, 60}, {0}},
-    {"TwoWideColumnsShareTheRest", {{1500, 1500}, {900, 900}, {60, 80}}, {8, 8, 8}, 3, 500, {220, 220, 60}, {0, 1}},
-    {"NeverBelowTheFloor", {{1500, 1500}, {300, 300}}, {8, 280}, 2, 500, {220, 280}, {0, 1}},
-    {"FloorsTooWideForTheRowAllAtTheirFloors",
-     {{1500, 1500}, {300, 300}, {50, 50}},
-     {400, 200, 40},
-     3,
-     500,
-     {400, 200, 40},
-     {0, 1, 2}},
-    {"ColumnsPastTheFirstRowDoNotCount", {{1500, 1500}, {60, 80}, {900, 900}}, {8, 8, 8}, 2, 500, {440, 60, 900}, {0}},
-    // A heading over short values (or over none) gives way before the values below: down to them, or to its floor,
-    // the headings to one width.
-    {"HeadingsGiveWayBeforeTheValues",
-     {{60, 60, 20}, {50, 50, 0}, {100, 150, 100}},
-     {15, 30, 8},
-     3,
+const FitCase kFitCases[] = {
+    {"MaximaFitAndGrow", {{50, 50, 50, 20, 10, 5}, {60, 60, 60, 30, 10, 5}}, 200, 130, {60, 70}, stageMaximum, false},
+    // A list's heading over no values ("Department", an empty column) gives its room before the values beside it
+    // ("Employee 1") wrap: before, every value wrapped onto two lines beside the heading kept whole.
+    {"AHeadingOverNoValuesGivesWayBeforeValuesWrap",
+     {{80, 80, 50, 50, 50, 20}, {100, 100, 100, 70, 40, 10}},
+     160,
+     0,
+     {60, 100},
+     stageHeadingBroken,
+     false},
+    // A heading of two words over short values wraps before any word breaks.
+    {"AHeadingWrapsBeforeItsWordsBreak",
+     {{120, 70, 50, 50, 50, 20}, {100, 100, 100, 70, 40, 10}},
      180,
-     {40, 40, 100},
-     {0, 1}},
-    // A heading over wide values gives up the room above them before a heading over none goes below two letters.
-    {"AHeadingOverWideValuesGivesItsRoomFirst",
-     {{40, 40, 0}, {100, 100, 60}, {200, 200, 200}},
-     {10, 10, 10},
-     3,
-     280,
-     {20, 60, 200},
-     {0, 1}},
-    // The one far wider than its values gives the room; the one a little wider stays whole.
-    {"TheHeadingFarWiderGivesTheRoom",
-     {{90, 90, 20}, {52, 52, 50}, {100, 150, 100}},
-     {15, 8, 8},
-     3,
-     220,
-     {68, 52, 100},
-     {0, 1}},
-    {"HeadingsDownToTheValuesOrTheirFloor",
-     {{60, 60, 20}, {50, 50, 0}, {100, 150, 100}},
-     {15, 30, 8},
-     3,
+     0,
+     {80, 100},
+     stageHeadingWrapped,
+     false},
+    {"ValuesWrapBeforeAnyOfTheirWordsBreaks",
+     {{300, 300, 300, 100, 60, 10}, {120, 120, 120, 80, 60, 10}},
+     300,
+     0,
+     {220, 80},
+     stageValuesWrapped,
+     false},
+    // Words break into pieces of three letters or more, in the widest column first: the narrow one keeps its
+    // words whole.
+    {"WordsBreakIntoPiecesOfThreeEachColumnByItsContent",
+     {{300, 300, 300, 300, 90, 20}, {100, 100, 100, 100, 60, 15}},
+     300,
+     0,
+     {200, 100},
+     stageValuesBroken,
+     true},
+    // Pieces of one or two letters only where pieces of three leave the row too wide.
+    {"CrumbsOnlyWherePiecesOfThreeCannotFit",
+     {{300, 300, 300, 300, 90, 20}, {100, 100, 100, 100, 60, 15}},
+     100,
+     0,
+     {50, 50},
+     stageCrumbs,
+     true},
+    {"TooWideEvenInCrumbsOverflows",
+     {{300, 300, 300, 300, 90, 50}, {100, 100, 100, 100, 60, 40}},
+     50,
+     0,
+     {50, 40},
+     stageCrumbs,
+     true},
+    // A later stage wider than an earlier one (a cell's CSS width) is held to the earlier.
+    {"StagesNeverWiden",
+     {{100, 100, 100, 100, 150, 150}, {100, 100, 100, 100, 20, 10}},
      150,
-     {20, 30, 100},
-     {0, 1}},
-    // When that is not enough, the widest minima are lowered as before, the headings whole beside them.
-    {"ValuesBreakOnlyWhenHeadingsCannotMakeRoom", {{60, 60, 20}, {200, 200, 200}}, {15, 8}, 2, 150, {60, 90}, {0, 1}},
+     0,
+     {100, 50},
+     stageValuesBroken,
+     true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LowerMinimaToFitTest, ::testing::ValuesIn(kLowerCases),
+INSTANTIATE_TEST_SUITE_P(Cases, FitColumnWidthsTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Characters of width 1 each.
+TWordCharacters unitCharacters(std::size_t count)
+{
+    TWordCharacters characters;
+    for (std::size_t i = 0; i <= count; ++i) {
+        if (i > 0)
+            characters.ends.push_back(i);
+        characters.widthsUpTo.push_back(static_cast<double>(i));
+    }
+    return characters;
+}
+
+TEST(WordPieces, ThreeCharactersOrMoreEachAsLongAsFits)
+{
+    struct Case {
+        std::size_t characters;
+        double room;
+        std::vector<std::size_t> ends; // empty: no pieces of three fit
+    };
+    const Case cases[] = {
+        {12, 6, {6}},    // "Hauptg/ebäude", not "Hauptg/ebäud/e"
+        {12, 5, {5, 9}}, // the last piece three, not one or two
+        {8, 7, {5}},     // "Buildin/g" becomes "Build/ing"
+        {7, 3, {}},      // 3 + 3 leaves one
+        {4, 2, {}},      // "K/en/n" cannot be
+        {5, 4, {}},      {9, 3, {3, 6}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(piecesOfThree(unitCharacters(c.characters), c.room), c.ends) << c.characters << " in " << c.room;
+}
+
+TEST(WordPieces, NumbersAndDatesAreNumberLike)
+{
+    for (const char* text : {"2026-12-15", "19:02", "1.000,50", "7443", "-5", "15.12.2026", "(0)"})
+        EXPECT_TRUE(isNumberLike(text)) << text;
+    for (const char* text : {"Z10", "-", "", "Employee", "10a", "GS"})
+        EXPECT_FALSE(isNumberLike(text)) << text;
+}
 
 TCssLength length(std::int32_t value)
 {

@@ -105,7 +105,7 @@ TEST_F(DataFileActions, BeginDatabaseWriteReloadsUnderWriteAccessOrRefuses)
     ASSERT_EQ(foreign.acquire(folder("main") + "/Kunde.cvd.wpf"), LockOutcome::Acquired);
     EXPECT_FALSE(BeginDatabaseWrite(ticket));
     ASSERT_EQ(boxes(TMsgDlgType::Error).size(), 1u);
-    EXPECT_NE(boxes(TMsgDlgType::Error)[0].find("blockiert"), std::string::npos);
+    EXPECT_NE(boxes(TMsgDlgType::Error)[0].find("nichts gespeichert"), std::string::npos);
     foreign.release();
 
     setMainDatabase(nullptr);
@@ -336,10 +336,24 @@ TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)
     EXPECT_EQ(launcher.requests.at(0).program, gPgmSet.programFolder + "Start.exe");
     std::filesystem::remove(gPgmSet.programFolder + "Start.exe");
 
-    // The setting cannot be written: the user is told and the restart goes on with the switch.
+    // The setting cannot be written: the user is told (the box was empty: its texts were missing) and the restart
+    // goes on with the switch.
     dataFileServices().storeDataPath = [](const std::string&) { return false; };
-    ASSERT_TRUE(RestartWithDataPath("/srv/keys/"));
-    EXPECT_EQ(boxes(TMsgDlgType::Information).size(), 1u);
+    {
+        TLngEnvironment english;
+        ASSERT_TRUE(testsupport::loadShippedLanguageFile(english));
+        english.setUserLanguage(lngEnglish);
+        english.setCurrentLanguage(lngEnglish);
+        TLngEnvironment* const savedEnv = gLngEnv;
+        gLngEnv = &english;
+        ASSERT_TRUE(RestartWithDataPath("/srv/keys/"));
+        gLngEnv = savedEnv;
+    }
+    ASSERT_EQ(boxes(TMsgDlgType::Information).size(), 1u);
+    const std::string told = boxes(TMsgDlgType::Information)[0];
+    EXPECT_EQ(told.find("The settings could not be saved."), 0u) << told;
+    EXPECT_NE(told.find("At the next start the program opens the former database again."), std::string::npos);
+    EXPECT_NE(told.find("The program now restarts with the chosen database."), std::string::npos);
     EXPECT_EQ(m_terminations, 5);
 
     // The new instance cannot be started: this one goes on and says so.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,32 @@ TEST_F(RecordListsTest, LockingSystemListsForCombosAndFilters)
                                                           {"", 0}};
     for (const auto& [name, number] : names)
         EXPECT_EQ(FindKeySystemByName(name), number) << name;
+}
+
+// A data file that already holds two systems whose names differ only in case: the key list showed the second, the
+// filter box and the key page's box did not (the key page showed "-" for its keys). Every box offers both.
+TEST_F(RecordListsTest, SystemsWhoseNamesDifferOnlyInCaseAreBothOffered)
+{
+    db.setHeaderValue("KeysystemNames", "por-Anlage,POR-Anlage");
+    LoadKeySystemNames();
+    const TKeySystemChoices lists = BuildKeySystemLists();
+    const auto objects = [](const TStringList* list) {
+        std::vector<std::intptr_t> out;
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->objectInt(i));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Slot 3 keeps its default name "Anlage3".
+    EXPECT_EQ(objects(lists.recordCombo.get()), (std::vector<std::intptr_t>{0, 1, 2, 3}));
+    EXPECT_EQ(objects(lists.filter.get()), (std::vector<std::intptr_t>{0, 1, 2, 3, kAll}));
+    EXPECT_EQ(objects(lists.doorCombo.get()), (std::vector<std::intptr_t>{0, 1, 2, 3, 1001}));
+    const std::int32_t key = named(4, "S1");
+    db.setField(key, "ks", "2");
+    const std::int32_t door = named(3, "T1");
+    db.setField(door, "ks", "1");
+    FillKeySystemFilterList();
+    EXPECT_EQ(objects(KeySystemFilterList.get()), (std::vector<std::intptr_t>{1, 2}));
 }
 
 TEST_F(RecordListsTest, ChoiceListOfAnEmptyClientStillOffersNone)

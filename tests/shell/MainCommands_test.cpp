@@ -1,7 +1,9 @@
 #include "shell/MainCommands.h"
 
+#include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "shell/DeadlineAutostart.h"
@@ -724,6 +726,45 @@ TEST_F(MainCommands, DeadlineCheckToAutostartWritesOneEntry)
     else
         ::unsetenv("XDG_CONFIG_HOME");
     gPgmSet.programFile = savedProgram;
+}
+
+// A client kept under "datapath=": the entry carries the data folder, each argument quoted whole, so that the check
+// at the next login looks where the program does; without the switch the entry stays as it was.
+TEST_F(MainCommands, TheAutostartEntryCarriesTheDataFolderGivenAtStart)
+{
+    const LanguageScope german(lngGerman, true);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = saved ? saved : "";
+    const std::string savedProgram = gPgmSet.programFile;
+    const std::string savedBase = gBaseDataFolder;
+    ::setenv("XDG_CONFIG_HOME", (m_dir.path() / "config").string().c_str(), 1);
+    gPgmSet.programFile = "/opt/Olvar/Clavora/clavora";
+    gBaseDataFolder = "/srv/Schl\xC3\xBCssel Nord/";
+    const std::filesystem::path entry = m_dir.path() / "config" / "autostart" /
+                                        "Clavora Fristenpr\xC3\xBC"
+                                        "fung.desktop";
+    auto execLine = [&entry] {
+        std::ifstream in(entry);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.starts_with("Exec="))
+                return line;
+        return std::string();
+    };
+
+    PgmParams() = TPgmParams({"datapath=/srv/Schl\xC3\xBCssel Nord"});
+    m_commands.DeadlineCheckToAutostart1Click();
+    EXPECT_EQ(execLine(), "Exec=\"/opt/Olvar/Clavora/clavora\" DeadlineCheck \"datapath=/srv/Schl\xC3\xBCssel Nord/\"");
+    PgmParams() = TPgmParams();
+    m_commands.DeadlineCheckToAutostart1Click();
+    EXPECT_EQ(execLine(), "Exec=\"/opt/Olvar/Clavora/clavora\" DeadlineCheck");
+
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    gPgmSet.programFile = savedProgram;
+    gBaseDataFolder = savedBase;
 }
 
 } // namespace

@@ -359,7 +359,7 @@ TEST_F(SaveUserTest, RefusedWhileAnotherWorkstationHoldsTheWriteLock)
     FileLock foreign;
     ASSERT_EQ(foreign.acquire(folder("main") + "/Kunde.cvd.wpf"), LockOutcome::Acquired);
     EXPECT_EQ(SaveUser(*db, newUser("carla", "geheim123"), auth).result, TUserSaveResult::WriteRefused);
-    EXPECT_NE(dialogs.last().text.find("blockiert"), std::string::npos);
+    EXPECT_NE(dialogs.last().text.find("nichts gespeichert"), std::string::npos);
     foreign.release();
 }
 

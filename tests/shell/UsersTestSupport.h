@@ -14,6 +14,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "support/TestSupport.h"
+#include "store/MiniDBGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,20 @@ protected:
         setStoreWait([](int) {});
         resetDataFileServices();
         userServices() = {};
-        userServices().logNew = [this](std::uint8_t, std::int32_t id, std::string_view name, std::string_view) {
-            history.push_back("New " + std::to_string(id) + " " + std::string(name));
+        userServices().logNew = [this](const TUpdateBracket& change, std::uint8_t, std::int32_t id,
+                                       std::string_view name, std::string_view) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(id) +
+                              " " + std::string(name));
         };
-        userServices().logRename = [this](std::uint8_t, std::int32_t id, std::string_view o, std::string_view n) {
-            history.push_back("Ren " + std::to_string(id) + " " + std::string(o) + ">" + std::string(n));
+        userServices().logRename = [this](const TUpdateBracket& change, std::uint8_t, std::int32_t id,
+                                          std::string_view o, std::string_view n) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(id) +
+                              " " + std::string(o) + ">" + std::string(n));
         };
-        userServices().logDelete = [this](std::uint8_t, std::int32_t id, std::string_view name) {
-            history.push_back("Del " + std::to_string(id) + " " + std::string(name));
+        userServices().logDelete = [this](const TUpdateBracket& change, std::uint8_t, std::int32_t id,
+                                          std::string_view name) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Del " + std::to_string(id) +
+                              " " + std::string(name));
         };
         m_previousStatusLog = gStatusLog;
         gStatusLog = &statusLog;

@@ -3,6 +3,9 @@
 #include "StoreTestUi.h"
 #include "support/TestSupport.h"
 #include "foundation/StatusMsgList.h"
+#include "store/CoreModelTestSupport.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +58,7 @@ TEST_F(AccessProtectTest, SharedObjectHandsOutTicketsAndClosesAfterTheLast)
     EXPECT_TRUE(std::filesystem::exists(path)); // never deleted to release
 }
 
-TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndMessage)
+TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndQuestion)
 {
     const std::string path = dir.file("data.cvd.wpf");
     TAccessProtection holder(path);
@@ -68,15 +71,16 @@ TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndMessage)
     int logBefore = gStatusLog->count();
     std::int32_t ticket = 77;
     auto* parent = reinterpret_cast<QWidget*>(&ticket); // any non-null parent: the seam only passes it on
-    EXPECT_FALSE(mine.Start(parent, ticket));
+    EXPECT_FALSE(mine.Start(parent, ticket));           // the question closed without a button: cancelled
     EXPECT_EQ(ticket, 0);
     EXPECT_EQ(ui.waits, std::vector<int>(9, 300));
     EXPECT_EQ(ui.panelsShown, 1);
     EXPECT_EQ(ui.panelTexts, std::vector<std::string>{"Bitte warten"});
     EXPECT_EQ(ui.panelsHidden, 1);
     EXPECT_EQ(ui.pumps, 9);
-    ASSERT_EQ(ui.plainMessages.size(), 1u);
-    EXPECT_EQ(ui.plainMessages[0], "Cannot write file\r" + path);
+    EXPECT_TRUE(ui.plainMessages.empty());
+    ASSERT_EQ(ui.dialogs().requests().size(), 1u);
+    EXPECT_EQ(ui.dialogs().last().kind, TMsgDlgType::Warning);
     ASSERT_GT(gStatusLog->count(), logBefore);
     const TStatusEntry* last = gStatusLog->last();
     EXPECT_EQ(last->code, Status::CannotCreateFile);
@@ -85,6 +89,7 @@ TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndMessage)
     EXPECT_EQ(last->info, path);
 
     // Without a parent no panel; released by the other holder during a wait: granted.
+    ForgetWriteAccessWaitGivenUp();
     ui.panelsShown = 0;
     ui.waits.clear();
     ui.onWait = [&] {
@@ -95,6 +100,121 @@ TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndMessage)
     EXPECT_EQ(ui.waits.size(), 3u);
     EXPECT_EQ(ui.panelsShown, 0);
     mine.Finish(ticket);
+}
+
+// Before, a station kept out by another one's long save showed "Cannot write file" with the path, in English and
+// with OK only, and the next attempt of the same action brought the same box back. Now the user is asked in the
+// user's language, with the workstation at work named where the record-lock file tells it: "Try again" waits ten
+// attempts more, Cancel refuses, and the rest of that action refuses without asking again.
+struct RefusalLanguageCase {
+    const char* name;
+    TLngId language;
+    const char* saving;
+    const char* tryAgain;
+    const char* cancel;
+};
+
+class AccessRefusalQuestionTest : public AccessProtectTest, public ::testing::WithParamInterface<RefusalLanguageCase>
+{
+};
+
+TEST_P(AccessRefusalQuestionTest, TheUserIsToldWhoSavesAndMayTryAgainOrCancel)
+{
+    const RefusalLanguageCase& c = GetParam();
+    const LanguageScope language(c.language, true);
+    setWorkstationNames("anna", "pc1");
+    const std::string data = dir.file("Kunde.cvd");
+    // The other workstation: running, holding a record it saves, and the write access.
+    testsupport::writeFileBytes(data + ".wpi", "bert@pc2=12\r\n");
+    const TPresenceMark bertRunning(data + ".wpi", "bert@pc2");
+    TAccessProtection bert(data + ".wpf");
+    std::int32_t bertTicket = 0;
+    ASSERT_TRUE(bert.Start(nullptr, bertTicket));
+
+    TAccessProtection* mine = nullptr;
+    GetAccessProtection(data + ".wpf", mine);
+    const int logBefore = gStatusLog->count();
+    ui.dialogs().answer(mrRetry);
+    ui.dialogs().answer(mrCancel);
+    std::int32_t ticket = 0;
+    auto* page = reinterpret_cast<QWidget*>(&ticket);
+    EXPECT_FALSE(mine->Start(page, ticket));
+
+    EXPECT_EQ(ui.waits.size(), 18u) << "ten attempts, and ten more after Try again";
+    EXPECT_EQ(ui.panelsShown, 2) << "over the page from the second attempt of each round";
+    EXPECT_EQ(ui.panelsHidden, 2) << "gone before each question";
+    EXPECT_EQ(gStatusLog->count() - logBefore, 2);
+    EXPECT_TRUE(ui.plainMessages.empty());
+    const auto& asked = ui.dialogs().requests();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const TDialogRequest& question : asked) {
+        EXPECT_EQ(question.text, std::string(c.saving) + "\r" + MiniDBText(14));
+        ASSERT_EQ(question.buttons.size(), 2u);
+        EXPECT_EQ(question.buttons[0].modalResult, mrRetry);
+        EXPECT_EQ(question.buttons[0].caption, c.tryAgain);
+        EXPECT_EQ(question.buttons[1].modalResult, mrCancel);
+        EXPECT_EQ(question.buttons[1].caption, c.cancel);
+    }
+    EXPECT_TRUE(WriteAccessWaitGivenUp());
+
+    // The rest of the action makes its ten attempts and refuses without a question.
+    EXPECT_FALSE(mine->Start(page, ticket));
+    EXPECT_EQ(ui.dialogs().requests().size(), 2u);
+    EXPECT_EQ(ui.waits.size(), 27u);
+    EXPECT_EQ(gStatusLog->count() - logBefore, 3);
+
+    // The next action asks again; the other workstation ends its save while this one waits on.
+    ForgetWriteAccessWaitGivenUp();
+    ui.dialogs().answer(mrRetry);
+    ui.onWait = [&] {
+        if (ui.waits.size() == 27 + 9 + 4)
+            bert.Finish(bertTicket);
+    };
+    EXPECT_TRUE(mine->Start(page, ticket));
+    EXPECT_EQ(ui.dialogs().requests().size(), 3u);
+    EXPECT_FALSE(WriteAccessWaitGivenUp());
+    EXPECT_TRUE(mine->held());
+    mine->Finish(ticket);
+    EXPECT_FALSE(mine->held());
+}
+
+const RefusalLanguageCase kRefusalLanguages[] = {
+    {"German", lngGerman, "Der Mandant wird gerade am Arbeitsplatz bert@pc2 gespeichert.", "Erneut versuchen",
+     "Abbrechen"},
+    {"English", lngEnglish, "The client is being saved at workstation bert@pc2 right now.", "Try again", "Cancel"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, AccessRefusalQuestionTest, ::testing::ValuesIn(kRefusalLanguages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Who the record-lock file names as the workstation at work: the one holding the whole database, else the only other
+// running one that holds records; nobody where it tells no single one.
+TEST_F(AccessProtectTest, TheRecordLockFileNamesTheLikelyHolderOnlyWhereItTellsOne)
+{
+    setWorkstationNames("anna", "pc1");
+    struct Case {
+        const char* lines;
+        std::vector<const char*> running;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"bert@pc2=12\r\n", {"bert@pc2"}, "bert@pc2"},
+        {"bert@pc2@@1A2=12\r\n", {"bert@pc2@@1A2"}, "bert@pc2"},
+        {"bert@pc2=12\r\ncarl@pc3=all\r\n", {"bert@pc2", "carl@pc3"}, "carl@pc3"},
+        {"bert@pc2=12\r\ncarl@pc3=14\r\n", {"bert@pc2", "carl@pc3"}, ""},
+        {"bert@pc2=12\r\n", {}, ""}, // left by a crashed run
+        {"anna@pc1=12\r\nbert@pc2=attend\r\n", {"bert@pc2"}, ""},
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.file("named.cvd.wpi");
+        testsupport::writeFileBytes(file, c.lines);
+        std::vector<std::unique_ptr<TPresenceMark>> marks;
+        for (const char* identity : c.running)
+            marks.push_back(std::make_unique<TPresenceMark>(file, identity));
+        EXPECT_EQ(LikelyWriteAccessHolder(file), c.named) << c.lines;
+    }
+    EXPECT_EQ(LikelyWriteAccessHolder(dir.file("missing.wpi")), "");
 }
 
 // The widget layer lays the wait panel over the control the caller named.

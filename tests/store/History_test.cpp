@@ -9,6 +9,7 @@
 #include "foundation/StringList.h"
 #include "store/HistoryUnit.h"
 #include "store/StoredValue.h"
+#include "support/FixtureLines.h"
 
 #include <gtest/gtest.h>
 
@@ -101,14 +102,17 @@ TEST_F(HistoryTest, WritersGiveTheirItemsInOrder)
         std::vector<std::string> items;
     };
     const std::vector<Case> cases{
-        {[] { HistoryLogNew(4, 12, "Tor", "3/5"); }, {"a=New", "d=" + kNow, o, user, "stock=3/5", utc}},
-        {[] { HistoryLogNew(4, 12, "Tor", ""); }, {"a=New", "d=" + kNow, o, user, utc}},
-        {[] { HistoryLogDelete(4, 12, "Tor"); }, {"a=Del", "d=" + kNow, o, user, utc}},
-        {[] { HistoryLogTotal(4, 12, "Tor", 6, ""); }, {"a=Total", "d=" + kNow, o, user, "cnt=6", "stock=", utc}},
-        {[] { HistoryLogInventory(4, 12, "Tor", "2/6", "zwei fehlen"); },
+        {[] { HistoryLogNew(fixtureLines(), 4, 12, "Tor", "3/5"); }, {"a=New", "d=" + kNow, o, user, "stock=3/5", utc}},
+        {[] { HistoryLogNew(fixtureLines(), 4, 12, "Tor", ""); }, {"a=New", "d=" + kNow, o, user, utc}},
+        {[] { HistoryLogDelete(fixtureLines(), 4, 12, "Tor"); }, {"a=Del", "d=" + kNow, o, user, utc}},
+        {[] { HistoryLogTotal(fixtureLines(), 4, 12, "Tor", 6, ""); },
+         {"a=Total", "d=" + kNow, o, user, "cnt=6", "stock=", utc}},
+        {[] { HistoryLogInventory(fixtureLines(), 4, 12, "Tor", "2/6", "zwei fehlen"); },
          {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6", "r=zwei fehlen"}},
-        {[] { HistoryLogInventory(4, 12, "Tor", "2/6", ""); }, {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6"}},
-        {[] { HistoryLogRename(4, 12, "Alt, Tor", "Tor"); }, {"a=Ren", "d=" + kNow, o, "oldName=Alt, Tor", user, utc}},
+        {[] { HistoryLogInventory(fixtureLines(), 4, 12, "Tor", "2/6", ""); },
+         {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6"}},
+        {[] { HistoryLogRename(fixtureLines(), 4, 12, "Alt, Tor", "Tor"); },
+         {"a=Ren", "d=" + kNow, o, "oldName=Alt, Tor", user, utc}},
         {[] { HistoryLogLogin(4, 12, "Tor"); }, {"a=Login", "d=" + kNow, o, user, utc}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -119,7 +123,7 @@ TEST_F(HistoryTest, WritersGiveTheirItemsInOrder)
     }
 
     SetHistoryUser(0, "");
-    HistoryLogDelete(4, 12, "Tor");
+    HistoryLogDelete(fixtureLines(), 4, 12, "Tor");
     std::string line;
     GetHistoryLine(line, HistoryReference(2024, static_cast<int>(cases.size()) + 1));
     EXPECT_EQ(line, "a=Del,d=" + kNow + "," + o + "," + utc) << "no user item, and the no-break space needs no quotes";
@@ -128,8 +132,8 @@ TEST_F(HistoryTest, WritersGiveTheirItemsInOrder)
 TEST_F(HistoryTest, LinesAreEncipheredOnDiskAndRoundTrip)
 {
     const std::string text = "a=New,d=" + kNow + ",o=c=5;i=30;n=" + scrambled("Jörg Müller") + ",utc=X";
-    ASSERT_TRUE(AddHistoryLine("2024", text, true));
-    ASSERT_TRUE(AddHistoryLine("2024", "a=Login,second", true));
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2024", text, true));
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2024", "a=Login,second", true));
 
     const std::vector<std::string> disk = fileLines(yearFile(2024));
     ASSERT_EQ(disk.size(), 3u);
@@ -148,7 +152,7 @@ TEST_F(HistoryTest, LinesAreEncipheredOnDiskAndRoundTrip)
 
 TEST_F(HistoryTest, PlainLinesWithTheCipherOff)
 {
-    ASSERT_TRUE(AddHistoryLine("2024", "a=Login,d=" + kNow, false));
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2024", "a=Login,d=" + kNow, false));
     EXPECT_EQ(fileLines(yearFile(2024)), (std::vector<std::string>{"\x01", "a=Login,d=2024-03-05&#160;14:07:09"}));
     EXPECT_EQ(readBack("2024")[1], "a=Login,d=" + kNow);
 }
@@ -191,7 +195,7 @@ TEST_F(HistoryTest, HeadNamesTakeTheStoredValueEncodingAndReadBackFromTheFile)
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::int64_t id = 30 + static_cast<std::int64_t>(i);
         EXPECT_EQ(head(5, id, names[i]), "c=5;i=" + std::to_string(id) + ";n=" + encodeStoredValue(names[i]));
-        HistoryLogNew(5, static_cast<std::int32_t>(id), names[i], "");
+        HistoryLogNew(fixtureLines(), 5, static_cast<std::int32_t>(id), names[i], "");
     }
     const std::vector<std::string> lines = readBack("2024");
     ASSERT_EQ(lines.size(), names.size() + 1);
@@ -244,13 +248,13 @@ TEST_F(HistoryTest, ReferencesAddressYearAndLine)
 
 TEST_F(HistoryTest, ListingFiltersByRecordInAnyHeadAndCarriesReferences)
 {
-    HistoryLogNew(4, 12, "Tor", "1/1");
-    HistoryLogNew(5, 30, "Meier", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "Tor", "1/1");
+    HistoryLogNew(fixtureLines(), 5, 30, "Meier", "");
     std::string transfer = "a=Trans2";
     AppendHistoryItem(transfer, "d", "2024-03-05");
     AppendHistoryItem(transfer, "o", head(4, 13, "Tür"));
     AppendHistoryItem(transfer, "dest", head(5, 30, "Meier"));
-    ASSERT_TRUE(AddHistoryLine("2024", transfer, true));
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2024", transfer, true));
 
     TStringList list;
     ListHistory(5, 30, list);
@@ -272,7 +276,7 @@ TEST_F(HistoryTest, LineOfAnEarlierYearGoesToItsFileAndExtendsTheYearList)
 {
     RefreshHistoryYears();
     EXPECT_EQ(HistoryYears(), std::vector<int>{2024});
-    ASSERT_TRUE(AddHistoryLine("2022", "a=Trans3,d=2022-12-30", true));
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2022", "a=Trans3,d=2022-12-30", true));
     EXPECT_TRUE(fs::exists(yearFile(2022)));
     EXPECT_EQ(HistoryYears(), (std::vector<int>{2022, 2024}));
     EXPECT_EQ(HistoryYearsText(), "2022\r\n2024");
@@ -310,7 +314,7 @@ TEST_P(HistoryUnlistedYearTest, ItsLineIsListedAtOnce)
     if (c.bracket)
         gHistoryLog->beginUpdate();
     const std::string line = std::string("a=Trans3,d=") + c.lineYear + "-06-01,o=c=4;i=9;n=";
-    (void)AddHistoryLine(c.lineYear, line, true);
+    (void)AddHistoryLineOfNoChange(c.lineYear, line, true);
 
     TStringList key;
     ListHistory(4, 9, key);
@@ -342,11 +346,11 @@ TEST_F(HistoryTest, YearListReachesBackThirtyYears)
 TEST_F(HistoryTest, CollectedNamesCarryIdsSortedWithoutDuplicates)
 {
     SetHistoryUser(7, "Anna");
-    HistoryLogNew(5, 30, "Meier", "");
-    HistoryLogDelete(5, 30, "Meier");
-    HistoryLogNew(5, 31, "Müller", "");
-    HistoryLogNew(4, 12, "Tor", "");
-    ASSERT_TRUE(AddHistoryLine("2023", "a=Del,o=" + head(5, 29, "Alt"), true));
+    HistoryLogNew(fixtureLines(), 5, 30, "Meier", "");
+    HistoryLogDelete(fixtureLines(), 5, 30, "Meier");
+    HistoryLogNew(fixtureLines(), 5, 31, "Müller", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "Tor", "");
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2023", "a=Del,o=" + head(5, 29, "Alt"), true));
 
     TStringList persons;
     CollectHistoryNames(5, "", persons);
@@ -368,7 +372,7 @@ TEST_F(HistoryTest, CollectedNamesCarryIdsSortedWithoutDuplicates)
 TEST_F(HistoryTest, DeletingALineKeepsTheReferencesOfTheOthers)
 {
     for (const char* name : {"A", "B", "C", "D", "E"})
-        HistoryLogNew(4, 12, name, "");
+        HistoryLogNew(fixtureLines(), 4, 12, name, "");
     std::string fourBefore;
     GetHistoryLine(fourBefore, HistoryReference(2024, 4));
 
@@ -387,7 +391,7 @@ TEST_F(HistoryTest, DeletingALineKeepsTheReferencesOfTheOthers)
     EXPECT_EQ(disk[4], fourBefore);
     EXPECT_EQ(fileLines(yearFile(2024))[0], "\x01") << "the head line stays";
 
-    HistoryLogNew(4, 12, "F", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "F", "");
     GetHistoryLine(line, HistoryReference(2024, 6));
     EXPECT_NE(line.find("a=New"), std::string::npos) << "appending goes on after the rewrite";
     EXPECT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 99)}), 0);
@@ -395,7 +399,7 @@ TEST_F(HistoryTest, DeletingALineKeepsTheReferencesOfTheOthers)
 
 TEST_F(HistoryTest, DeletionDoesNothingWhileTheListIsDisabled)
 {
-    HistoryLogNew(4, 12, "A", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "A", "");
     gHistoryLog->setEnabled(false);
     EXPECT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 1)}), 0);
     gHistoryLog->setEnabled(true);
@@ -410,9 +414,9 @@ protected:
 
 TEST_F(HistoryBackup, CopiesEveryYearFileWhole)
 {
-    ASSERT_TRUE(AddHistoryLine("2023", "a=Del,x=1", true));
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2023", "a=Del,x=1", true));
     gHistoryLog->beginUpdate();
-    HistoryLogNew(4, 12, "A", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "A", "");
     ASSERT_TRUE(BackupHistory(target())) << "buffered lines are written first";
     gHistoryLog->endUpdate();
     for (int year : {2023, 2024})
@@ -422,8 +426,8 @@ TEST_F(HistoryBackup, CopiesEveryYearFileWhole)
 
 TEST_F(HistoryBackup, TargetOfEqualOrGreaterSizeBecomesAnExactCopy)
 {
-    HistoryLogNew(4, 12, "A", "");
-    HistoryLogNew(4, 12, "B", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "A", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "B", "");
     const std::string source = testsupport::readFileBytes(yearFile(2024));
     fs::create_directories(target());
     const std::string copy = target() + "Log2024.cvl";
@@ -462,9 +466,9 @@ protected:
         AppendHistoryItem(issue, "d", "2022-05-01");
         AppendHistoryItem(issue, "o", head(4, 12, "Tor"));
         AppendHistoryItem(issue, "dest", head(5, 30, "Jörg Müller"));
-        ASSERT_TRUE(AddHistoryLine("2022", issue, true));
-        HistoryLogRename(5, 30, "Jörg Mueller", "Jörg Müller");
-        HistoryLogNew(5, 31, "Eva Berg", "");
+        ASSERT_TRUE(AddHistoryLineOfNoChange("2022", issue, true));
+        HistoryLogRename(fixtureLines(), 5, 30, "Jörg Mueller", "Jörg Müller");
+        HistoryLogNew(fixtureLines(), 5, 31, "Eva Berg", "");
         reopen();
     }
     const std::string deleted = scrambled("(deleted)");
@@ -532,13 +536,14 @@ TEST_F(HistoryTest, LogFilesTakeTheLockOfTheClientDatabaseOpenNow)
     ASSERT_NE(GlobalAccessProtection, client.writeAccess());
     EXPECT_EQ(CurrentDataAccessLock(), client.writeAccess());
 
-    HistoryLogNew(4, 12, "A", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "A", "");
     DbClient other(client.fileName());
     ASSERT_TRUE(other.ready());
     ASSERT_EQ(other.send("open"), "open 1");
     ASSERT_EQ(other.send("begin"), "begin 1");
 
-    EXPECT_FALSE(AddHistoryLine("2024", "a=Login,while=held", true)) << "the other client's lock holder blocks";
+    EXPECT_FALSE(AddHistoryLineOfNoChange("2024", "a=Login,while=held", true))
+        << "the other client's lock holder blocks";
     EXPECT_EQ(gHistoryLog->findOrAdd("2024", false)->bufferedBytes() > 0, true) << "the line waits";
     EXPECT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 1)}), 0);
     EXPECT_FALSE(BackupHistory(folder() + "backup"));

@@ -4,6 +4,7 @@
 #include "foundation/GuidText.h"
 #include "platform/FileLock.h"
 #include "store/HolderLists.h"
+#include "store/MiniDBTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -223,8 +224,9 @@ TEST_F(HoldingChangeTest, RefusedWriteAccessChangesNothing)
         EXPECT_FALSE(AssignHoldingGuid(key, "", guid));
         EXPECT_EQ(RepairHolderLinks(key), 0);
     }
-    EXPECT_EQ(ui.errorBoxes(),
-              std::vector<std::string>(4, "Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert."));
+    // Asked once whether to wait on; the box closed without "Try again", so the rest of the action refused at once.
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), 1u);
+    EXPECT_EQ(ui.errorBoxes(), std::vector<std::string>(4, MiniDBText(15)));
     EXPECT_EQ(db.getField(key, "own"), own);
 
     std::string guid;

@@ -277,6 +277,20 @@ TEST_F(KeySystemsTest, SystemRecords)
     EXPECT_EQ(KeySystemRecordByName("Plan Nord"), imported);
 }
 
+// "POR-Anlage" from an XML plan beside a "por-Anlage" made a second locking system that the lists could not tell
+// apart: a name that differs only in letter case is the known system, as every name lookup takes it.
+TEST_F(KeySystemsTest, AnImportedNameDifferingOnlyInCaseTakesTheKnownSystem)
+{
+    db.setHeaderValue("KeysystemNames", "Anlage1,por-Anlage");
+    LoadKeySystemNames();
+    const std::int32_t record = KeySystemRecordByName("POR-Anlage");
+    ASSERT_GT(record, 0);
+    EXPECT_EQ(db.getKeySystem(record), 2);
+    EXPECT_EQ(db.getHeaderValue("KeysystemNames"), "Anlage1,por-Anlage") << "no second slot";
+    EXPECT_EQ(KeySystemRecordByName("POR-Anlage"), record);
+    EXPECT_EQ(KeySystemRecordByName("Por-Anlage"), record);
+}
+
 TEST_F(KeySystemsTest, ParseKeyTypes)
 {
     const std::pair<std::string, int> cases[] = {

@@ -3,6 +3,7 @@
 #include "MiniDBTestSupport.h"
 #include "support/TestPaths.h"
 
+#include "store/AccessProtectUnit.h"
 #include "store/MiniDBTexts.h"
 
 #include "platform/FileLock.h"
@@ -82,14 +83,19 @@ TEST_F(MultiProcessTest, WriteAccessIsRefusedAfterTenAttemptsAndGrantedWhenTheHo
     // The first attempt at once, nine more after a wait of 300 ms each.
     ASSERT_EQ(anna.send("begin"), "begin 1");
     EXPECT_EQ(bert.send("begin"), "begin 0 " + kNineWaits);
+    // Asked whether to wait on; the station's box answers OK, which is no "Try again".
     ASSERT_EQ(bert.messages.size(), 1u);
-    EXPECT_EQ(bert.messages[0], "Cannot write file|" + path + ".wpf");
+    std::string asked = MiniDBText(12) + "\r" + MiniDBText(14);
+    std::replace(asked.begin(), asked.end(), '\r', '|');
+    EXPECT_EQ(bert.messages[0], asked);
 
-    // This process is a third workstation: refused as well.
+    // This process is a third workstation: refused as well, asked once.
     TMiniDB local;
     setWorkstationNames("carl", "pc3");
     EXPECT_FALSE(local.openFile(path, "Clavora")); // loading needs the write access
-    EXPECT_EQ(ui.waits.size(), 9u * 2);            // the record-lock read on open tried too
+    EXPECT_EQ(ui.waits.size(), 9u * 2);            // the record-lock read on open tried too, without asking again
+    EXPECT_EQ(ui.dialogs().requests().size(), 1u);
+    ForgetWriteAccessWaitGivenUp();
 
     // Handed over in order when the holder ends its write access.
     EXPECT_EQ(anna.send("end"), "end");

@@ -6,6 +6,7 @@
 #include "foundation/LogLineCodec.h"
 #include "store/HistoryUnit.h"
 #include "store/ReceiptIndex.h"
+#include "support/FixtureLines.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ protected:
 
 TEST_F(ReceiptIndexTest, PdfLineHasItsItemsInOrder)
 {
-    HistoryLogPdf(kHolding, kPdf1, "2024-03-05", "0042", 2);
-    HistoryLogPdf(kHolding, kPdf2, "2024-03-05", "", 9);
-    HistoryLogPdf("", kPdf3, "2024-03-05", "", 2);
-    HistoryLogPdf(kHolding, "", "2024-03-05", "", 2);
+    HistoryLogPdf(fixtureLines(), kHolding, kPdf1, "2024-03-05", "0042", 2);
+    HistoryLogPdf(fixtureLines(), kHolding, kPdf2, "2024-03-05", "", 9);
+    HistoryLogPdf(fixtureLines(), "", kPdf3, "2024-03-05", "", 2);
+    HistoryLogPdf(fixtureLines(), kHolding, "", "2024-03-05", "", 2);
 
     const TStringList* lines = gHistoryLog->getLines("2024");
     ASSERT_EQ(lines->count(), 3) << "nothing without both GUIDs";
@@ -69,13 +70,13 @@ TEST_F(ReceiptIndexTest, PdfLineHasItsItemsInOrder)
 TEST_F(ReceiptIndexTest, HoldingPrintedInTwoYearsIsFoundOldestFirst)
 {
     atYear(2020);
-    HistoryLogPdf(kHolding, kPdf3, "2020-06-01", "", 2);
+    HistoryLogPdf(fixtureLines(), kHolding, kPdf3, "2020-06-01", "", 2);
     atYear(2023);
-    HistoryLogPdf(kHolding, kPdf1, "2023-06-01", "", 2);
-    HistoryLogPdf(kOtherHolding, kPdf2, "2023-06-01", "", 3);
+    HistoryLogPdf(fixtureLines(), kHolding, kPdf1, "2023-06-01", "", 2);
+    HistoryLogPdf(fixtureLines(), kOtherHolding, kPdf2, "2023-06-01", "", 3);
     atYear(2024);
     EXPECT_EQ(FindPdfReceipts(kOtherHolding)->count(), 1) << "builds the stores";
-    HistoryLogPdf(kHolding, kPdf2, "2024-06-01", "7", 8);
+    HistoryLogPdf(fixtureLines(), kHolding, kPdf2, "2024-06-01", "7", 8);
 
     const std::unique_ptr<TFoundPdfGuidsList> found = FindPdfReceipts(kHolding);
     EXPECT_EQ(pdfsOf(found.get()), (std::vector<std::string>{kPdf1 + " 2023-06-01 2", kPdf2 + " 2024-06-01 8"}))
@@ -87,7 +88,7 @@ TEST_F(ReceiptIndexTest, HoldingPrintedInTwoYearsIsFoundOldestFirst)
 
 TEST_F(ReceiptIndexTest, LinesOfAnotherWorkstationReachABuiltIndex)
 {
-    HistoryLogPdf(kHolding, kPdf1, "2024-03-05", "", 2);
+    HistoryLogPdf(fixtureLines(), kHolding, kPdf1, "2024-03-05", "", 2);
     ASSERT_EQ(FindPdfReceipts(kHolding)->count(), 1);
 
     // Another workstation files a receipt into the same year file.
@@ -134,12 +135,12 @@ TEST_F(ReceiptIndexTest, TransKindOfReadsTheDigitAfterTrans)
 
 TEST_F(ReceiptIndexTest, LoadPdfIndexKeepsAnEmptyStoreForAYearWithoutReceipts)
 {
-    HistoryLogNew(4, 12, "Tor", "");
+    HistoryLogNew(fixtureLines(), 4, 12, "Tor", "");
     TLogFile* file = gHistoryLog->findOrAdd("2024", true);
     EXPECT_FALSE(LoadPdfIndex(*file));
     ASSERT_NE(PdfIndexOf(*file), nullptr);
     EXPECT_EQ(PdfIndexOf(*file)->count(), 0);
-    HistoryLogPdf(kHolding, kPdf1, "2024-03-05", "", 2);
+    HistoryLogPdf(fixtureLines(), kHolding, kPdf1, "2024-03-05", "", 2);
     EXPECT_EQ(PdfIndexOf(*file)->count(), 1);
     EXPECT_TRUE(LoadPdfIndex(*file));
 }

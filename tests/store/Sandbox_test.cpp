@@ -100,7 +100,7 @@ TEST_F(SandboxTest, StartAfterAClientWasOpenedTakesTheYearFilesThroughTheHistory
     installLogFilesAccessLock();
     HistoryUnitStartup();
     OpenHistoryLog(base());
-    ASSERT_TRUE(AddHistoryLine("2024", "a=New,d=buffered", false));
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2024", "a=New,d=buffered", false));
     const bool started = StartSandbox();
     HistoryUnitShutdown();
     uninstallLogFilesAccessLock();

@@ -4,6 +4,7 @@
 #include "foundation/StringList.h"
 #include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBTexts.h"
 #include "store/StockUnit.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +222,9 @@ TEST_F(SplitCopyTest, RefusedWriteAccessShowsTheBlockedMessage)
     ASSERT_TRUE(otherWorkstation.Start(nullptr, held));
 
     EXPECT_FALSE(MoveDaughterQuantity(daughter, 4));
-    EXPECT_EQ(ui.errorBoxes(), std::vector<std::string>{CoreText(27)});
+    // Asked whether to wait on; the box closed without "Try again": nothing was saved.
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), 1u);
+    EXPECT_EQ(ui.errorBoxes(), std::vector<std::string>{MiniDBText(15)});
     otherWorkstation.Finish(held);
     EXPECT_EQ(fieldOnDisk(daughter, "cnt"), "1");
 }

@@ -47,6 +47,8 @@ public:
     RecordingStoreUi& operator=(const RecordingStoreUi&) = delete;
 
     std::vector<std::string> errorBoxes() const { return boxes(TMsgDlgType::Error); }
+    // The boxes asked for, and the queue of answers they get (empty: closed without a button).
+    TScriptedDialogHost& dialogs() { return m_dialogs; }
     std::vector<std::string> boxes(TMsgDlgType kind) const
     {
         std::vector<std::string> texts;

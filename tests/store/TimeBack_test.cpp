@@ -209,6 +209,38 @@ TEST_F(TimeBackTest, ABracketLogsEachChangedRecordOnceWithItsSavedState)
 }
 
 // A hand-written log: one line later than the moment, then further lines up to the moment.
+// The records a quiet run wrote (a record generator's) and a header value set (the locking systems' names, non-ASCII
+// among them) reach the month's log when they are made: the month's snapshot, taken before, replayed to the end
+// gives the data file's records and names. Opened as a file of the past, the snapshot gets no lock files beside it.
+TEST_F(TimeBackTest, AQuietRunAndTheNamesReachThePast)
+{
+    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    db.setIdNotLogged(TMiniDB::kLogNone);
+    {
+        TUpdateBracket update(db);
+        for (int i = 1; i <= 200; ++i)
+            (void)db.newNamedRecord(5, "Person " + std::to_string(i), "");
+    }
+    db.setIdNotLogged(0);
+    db.setHeaderValue("KeysystemNames", "Anlage Nord,Schlie\xC3\x9F"
+                                        "anlage S\xC3\xBC"
+                                        "d,\"A&B\"");
+    const std::size_t logged = fileLines(file("2024-03", ".tbl")).size();
+    EXPECT_EQ(logged, 1u + 200u + 1u) << "each record once, the names once";
+
+    TMiniDB past;
+    ASSERT_TRUE(past.openPastFile(file("2024-03", ".cvd"), "Clavora"));
+    past.setPastState();
+    EXPECT_TRUE(recordLines(past).empty());
+    ASSERT_TRUE(replayTimebackLog(past, file("2024-03", ".tbl"), nowUtc() + 1, true, nullptr, nullptr));
+    EXPECT_EQ(recordLines(past), recordLines(db));
+    EXPECT_EQ(past.getHeaderValue("KeysystemNames"), db.getHeaderValue("KeysystemNames"));
+    for (const char* extension : {".wpf", ".wpi"})
+        EXPECT_FALSE(fs::exists(file("2024-03", ".cvd") + extension)) << extension;
+    past.closeDB();
+    EXPECT_EQ(std::distance(fs::directory_iterator(travel + "2024"), fs::directory_iterator()), 2);
+}
+
 TEST_F(TimeBackTest, ReplayReadsOnlyNinetyNineTimedLinesPastTheFirstLaterOne)
 {
     struct Case {
@@ -238,6 +270,31 @@ TEST_F(TimeBackTest, ReplayReadsOnlyNinetyNineTimedLinesPastTheFirstLaterOne)
         if (past.getRecordLine(9, line))
             items.setCommaText(line);
         EXPECT_EQ(items.getValue("n"), expected) << c.earlierAfterLater << "/" << c.badLines; // as stored
+        past.closeDB();
+    }
+}
+
+// A piece of a line that an append ended, or that a kill left at the end of the log, is no change: a record whose
+// deletion is torn off stays as its last whole line says.
+TEST_F(TimeBackTest, ReplayPassesOverPiecesOfLines)
+{
+    const TDateTime moment = at(2024, 3, 5);
+    const std::string stamp = doubleToBase32(moment - 1);
+    const std::string path = dir.path().string() + "/torn.tbl";
+    for (const std::string& piece : {stamp + ";9;0\ti=9,c=4,n=\x18\r\n", stamp + ";9;0\ti=9,c=4,n=torn"}) {
+        testsupport::writeFileBytes(path, "\x01\r\n" + stamp + ";9;0\ti=9,c=4,n=whole\r\n" + piece);
+        TMiniDB past;
+        ASSERT_TRUE(past.openDB(dir.path().string(), "Leer", "Clavora"));
+        past.setPastState();
+        TStringList changes;
+        ASSERT_TRUE(replayTimebackLog(past, path, moment, true, nullptr, &changes));
+        std::string line;
+        TQStringList items;
+        if (past.getRecordLine(9, line))
+            items.setCommaText(line);
+        EXPECT_EQ(items.getValue("n"), "whole");
+        EXPECT_EQ(changes.count(), 1);
+        ClearChangeEntries(changes);
         past.closeDB();
     }
 }

@@ -84,13 +84,21 @@ void LineChild::kill()
     reap();
 }
 
-void LineChild::reap()
+int LineChild::endBySignal(int signal)
 {
+    if (m_pid > 0)
+        ::kill(m_pid, signal);
+    return reap();
+}
+
+int LineChild::reap()
+{
+    int status = 0;
     if (m_pid > 0) {
-        int status = 0;
         ::waitpid(m_pid, &status, 0);
         m_pid = -1;
     }
+    return status;
 }
 
 std::string LineChild::send(const std::string& command)

@@ -47,9 +47,11 @@ public:
     void finish();
     // Ends the child the hard way: nothing of it runs any more, the kernel closes its files.
     void kill();
+    // Sends the signal and waits until the child has ended; its wait status.
+    int endBySignal(int signal);
 
 private:
-    void reap();
+    int reap();
 
     int m_pid = -1;
     std::FILE* m_in = nullptr;

@@ -621,6 +621,59 @@ TEST_F(FloorplanFrameTest, APictureIsStoredOnTheFloorItWasChosenFor)
     EXPECT_TRUE(frame->PlanShown());
 }
 
+// A plan added in the full-screen window for a building whose doors have no floor could not be shown there again:
+// the floor box stayed empty under "Bitte wählen Sie ein Stockwerk.". The floor without a name is offered, and no
+// picture is taken while no floor is chosen.
+TEST_F(FloorplanFrameTest, ThePlanOfDoorsWithoutAFloorIsOfferedAndNoFloorTakesNoPicture)
+{
+    frame->ScreenPanel->show();
+    frame->fillHouseCombo();
+    frame->HouseCombo->setCurrentIndex(frame->HouseCombo->findData(40));
+    frame->HouseComboSelect();
+    frame->FloorCombo->hidePopup();
+    ASSERT_EQ(frame->FloorCombo->currentIndex(), -1);
+    nextFile = dir.file("plan.png");
+    ASSERT_TRUE(planPicture(200, 100).save(QString::fromStdString(nextFile), "PNG"));
+    frame->AddPlan1Click();
+    EXPECT_TRUE(filters.empty()) << "no floor chosen: no picture asked for";
+    EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{FloorPlanFrameText(3)});
+    EXPECT_FALSE(std::filesystem::exists(FloorplanPictureFileName(40, "")));
+
+    {
+        TWriteAccess access(*db);
+        ASSERT_TRUE(access.held());
+        TUpdateBracket update(*db);
+        const std::int32_t gate = db->newRecord(3);
+        db->setField(gate, "n", "Tor");
+        db->link(41, gate, 2, 3);
+    }
+    frame->HouseCombo->setCurrentIndex(frame->HouseCombo->findData(41));
+    frame->HouseComboSelect();
+    frame->FloorCombo->hidePopup();
+    ASSERT_EQ(frame->FloorCombo->count(), 1);
+    EXPECT_EQ(frame->FloorCombo->itemText(0).toStdString(), FloorPlanFrameText(10));
+    frame->FloorCombo->setCurrentIndex(0);
+    frame->FloorComboSelect();
+    frame->AddPlan1Click();
+    ASSERT_TRUE(std::filesystem::exists(FloorplanPictureFileName(41, "")));
+    EXPECT_TRUE(frame->PlanShown());
+
+    // Shown again from the window's boxes, as a user comes back to it.
+    frame->ResetPictureCache();
+    frame->HouseCombo->setCurrentIndex(frame->HouseCombo->findData(40));
+    frame->HouseComboSelect();
+    frame->HouseCombo->setCurrentIndex(frame->HouseCombo->findData(41));
+    frame->HouseComboSelect();
+    frame->FloorCombo->hidePopup();
+    EXPECT_FALSE(frame->PlanShown());
+    ASSERT_EQ(frame->FloorCombo->count(), 1);
+    frame->FloorCombo->setCurrentIndex(0);
+    frame->FloorComboSelect();
+    EXPECT_TRUE(frame->PlanShown());
+    EXPECT_EQ(frame->CurrentBuilding, 41);
+    EXPECT_EQ(frame->CurrentFloor, "");
+}
+
 TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)
 {
     writePlan();

@@ -175,6 +175,8 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
     gUserAuth->SetAllLevels(UaYesAll);
     frame.ExportBtnClick();
     ASSERT_EQ(asked.size(), 1u);
+    // Named by the view, as its PDF is.
+    EXPECT_TRUE(asked.front().starts_with("Schl\xC3\xBCssel und Besitzer ")) << asked.front();
     TReadExcel reader;
     ASSERT_TRUE(reader.OpenFile(dir.path().string() + "/kh.xlsx"));
     EXPECT_EQ(reader.cellText(0, 1), "K 1");
@@ -247,9 +249,10 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersHoldsTheRowsReadAndSizesItsColumnsByEver
 }
 
 // The list the view prints, laid out as its print makes it (landscape, the list's margins): its fifteen columns do
-// not fit with every heading whole, and the headings over short values or empty columns give way, not the texts
-// of the holdings, which all stand whole on one line each.
-TEST_F(ReadOnlyViewsTest, KeysAndHoldersPrintKeepsTheHoldingsWordsWhole)
+// not fit with every word whole. The headings over short values or empty columns give way first, but no word, a
+// heading's or a holding's, breaks into a piece of one or two letters ("K/en/n") while others can give room, and
+// numbers and dates stay whole.
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersPrintBreaksNoWordIntoCrumbs)
 {
     const std::int32_t system = KeySystemNumberOfName("Anlage1");
     const std::int32_t house = named(kKindBuilding, "Hauptgebäude");
@@ -297,11 +300,20 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersPrintKeepsTheHoldingsWordsWhole)
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
         drawn.insert((*it)[1].str());
     ASSERT_FALSE(drawn.empty()) << boxes;
-    for (int r = 1; r < table.count(); ++r)
+    std::set<std::string> whole;
+    for (int r = 0; r < table.count(); ++r)
         for (int c = 0; c < table.row(r)->count(); ++c) {
             std::istringstream words(table.row(r)->GetCellText(c));
-            for (std::string w; words >> w;)
-                EXPECT_EQ(drawn.count(w), 1u) << "\"" << w << "\" of column " << c << " is broken";
+            for (std::string w; words >> w;) {
+                whole.insert(w);
+                if (std::regex_match(w, std::regex("[0-9][0-9.:-]*"))) {
+                    EXPECT_EQ(drawn.count(w), 1u) << "\"" << w << "\" of column " << c << " is broken";
+                }
+            }
+        }
+    for (const std::string& piece : drawn)
+        if (whole.count(piece) == 0) {
+            EXPECT_GE(QString::fromStdString(piece).size(), 3) << piece << " in\n" << boxes;
         }
 }
 

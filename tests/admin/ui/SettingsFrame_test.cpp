@@ -13,10 +13,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace
 {
@@ -147,6 +149,42 @@ TEST_F(SettingsFrameTest, TheTemplateListsKeepTheTemplateInUse)
     EXPECT_EQ(templates.edited, 12);
     EXPECT_EQ(list->currentData().toInt(), 12);
     EXPECT_EQ(frame.TemplatesPage->findChild<QComboBox*>("TemplateList2")->currentIndex(), 0);
+}
+
+// The template editor runs in the main window: the settings window steps aside for it and comes back, still running,
+// with its lists filled again. Hidden the ordinary way it ended on the spot and came back without a loop behind it,
+// blocking every other window.
+TEST_F(SettingsFrameTest, TheWindowComesBackAfterTheTemplateEditorAndRunsOn)
+{
+    class TTemplates : public IPrintTemplates
+    {
+    public:
+        TTemplateChoices TemplatesOf(std::uint8_t, int) override { return {{"Eigene A"}, {11}}; }
+        void EditTemplate(std::uint8_t, int, std::int32_t, const std::string&) override
+        {
+            shownWhileEditing = settingsFrame() && settingsFrame()->isVisible();
+            // The editor's own loop.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        bool shownWhileEditing = true;
+    } templates;
+    const TScopedService<IPrintTemplates> installed(&templates);
+    QObject context;
+    bool backAndRunning = false;
+    QTimer::singleShot(0, &context, [&] {
+        settingsFrame()->TemplatesPage->findChild<QPushButton*>("TemplateBtn1")->click();
+        QTimer::singleShot(0, &context, [&] {
+            TSettingsFrame* shown = settingsFrame();
+            backAndRunning = shown && shown->isVisible() && shown->isModal();
+            if (shown)
+                shown->reject();
+        });
+    });
+    ShowSettingsFrame(1);
+    EXPECT_FALSE(templates.shownWhileEditing);
+    EXPECT_TRUE(backAndRunning);
 }
 
 } // namespace

@@ -123,7 +123,7 @@ protected:
 };
 
 // Twelve clients and a sandbox copy, all with due holdings: ten named lines, "...", and the twelfth client is never
-// opened; nothing on disk changes; No ends the run, Yes starts the program again without arguments.
+// opened; nothing on disk changes; No ends the run, Yes starts the program again on the data folder checked.
 TEST_F(DeadlineCheckRun, ReportsTenClientsThenStopsAndLeavesTheFilesAlone)
 {
     std::string reg = "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\n";
@@ -165,7 +165,8 @@ TEST_F(DeadlineCheckRun, ReportsTenClientsThenStopsAndLeavesTheFilesAlone)
     EXPECT_EQ(opened.size(), 11u);
     ASSERT_EQ(launcher.requests.size(), 1u);
     EXPECT_EQ(launcher.requests[0].program, gPgmSet.programFile);
-    EXPECT_TRUE(launcher.requests[0].arguments.empty());
+    // The program opens the data folder the check looked at.
+    EXPECT_EQ(launcher.requests[0].arguments, std::vector<std::string>{"datapath=" + base});
     EXPECT_EQ(dataFiles(), before);
 }
 

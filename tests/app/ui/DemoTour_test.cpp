@@ -270,6 +270,34 @@ TEST_F(DemoTourTest, EveryStepShowsItsPageAndFramesItsControl)
     });
 }
 
+// On a client of its own (keys and key holders there, so no demo data are made and saving goes on) the tour says
+// nothing of demo data: the keys page and the last step have texts of their own, in either language.
+TEST_F(DemoTourTest, OnARealClientTheTourTellsOfNoDemoData)
+{
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        SCOPED_TRACE(int(language));
+        runLoggedIn([language](TClavoraForm& form) {
+            ASSERT_TRUE(form.SwitchProgramLanguage(language));
+            menu(form, "DemoTour1");
+            TDemoTour* tour = demoTour();
+            ASSERT_NE(tour, nullptr);
+            tour->nextButton()->click();
+            EXPECT_EQ(MainDB->loadState(), 0);
+            EXPECT_EQ(tour->text().toStdString(), shippedText(15, language));
+            while (tour->nextButton()->isEnabled())
+                tour->nextButton()->click();
+            EXPECT_EQ(tour->text().toStdString(), shippedText(16, language));
+            for (const int n : {15, 16}) {
+                const std::string text = shippedText(n, language);
+                EXPECT_FALSE(text.empty());
+                EXPECT_EQ(text.find("Demo-Daten"), std::string::npos) << text;
+                EXPECT_EQ(text.find("demo data"), std::string::npos) << text;
+            }
+            tour->endButton()->click();
+        });
+    }
+}
+
 // Ending the tour while step 8 has switched the doors box on puts it back; a box the user had switched on stays on.
 TEST_F(DemoTourTest, EndingTheTourRestoresTheDoorsBox)
 {

@@ -3,7 +3,13 @@
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "foundation/Base32.h"
+#include "foundation/DateClock.h"
+#include "foundation/ProgramModes.h"
 #include "foundation/ui/WaitPanelUnit.h"
+#include "platform/ProcessLauncher.h"
+#include "store/StoreSession.h"
+#include "store/TimeBackUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
@@ -522,5 +528,179 @@ TEST_F(ProgramWiringTest, TheLogoutClosesTheKeyHoldersPhotoStore)
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
 }
+
+} // namespace
+
+namespace
+{
+
+class RecordingLauncher final : public ProcessLauncher
+{
+public:
+    RecordingLauncher() { setProcessLauncher(this); }
+    ~RecordingLauncher() override { setProcessLauncher(nullptr); }
+    bool start(const ProcessRequest& request) override
+    {
+        requests.push_back(request);
+        return true;
+    }
+    std::string findExecutable(std::string_view) override { return {}; }
+
+    std::vector<ProcessRequest> requests;
+};
+
+// The history page's line popup starts the read-only instance on the line's moment, in the station's language; a
+// month without snapshot is refused with core text 106 and starts nothing.
+class TimeTravelTest : public ProgramWiringTest
+{
+protected:
+    void TearDown() override
+    {
+        setDateClock(nullptr);
+        ProgramWiringTest::TearDown();
+    }
+    // 3 June 2026, 9:30 UTC.
+    TFixedDateClock clock{std::chrono::sys_days{std::chrono::year{2026} / 6 / 3} + std::chrono::minutes{570}};
+};
+
+class TimeTravelCommandTest : public TimeTravelTest, public testing::WithParamInterface<TLngId>
+{
+};
+
+TEST_P(TimeTravelCommandTest, TheHistoryPopupStartsTheInstanceOrSaysWhyNot)
+{
+    const bool english = GetParam() == lngEnglish;
+    setDateClock(&clock);
+    RecordingLauncher launcher;
+    runProgram({"datapath=" + base, english ? "lng=EN" : "lng=DE"}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        // The opening wrote the month's snapshot; the login wrote a history line.
+        const std::string snapshot = base + "TimeTravel/2026/2026-06.cvd";
+        ASSERT_TRUE(fs::exists(snapshot));
+        form.CreatePageFrame(pgHistory);
+        auto* history = qobject_cast<TFrameHistory*>(form.pageWidget(pgHistory));
+        ASSERT_NE(history, nullptr);
+        history->FillHistory(0, 0, {});
+        history->GridPopupPopup();
+        ASSERT_TRUE(history->TimeTravel1->isEnabled());
+        EXPECT_EQ(history->TimeTravel1->text().toStdString(), english ? "Time travel" : "Zeitreise");
+
+        history->TimeTravel1->trigger();
+        ASSERT_EQ(launcher.requests.size(), 1u);
+        const std::vector<std::string>& arguments = launcher.requests[0].arguments;
+        ASSERT_GE(arguments.size(), 5u);
+        EXPECT_EQ(arguments[0], "window=small");
+        ASSERT_TRUE(arguments[1].starts_with("timetravel="));
+        const TDateTime moment = base32ToDouble(std::string_view(arguments[1]).substr(11));
+        EXPECT_NEAR(moment, nowUtc(), 20.0 / 86400) << "the line's moment";
+        EXPECT_GE(moment, nowUtc()) << "the change the line tells of is in";
+        EXPECT_EQ(arguments[2], "datafile=" + snapshot);
+        EXPECT_EQ(arguments[3], "datapath=" + base);
+        EXPECT_EQ(arguments.back(), "multistart");
+        EXPECT_TRUE(errors().empty());
+
+        fs::remove(snapshot);
+        history->TimeTravel1->trigger();
+        EXPECT_EQ(launcher.requests.size(), 1u);
+        EXPECT_EQ(dialogs.last().text, english ? "There is no information to go back to the chosen point in time."
+                                               : "F\xC3\xBCr den gew\xC3\xA4hlten Zeitpunkt ist keine "
+                                                 "R\xC3\xBC"
+                                                 "cksprunginformation vorhanden.");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, TimeTravelCommandTest, testing::Values(lngGerman, lngEnglish),
+                         [](const testing::TestParamInfo<TLngId>& info) {
+                             return info.param == lngEnglish ? "English" : "German";
+                         });
+
+// The instance that the command starts names its moment in the caption, shows the past in the station's language,
+// and leaves nothing beside the month's snapshot.
+TEST_F(TimeTravelTest, TheInstanceSaysWhatItShowsAndLeavesNoLockFiles)
+{
+    setDateClock(&clock);
+    std::string snapshot;
+    runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form);
+        snapshot = base + "TimeTravel/2026/2026-06.cvd";
+        ASSERT_TRUE(fs::exists(snapshot));
+        menu(form, "Logout1");
+    });
+    const std::string moment = doubleToBase32(nowUtc());
+    runProgram(
+        {"window=small", "timetravel=" + moment, "datafile=" + snapshot, "datapath=" + base, "lng=EN", "multistart"},
+        [&](TClavoraForm& form) {
+            logIn(form);
+            const std::string title = form.windowTitle().toStdString();
+            EXPECT_TRUE(title.starts_with("Time travel to the database state of ")) << title;
+            EXPECT_NE(title.find("2026"), std::string::npos) << title;
+            EXPECT_NE(title.find("09:30"), std::string::npos) << title;
+            EXPECT_EQ(MainDB->getLoadErrorText(), "The database shows a past state and cannot be saved.");
+            for (const char* extension : {".wpf", ".wpi"})
+                EXPECT_FALSE(fs::exists(snapshot + extension)) << extension;
+            menu(form, "Logout1");
+        });
+    TimeTravelActive = false;
+    DataReadOnly = false;
+    storeSession().TimeTravelDate = 0;
+    if (gHistoryLog)
+        gHistoryLog->setEnabled(true);
+    for (const auto& entry : fs::directory_iterator(fs::path(snapshot).parent_path()))
+        EXPECT_TRUE(entry.path().extension() == ".cvd" || entry.path().extension() == ".tbl") << entry.path();
+}
+
+} // namespace
+
+namespace
+{
+
+// Started on a data folder or a data file (no client list at the login), "Sandkasten ..." > Yes opens the copy at
+// the next login, with the red frame and its notice, and an edit lands in the copy; its logout returns to the
+// original.
+class SandboxStartModeTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SandboxStartModeTest, YesEntersTheCopyAndItsLogoutTheOriginal)
+{
+    const bool byFile = GetParam();
+    // A data file of another name than the folder's default.
+    const std::string original = base + (byFile ? "Schluessel.cvd" : "Data.cvd");
+    runProgram({byFile ? "datafile=" + original : "datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        ASSERT_EQ(MainDB->fileName(), original);
+
+        dialogs.answer(mrYes);
+        menu(form, "Sandbox1");
+        ASSERT_TRUE(MainDB->isOpen());
+        const std::string copy = MainDB->fileName();
+        EXPECT_NE(copy, original);
+        EXPECT_EQ(fs::path(copy).filename(), fs::path(original).filename());
+        EXPECT_EQ(fs::path(copy).parent_path().parent_path().string() + "/", base);
+        EXPECT_TRUE(SandboxMode);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(MainDB->fileName(), copy);
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            (void)MainDB->newNamedRecord(kKindPerson, "Probe, Paul", {});
+            MainDB->flushCacheAndSaveDB();
+        }
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+
+        dialogs.answer(mrNo); // keep the sandbox
+        menu(form, "Logout1");
+        EXPECT_FALSE(SandboxMode);
+        ASSERT_TRUE(MainDB->isOpen());
+        EXPECT_EQ(MainDB->fileName(), original);
+        EXPECT_EQ(MainDB->findByName("Probe, Paul", kKindPerson, 0), 0) << "the original stays as it was";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolderAndDataFile, SandboxStartModeTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "DataFile" : "DataPath"; });
 
 } // namespace

@@ -241,7 +241,9 @@ TEST_F(SettingsWiringTest, TheDatabaseExportWritesTheAnonymisedCopy)
         const std::string target = path("export/Data.cvd");
         fs::create_directories(path("export"));
         dbExportFileChooser() = [&target](const std::string& proposed) {
-            EXPECT_EQ(proposed, "Data.cvd");
+            // A new file beside the database: "Data.cvd" there was the live file, which the export then refused.
+            EXPECT_EQ(fs::path(proposed).filename().string(), "Data-Export.cvd");
+            EXPECT_FALSE(fs::exists(proposed));
             return target;
         };
         EXPECT_EQ(whileModal(

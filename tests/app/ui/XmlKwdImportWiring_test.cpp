@@ -7,6 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "admin/DemoRecords.h"
 #include "import/ImportJournalUnit.h"
 #include "import/ui/BookingUnit.h"
 #include "shell/ShellPages.h"
@@ -24,6 +25,7 @@
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
+#include "store/TimeBackUnit.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -40,6 +42,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -142,8 +145,8 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
         EXPECT_EQ(first.journalWindows, 1);
         EXPECT_EQ(first.journal, (std::vector<std::string>{"| Typ| Position| Bezeichnung| Neu| Buchung| Gesamt",
                                                            " 1| Cyl| 001| Z1| 2| +2| 2", " 2| Cyl| 002| Z2| 1| +1| 1",
-                                                           " 3| Key| Büro;Büro Nord;| 100| 3| +3| 3",
-                                                           " 4| Key| Haupt;| 200| 1| +1| 1"}));
+                                                           " 3| Key| Büro; Büro Nord| 100| 3| +3| 3",
+                                                           " 4| Key| Haupt| 200| 1| +1| 1"}));
         const std::int32_t z1 = named(6, "Z1");
         ASSERT_NE(z1, 0);
         EXPECT_EQ(MainDB->getField(z1, "k603"), "101");
@@ -177,6 +180,49 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
         EXPECT_EQ(viewer.journalWindows, 1);
         EXPECT_EQ(viewer.journal, first.journal);
         EXPECT_TRUE(errors().empty());
+    });
+}
+
+// A month in which the program's own tools made records: a record generator run (no change-log line per record
+// while it runs) and a KWD plan with its locking-system names. The month's snapshot, taken at the opening before
+// both, replayed to the month's end holds every record line and the names of the data file.
+TEST_F(XmlKwdImportWiringTest, AMonthOfToolRunsReplaysToTheDataFile)
+{
+    testsupport::TempDir files;
+    const std::string kwd = testsupport::copyFixture("import/plan.kwd", files);
+    runLoggedIn([&](TClavoraForm& form) {
+        const std::string snapshot = base + "TimeTravel/2026/2026-06.cvd";
+        ASSERT_TRUE(fs::exists(snapshot));
+        TDemoRequest request;
+        request.kind = 5;
+        request.count = 200;
+        request.prefix = "Person ";
+        EXPECT_EQ(GenerateDemoRecords(request, {}), 200);
+        clock.set(clock.now() + std::chrono::minutes(1));
+        (void)menuWithFile(form, "ImportKWD1", kwd);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        MainDB->flushCacheAndSaveDB();
+
+        auto recordLines = [](const TMiniDB& db) {
+            std::map<std::string, std::string> lines;
+            const TQStringList* list = db.recordList();
+            for (int i = 0; list && i < list->count(); ++i)
+                if (const std::string& line = (*list)[i]; line.starts_with("i="))
+                    lines[line.substr(0, line.find(','))] = line;
+            return lines;
+        };
+        TMiniDB past;
+        ASSERT_TRUE(past.openPastFile(snapshot, "Clavora"));
+        past.setPastState();
+        ASSERT_TRUE(
+            replayTimebackLog(past, base + "TimeTravel/2026/2026-06.tbl", nowUtc() + 1, true, nullptr, nullptr));
+        const auto now = recordLines(*MainDB);
+        const auto then = recordLines(past);
+        EXPECT_EQ(then.size(), now.size());
+        EXPECT_TRUE(then == now);
+        EXPECT_FALSE(MainDB->getHeaderValue("KeysystemNames").empty());
+        EXPECT_EQ(past.getHeaderValue("KeysystemNames"), MainDB->getHeaderValue("KeysystemNames"));
+        past.closeDB();
     });
 }
 

@@ -77,6 +77,21 @@ TEST_F(DefectCylTest, OpensWithCountOneNoActionAndToday)
     EXPECT_EQ(NextFormSeqNo(false), 1) << "Cancel draws no number";
 }
 
+TEST_F(DefectCylTest, AnEnglishStationSeesWholeLabelsAndEnglishActions)
+{
+    LanguageScope english(lngEnglish, true);
+    TDefectCylForm form;
+    form.Prepare(cylinder);
+    EXPECT_EQ(form.Label5->text(), "Quantity");
+    for (const QLabel* label : {form.Label4, form.Label5, form.Label1, form.Label2, form.Label3}) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << " is cut";
+        EXPECT_LE(label->x() + label->width(), form.CntEd->x()) << label->text().toStdString();
+    }
+    EXPECT_EQ(form.ActionCombo->itemText(0), "Defect/destruction");
+    EXPECT_EQ(form.ActionCombo->itemText(1), "Lost");
+    EXPECT_EQ(form.ActionCombo->currentIndex(), -1);
+}
+
 TEST_F(DefectCylTest, RefusalsKeepTheWindowAndEveryInput)
 {
     struct Step {

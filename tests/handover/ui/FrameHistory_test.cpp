@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -155,6 +157,33 @@ TEST_F(FrameHistoryTest, SearchingByTypeAndName)
     frame.HistNameCombo->setEditText("Niemand");
     frame.SeekBtnClick();
     EXPECT_EQ(infos().back(), history::HistoryText(history::kTextNameNotFound));
+}
+
+// The history search's selection window kept "Alle auswählen" disabled: it is offered, and choosing it shows the
+// lines of every record found, in the logs' order, each line once.
+TEST_F(FrameHistoryTest, ChoosingAllShowsTheLinesOfEveryRecordFound)
+{
+    bool allOffered = false;
+    std::vector<std::string> listed;
+    setObjectSelRunner([&](TObjectSelWin& window) {
+        allOffered = window.AllBtn->isEnabled();
+        for (int row = 1; row < window.Grid->cells().rowCount(); ++row)
+            listed.push_back(window.Grid->cells().cell(1, row));
+        return TObjectSelWin::kResultAll;
+    });
+    frame.ClassCombo->setCurrentIndex(1);
+    frame.HistNameCombo->setEditText("P");
+    frame.SeekBtnClick();
+    EXPECT_TRUE(allOffered);
+    EXPECT_EQ(listed, (std::vector<std::string>{" P", " P2"}));
+    ASSERT_EQ(dataRows(), 5) << "P's three handovers and P2's two";
+    std::vector<std::int32_t> references;
+    for (int row = 1; row <= 5; ++row)
+        references.push_back(static_cast<std::int32_t>(cells().object(0, row)));
+    EXPECT_TRUE(std::is_sorted(references.begin(), references.end()));
+    EXPECT_EQ(references, (std::vector<std::int32_t>{ref(7), ref(8), ref(9), ref(11), ref(16)}));
+    frame.ClearIfShowing(P2, 0);
+    EXPECT_EQ(dataRows(), 0) << "a handover of either clears the view";
 }
 
 TEST_F(FrameHistoryTest, TheNameBoxListsTheRecordsOfTheType)

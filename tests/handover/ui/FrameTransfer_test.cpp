@@ -12,6 +12,7 @@
 #include "shell/ShellWait.h"
 #include "store/AccessProtectUnit.h"
 #include "store/DataFileUnit.h"
+#include "store/MiniDBTexts.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
 
@@ -186,7 +187,7 @@ TEST_F(FrameTransferTest, ARefusedWriteAccessLeavesThePanelFilledAndApplicable)
         view->TransferApplyBtn->click();
     }
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(dialogs.last().text, "Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert.");
+    EXPECT_EQ(dialogs.last().text, MiniDBText(15)) << "asked whether to wait on, closed without Try again";
     EXPECT_EQ(view->panel().Order->Kind, tmIssue);
     EXPECT_TRUE(view->TransferGroupBox->isEnabled());
     EXPECT_TRUE(view->TransferApplyBtn->isEnabled());

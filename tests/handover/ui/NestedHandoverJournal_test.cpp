@@ -9,8 +9,10 @@
 
 #include "admin/InventoryTakingUnit.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "handover/InventoryCount.h"
 #include "foundation/GuidText.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/BulkToolSupport.h"
@@ -42,6 +44,8 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+
+#include <unistd.h>
 
 namespace
 {
@@ -99,14 +103,13 @@ protected:
     {
         switch (way) {
         case Way::PassBrackets: {
-            const int failedBefore = db.failedSaves();
+            TUpdateBracket update(db);
             {
-                TUpdateBracket update(db);
                 THistoryBracket history;
                 if (!issueToBoth())
                     return false;
             }
-            return db.failedSaves() == failedBefore;
+            return update.end().saved();
         }
         case Way::TableImport:
             return RunImportPass(*m_model, false, true);
@@ -301,6 +304,7 @@ enum class Save {
     AllHandovers,
     Receipt,
     Inventory,
+    KeyInventory,
     KwdImport,
     XmlImport,
     Login
@@ -329,6 +333,8 @@ const SaveCase kSaves[] = {
     {"Receipt", Save::Receipt},
     // K2 counted at 4 (stock 0): its stock and quantity, and an "Inv" line.
     {"Inventory", Save::Inventory},
+    // The same count typed into the key's inventory window.
+    {"KeyInventory", Save::KeyInventory},
     // The fixtures' locking plans: records and links, change-log lines only.
     {"KwdImport", Save::KwdImport},
     {"XmlImport", Save::XmlImport},
@@ -385,15 +391,15 @@ protected:
             TUpdateBracket update(db);
             const std::int32_t id = db.newRecord(kKindPerson);
             db.setField(id, "n", "N1");
-            HistoryLogNew(kKindPerson, id, "N1", "");
-            return true;
+            (void)HistoryLogNew(update, kKindPerson, id, "N1", "");
+            return update.end().saved();
         }
         case Save::RecordDelete: {
             TWriteAccess access(db);
             TUpdateBracket update(db);
             const bool deleted = db.deleteRecord(P2);
-            HistoryLogDelete(kKindPerson, P2, "P2");
-            return deleted;
+            (void)HistoryLogDelete(update, kKindPerson, P2, "P2");
+            return update.end().saved() && deleted;
         }
         case Save::FieldOutsideABracket:
             db.setField(K2, "total", "2");
@@ -415,6 +421,8 @@ protected:
             m_dialogs.answer(mrYes); // its question
             ImportInventorySheet();
             return true;
+        case Save::KeyInventory:
+            return SaveInventoryCount(K2, "4", "gezählt") == TInventoryResult::Saved;
         case Save::KwdImport:
             return ImportKwdPlanFile(testsupport::copyFixture("import/plan.kwd", dir));
         case Save::XmlImport:
@@ -477,6 +485,7 @@ protected:
             return false;
         }
         case Save::Inventory:
+        case Save::KeyInventory:
             return db.getField(K2, "cnt") == "4";
         case Save::KwdImport:
             return holdsActive(kKindCylinder, "Z1");
@@ -509,6 +518,7 @@ protected:
             EXPECT_EQ(transferLines("Pdf"), changed(save) ? 1 : 0);
             break;
         case Save::Inventory:
+        case Save::KeyInventory:
             EXPECT_EQ(transferLines("Inv"), changed(save) ? 1 : 0);
             break;
         case Save::Login:
@@ -639,8 +649,11 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
         if (step == TSaveStep::JournalRemoved)
             block();
     });
-    (void)runSave(s.save);
+    const bool reported = runSave(s.save);
     setSaveStepHook(nullptr);
+    if (s.save == Save::RecordNew || s.save == Save::RecordDelete || s.save == Save::KeyInventory) {
+        EXPECT_FALSE(reported) << "the caller learns from the save that it was refused";
+    }
     EXPECT_FALSE(changed(s.save)) << "memory holds the file as it is";
     EXPECT_EQ(errorBoxes().size(), 1u) << "told once";
     EXPECT_TRUE(boxes(TMsgDlgType::Information).empty()) << "nothing is said to be done";
@@ -657,6 +670,104 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveJournalAppendTest, ::testing::ValuesIn(kSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a kill inside a log append ----
+
+// The two logs a save's lines go to.
+enum class Log { Year, Change };
+
+struct TornCase {
+    const char* name;
+    Log log;
+    TSaveStep before;   // the save stopped before this log's lines: at the step that comes before them
+    std::size_t stopAt; // an append to it stopped after so many bytes: inside a record of the group's second line
+};
+
+void PrintTo(const TornCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const TornCase kTorn[] = {
+    {"YearLog", Log::Year, TSaveStep::ChangeLogWritten, 300},
+    {"ChangeLog", Log::Change, TSaveStep::DataFileWritten, 100},
+};
+
+class TornLogTest : public SaveJournalTest, public ::testing::WithParamInterface<TornCase>
+{
+protected:
+    std::string logOf(Log log) const { return log == Log::Year ? logFile(2025) : monthLog(); }
+    // The first line the journal holds for the log, as the log stores it.
+    std::string firstJournalLine(Log log) const
+    {
+        std::ifstream in(journal(), std::ios::binary);
+        for (std::string text; std::getline(in, text);) {
+            const std::size_t tab = text.find('\t');
+            if (tab == std::string::npos || text.front() == '@' || (text.front() == '=') != (log == Log::Change))
+                continue;
+            std::string line;
+            for (std::size_t i = tab + 1; i + 1 < text.size(); i += 2)
+                line += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+            std::string stored;
+            encodeLogLine(stored, line, log == Log::Year);
+            return stored;
+        }
+        return {};
+    }
+    static bool endsInLineEnd(const std::string& path) { return testsupport::readFileBytes(path).ends_with("\r\n"); }
+    // The special delete of both holders: every deletion and every return has its line, and the month replays to the
+    // data file.
+    void expectEveryLineOnce()
+    {
+        EXPECT_TRUE(changed(Save::PersonsWithKeys));
+        EXPECT_EQ(transferLines("Trans3"), 2);
+        EXPECT_EQ(transferLines("Del"), 2);
+        EXPECT_FALSE(fs::exists(journal()));
+        expectChangeLogAgrees();
+    }
+};
+
+// The save stopped before the log's lines, and the log made to end in the first 60 bytes of the first of them: the
+// next opening appends them all after the lines before the piece, none glued to it.
+TEST_P(TornLogTest, ALogEndingInAPieceOfALineLosesNoLineAtTheNextOpening)
+{
+    const TornCase& c = GetParam();
+    prepareSave(Save::PersonsWithKeys);
+    killedAt(
+        {c.name, c.before, 1, true}, [] {}, [](TSaveStep) {}, [&] { return runSave(Save::PersonsWithKeys); });
+    const std::string line = firstJournalLine(c.log);
+    ASSERT_GT(line.size(), 60u);
+    std::ofstream(logOf(c.log), std::ios::binary | std::ios::app) << line.substr(0, 60);
+
+    reopenAsNextRun();
+    EXPECT_TRUE(endsInLineEnd(logOf(c.log)));
+    expectEveryLineOnce();
+}
+
+// A kill inside the append of the group's lines to the log: the same, and the log no longer ends in the piece.
+TEST_P(TornLogTest, AnAppendStoppedHalfwayLosesNoLineAtTheNextOpening)
+{
+    const TornCase& c = GetParam();
+    prepareSave(Save::PersonsWithKeys);
+    const std::string log = logOf(c.log);
+    const std::size_t stopAt = c.stopAt;
+    killedAt(
+        {c.name, TSaveStep::JournalRemoved, 1000, true},
+        [log, stopAt] {
+            setLogAppendStopForTesting(
+                [log, stopAt](const std::string& file) { return file == log ? stopAt : SIZE_MAX; },
+                [] { ::_exit(kKilledExit); });
+        },
+        [](TSaveStep) {}, [&] { return runSave(Save::PersonsWithKeys); });
+    EXPECT_FALSE(endsInLineEnd(log)) << "stopped inside a line";
+
+    reopenAsNextRun();
+    EXPECT_TRUE(endsInLineEnd(log));
+    expectEveryLineOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, TornLogTest, ::testing::ValuesIn(kTorn),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An import's check pass saves what its rows need first (the locking system the plan names): refused there, the
@@ -677,5 +788,67 @@ TEST_F(SaveJournalTest, AnImportRefusedAtItsCheckPassIsToldOnce)
     reopenAsNextRun();
     expectChangeLogAgrees();
 }
+
+// What the user is told names what the user did, once: the lines a bulk delete or an import could not write are the
+// deletion's or the import's, and a refused save says in one sentence that the deletion or the import was not saved.
+struct MessageCase {
+    const char* name;
+    Save save;
+    bool refused; // the journal cannot be written; else the log of the save's lines takes none
+    TLngId language;
+    const char* says;
+    const char* neverSays;
+};
+
+void PrintTo(const MessageCase& m, std::ostream* out)
+{
+    *out << m.name;
+}
+
+const MessageCase kMessages[] = {
+    {"DeletionKeptEnglish", Save::PersonsWithKeys, false, lngEnglish, "history lines of this deletion", "handover"},
+    {"DeletionKeptGerman", Save::PersonsWithKeys, false, lngGerman, "zu dieser Löschung", "Übergabe"},
+    {"DeletionRefusedEnglish", Save::PersonsWithKeys, true, lngEnglish, "The deletion was not saved", "handover"},
+    {"DeletionRefusedGerman", Save::PersonsWithKeys, true, lngGerman, "Die Löschung wurde nicht gespeichert",
+     "Übergabe"},
+    {"ReturnsRefusedGerman", Save::AllHandovers, true, lngGerman, "Die Löschung wurde nicht gespeichert",
+     "Die Übergabe wurde nicht gespeichert"},
+    {"ImportKeptEnglish", Save::KwdImport, false, lngEnglish, "change-log lines of this import", "this change"},
+    {"ImportRefusedEnglish", Save::KwdImport, true, lngEnglish, "The import was not saved: the file that keeps",
+     "The change was not saved"},
+    {"ImportRefusedGerman", Save::XmlImport, true, lngGerman, "Der Import wurde nicht gespeichert: die Datei",
+     "Die Änderung wurde nicht gespeichert"},
+};
+
+class SaveMessageTest : public SaveJournalTest, public ::testing::WithParamInterface<MessageCase>
+{
+};
+
+TEST_P(SaveMessageTest, NamesTheUsersActionOnce)
+{
+    const MessageCase& m = GetParam();
+    const LanguageScope texts(m.language, true);
+    prepareSave(m.save);
+    if (m.refused)
+        fs::create_directory(journal());
+    else
+        closeLogOf(m.save);
+    (void)runSave(m.save);
+    const std::vector<std::string> told = m.refused ? errorBoxes() : warnings();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find(m.says), std::string::npos) << told.front();
+    EXPECT_EQ(told.front().find(m.neverSays), std::string::npos) << told.front();
+    const std::string notSaved = m.language == lngGerman ? "nicht gespeichert" : "not saved";
+    const std::size_t first = told.front().find(notSaved);
+    EXPECT_EQ(told.front().find(notSaved, first == std::string::npos ? 0 : first + 1), std::string::npos)
+        << "one sentence: " << told.front();
+    if (m.refused)
+        fs::remove(journal());
+    else
+        openLogOf(m.save);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, SaveMessageTest, ::testing::ValuesIn(kMessages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -71,8 +72,11 @@ TEST_F(ObjectSelWinTest, IdsArePaddedByTwoBlanksPerMissingDigitAndOkWaitsForADat
         names = column(window, 1);
         EXPECT_FALSE(window.OkBtn->isEnabled());
         EXPECT_FALSE(window.AllBtn->isEnabled());
+        window.show();
+        const std::int32_t before = window.selectedId();
         clickRow(window, 0);
-        EXPECT_FALSE(window.OkBtn->isEnabled()) << "the header row is no choice";
+        EXPECT_EQ(window.selectedId(), before) << "the header row is no choice";
+        EXPECT_EQ(window.OkBtn->isEnabled(), before != 0) << "OK follows the current row";
         window.GridDblClick(0);
         EXPECT_TRUE(window.isVisible()) << "a double click on the header does nothing";
         clickRow(window, 3);
@@ -167,6 +171,36 @@ TEST_F(ObjectSelWinTest, TheDoorColumnShowsWholeNames)
     (void)ChooseDoorOnFloor(house, "EG");
     EXPECT_GT(needed, 70);
     EXPECT_GE(width, needed);
+}
+
+// Shown as the history search shows it: every name whole (they were cut to "Empl..."), and the row the grid makes
+// current, or the one reached with the keys, can be taken with OK at once.
+TEST_F(ObjectSelWinTest, AShownWindowShowsWholeNamesAndItsCurrentRowCanBeTaken)
+{
+    const std::vector<TObjectSelEntry> entries = {
+        {"Employee 5 of the locksmith's workshop", 5}, {"Employee 50", 50}, {"Employee 51", 51}};
+    int nameWidth = 0;
+    int needed = 0;
+    bool okAtOnce = false;
+    setObjectSelRunner([&](TObjectSelWin& window) {
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        window.Grid->setFocus();
+        QApplication::processEvents();
+        nameWidth = window.Grid->columnWidth(1);
+        needed = QFontMetrics(window.Grid->font())
+                     .horizontalAdvance(QString::fromUtf8(" Employee 5 of the locksmith's workshop"));
+        okAtOnce = window.selectedId() != 0 && window.OkBtn->isEnabled();
+        QTest::keyClick(window.Grid, Qt::Key_Down);
+        EXPECT_TRUE(window.OkBtn->isEnabled());
+        window.OkBtn->click();
+        return window.result();
+    });
+    EXPECT_EQ(SelectObjectFromList(entries, false), 50);
+    EXPECT_GT(needed, 200);
+    EXPECT_GE(nameWidth, needed);
+    EXPECT_TRUE(okAtOnce) << "the first row is shown as current: OK takes it";
 }
 
 TEST_F(ObjectSelWinTest, ChooseBuildingListsActiveBuildingsByNameWithoutAll)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -81,6 +82,35 @@ TEST_F(PinningFrameTest, CaptionsAreTranslated)
     LanguageScope english(lngEnglish, true);
     frame.ShowPinning("\t4\t4;3;");
     EXPECT_EQ(shown(), (std::vector<std::string>{"Sum|4", "Build-up pins|3", "Rotor pins|4"}));
+}
+
+// After a pinning was saved the cylinder page drew "Summe / Aufbaustifte / Rotorstifte" over its "Anzahl" row: the
+// frame only resized itself, and the page's layout kept the old room. The layout now gives the rows their room, and
+// a caption longer than its column (English "Build-up pins") keeps clear of the values.
+TEST(PinningFrameInAPage, TheRowsBelowMoveDownAndCaptionsKeepClearOfTheValues)
+{
+    LanguageScope english(lngEnglish, true);
+    QWidget page;
+    auto* layout = new QGridLayout(&page);
+    auto* frame = new TPinningFrame(&page);
+    frame->OnHeightChanged = [&page] { page.updateGeometry(); };
+    auto* below = new QLabel(QStringLiteral("Quantity"), &page);
+    layout->addWidget(new QLabel(QStringLiteral("Pinning:"), &page), 0, 0, Qt::AlignTop);
+    layout->addWidget(frame, 0, 1);
+    layout->addWidget(below, 1, 1);
+    layout->setRowStretch(2, 1);
+    page.resize(400, 400);
+    page.show();
+    frame->ShowPinning("KS 7\t753\t421;332;1;");
+    QApplication::processEvents();
+    layout->activate();
+    EXPECT_EQ(frame->height(), 80);
+    EXPECT_GE(below->y(), frame->y() + frame->height()) << "the row below lies under the pinning";
+    for (int i = 0; i < frame->RowCount(); ++i) {
+        const QLabel* caption = frame->CaptionLabel(i);
+        EXPECT_LE(caption->x() + caption->width(), frame->ValueLabel(i)->x()) << caption->text().toStdString();
+        EXPECT_LE(frame->ValueLabel(i)->x() + frame->ValueLabel(i)->width(), frame->width());
+    }
 }
 
 class PinningFormTest : public testing::Test

@@ -208,6 +208,7 @@ TEST_F(StampedKeysFrameTest, NewRangeOfMarkingsSavedFromTheEditPanel)
         frame->CabinetCombo->setCurrentIndex(0);
         frame->HookEd->setText("7");
         dialogs.answer(mrYes);
+        dialogs.answer(mrYes); // more copies than the key's total
         frame->EdSaveBtn->click();
         EXPECT_TRUE(frame->EdPanel->isHidden());
         EXPECT_TRUE(frame->CopiesGrid->isEnabled());

@@ -309,6 +309,23 @@ const InventoryStayCase kStays[] = {
 INSTANTIATE_TEST_SUITE_P(Counts, InventoryStaysOpenTest, ::testing::ValuesIn(kStays),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(StockWindowsTest, InventoryWindowIsWideEnoughForItsWholeCaption)
+{
+    int shown = 0;
+    int caption = 0;
+    whileModal([&] {
+        TIventurForm* form = inventoryForm();
+        shown = form->width();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        // The title bar holds the caption beside the window's icon and its three buttons.
+        caption = QFontMetrics(bold).horizontalAdvance(form->windowTitle()) + 100;
+        form->CancelBtn->click();
+    });
+    EXPECT_FALSE(ShowInventoryForm(K));
+    EXPECT_GE(shown, caption);
+}
+
 TEST_F(StockWindowsTest, InventoryCancelWritesNothing)
 {
     const std::size_t lines = historyLines(2025).size();

@@ -8,6 +8,7 @@
 #include "import/ImportHandoverRows.h"
 #include "shell/Services.h"
 #include "store/CoreTexts.h"
+#include "store/MiniDBTexts.h"
 #include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,9 @@ TEST_F(HandoverImportTest, WriteAccessHeldElsewhereWritesNothing)
     ASSERT_EQ(bert.send("begin"), "begin 1");
     const std::string before = testsupport::readFileBytes(dataFile());
 
-    EXPECT_EQ(importRow({"03.05.2021", "", "Ausgabe", "1"}, K1, meier), CoreText(27));
+    // The unattended row's refusal ends in that nothing was saved (the wait's question went unanswered).
+    const std::string refusal = importRow({"03.05.2021", "", "Ausgabe", "1"}, K1, meier);
+    EXPECT_TRUE(refusal.ends_with(MiniDBText(15))) << refusal;
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
     EXPECT_TRUE(transLines(2021).empty());
     EXPECT_EQ(bert.send("quit"), "bye");

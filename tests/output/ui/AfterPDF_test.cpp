@@ -163,6 +163,26 @@ TEST_F(AfterPdfTest, AListInATemporaryFileOffersNoKeepingAndDeleteRemovesTheSign
     delete order;
 }
 
+// A Word document is named as one: the window said "PDF nochmal öffnen" / "PDF löschen" after a ".docx".
+TEST_F(AfterPdfTest, AWordDocumentsActionsNameAWordDocument)
+{
+    auto* order = new TPrintOrder;
+    order->ResultFile = file("tmp/receipt.docx", "PK");
+    order->ResultIsTemporary = true;
+    std::vector<std::string> captions;
+    const int result = run(order, [&](TAfterPDFFrame* f) {
+        for (const QPushButton* b : {f->OpenFileBtn, f->KeepBtn, f->DeleteBtn})
+            captions.push_back(b->text().toStdString());
+        click(f->DeleteBtn);
+    });
+    EXPECT_EQ(result, kModalClose);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Word-Dokument nochmal öffnen", "Word-Dokument behalten",
+                                                  "Word-Dokument löschen"}));
+    for (const std::string& caption : captions)
+        EXPECT_EQ(caption.find("PDF"), std::string::npos) << caption;
+    delete order;
+}
+
 // Every caption fits its button, in German and in English, for a temporary and a filed document and while renaming;
 // the buttons of a row neither overlap nor leave the window.
 TEST_F(AfterPdfTest, EveryButtonIsWideEnoughForItsCaption)

@@ -172,6 +172,10 @@ TEST_F(HtmlEditorTest, TheWindowIsDrawnWholeInBothModes)
                 EXPECT_GE(line->y(), lines[i - 1]->y() + lines[i - 1]->height()) << line->text().toStdString();
             }
         }
+        // No empty band above the help where the row below the mode choice holds nothing.
+        if (f.SystemLabel->text().isEmpty() && f.PlaceholdersBtn->y() == f.HtmlRadio->y() - 2) {
+            EXPECT_LE(f.HtmlInfoPanel->y() - (f.HtmlRadio->y() + f.HtmlRadio->height()), 12);
+        }
         EXPECT_TRUE(text.contains(QStringLiteral("<html>"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("<body>"))) << text.toStdString();
 
@@ -188,13 +192,18 @@ TEST_F(HtmlEditorTest, TheWindowIsDrawnWholeInBothModes)
 
 TEST_F(HtmlEditorTest, ClosingAfterTypingAsksToSave)
 {
+    // Escape on the question goes back to the edits; No drops them.
+    dialogs.answer(mrCancel);
     dialogs.answer(mrNo);
     run(0, [](THtmlEditorFrame& f, TWindowFrame& w) {
         f.SynEdit1->appendPlainText("<!-- neu -->");
         w.WindowCloseBtnClick();
+        EXPECT_FALSE(w.isHidden());
+        EXPECT_TRUE(f.SynEdit1->toPlainText().contains(QStringLiteral("<!-- neu -->")));
+        w.WindowCloseBtnClick();
         EXPECT_TRUE(w.isHidden());
     });
-    ASSERT_EQ(dialogs.requests().size(), 1U);
+    ASSERT_EQ(dialogs.requests().size(), 2U);
     EXPECT_EQ(dialogs.last().text, "Änderungen speichern?");
     EXPECT_EQ(templateCount(), 0);
 

@@ -203,20 +203,39 @@ TEST_F(PrintSelectTest, SpreadsheetStaysOpenWhenTheSaveDialogIsCancelledAndClear
     EXPECT_FALSE(order->SignAutostart);
 }
 
-TEST_F(PrintSelectTest, WordWithAnHtmlTemplateStaysOpenWithText282UntilCancelled)
+// "Word-Dokument" was offered with every template and then refused at OK with text 282: it is offered only while the
+// chosen template is a Word template.
+TEST_F(PrintSelectTest, WordIsOfferedOnlyWithAWordTemplate)
 {
+    const std::string docx = program.path().string() + "/Liste.docx";
+    std::ofstream(docx) << "docx";
+    const std::int32_t own = db.newRecord(kKindPrintTemplate);
+    db.setField(own, "n", "Liste in Word");
+    db.setField(own, "dskind", "5");
+    db.setField(own, "transtype", "10");
+    db.setField(own, "useWord", "1");
+    db.setField(own, "WordFN", docx);
     TPrintSelectFrame* f = open();
     f->AddWhatChoice("alle", 1, true, false, true);
     const int result = run(f, [&] {
+        const int word = f->TemplateCombo->findText(QStringLiteral("Liste in Word"));
+        f->TemplateCombo->setCurrentIndex(word == 0 ? 1 : 0);
+        f->TemplateComboSelect();
+        EXPECT_FALSE(f->WordRadio->isEnabled()) << "an HTML template makes no Word document";
         click(f->WordRadio);
+        EXPECT_FALSE(f->WordRadio->isChecked());
+        f->TemplateCombo->setCurrentIndex(word);
+        f->TemplateComboSelect();
+        EXPECT_TRUE(f->WordRadio->isEnabled());
+        click(f->WordRadio);
+        f->TemplateCombo->setCurrentIndex(word == 0 ? 1 : 0);
+        f->TemplateComboSelect();
+        EXPECT_TRUE(f->PdfRadio->isChecked()) << "leaving the Word template leaves Word";
         click(f->hostFrame()->okBtn());
-        EXPECT_FALSE(f->hostFrame()->isHidden());
-        click(f->hostFrame()->cancelBtn());
     });
-    EXPECT_EQ(result, kModalCancel);
-    ASSERT_EQ(ui.errorBoxes().size(), 1u);
-    EXPECT_EQ(ui.errorBoxes()[0], lngNumberedText(282));
-    EXPECT_EQ(order->OutputKind, kOutputWord) << "the choices are read on cancel too";
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_TRUE(ui.errorBoxes().empty());
+    EXPECT_EQ(order->OutputKind, kOutputPdf);
 }
 
 TEST_F(PrintSelectTest, TheTemplateComboListsOwnTemplatesAndResolvesOnSelection)
@@ -307,12 +326,12 @@ TEST_F(PrintSelectTest, WordOffersTheTemplateChoiceAndClosesWithAWordTemplate)
     TPrintSelectFrame* f = open();
     f->AddWhatChoice("alle", 1, true, false, true);
     const int result = run(f, [&] {
+        f->TemplateCombo->setCurrentIndex(f->TemplateCombo->findText(QStringLiteral("Liste in Word")));
+        f->TemplateComboSelect();
         click(f->WordRadio);
         EXPECT_TRUE(f->TemplateCombo->isEnabled());
         EXPECT_TRUE(f->TemplateEdBtn->isEnabled());
         EXPECT_FALSE(f->LandscapeCheck->isEnabled()) << "landscape is a PDF page setting";
-        f->TemplateCombo->setCurrentIndex(f->TemplateCombo->findText(QStringLiteral("Liste in Word")));
-        f->TemplateComboSelect();
         click(f->hostFrame()->okBtn());
     });
     EXPECT_EQ(result, kModalOk);

@@ -547,14 +547,15 @@ TEST(RightsEditorTexts, ShippedLanguageFileTranslatesThem)
     }
 }
 
-// Opened in English, a window shows every caption in English: the shipped file holds each German caption and the
-// window applies it.
+// Opened in English, a window shows every caption and its title in English: the shipped file holds each German caption
+// and the window applies it.
 template <class Form> void expectEnglishCaptions()
 {
     TLngEnvironment english;
     ASSERT_NE(english.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
     const auto captions = [](const Form& form) {
-        std::vector<std::pair<std::string, std::string>> named;
+        // The title too: "Restriktionen" stood German over an English window.
+        std::vector<std::pair<std::string, std::string>> named{{"title", form.windowTitle().trimmed().toStdString()}};
         for (QAbstractButton* button : form.template findChildren<QAbstractButton*>())
             named.emplace_back(button->objectName().toStdString(), button->text().toStdString());
         for (QLabel* label : form.template findChildren<QLabel*>())

@@ -1,4 +1,6 @@
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StatusMsgList.h"
 #include "foundation/ui/ParentLookup.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DesktopServices.h"
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -389,6 +392,40 @@ TEST(ModalHelpers, LinkOpensWithFeedback)
     aWinObj().linkClick(&notALabel);
     EXPECT_EQ(log.size(), 1u);
     desktopServices() = saved;
+}
+
+// On a machine without a program to open documents (no "xdg-open") a linked file or a website item showed nothing
+// and logged nothing: the installed opener tells the user and logs it, for every caller.
+TEST(ModalHelpers, AnAddressNothingOpensIsToldAndLogged)
+{
+    const TDesktopServices saved = desktopServices();
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    testsupport::TempDir empty;
+    ::setenv("PATH", empty.path().string().c_str(), 1);
+    TScriptedDialogHost dialogs;
+    const TScopedDialogHost host(&dialogs);
+    TStatusMsgList log;
+    TStatusMsgList* const savedLog = gStatusLog;
+    gStatusLog = &log;
+
+    installQtDesktopServices();
+    const std::string document = empty.file("Plan.pdf");
+    testsupport::writeFileBytes(document, "%PDF-1.4");
+    const bool opened = desktopServices().openAddress(document);
+    const bool website = desktopServices().openAddress("https://example.org");
+
+    gStatusLog = savedLog;
+    ::setenv("PATH", savedPath.c_str(), 1);
+    desktopServices() = saved;
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(website);
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].kind, TMsgDlgType::Error);
+    EXPECT_NE(dialogs.requests()[0].text.find(document), std::string::npos) << dialogs.requests()[0].text;
+    EXPECT_NE(dialogs.requests()[1].text.find("https://example.org"), std::string::npos);
+    ASSERT_EQ(log.count(), 2);
+    EXPECT_EQ(log.entry(0).info, document);
 }
 
 TEST(WindowPlacement, CentresAWindowAndAControl)

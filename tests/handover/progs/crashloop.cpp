@@ -1,0 +1,719 @@
+// The crash test of the saves: a child process saves in a loop (a record page's New, Change and Delete; a handover at
+// top level and two inside one bracket as the import pass makes them; a return; "Delete persons without keys";
+// "Delete all persons" of a department of 1,000 holders and the bracket that makes them; a table import of handover
+// rows) and is killed with SIGKILL at a random moment, or, for a share of the kills, inside a log append of a large
+// save. Each time the client is opened as the next run opens it, and everything must agree: the data file opens, no
+// log ends in a piece of a line, one "New" line per record the loop made that the file holds and none for one it does
+// not, one "Del" line per deleted record, one issue line per holding and one return line per ended holding with the
+// key's stock as the lines say, no line twice, the month's snapshot with its change log replayed equals the data file,
+// and the journal is gone.
+//
+//   handover_crashloop [--seed N] [--kills N] [--lines-outside-saves]
+//
+// --lines-outside-saves adds the key's inventory window to the loop, whose "Inv" line is written before its save
+// (checked: the last "Inv" line states the stock the file holds). It prints its figures and ends with 0 when every
+// check held.
+#include "handover/HistoryJournalTestSupport.h"
+
+#include "admin/SpecialDeleteUnit.h"
+#include "foundation/LogLineCodec.h"
+#include "foundation/MsgDlgUnit.h"
+#include "handover/BulkToolSupport.h"
+#include "handover/ImportTransferExecution.h"
+#include "handover/InventoryCount.h"
+#include "handover/TransferExecution.h"
+#include "import/ImportHandoverRows.h"
+#include "import/ImportPass.h"
+#include "import/ImportUnit.h"
+#include "shell/BulkToolServices.h"
+#include "shell/Services.h"
+#include "store/HistoryBracket.h"
+#include "store/HolderLists.h"
+#include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
+#include "tables/FieldCatalogue.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace journaltest;
+
+struct TOptions {
+    unsigned seed = 1;
+    int kills = 30;
+    bool linesOutsideSaves = false;
+};
+TOptions gOptions;
+
+constexpr int kDepartmentSize = 1000;
+constexpr int kDepartmentKeys = 20;
+const std::string kDepartment = "D1000";
+
+enum class Op {
+    RecordNew,
+    RecordChange,
+    RecordDelete,
+    IssueTopLevel,
+    IssueTwoInOneBracket,
+    Return,
+    DeletePersonsWithoutKeys,
+    MakeDepartment,
+    DeleteDepartment,
+    TableImport,
+    InventoryWindow,
+    Count
+};
+
+const char* const kOpNames[] = {"RecordNew",
+                                "RecordChange",
+                                "RecordDelete",
+                                "IssueTopLevel",
+                                "IssueTwoInOneBracket",
+                                "Return",
+                                "DeletePersonsWithoutKeys",
+                                "MakeDepartment",
+                                "DeleteDepartment",
+                                "TableImport",
+                                "InventoryWindow"};
+
+const char* const kStepNames[] = {"before its journal", "journal written", "data file written",
+                                  "change log written", "history written", "journal removed"};
+
+// What the child was doing, shared with the parent across the fork.
+struct TChildState {
+    int op = -1;
+    int step = 0;      // the last save step reached in the op (0: none yet)
+    int ops = 0;       // ops finished
+    int done[16] = {}; // per op, over every child
+    int aimed = 0;     // the child ended itself where it was aimed
+};
+
+enum class TKillMode {
+    AnyMoment,
+    BeforeDataFile, // at a save's step before the data file: the journal written, the change not saved
+    InsideAppend,   // inside a log append of a large save, at a random byte
+};
+
+// Every box answered as the user who wants it done.
+class YesHost : public IDialogHost
+{
+public:
+    TDialogAnswer execute(const TDialogRequest&) override { return {mrYes, {}, false}; }
+};
+
+struct TFigures {
+    int kills = 0;
+    int stoppedInAppend = 0;
+    int beforeDataFile = 0;
+    int torn = 0; // kills that left a log ending in a piece of a line
+    int lost = 0;
+    int doubled = 0;
+    int otherFaults = 0;
+    std::map<std::string, int> where;
+};
+
+class CrashLoop : public HistoryJournalTest
+{
+protected:
+    void SetUp() override
+    {
+        HistoryJournalTest::SetUp();
+        db.setField(K, "cnt", "60");
+        db.setField(K, "total", "62");
+        EXPECT_TRUE(db.setLinkAttr(K, C, "ct", "60"));
+        EXPECT_TRUE(db.setLinkAttr(K, C, "tl", "62"));
+        m_keys = {K};
+        // The department's keys: a handover reads its key's holdings whole, so they are spread over several keys.
+        for (int i = 0; i < kDepartmentKeys; ++i) {
+            const std::int32_t key = named(kKindKey, "KB" + std::to_string(i));
+            db.setField(key, "cnt", "100000");
+            db.setField(key, "total", "100000");
+            db.link(key, C, 4, 8);
+            EXPECT_TRUE(db.setLinkAttr(key, C, "ct", "100000"));
+            EXPECT_TRUE(db.setLinkAttr(key, C, "tl", "100000"));
+            m_keys.push_back(key);
+        }
+        m_departmentKeys.assign(m_keys.begin() + 1, m_keys.end());
+        db.flushCacheAndSaveDB();
+        m_firstLoopId = db.lastId() + 1;
+        for (const std::int32_t key : m_keys)
+            m_pieces[key] = std::atol(db.getField(key, "cnt").c_str()) + heldByPersons(key);
+        loadTable();
+        m_state = static_cast<TChildState*>(
+            ::mmap(nullptr, sizeof(TChildState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(m_state, MAP_FAILED);
+    }
+    void TearDown() override
+    {
+        ::munmap(m_state, sizeof(TChildState));
+        m_model.reset();
+        setImportRowKindStep(kKindHandover, {});
+        HistoryJournalTest::TearDown();
+    }
+
+    // ---- the child ----
+
+    [[noreturn]] void childLoop(unsigned seed, TKillMode mode)
+    {
+        std::mt19937 random(seed);
+        reopenClient();
+        const bool stopInAppend = mode == TKillMode::InsideAppend;
+        // Killed at the how-manieth save's step before the data file, when so aimed.
+        const int beforeDataFile =
+            mode == TKillMode::BeforeDataFile ? std::uniform_int_distribution<int>(1, 8)(random) : 0;
+        setSaveStepHook([this, beforeDataFile, reached = 0](TSaveStep step) mutable {
+            m_state->step = static_cast<int>(step);
+            if (step == TSaveStep::DataFileBefore && ++reached == beforeDataFile) {
+                m_state->aimed = 1;
+                ::raise(SIGKILL);
+            }
+        });
+        if (stopInAppend) {
+            // The large saves' appends run a few ms: a kill lands inside one at a random byte.
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(1000, 250000)(random);
+            setLogAppendStopForTesting([at](const std::string&) { return at; },
+                                       [this] {
+                                           m_state->aimed = 1;
+                                           ::raise(SIGKILL);
+                                       });
+        }
+        for (int seq = 0;; ++seq) {
+            Op op = static_cast<Op>(std::uniform_int_distribution<int>(0, static_cast<int>(Op::Count) - 1)(random));
+            if (op == Op::InventoryWindow && !gOptions.linesOutsideSaves)
+                op = Op::IssueTopLevel;
+            if (stopInAppend && departmentSize() == 0)
+                op = Op::MakeDepartment;
+            else if (stopInAppend)
+                op = Op::DeleteDepartment;
+            m_state->op = static_cast<int>(op);
+            m_state->step = 0;
+            run(op, random);
+            ++m_state->ops;
+            ++m_state->done[static_cast<int>(op)];
+            clock.set(clock.now() + std::chrono::seconds(1));
+        }
+    }
+
+    void run(Op op, std::mt19937& random)
+    {
+        const auto pick = [&random](const std::vector<std::int32_t>& ids) {
+            return ids.empty() ? 0 : ids[std::uniform_int_distribution<std::size_t>(0, ids.size() - 1)(random)];
+        };
+        switch (op) {
+        case Op::RecordNew: {
+            const std::string name = !activeNamed("P")    ? "P"
+                                     : !activeNamed("P2") ? "P2"
+                                                          : "N" + std::to_string(++m_seq);
+            TWriteAccess access(db);
+            TUpdateBracket update(db);
+            const std::int32_t id = db.newRecord(kKindPerson);
+            db.setField(id, "n", name);
+            HistoryLogNew(kKindPerson, id, name, "");
+            break;
+        }
+        case Op::RecordChange: {
+            const std::int32_t id = pick(loopPersons(false));
+            if (id == 0)
+                break;
+            const std::string old = db.getField(id, "n");
+            const std::string name = "N" + std::to_string(++m_seq);
+            TWriteAccess access(db);
+            TUpdateBracket update(db);
+            db.setField(id, "n", name);
+            HistoryLogRename(kKindPerson, id, old, name);
+            break;
+        }
+        case Op::RecordDelete: {
+            const std::int32_t id = pick(loopPersons(true));
+            if (id == 0)
+                break;
+            TWriteAccess access(db);
+            TUpdateBracket update(db);
+            if (db.deleteRecord(id))
+                HistoryLogDelete(kKindPerson, id, db.getField(id, "n"));
+            break;
+        }
+        case Op::IssueTopLevel: {
+            const std::int32_t to = pick(holdersToBe());
+            if (to == 0)
+                break;
+            auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, to});
+            (void)ExecuteTransferOrder(one.get());
+            break;
+        }
+        case Op::IssueTwoInOneBracket: {
+            const std::int32_t first = pick(holdersToBe()), second = pick(holdersToBe());
+            if (first == 0 || second == 0)
+                break;
+            TUpdateBracket update(db);
+            THistoryBracket history;
+            TTransferOrderList orders;
+            orders.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, first}));
+            orders.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, second}));
+            int failed = -1;
+            (void)ExecuteTransferOrderList(&orders, failed, nullptr);
+            break;
+        }
+        case Op::Return: {
+            const auto holdings = LoadHoldersOf(K, 0, false);
+            std::vector<const TOwnerInfo*> held;
+            for (const auto& h : *holdings)
+                if (h->holderType == kHolderPerson && !h->guid.empty())
+                    held.push_back(h.get());
+            if (held.empty())
+                break;
+            const TOwnerInfo* h = held[std::uniform_int_distribution<std::size_t>(0, held.size() - 1)(random)];
+            auto back = ending(tmReturn, K, h->guid, {kEndpointPerson, h->holderId}, {kEndpointStock, C});
+            (void)ExecuteTransferOrder(back.get());
+            break;
+        }
+        case Op::DeletePersonsWithoutKeys:
+            (void)DeletePersonsWithoutKeys();
+            break;
+        case Op::MakeDepartment:
+            if (departmentSize() == 0)
+                makeDepartment();
+            break;
+        case Op::DeleteDepartment:
+            (void)DeleteAllOfKind("Personen", kKindPerson, 0, 0, "", kDepartment, 0);
+            break;
+        case Op::TableImport:
+            (void)RunImportPass(*m_model, false, true);
+            break;
+        case Op::InventoryWindow:
+            (void)SaveInventoryCount(K2, std::to_string(1 + (++m_seq % 40)), "");
+            break;
+        case Op::Count:
+            break;
+        }
+    }
+
+    // 1,000 new persons of the department, each holding one piece of a department key: one save of 2,000 lines.
+    void makeDepartment()
+    {
+        TWriteAccess access(db);
+        TUpdateBracket update(db);
+        THistoryBracket history;
+        TTransferOrderList orders;
+        for (int i = 0; i < kDepartmentSize; ++i) {
+            const std::string name = "H" + std::to_string(++m_seq);
+            const std::int32_t id = db.newRecord(kKindPerson);
+            db.setField(id, "n", name);
+            db.setField(id, "Abt", kDepartment);
+            HistoryLogNew(kKindPerson, id, name, "");
+            const std::int32_t key = m_departmentKeys[static_cast<std::size_t>(i) % m_departmentKeys.size()];
+            orders.addOrder(order(tmIssue, key, {kEndpointStock, C}, {kEndpointPerson, id}));
+        }
+        int failed = -1;
+        (void)ExecuteTransferOrderList(&orders, failed, nullptr);
+    }
+
+    // ---- the client as the loop sees it ----
+
+    std::vector<std::int32_t> activePersons()
+    {
+        TItemList ids;
+        (void)db.listIdsOfClass(kKindPerson, ids);
+        std::vector<std::int32_t> out;
+        for (const TItemValue id : ids)
+            if (db.isActive(static_cast<std::int32_t>(id)))
+                out.push_back(static_cast<std::int32_t>(id));
+        return out;
+    }
+    bool activeNamed(const std::string& name)
+    {
+        for (const std::int32_t id : activePersons())
+            if (db.getField(id, "n") == name)
+                return true;
+        return false;
+    }
+    // The loop's own persons outside the department (without holdings when asked).
+    std::vector<std::int32_t> loopPersons(bool withoutHoldings)
+    {
+        std::vector<std::int32_t> out;
+        for (const std::int32_t id : activePersons()) {
+            if (id < m_firstLoopId || db.getField(id, "Abt") == kDepartment)
+                continue;
+            if (withoutHoldings && !LoadHoldersOf(id, 0, false)->empty())
+                continue;
+            out.push_back(id);
+        }
+        return out;
+    }
+    std::vector<std::int32_t> holdersToBe()
+    {
+        std::vector<std::int32_t> out;
+        for (const std::int32_t id : activePersons())
+            if (db.getField(id, "Abt") != kDepartment)
+                out.push_back(id);
+        return out;
+    }
+    int departmentSize()
+    {
+        int n = 0;
+        for (const std::int32_t id : activePersons())
+            n += db.getField(id, "Abt") == kDepartment;
+        return n;
+    }
+
+    // A handover table issuing a piece of K to P and one to P2, read by a profile as the import window reads it.
+    void loadTable()
+    {
+        const std::string catalogueFile = folder() + "Fields.csv";
+        std::ofstream(catalogueFile, std::ios::binary)
+            << "\xEF\xBB\xBF"
+               "Class\tClassName\tRefClass\tField\tDB Field\tCheck\tDocVar\tStatus\tID\t\r\n"
+               "4\tKey\t0\tBezeichnung\tn\t\t\t\t147\r\n"
+               "5\tPerson\t0\tName\tn\t\t\t\t166\r\n"
+               "15\tHandover\t4\tSchlüssel\t(LonelyRef)\tname:n\t\t\t191\r\n"
+               "15\tHandover\t5\tPerson\t(LonelyRef)\tname:n\t\t\t195\r\n"
+               "15\tHandover\t0\tAusgabe\ttransdate\t\t\tvirtual\t181\r\n"
+               "15\tHandover\t0\tRückgabe\tbackdate\t\t\tvirtual\t182\r\n"
+               "15\tHandover\t0\tArt\ttranstype\t\t\tvirtual\t184\r\n"
+               "15\tHandover\t0\tAnzahl\ttranscnt\t\t\tvirtual\t188\r\n";
+        ASSERT_TRUE(LoadFieldCatalogueFile(m_catalogue, catalogueFile, true));
+        m_model = std::make_unique<TImportModel>(m_catalogue);
+        m_model->prepare();
+        InstallHandoverRows();
+        std::ofstream(folder() + "handovers.csv", std::ios::binary)
+            << "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+               "K;P;20.02.2025;;Ausgabe;1\r\n"
+               "K;P2;20.02.2025;;Ausgabe;1\r\n";
+        const std::string profile = folder() + "handovers.ipo";
+        std::ofstream(profile, std::ios::binary)
+            << "DataFileName=handovers.csv\r\nContainsColumnHeader=1\r\nDateFormat=DD.MM.YYYY\r\n"
+               "PrimaryContentClass=15\r\nKeySystemID=0\r\nBuildingID=0\r\nFields=191;195;181;182;184;188;\r\n";
+        ASSERT_TRUE(m_model->loadProfile(profile, true, true));
+    }
+
+    // ---- the parent's checks ----
+
+    // Every log file of the client: the year logs and the change logs.
+    std::vector<std::string> logFiles() const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::recursive_directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() &&
+                ((name.starts_with("Log") && name.ends_with(".cvl")) || name.ends_with(".tbl")))
+                out.push_back(entry.path().string());
+        }
+        return out;
+    }
+    bool anyLogEndsInAPiece() const
+    {
+        for (const std::string& file : logFiles()) {
+            const std::string bytes = testsupport::readFileBytes(file);
+            if (!bytes.empty() && !bytes.ends_with("\r\n"))
+                return true;
+        }
+        return false;
+    }
+
+    static std::int32_t idOfHead(const std::string& head)
+    {
+        const std::size_t at = head.find("i=");
+        return at == std::string::npos ? 0 : std::atoi(head.c_str() + at + 2);
+    }
+
+    // The checks after an opening; every fault is counted as lost, doubled or other, and reported.
+    void checkAfterOpening(TFigures& figures, const std::string& where)
+    {
+        // A fault is counted once, after the kill that made it; the later openings find it again.
+        const auto fault = [&](int& counter, const std::string& what) {
+            if (!m_faults.insert(what).second)
+                return;
+            ++counter;
+            ADD_FAILURE() << "after a kill " << where << ": " << what;
+        };
+        if (anyLogEndsInAPiece())
+            fault(figures.otherFaults, "a log ends in a piece of a line after the opening");
+        if (fs::exists(journal()))
+            fault(figures.otherFaults, "the journal is still there");
+
+        std::vector<std::string> lines;
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.starts_with("Log") && name.ends_with(".cvl")) {
+                const std::vector<std::string>& read = linesOf(entry.path().string());
+                lines.insert(lines.end(), read.begin(), read.end());
+            }
+        }
+        std::map<std::string, int> seen;
+        for (const std::string& line : lines)
+            if (!line.empty() && ++seen[line] == 2)
+                fault(figures.doubled, "a line twice: " + line.substr(0, 80));
+
+        // Records of the loop: one "New" line each while the file holds them, none otherwise; one "Del" line per
+        // deleted person.
+        std::map<std::int32_t, int> news, dels;
+        std::map<std::string, long> issued, returned; // by holding GUID: pieces
+        std::map<std::int32_t, std::string> lastStock;
+        std::string lastInventoryStock;
+        for (const std::string& line : lines) {
+            auto items = itemsOf(line);
+            const std::string& action = items["a"];
+            const std::int32_t id = idOfHead(items["o"]);
+            if (action == "New")
+                ++news[id];
+            else if (action == "Del")
+                ++dels[id];
+            else if (action == "Trans2" || action == "Trans3") {
+                const long pieces = items["cnt"].empty() ? 1 : std::atol(items["cnt"].c_str());
+                (action == "Trans2" ? issued[items["lig"]] : returned[items["prelig"]]) += pieces;
+                lastStock[id] = items["stock"];
+            } else if (action == "Inv" && id == K2)
+                lastInventoryStock = items["stock"];
+        }
+        // The persons of the data file as stored (a deleted one stays, marked "v=0"): id -> active.
+        std::map<std::int32_t, bool> persons;
+        for (const auto& [idText, record] : recordsIn(dataFile())) {
+            auto items = itemsOf(record);
+            if (items["c"] == std::to_string(kKindPerson))
+                persons[std::atoi(idText.c_str())] = items["v"] != "0";
+        }
+        for (const auto& [id, active] : persons) {
+            if (id >= m_firstLoopId && news[id] != 1)
+                fault(news[id] == 0 ? figures.lost : figures.doubled,
+                      std::to_string(news[id]) + " New lines for person " + std::to_string(id));
+            const int expected = active ? 0 : 1;
+            if (dels[id] != expected)
+                fault(dels[id] < expected ? figures.lost : (expected == 0 ? figures.otherFaults : figures.doubled),
+                      std::to_string(dels[id]) + " Del lines for person " + std::to_string(id) +
+                          (active ? " (active)" : " (deleted)"));
+        }
+        for (const auto& [id, n] : news)
+            if (!persons.contains(id))
+                fault(figures.otherFaults, "a New line for " + std::to_string(id) + ", which the file does not hold");
+
+        // Holdings: one issue line per holding, one return line per ended one; the stock as the lines say.
+        std::set<std::string> heldNow;
+        for (const std::int32_t key : m_keys) {
+            const auto holdings = LoadHoldersOf(key, 0, false);
+            long held = 0;
+            std::set<std::string> active;
+            for (const auto& h : *holdings) {
+                if (h->holderType != kHolderPerson)
+                    continue;
+                active.insert(h->guid);
+                heldNow.insert(h->guid);
+                held += std::atol(h->quantity.c_str());
+                if (!issued.contains(h->guid))
+                    fault(figures.lost, "no issue line for the holding " + h->guid);
+            }
+            const long cnt = std::atol(db.getField(key, "cnt").c_str());
+            if (cnt + held != m_pieces[key])
+                fault(figures.otherFaults, "key " + db.getField(key, "n") + ": stock " + std::to_string(cnt) +
+                                               " and held " + std::to_string(held) + " of " +
+                                               std::to_string(m_pieces[key]));
+            const std::string stock = db.getField(key, "cnt") + "/" + db.getField(key, "total");
+            if (lastStock.contains(key) && lastStock[key] != stock)
+                fault(figures.lost, "key " + db.getField(key, "n") + ": the last handover line says stock " +
+                                        lastStock[key] + ", the file " + stock);
+            for (const std::string& guid : active)
+                if (returned.contains(guid))
+                    fault(figures.otherFaults,
+                          "a return line for the holding " + guid + ", which the file still holds");
+        }
+        for (const auto& [guid, pieces] : issued) {
+            if (guid.empty())
+                continue;
+            const long back = returned.contains(guid) ? returned[guid] : 0;
+            const bool held = heldNow.contains(guid);
+            // Either its return line is lost or the issue line is of a change the file does not hold.
+            if (!held && back == 0)
+                fault(figures.lost, "an issue line for the holding " + guid +
+                                        ", which the file neither holds nor "
+                                        "returned");
+            if (back > pieces)
+                fault(figures.doubled, "more returned than issued of the holding " + guid);
+        }
+        if (gOptions.linesOutsideSaves && !lastInventoryStock.empty()) {
+            const std::string stock = db.getField(K2, "cnt") + " / " + db.getField(K2, "total");
+            if (lastInventoryStock != stock &&
+                lastInventoryStock != db.getField(K2, "cnt") + "/" + db.getField(K2, "total"))
+                fault(figures.otherFaults,
+                      "the last Inv line says stock " + lastInventoryStock + ", the file " + stock);
+        }
+        const auto failures = [] {
+            return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        };
+        const int before = failures();
+        expectChangeLogAgrees();
+        if (failures() > before && !m_replayDisagreed) {
+            m_replayDisagreed = true; // a record lost or corrupted in the change log
+            ++figures.lost;
+        }
+    }
+
+    // The deciphered lines of a year log, as a reader takes them. A log only grows by whole lines (a piece at its
+    // end is cut back before the next append), so the lines read at an earlier check stay and only the bytes after
+    // them are read: the year log of a long run holds hundreds of thousands of lines.
+    const std::vector<std::string>& linesOf(const std::string& path)
+    {
+        TReadLog& log = m_readLogs[path];
+        const std::string bytes = testsupport::readFileBytes(path);
+        if (bytes.size() < log.end) {
+            ADD_FAILURE() << path << " shrank below its lines read before";
+            log = {};
+        }
+        for (std::size_t at = log.end; at < bytes.size();) {
+            const std::size_t lineEnd = bytes.find("\r\n", at);
+            if (lineEnd == std::string::npos)
+                break; // a piece at the end: no line
+            std::string line = bytes.substr(at, lineEnd - at);
+            at = log.end = lineEnd + 2;
+            if (line == "\x01" || isLogLinePiece(line + "\r"))
+                continue;
+            decodeLogLine(line);
+            log.lines.push_back(std::move(line));
+        }
+        return log.lines;
+    }
+
+    long heldByPersons(std::int32_t key)
+    {
+        long held = 0;
+        const auto holdings = LoadHoldersOf(key, 0, false);
+        for (const auto& h : *holdings)
+            if (h->holderType == kHolderPerson)
+                held += std::atol(h->quantity.c_str());
+        return held;
+    }
+
+    std::vector<std::int32_t> m_keys; // K and the department's keys
+    std::vector<std::int32_t> m_departmentKeys;
+    struct TReadLog {
+        std::size_t end = 0; // the offset after the last line read
+        std::vector<std::string> lines;
+    };
+    std::map<std::string, TReadLog> m_readLogs;
+    std::set<std::string> m_faults;
+    bool m_replayDisagreed = false;
+    std::map<std::int32_t, long> m_pieces; // in stock or held by persons, as at the start
+    std::int32_t m_firstLoopId = 0;
+    int m_seq = 0;
+    TChildState* m_state = nullptr;
+    YesHost m_yes;
+    TScopedDialogHost m_host{&m_yes};
+    TScopedService<IImportTransfers> m_imports{&importTransfersService()};
+    TScopedService<IBulkToolServices> m_returns{&bulkToolServices()};
+    TFields m_catalogue;
+    std::unique_ptr<TImportModel> m_model;
+};
+
+TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
+{
+    std::mt19937 random(gOptions.seed);
+    TFigures figures;
+    double checking = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int kill = 0; kill < gOptions.kills; ++kill) {
+        // A third of the kills fall inside a log append of a large save, a third right before a save's data file,
+        // the others at any moment.
+        const TKillMode mode = static_cast<TKillMode>(kill % 3);
+        const unsigned childSeed = static_cast<unsigned>(random());
+        const int waitMs = std::uniform_int_distribution<int>(1, 400)(random);
+        m_state->op = -1;
+        m_state->step = 0;
+        m_state->ops = 0;
+        m_state->aimed = 0;
+        clock.set(clock.now() + std::chrono::minutes(10));
+        const pid_t child = ::fork();
+        if (child == 0)
+            childLoop(childSeed, mode);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        if (mode != TKillMode::AnyMoment) {
+            // The child ends itself where it is aimed; one that never gets so far is killed after a while.
+            for (int i = 0; i < 3000 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
+                ::usleep(10000);
+            if (::waitpid(child, &status, WNOHANG) == 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+            }
+        } else {
+            // From the child's first op on: its opening of the client is the next run's, checked on its own.
+            for (int i = 0; i < 1000 && m_state->op < 0; ++i)
+                ::usleep(1000);
+            ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child saved until it was killed";
+        ++figures.kills;
+        if (m_state->aimed)
+            ++(mode == TKillMode::InsideAppend ? figures.stoppedInAppend : figures.beforeDataFile);
+        const std::string where =
+            std::string(m_state->op < 0 ? "starting" : kOpNames[m_state->op]) + ", " + kStepNames[m_state->step];
+        ++figures.where[where];
+        if (anyLogEndsInAPiece())
+            ++figures.torn;
+
+        const auto t0 = std::chrono::steady_clock::now();
+        reopenAsNextRun();
+        checkAfterOpening(figures, where);
+        checking += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (::testing::Test::HasFatalFailure())
+            break;
+        if (figures.kills % 10 == 0) { // a long run's figures so far
+            std::printf("after %d kills: torn %d, lost %d, doubled %d, other faults %d\n", figures.kills, figures.torn,
+                        figures.lost, figures.doubled, figures.otherFaults);
+            std::fflush(stdout);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("crash loop: seed %u, %d kills in %.1f s (%d inside a log append of a large save, %d right before a "
+                "save's data file)\n",
+                gOptions.seed, figures.kills, seconds, figures.stoppedInAppend, figures.beforeDataFile);
+    std::printf("  (%.1f s of it opening and checking)\n", checking);
+    std::printf("  where they fell (op, last save step reached):\n");
+    for (const auto& [where, n] : figures.where)
+        std::printf("    %4d  %s\n", n, where.c_str());
+    std::printf("  ops run to their end:");
+    for (int op = 0; op < static_cast<int>(Op::Count); ++op)
+        std::printf(" %s %d", kOpNames[op], m_state->done[op]);
+    std::printf("\n");
+    std::printf("  torn (a log ending in a piece of a line after the kill): %d\n", figures.torn);
+    std::printf("  lost: %d, doubled: %d, other faults: %d\n", figures.lost, figures.doubled, figures.otherFaults);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seed" && i + 1 < argc)
+            gOptions.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--kills" && i + 1 < argc)
+            gOptions.kills = std::atoi(argv[++i]);
+        else if (arg == "--lines-outside-saves")
+            gOptions.linesOutsideSaves = true;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
