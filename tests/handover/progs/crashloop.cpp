@@ -229,7 +229,7 @@ protected:
             TUpdateBracket update(db);
             const std::int32_t id = db.newRecord(kKindPerson);
             db.setField(id, "n", name);
-            HistoryLogNew(kKindPerson, id, name, "");
+            HistoryLogNew(update, kKindPerson, id, name, "");
             break;
         }
         case Op::RecordChange: {
@@ -241,7 +241,7 @@ protected:
             TWriteAccess access(db);
             TUpdateBracket update(db);
             db.setField(id, "n", name);
-            HistoryLogRename(kKindPerson, id, old, name);
+            HistoryLogRename(update, kKindPerson, id, old, name);
             break;
         }
         case Op::RecordDelete: {
@@ -251,7 +251,7 @@ protected:
             TWriteAccess access(db);
             TUpdateBracket update(db);
             if (db.deleteRecord(id))
-                HistoryLogDelete(kKindPerson, id, db.getField(id, "n"));
+                HistoryLogDelete(update, kKindPerson, id, db.getField(id, "n"));
             break;
         }
         case Op::IssueTopLevel: {
@@ -321,7 +321,7 @@ protected:
             const std::int32_t id = db.newRecord(kKindPerson);
             db.setField(id, "n", name);
             db.setField(id, "Abt", kDepartment);
-            HistoryLogNew(kKindPerson, id, name, "");
+            HistoryLogNew(update, kKindPerson, id, name, "");
             const std::int32_t key = m_departmentKeys[static_cast<std::size_t>(i) % m_departmentKeys.size()];
             orders.addOrder(order(tmIssue, key, {kEndpointStock, C}, {kEndpointPerson, id}));
         }
