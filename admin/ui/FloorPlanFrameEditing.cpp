@@ -16,6 +16,7 @@
 #include "store/CoreTexts.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>

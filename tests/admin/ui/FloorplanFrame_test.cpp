@@ -820,7 +820,10 @@ TEST_F(FloorplanFrameTest, RightsAndRefusedWritesStoreNothing)
     EXPECT_EQ(recordsOfKindInFile(61), 0);
     EXPECT_EQ(recordsOfKindInFile(62), 0);
     EXPECT_FALSE(frame->EdPanel->isVisible());
-    EXPECT_EQ(dialogs.requests().size(), 1U);
+    // The question whether to wait on for the other workstation, answered Cancel, and the refusal.
+    ASSERT_EQ(dialogs.requests().size(), 2U);
+    EXPECT_NE(dialogs.requests().front().text.find("Arbeitsplatz"), std::string::npos)
+        << dialogs.requests().front().text;
 
     // A refused save of an edited symbol: the plan shows the symbol as stored, not the edits that were not kept.
     frame->ImagePopupPopup(QPoint(100, 100));

@@ -52,10 +52,11 @@ TEST_F(TerminatingSignal, EndsTheProgramAsExitDoesKeepingTheLinesInMemory)
         const fs::path yearLogAside = yearLog + ".aside";
         if (fs::exists(yearLog))
             fs::rename(yearLog, yearLogAside);
-        fs::create_directory(yearLog);
-        fs::create_directory(journal);
         testsupport::LineChild station(std::string(TEST_PROGS_DIR) + "/app_station", {"datapath=" + base});
         ASSERT_TRUE(station.ready());
+        // Both refuse from the login on: the opening before it completes and removes the journal.
+        fs::create_directory(yearLog);
+        fs::create_directory(journal);
         station.post("login");
         std::string answer;
         while (!answer.starts_with("login ") && !(answer = station.readLine()).empty()) {

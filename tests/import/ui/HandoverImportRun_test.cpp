@@ -349,9 +349,9 @@ TEST_F(HandoverImportRun, LinesOfThePassAndOfARowAfterTheQuestionAreToldOnce)
     EXPECT_TRUE(RunImportPass(*model, false, false));
     std::string question = CoreText(111);
     lngReplacePlaceholder(question, "#13#", "\r");
-    const std::string warning = "The 2 history lines of this handover could not be written:\r" +
-                                HistoryFileName("2021") +
-                                "\rThe handover is saved; the lines are added when the client is opened next or at "
+    // The import is named, not the handover inside it.
+    const std::string warning = "The 2 history lines of this import could not be written:\r" + HistoryFileName("2021") +
+                                "\rThe import is saved; the lines are added when the client is opened next or at "
                                 "the next change.";
     gLngEnv = savedLanguage;
     gUserLangId = savedUserLanguage;
