@@ -316,6 +316,23 @@ void TMiniDB::keepFieldOf(std::int32_t id)
         m_keptIds.insert(id);
 }
 
+namespace
+{
+
+// Takes the record (every record for 0) out of the kept ones; false when nothing of it is kept.
+bool takeKept(std::unordered_set<std::int32_t>& kept, std::int32_t id)
+{
+    if (kept.empty() || (id != 0 && kept.count(id) == 0))
+        return false;
+    if (id == 0)
+        kept.clear();
+    else
+        kept.erase(id);
+    return true;
+}
+
+} // namespace
+
 bool TMiniDB::isKeptKey(std::string_view key) const
 {
     return m_kept && recordtext::equalsNoCase(key, m_kept->keptKey());
@@ -323,25 +340,15 @@ bool TMiniDB::isKeptKey(std::string_view key) const
 
 void TMiniDB::writeKeptOf(std::int32_t id)
 {
-    if (m_keptIds.empty() || (id != 0 && m_keptIds.count(id) == 0))
-        return;
     // Taken out first: the writing sets the field, which must not find it kept still.
-    if (id == 0)
-        m_keptIds.clear();
-    else
-        m_keptIds.erase(id);
-    m_kept->writeKept(*this, id);
+    if (takeKept(m_keptIds, id))
+        m_kept->writeKept(*this, id);
 }
 
 void TMiniDB::forgetKeptOf(std::int32_t id)
 {
-    if (m_keptIds.empty() || (id != 0 && m_keptIds.count(id) == 0))
-        return;
-    if (id == 0)
-        m_keptIds.clear();
-    else
-        m_keptIds.erase(id);
-    m_kept->forgetKept(id);
+    if (takeKept(m_keptIds, id))
+        m_kept->forgetKept(id);
 }
 
 std::string TMiniDB::getField(std::int32_t id, std::string_view key)
