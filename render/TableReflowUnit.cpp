@@ -1,6 +1,7 @@
 #include "render/TableReflowUnit.h"
 
 #include "render/DOMUnit.h"
+#include "render/OutputAdapterForCanvasUnit.h"
 #include "render/XmlAsListUnit.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "shell/ui/StepAside.h"
 
 #include "foundation/ui/WindowActivation.h"
+#include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 
 #include <QDialog>
