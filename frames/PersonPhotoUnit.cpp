@@ -200,7 +200,7 @@ bool AddPhotoFromFile(std::int32_t person, const std::string& fileName)
 {
     QImage picture;
     if (std::string reason; !LoadPictureIntoBitmap(fileName, picture, &reason) || picture.isNull()) {
-        (void)showError(PictureNotOpenedText(reason));
+        (void)showError(PictureNotOpenedText(fileName, reason));
         return false;
     }
     return StorePersonPhoto(person, picture);

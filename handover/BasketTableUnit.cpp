@@ -91,8 +91,15 @@ bool TBasketTable::MakeHeading()
     heading->SetCellText(bcKind, " " + texts().text(1));
     for (int c = bcEntry; c < bcColumnCount; ++c)
         heading->SetCellText(c, texts().text(c + 1));
-    if (lngCurrentLanguage() != lngGerman)
+    if (lngCurrentLanguage() != lngGerman) {
         heading->SetCellText(bcMarking, lngGermanOrEnglish("Kennung", "ID").Text);
+        // The German headings keep their lower-case "ausgegeben"; an English heading starts with a capital.
+        for (int c = bcEntry; c < bcColumnCount; ++c)
+            if (std::string text = heading->GetCellText(c); !text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+                text[0] = static_cast<char>(text[0] - 'a' + 'A');
+                heading->SetCellText(c, text);
+            }
+    }
     return true;
 }
 

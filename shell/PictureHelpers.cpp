@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 namespace
@@ -75,6 +77,37 @@ QByteArray encodeJpeg(const QImage& graphic, int quality)
 bool hasJfifMarker(std::string_view head)
 {
     return head.size() >= 10 && head.substr(6, 4) == "JFIF";
+}
+
+// The size a PNG or BMP header gives, for pictures too large for the reader to tell (it reports none past its own
+// limits, and the refusal would read as a damaged file).
+QSize headerSize(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(26);
+    const auto byte = [&head](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(head[i])); };
+    const auto bigEndian = [&byte](int i) {
+        return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3);
+    };
+    const auto littleEndian = [&byte](int i) {
+        return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
+    };
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (head.size() >= 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
+        width = bigEndian(16);
+        height = bigEndian(20);
+    } else if (head.size() >= 26 && head.startsWith("BM")) {
+        width = static_cast<std::int32_t>(littleEndian(18));
+        height = static_cast<std::int32_t>(littleEndian(22));
+        height = height < 0 ? -height : height; // a top-down bitmap
+    }
+    const std::int64_t most = std::numeric_limits<int>::max();
+    if (width <= 0 || height <= 0 || width > most || height > most)
+        return {};
+    return {static_cast<int>(width), static_cast<int>(height)};
 }
 
 } // namespace
@@ -173,9 +206,10 @@ std::string PictureRefusalReason(const std::string& fileName)
     QImageReader probe(QString::fromStdString(fileName));
     if (!probe.canRead())
         return refusalTexts().text(4);
-    const QSize size = probe.size();
+    const QSize size = probe.size().isValid() ? probe.size() : headerSize(fileName);
     const int limitMb = QImageReader::allocationLimit();
-    if (size.isValid() && limitMb > 0 && std::int64_t(size.width()) * size.height() * 4 > std::int64_t(limitMb) << 20) {
+    if (size.isValid() && limitMb > 0 &&
+        std::int64_t(size.width()) * std::int64_t(size.height()) * 4 > std::int64_t(limitMb) << 20) {
         std::string text = refusalTexts().text(5);
         (void)lngReplacePlaceholder(text, "%1", std::to_string(limitMb));
         (void)lngReplacePlaceholder(text, "%2", std::to_string(size.width()));
@@ -193,9 +227,10 @@ std::string LogPictureRefused(const std::string& fileName)
     return reason;
 }
 
-std::string PictureNotOpenedText(const std::string& reason)
+std::string PictureNotOpenedText(const std::string& fileName, const std::string& reason)
 {
-    return CoreText(104) + (reason.empty() ? std::string() : "\r" + reason);
+    return CoreText(104) + (fileName.empty() ? std::string() : "\r" + fileName) +
+           (reason.empty() ? std::string() : "\r" + reason);
 }
 
 bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap, std::string* reason)

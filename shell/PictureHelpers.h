@@ -27,8 +27,8 @@ std::string PictureRefusalReason(const std::string& fileName);
 // That reason as one error-log line with the file's name (the status log lives only in memory, the administrator
 // reads this one); returns the reason for the box.
 std::string LogPictureRefused(const std::string& fileName);
-// "Das Bild konnte nicht geöffnet werden." and, on a line of its own, the reason when there is one.
-std::string PictureNotOpenedText(const std::string& reason);
+// "Das Bild konnte nicht geöffnet werden." and, each on a line of its own, the file and the reason when there is one.
+std::string PictureNotOpenedText(const std::string& fileName, const std::string& reason);
 
 // Quality 95, then 5 lower each time (down to 20) while the result is larger than maxBytes (0: no limit).
 [[nodiscard]] QByteArray EncodeJpegWithinSize(const QImage& graphic, std::int64_t maxBytes);

@@ -281,7 +281,7 @@ void TFloorPlanFrame::AddPlan1Click()
     if (jpeg.empty()) {
         if (!planWasShown)
             InfoPanel->setVisible(true);
-        (void)showError(PictureNotOpenedText(reason));
+        (void)showError(PictureNotOpenedText(chosen, reason));
         return;
     }
     if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(building, floor))) {

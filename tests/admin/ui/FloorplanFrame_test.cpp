@@ -465,19 +465,43 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     TMetafileConverterLimits tight = limits;
     tight.timeoutMs = 1500;
     setMetafileConverterLimits(tight);
-    // A picture file says why; a metafile's reason stays in the error log.
+    // Headers of pictures too large for the reader to give their size: refused for their size, not as damaged.
+    {
+        std::string bmp = "BM";
+        const auto le32 = [&bmp](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        le32(54 + 16);
+        le32(0);
+        le32(54);
+        le32(40);
+        le32(60000);
+        le32(60000);
+        bmp += std::string("\x01\x00\x18\x00", 4);
+        bmp += std::string(24 + 16, '\0');
+        testsupport::writeFileBytes(dir.file("huge.bmp"), bmp);
+        std::string png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x7f\xff\xff\xff\x00\x00\x00\x01\x08\x02\x00\x00\x00",
+                        29);
+        png += std::string(4, '\0');
+        testsupport::writeFileBytes(dir.file("huge.png"), png);
+    }
+    // A picture file says why; a metafile's reason stays in the error log. The box names the file.
     const std::string notOpened = "Das Bild konnte nicht geöffnet werden.";
+    const std::string tooLarge = "\rDas Bild ist größer als " + std::to_string(kPictureReaderLimitMb) + " MB (";
     const std::pair<const char*, std::string> refusals[] = {
-        {"broken.jpg", notOpened + "\rDas Bild ist beschädigt."},
-        {"broken.png", notOpened + "\rDas Bild ist beschädigt."},
-        {"notes.txt", notOpened + "\rDie Datei ist kein Bild in einem bekannten Format."},
-        {"broken.emf", notOpened},
-        {"broken.wmf", notOpened},
-        {"huge.jpg", notOpened + "\rDas Bild ist größer als " + std::to_string(kPictureReaderLimitMb) +
-                         " MB (20000 x 20000 Pixel)."},
-        {"looping.wmf", notOpened},
+        {"broken.jpg", "\rDas Bild ist beschädigt."},
+        {"broken.png", "\rDas Bild ist beschädigt."},
+        {"notes.txt", "\rDie Datei ist kein Bild in einem bekannten Format."},
+        {"broken.emf", ""},
+        {"broken.wmf", ""},
+        {"huge.jpg", tooLarge + "20000 x 20000 Pixel)."},
+        {"huge.bmp", tooLarge + "60000 x 60000 Pixel)."},
+        {"huge.png", tooLarge + "2147483647 x 1 Pixel)."},
+        {"looping.wmf", ""},
     };
-    for (const auto& [name, said] : refusals) {
+    for (const auto& [name, reason] : refusals) {
+        const std::string said = notOpened + "\r" + dir.file(name) + reason;
         nextFile = dir.file(name);
         const std::size_t before = dialogs.requests().size();
         frame->AddPlan1Click();

@@ -83,6 +83,18 @@ TEST_F(BasketGridTest, OnlyMarkingQuantityDeadlineAndRemarkAreEditable)
     EXPECT_EQ(grid->FixedRows(), 1);
 }
 
+TEST_F(BasketGridTest, EnglishHeadingsStartWithACapital)
+{
+    const LanguageScope english(lngEnglish, true);
+    TBasketTable table;
+    ASSERT_TRUE(table.MakeHeading());
+    for (int col = bcEntry; col < bcColumnCount; ++col) {
+        const std::string text = table.GetRow(0)->GetCellText(col);
+        ASSERT_FALSE(text.empty()) << col;
+        EXPECT_FALSE(text[0] >= 'a' && text[0] <= 'z') << text;
+    }
+}
+
 TEST_F(BasketGridTest, NothingMarkedGivesNoOrders)
 {
     EXPECT_FALSE(grid->hasAnyItems());
