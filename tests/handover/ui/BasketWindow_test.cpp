@@ -212,7 +212,7 @@ TEST_F(BasketWindowTest, ASwitchOfTheLanguageWhileOpenGivesHeadingsThatFit)
     {
         LanguageScope english(lngEnglish, true);
         form->ApplyLanguage();
-        EXPECT_EQ(headings(), (std::vector<std::string>{" Type", "Entry", "ID", "Quantity", "issued", "Deadline",
+        EXPECT_EQ(headings(), (std::vector<std::string>{" Type", "Entry", "ID", "Quantity", "Issued", "Deadline",
                                                         "Cabinet", "Remark"}));
     }
     form->ApplyLanguage();
