@@ -375,6 +375,12 @@ void TFrameCyls::WriteFields(std::int32_t id)
         (void)SetLocksmithValue(id, "cp", PinText);
 }
 
+// The quantity typed is the total the save writes (the older "total" goes).
+void TFrameCyls::AddStockChange(TCylinderStockChange& change)
+{
+    change.setTotal(CurrentId, Values["ccnt"]);
+}
+
 std::optional<std::string> TFrameCyls::NameRefusal(const std::string&, const std::string& fullName)
 {
     TMiniDB* base = db();

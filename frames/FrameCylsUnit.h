@@ -124,6 +124,7 @@ protected:
     void ReadValues(std::int32_t id) override;
     void WriteFields(std::int32_t id) override;
     std::optional<std::string> NameRefusal(const std::string& name, const std::string& fullName) override;
+    void AddStockChange(TCylinderStockChange& change) override;
     void PrepareNewItem() override;
     bool PrintVisible() const override;
 

@@ -22,6 +22,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
+#include "store/StockUnit.h"
 #include "tables/ViewState.h"
 
 #include <algorithm>
@@ -514,6 +515,15 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     logStatus(1, Status::Ok, "FrameDoors2.SaveBtnClick()", "User clicked SAVE Door");
     // Asked before the access, so that the other workstations go on while the clerk decides.
     const TCylinderInputs asked = ReadCylinderInputs();
+    // The chosen cylinder takes one of its pieces into this door.
+    if (!MultiCylsVisible && asked.record != 0) {
+        TItemList cylinder;
+        (void)cylinder.add(asked.record);
+        TCylinderStockChange stock;
+        stock.setLinks(CurrentId, kKindDoor, kKindCylinder, cylinder);
+        if (!stock.accepted())
+            return TSaveResult::Refused;
+    }
     const bool takeOwnSystem =
         asked.keySystem == 0 && hasOwnSystem(*base, asked.building) && askYesNo(CoreText(38)) == mrYes;
     // The notices of the save show once the access and the locks are given back.

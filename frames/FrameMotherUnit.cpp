@@ -9,8 +9,10 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "store/StockUnit.h"
 #include "store/RecordLookups.h"
 #include "tables/ViewState.h"
 
@@ -484,6 +486,13 @@ TSaveResult TFrameMother::SaveBtnClick()
 
     for (TLinkingFrame* frame : LinkFrames)
         frame->AskFamilyBeforeSave(CurrentId);
+    // Asked before the access, as every change that lowers a stock asks; Cancel leaves the inputs as typed.
+    TCylinderStockChange stock;
+    for (TLinkingFrame* frame : LinkFrames)
+        frame->AddStockChange(stock, CurrentId, ItemKind);
+    AddStockChange(stock);
+    if (!stock.accepted())
+        return TSaveResult::Refused;
     std::optional<TWriteAccess> access;
     if (!beginWriteAndReload(*base, access, m_view ? m_view->waitParent() : nullptr))
         return TSaveResult::WriteRefused;
@@ -668,6 +677,15 @@ bool TFrameMother::DuplicateItem()
     TMiniDB* base = db();
     if (!base)
         return false;
+    // The copy of a door holds one more piece of each of its cylinders (a cylinder's copy leaves its doors behind).
+    if (ItemKind == kKindDoor) {
+        TItemList cylinders;
+        base->getLinks(CurrentId, kKindCylinder, cylinders);
+        TCylinderStockChange stock;
+        stock.setLinks(0, kKindDoor, kKindCylinder, cylinders);
+        if (!stock.accepted())
+            return false;
+    }
     const std::int32_t copy = base->duplicateRecord(CurrentId, true, false);
     if (copy == 0) {
         std::string text = CoreText(113);

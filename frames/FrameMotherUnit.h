@@ -20,6 +20,7 @@
 #include <vector>
 
 class QWidget;
+class TCylinderStockChange;
 class TLngUnitTexts;
 class TMiniDB;
 class TRecordLock;
@@ -257,6 +258,8 @@ protected:
     virtual void WriteFields(std::int32_t id);
     // The refusal of a name before anything is written (duplicate), as the message to show; nullopt: allowed.
     virtual std::optional<std::string> NameRefusal(const std::string& name, const std::string& fullName);
+    // What the save does to cylinder stock beyond the link frames' doors (a cylinder's own total).
+    virtual void AddStockChange(TCylinderStockChange& /*change*/) {}
     // Whether the page shows a record at all (a page may skip records without a name).
     virtual bool MayShow(std::int32_t /*id*/) { return true; }
     // After a new entry was opened (defaults of the inputs, link frames).

@@ -15,6 +15,7 @@
 #include "store/LinkQueries.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
+#include "store/StockUnit.h"
 
 #include <climits>
 
@@ -252,6 +253,21 @@ void TLinkingFrame::AskFamilyBeforeSave(std::int32_t recordId)
     db->listMotherAndDaughters(recordId, family);
     m_wholeFamily = family.count() <= 1 || askWholeFamily();
     m_familyAskedFor = recordId;
+}
+
+void TLinkingFrame::AddStockChange(TCylinderStockChange& change, std::int32_t recordId, std::uint8_t recordKind)
+{
+    TMiniDB* db = MainDB;
+    if (!db || !LinkEditMode)
+        return;
+    ChecksToIds();
+    TItemList family;
+    if (recordId != 0 && m_familyAskedFor == recordId && m_wholeFamily)
+        db->listMotherAndDaughters(recordId, family);
+    if (family.count() == 0)
+        (void)family.add(recordId);
+    for (TItemValue member : family)
+        change.setLinks(static_cast<std::int32_t>(member), recordKind, LinkKind, LinkedIds);
 }
 
 bool TLinkingFrame::SaveLinks(std::int32_t recordId, std::uint8_t recordKind)

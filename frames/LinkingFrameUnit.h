@@ -15,6 +15,8 @@
 
 // The clipboard's text as the link selection by lock numbers reads it; the widget layer installs the system
 // clipboard, tests a scripted one. Without a source the clipboard counts as empty.
+class TCylinderStockChange;
+
 class IClipboardText
 {
 public:
@@ -96,6 +98,9 @@ public:
     // access, so that the other workstations go on while the clerk decides; the next SaveLinks of the record takes
     // the answer.
     void AskFamilyBeforeSave(std::int32_t recordId);
+    // Adds what the next SaveLinks of the record does to cylinder stock (a door holds one piece of each of its
+    // cylinders) to the change the page asks about before its write access; after AskFamilyBeforeSave.
+    void AddStockChange(TCylinderStockChange& change, std::int32_t recordId, std::uint8_t recordKind);
     void ClearLinks();
     void MarkTabCaption(bool on);
 

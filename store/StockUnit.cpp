@@ -190,6 +190,64 @@ bool StockBelowZeroAccepted(std::int32_t id, std::int64_t newStock, std::string_
     return askErrorYesCancel(text) == mrYes;
 }
 
+void TCylinderStockChange::gainDoors(std::int32_t cylinder, int doors)
+{
+    m_cylinders[cylinder].doors += doors;
+}
+
+void TCylinderStockChange::setTotal(std::int32_t cylinder, std::string total)
+{
+    TPlanned& planned = m_cylinders[cylinder];
+    planned.totalSet = true;
+    planned.total = std::move(total);
+}
+
+void TCylinderStockChange::setLinks(std::int32_t record, std::uint8_t recordKind, std::uint8_t linkKind,
+                                    const TItemList& ids)
+{
+    TMiniDB* db = openDB();
+    const bool cylinderOwner = recordKind == kKindCylinder && linkKind == kKindDoor;
+    if (!db || !(cylinderOwner || (recordKind == kKindDoor && linkKind == kKindCylinder)))
+        return;
+    TItemList now;
+    if (record != 0)
+        db->getLinks(record, linkKind, now);
+    // A partner linked now and not in ids is a link removed, one in ids and not linked now a link added.
+    const auto count = [&](std::int32_t partner, int doors) { gainDoors(cylinderOwner ? record : partner, doors); };
+    for (TItemValue partner : ids)
+        if (now.indexOf(partner) < 0)
+            count(static_cast<std::int32_t>(partner), 1);
+    for (TItemValue partner : now)
+        if (ids.indexOf(partner) < 0)
+            count(static_cast<std::int32_t>(partner), -1);
+}
+
+std::int64_t TCylinderStockChange::availableAfter(std::int32_t cylinder) const
+{
+    const auto found = m_cylinders.find(cylinder);
+    const std::int64_t now = cylinder == 0 ? 1 : CylinderAvailable(cylinder, false);
+    if (found == m_cylinders.end())
+        return now;
+    const TPlanned& planned = found->second;
+    std::int64_t available = now - planned.doors;
+    if (planned.totalSet) {
+        const std::string total = trimStr(planned.total);
+        available += std::int64_t{total.empty() ? 1 : decimalOr0(total)} - (cylinder == 0 ? 1 : StockTotal(cylinder));
+    }
+    return available;
+}
+
+bool TCylinderStockChange::accepted() const
+{
+    for (const auto& [cylinder, planned] : m_cylinders) {
+        const std::int64_t after = availableAfter(cylinder);
+        const std::int64_t before = cylinder == 0 ? 0 : CylinderAvailable(cylinder, false);
+        if (after < before && !StockBelowZeroAccepted(cylinder, after))
+            return false;
+    }
+    return true;
+}
+
 // ---- split copies ----
 
 bool MoveDaughterQuantity(std::int32_t daughter, std::int32_t amount)

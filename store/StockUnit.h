@@ -10,9 +10,11 @@
 // Cylinders have no stored stock count. Cabinet link attributes on the record's side: "ct" pieces assigned to the
 // cabinet, "tl" the cabinet views' second count, "po" the key's hook position.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
+class TItemList;
 class TStringList;
 
 // ---- totals and counts (a kind of 0 reads the record's own kind) ----
@@ -44,6 +46,32 @@ std::string StockBelowZeroQuestion();
 // with preface as a line of its own before it when given. True when the stock stays at zero or above, when nothing
 // is asked, or when the user answered Yes. Asked before the change takes its write access.
 bool StockBelowZeroAccepted(std::int32_t id, std::int64_t newStock, std::string_view preface = {});
+
+// A planned change of cylinder stock, gathered before the change takes its write access: the doors a cylinder gains
+// (a door holds one piece) or loses, and the total it is given. Id 0 stands for a cylinder the change creates.
+// Every path that links doors to cylinders or lowers a cylinder's total gathers its change here and asks through
+// accepted(), so that no such path takes an availability below zero unasked.
+class TCylinderStockChange
+{
+public:
+    void gainDoors(std::int32_t cylinder, int doors);
+    void setTotal(std::int32_t cylinder, std::string total);
+    // The record's links of linkKind become ids: counted where a door meets a cylinder, ignored otherwise.
+    void setLinks(std::int32_t record, std::uint8_t recordKind, std::uint8_t linkKind, const TItemList& ids);
+    // StockBelowZeroAccepted for each cylinder whose availability the change lowers below zero, in id order; false
+    // at the first that is not accepted. A cylinder already below zero is asked only when the change lowers it more.
+    bool accepted() const;
+    // The availability the change leaves the cylinder.
+    std::int64_t availableAfter(std::int32_t cylinder) const;
+
+private:
+    struct TPlanned {
+        int doors = 0;
+        bool totalSet = false;
+        std::string total;
+    };
+    std::map<std::int32_t, TPlanned> m_cylinders;
+};
 
 // ---- split copies ----
 

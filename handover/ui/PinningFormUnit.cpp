@@ -130,11 +130,33 @@ TPinningForm::TPinningForm(QWidget* parent) : QDialog(parent)
     m_cuts = new TPinCutsModel(this);
     CutsMemo->setModel(m_cuts);
 
+    setTabOrderAsShown();
+
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(EscBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(RefreshBtn, &QPushButton::clicked, this, [this] { RefreshBtnClick(); });
 
     lngRegisterForm(this, lngGerman);
+}
+
+// The buttons are made before the cells, so the creation order would tab from OK and Cancel into the grid and
+// from the rotor pins straight on: the grid first, row by row as shown (the rotor pins on top), then the buttons and
+// the key cuts. Hidden layers are passed over until they open.
+void TPinningForm::setTabOrderAsShown()
+{
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (int row = 0; row < kPinRows; ++row)
+        for (int chamber = 0; chamber < kPinChambers; ++chamber)
+            chain(Cell(row, chamber));
+    chain(SaveBtn);
+    chain(EscBtn);
+    chain(RefreshBtn);
+    chain(CutsMemo);
 }
 
 QLineEdit* TPinningForm::Cell(int row, int chamber) const

@@ -73,6 +73,7 @@ public:
 
 private:
     void updateGrid();
+    void setTabOrderAsShown();
 
     std::array<std::array<QLineEdit*, kPinChambers>, kPinRows> m_cells{};
     std::array<QLabel*, kPinChambers> m_sums{};

@@ -229,6 +229,7 @@ TEST_F(FrameCylsTest, AfterDoorLinksWereEditedTheNoticeNamesDoorsWithFurtherCyli
         d.link(21, 51, 6, 3);
         d.setField(50, "ks", "1");
         d.setField(51, "ks", "1");
+        d.setField(20, "ccnt", "2"); // a piece for each door
     });
     page.ShowItem(20);
     ASSERT_TRUE(page.BeginEdit());

@@ -3,6 +3,9 @@
 #include "tests/app/ui/ProgramWiring.h"
 
 #include "handover/ui/ObjectSelWin.h"
+#include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
+#include "store/StockUnit.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -259,6 +262,26 @@ TEST_F(ProgramWiringTest, TheCylindersPageShowsThePinningAndSavesACylinder)
         EXPECT_EQ(MainDB->getField(id, "ccnt"), "3");
         EXPECT_EQ(page->CountEd->text(), "3");
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+
+        // A quantity lowered below the pieces in doors asks first: Cancel keeps the file and the input.
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            TUpdateBracket update(*MainDB);
+            MainDB->link(id, MainDB->newNamedRecord(kKindDoor, "Tor", {}), kKindCylinder, kKindDoor);
+        }
+        page->EdBtn->click();
+        page->TotalEd->setText("0");
+        dialogs.answer(mrCancel);
+        page->SaveBtn->click();
+        EXPECT_EQ(texts(TMsgDlgType::Error), std::vector<std::string>{StockBelowZeroQuestion()});
+        EXPECT_EQ(MainDB->getField(id, "ccnt"), "3");
+        EXPECT_FALSE(page->SaveBtn->isHidden()) << "still editing";
+        EXPECT_EQ(page->TotalEd->text(), "0");
+        dialogs.answer(mrYes);
+        page->SaveBtn->click();
+        EXPECT_EQ(MainDB->getField(id, "ccnt"), "0");
+        EXPECT_EQ(page->CountEd->text(), "-1");
     });
 }
 

@@ -10,6 +10,7 @@
 #include "admin/DemoRecords.h"
 #include "import/ImportJournalUnit.h"
 #include "import/ui/BookingUnit.h"
+#include "import/ui/ImportForm.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
 #include "shell/UserAuthUnit.h"
@@ -29,6 +30,7 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -43,6 +45,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -59,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        resetImportFileDialogs();
         setDateClock(nullptr);
         RunningProgram::TearDown();
     }
@@ -71,6 +77,46 @@ protected:
             EXPECT_TRUE(shellSession().LoggedIn);
             body(form);
         });
+    }
+
+    // "Personen importieren ..." with a persons table: one generated person changed, two new ones, the persons the
+    // table does not list removed. The steps the window allowed.
+    std::vector<std::string> importPersons(TClavoraForm& form)
+    {
+        write("in/persons.csv", "Name;Abteilung;Nr.;Geb\xC3\xA4ude;Bemerkung\r\n"
+                                "Person 7;Technik;7;;\r\n"
+                                "Meier, Hans;Verwaltung;1001;;neu\r\n"
+                                "Schulz, Eva;Technik;1002;;\r\n");
+        write("in/persons.ipo", "DataFileName=persons.csv\r\nContainsColumnHeader=1\r\nPrimaryContentClass=5\r\n"
+                                "KeySystemID=0\r\nBuildingID=0\r\nFields=166;169;170;171;172;\r\n");
+        const std::string profile = dir("in") + "/persons.ipo";
+        importFileDialogs().open = [profile](const std::string&, const std::string&, const std::string&) {
+            return std::optional<std::string>(profile);
+        };
+        std::vector<std::string> steps;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, qApp, [this, &steps, &poll] {
+            TImportForm* window = importForm();
+            if (!window || !window->isVisible())
+                return;
+            poll.stop();
+            dialogs.answer(mrYes); // "Daten laden?"
+            window->OpenBtn->click();
+            window->RemoveUnlistedPersons1->trigger();
+            steps.push_back(window->CheckBtn->isEnabled() ? "check" : "no check");
+            window->CheckBtn->click();
+            steps.push_back(window->ImportBtn->isEnabled() ? "import" : "no import");
+            window->ImportBtn->click();
+            if (window->isVisible()) {
+                steps.push_back("still open");
+                window->reject();
+            }
+        });
+        poll.start(5);
+        menu(form, "ImportPersons1");
+        poll.stop();
+        resetImportFileDialogs();
+        return steps;
     }
 
     struct Seen {
@@ -184,8 +230,9 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
 }
 
 // A month in which the program's own tools made records: a record generator run (no change-log line per record
-// while it runs) and a KWD plan with its locking-system names. The month's snapshot, taken at the opening before
-// both, replayed to the month's end holds every record line and the names of the data file.
+// while it runs), a KWD plan with its locking-system names and a persons table that changes a generated person,
+// adds two and removes the unlisted ones. The month's snapshot, taken at the opening before all three, replayed to
+// the month's end holds every record line and the names of the data file.
 TEST_F(XmlKwdImportWiringTest, AMonthOfToolRunsReplaysToTheDataFile)
 {
     testsupport::TempDir files;
@@ -201,6 +248,10 @@ TEST_F(XmlKwdImportWiringTest, AMonthOfToolRunsReplaysToTheDataFile)
         clock.set(clock.now() + std::chrono::minutes(1));
         (void)menuWithFile(form, "ImportKWD1", kwd);
         EXPECT_TRUE(errors().empty()) << errors().front();
+        clock.set(clock.now() + std::chrono::minutes(1));
+        EXPECT_EQ(importPersons(form), (std::vector<std::string>{"check", "import"}));
+        EXPECT_EQ(MainDB->getField(MainDB->findByName("Person 7", 5, 0), "Abt"), "Technik");
+        EXPECT_EQ(MainDB->findByName("Person 8", 5, 0), 0) << "an unlisted person stays";
         MainDB->flushCacheAndSaveDB();
 
         auto recordLines = [](const TMiniDB& db) {

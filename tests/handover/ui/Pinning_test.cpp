@@ -301,4 +301,38 @@ TEST_F(PinningFormTest, RowsZeroToTwoSavedAndLoadedAgain)
     EXPECT_TRUE(again.Cell(3, 1)->isHidden());
 }
 
+// Tab walks the editor as it is shown: every open cell row by row from the rotor pins down, then OK, Cancel,
+// "Aktualisieren" and the key cuts, and round again; Shift+Tab walks back. The editor opens in the first cell.
+TEST_F(PinningFormTest, TabWalksTheOpenCellsRowByRowThenTheButtons)
+{
+    TPinningForm editor;
+    editor.Open(4, "\t\t42;3;");
+    editor.show();
+    editor.activateWindow();
+    QApplication::setActiveWindow(&editor);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), editor.Cell(0, 0));
+
+    std::vector<std::string> expected;
+    for (int chamber = 0; chamber < kPinChambers; ++chamber)
+        expected.push_back("Cell0_" + std::to_string(chamber));
+    for (const char* open : {"Cell1_0", "Cell1_1", "Cell2_0"})
+        expected.push_back(open);
+    for (const char* rest : {"SaveBtn", "EscBtn", "RefreshBtn", "CutsMemo", "Cell0_0"})
+        expected.push_back(rest);
+    const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+        editor.Cell(0, 0)->setFocus();
+        std::vector<std::string> seen{"Cell0_0"};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            seen.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                       : std::string("(none)"));
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(Qt::NoModifier), expected);
+    std::vector<std::string> back(expected.rbegin(), expected.rend());
+    EXPECT_EQ(walk(Qt::ShiftModifier), back);
+}
+
 } // namespace
