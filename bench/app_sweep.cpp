@@ -152,12 +152,21 @@ constexpr const char* kBenchSystem = "Anlage Bench";
 constexpr const char* kSecondSystem = "Anlage Neu";
 constexpr const char* kEntranceKey = "Eingang";
 
-// The client kinds: every single key issued once; and besides that one entrance key issued to every person.
-enum class TClient { SingleKeys, OneKey };
+// The client kinds: every single key issued once; and besides that one entrance key issued to every person; every
+// single key issued with a fifth of the holders, five keys each (as a plan of 100,000 sets issued to 20,000 persons).
+enum class TClient { SingleKeys, OneKey, FiveKeys };
+constexpr int kKeysPerHolder = 5;
 
 std::string clientSuffix(TClient client)
 {
-    return client == TClient::OneKey ? "/onekey" : "";
+    switch (client) {
+    case TClient::OneKey:
+        return "/onekey";
+    case TClient::FiveKeys:
+        return "/fivekeys";
+    default:
+        return "";
+    }
 }
 
 bool addToolWork(TMiniDB& db, int sets, const std::vector<std::int32_t>& singles,
@@ -228,16 +237,18 @@ bool issueToEveryone(TMiniDB& db, const std::vector<std::int32_t>& persons, std:
 }
 
 // CLAVORA_SWEEP_CLIENTS: "single" (every single key issued once), "onekey" (and one key issued to every person),
-// or both (the default), comma-separated.
+// "fivekeys" (five single keys to each holder), comma-separated; all three by default.
 std::vector<TClient> sweepClients()
 {
     const char* text = std::getenv("CLAVORA_SWEEP_CLIENTS");
-    const std::string wanted = text && *text ? text : "single,onekey";
+    const std::string wanted = text && *text ? text : "single,onekey,fivekeys";
     std::vector<TClient> clients;
     if (wanted.find("single") != std::string::npos)
         clients.push_back(TClient::SingleKeys);
     if (wanted.find("onekey") != std::string::npos)
         clients.push_back(TClient::OneKey);
+    if (wanted.find("fivekeys") != std::string::npos)
+        clients.push_back(TClient::FiveKeys);
     return clients;
 }
 
@@ -282,7 +293,8 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClie
     std::vector<std::int32_t> persons;
     {
         TUpdateBracket update(db);
-        for (int i = 0; i < sets; ++i)
+        const int holders = client == TClient::FiveKeys ? std::max(1, sets / kKeysPerHolder) : sets;
+        for (int i = 0; i < holders; ++i)
             persons.push_back(db.newNamedRecord(kKindPerson, "Person", "Anna " + std::to_string(i)));
     }
     {
@@ -292,11 +304,12 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClie
         for (TItemValue key : keys) {
             const auto id = static_cast<std::int32_t>(key);
             // The plan's single keys are named by their number, its group keys "G<n>".
-            if (db.getDisplayName(id).rfind('G', 0) == 0 || next >= persons.size())
+            const std::size_t issued = client == TClient::FiveKeys ? persons.size() * kKeysPerHolder : persons.size();
+            if (db.getDisplayName(id).rfind('G', 0) == 0 || next >= issued)
                 continue;
             std::string guid;
-            ok = ok && ChangeHolding(guid, id, false, THolderRef{kHolderPerson, persons[next++]}, 1, 0, 0, "", "", "",
-                                     "", "", 0, "");
+            ok = ok && ChangeHolding(guid, id, false, THolderRef{kHolderPerson, persons[next++ % persons.size()]}, 1, 0,
+                                     0, "", "", "", "", "", 0, "");
             singles.push_back(id);
         }
         ok = ok && addToolWork(db, sets, singles, persons);
@@ -518,6 +531,23 @@ TCommand through(std::string name, std::function<void(TClavoraForm&)> run, TDriv
     return {std::move(name), std::move(run), TEnd::Through, std::move(drive), onCopy, {}};
 }
 
+// The login page's OK with no user and no password, as on a client without users.
+bool loginFromPage(TClavoraForm& form)
+{
+    TFrameLogin& login = *LoginFrameOf(form);
+    login.LoginNameCombo->setEditText({});
+    login.LoginPWEd->setText({});
+    login.LoginOkBtn->click();
+    return shellSession().LoggedIn;
+}
+
+// The CPU time of the program's first login (its start page made and filled), beside which the relogin is reported.
+double& firstLoginCpuMs()
+{
+    static double milliseconds = 0;
+    return milliseconds;
+}
+
 // Rows of the table import: new persons, one building.
 constexpr int kImportedPersons = 3000;
 // Records the generator makes.
@@ -537,6 +567,14 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
             menu(form, "Refresh1");
         }));
     }
+    // A logout and the next login, with the pages the commands before it made: every view is refreshed.
+    list.push_back(through(
+        "Run/Relogin",
+        [](TClavoraForm& form) {
+            if (Logout(form, false))
+                (void)loginFromPage(form);
+        },
+        [](TRun&, const TWindows&, int) { return false; }));
     // Up to the first window.
     for (const char* item : {"ExportKeysAndHoldersExcel2",
                              "ChangeLog1",
@@ -1006,6 +1044,11 @@ void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dial
     state.counters["peakX"] = clientMegabytes > 0 ? peak / clientMegabytes : 0;
     if (command.end == TEnd::Through)
         state.counters["fileMB"] = written;
+    if (command.name.starts_with("Run/Relogin")) {
+        state.counters["firstLoginCpuMs"] = firstLoginCpuMs();
+        if (!shellSession().LoggedIn)
+            state.SkipWithError("the login after the logout failed");
+    }
     if (!checked)
         return;
     // A tool that stopped at a question, or found nothing to do, timed a scan: its row fails.
@@ -1117,14 +1160,12 @@ void runProgram(const fs::path& root, const fs::path& data, int sets, const std:
             TClavoraForm* form = ClavoraMainWindow();
             if (!form)
                 return 1;
-            TFrameLogin& login = *LoginFrameOf(*form);
-            login.LoginNameCombo->setEditText({});
-            login.LoginPWEd->setText({});
-            login.LoginOkBtn->click();
-            if (!shellSession().LoggedIn) {
+            const double cpuStart = threadCpuSeconds();
+            if (!loginFromPage(*form)) {
                 std::fprintf(stderr, "the login failed\n");
                 return 1;
             }
+            firstLoginCpuMs() = (threadCpuSeconds() - cpuStart) * 1000;
             if (const char* verbose = std::getenv("CLAVORA_SWEEP_VERBOSE"); verbose && *verbose) {
                 for (const TDialogRequest& request : dialogs.requests())
                     std::fprintf(stderr, "start: %s\n", request.text.c_str());
@@ -1222,9 +1263,13 @@ bool inChild(const std::string& what, int timeoutSeconds, const std::function<bo
 void sweep(const fs::path& root, int sets, TClient client)
 {
     const std::string suffix = clientSuffix(client);
-    const fs::path data = root / ("data" + std::to_string(sets) + (client == TClient::OneKey ? "onekey" : ""));
-    if (!inChild("client" + suffix + "/" + std::to_string(sets), 7200,
-                 [&] { return makeClient(data, root, sets, client); })) {
+    std::string folderName = "data" + std::to_string(sets) + suffix;
+    std::replace(folderName.begin(), folderName.end(), '/', '-');
+    const fs::path data = root / folderName;
+    const fs::path made = data / "made";
+    if (!fs::exists(made) && !inChild("client" + suffix + "/" + std::to_string(sets), 7200, [&] {
+            return makeClient(data, root, sets, client) && std::ofstream(made).good();
+        })) {
         std::fprintf(stderr, "the client%s of %d sets could not be made\n", suffix.c_str(), sets);
         return;
     }
@@ -1238,6 +1283,12 @@ void sweep(const fs::path& root, int sets, TClient client)
         // in bulk.
         if (client == TClient::OneKey) {
             if (!command.name.starts_with("Run/Special/"))
+                continue;
+            command.name += suffix;
+        }
+        // The client of five keys a holder opens the pages and logs in again.
+        if (client == TClient::FiveKeys) {
+            if (!command.name.starts_with("Page") && command.name != "Run/Relogin")
                 continue;
             command.name += suffix;
         }
@@ -1286,13 +1337,18 @@ void sweep(const fs::path& root, int sets, TClient client)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    const bench::BenchFolder folder("sweep");
-    sandbox(folder.path());
+    // CLAVORA_SWEEP_FOLDER keeps the clients in that folder, and a later run with it uses the clients made there.
+    const char* keptFolder = std::getenv("CLAVORA_SWEEP_FOLDER");
+    std::optional<bench::BenchFolder> temporary;
+    if (!keptFolder || !*keptFolder)
+        temporary.emplace("sweep");
+    const fs::path root = temporary ? temporary->path() : fs::path(keptFolder);
+    sandbox(root);
     // The program runs once per process as it does for a user: the client of each size is made in a process of
     // its own, the commands that leave it as it was run in one more, and each that changes it alone on a copy.
     for (const int sets : sweepSizes())
         for (const TClient client : sweepClients())
-            sweep(folder.path(), sets, client);
+            sweep(root, sets, client);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "foundation/ui/WinColor.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -172,8 +173,35 @@ void TWaitPanel::resizePanel()
     else if (m_progressBar)
         h = m_progressBar->y() + m_progressBar->height() + 30;
     resize(width(), h);
-    if (QWidget* p = parentWidget())
-        move((p->width() - width()) / 2, (p->height() - height()) / 2);
+    placeInParent();
+}
+
+void TWaitPanel::placeInParent()
+{
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    // A control that cannot show the panel whole (one put into a window's layout just now and not laid out yet, or
+    // one smaller than the panel) would cut it off: the nearest enclosing widget that can show it whole holds it.
+    while (!host->isWindow() && host->parentWidget() && (host->width() < width() || host->height() < height()))
+        host = host->parentWidget();
+    if (host != parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+        const bool hidden = isHidden();
+        setParent(host);
+        setVisible(!hidden);
+        raise();
+    }
+    // It stays centred when its holder is laid out or resized while the work runs.
+    host->installEventFilter(this);
+    move(std::max(0, (host->width() - width()) / 2), std::max(0, (host->height() - height()) / 2));
+}
+
+bool TWaitPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        placeInParent();
+    return QFrame::eventFilter(watched, event);
 }
 
 TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std::string& cancelCaption)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -38,8 +39,12 @@ public:
     // Height from the last element, then centred in the parent.
     void resizePanel();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void placeCancelButton();
+    void placeInParent();
 
     int m_nextLineTop = 30;
     QLabel* m_label = nullptr;

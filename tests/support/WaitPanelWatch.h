@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <string>
@@ -19,6 +20,7 @@ public:
         std::string text;
         int max = 0;
         int pos = 0;
+        QRect area; // where the panel stands in the window's coordinates
     };
 
     explicit TWaitPanelWatch(QWidget* window) : m_window(window), m_previous(messagePump())
@@ -57,8 +59,8 @@ private:
             return;
         for (const TWaitPanel* panel : m_window->findChildren<TWaitPanel*>())
             if (!panel->isHidden())
-                seen.push_back(
-                    {panel->messageLabel()->text().toStdString(), panel->progressMax(), panel->progressPos()});
+                seen.push_back({panel->messageLabel()->text().toStdString(), panel->progressMax(), panel->progressPos(),
+                                QRect(panel->mapTo(m_window, QPoint(0, 0)), panel->size())});
     }
 
     static inline TWaitPanelWatch* s_current = nullptr;

@@ -210,6 +210,28 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersShowHowFarTheListAndItsExportGot)
     EXPECT_EQ(reader.cellText(9, 30).rfind("Person ", 0), 0u) << "the export is whole";
 }
 
+// The view's grid is made at its first filling, inside the window already shown and before its layout has given it
+// a size: the panel stands whole and centred over the window, not cut off in the grid's corner.
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersWaitPanelStandsWholeInTheMiddleOfItsWindow)
+{
+    for (int i = 1; i <= 30; ++i)
+        hold(key("K " + std::to_string(i), 0, "2"), named(kKindPerson, "Person " + std::to_string(i)));
+    QWidget window;
+    window.resize(1000, 600);
+    auto* frame = new TKeysAndHoldersFrame(&window);
+    frame->setGeometry(window.rect());
+    window.show();
+    const TWaitPanelWatch watch(&window);
+    frame->RefreshKeysAndHolders();
+    ASSERT_FALSE(watch.seen.empty());
+    for (const TWaitPanelWatch::Seen& s : watch.seen) {
+        EXPECT_TRUE(window.rect().contains(s.area))
+            << s.area.x() << "," << s.area.y() << " " << s.area.width() << "x" << s.area.height();
+        EXPECT_LE(std::abs(s.area.center().x() - window.rect().center().x()), 1);
+        EXPECT_LE(std::abs(s.area.center().y() - window.rect().center().y()), 1);
+    }
+}
+
 // The open view holds the rows it shows, not a row of cells per holding, and sizes its columns as a grid holding
 // every row would, in either order.
 TEST_F(ReadOnlyViewsTest, KeysAndHoldersHoldsTheRowsReadAndSizesItsColumnsByEveryRow)

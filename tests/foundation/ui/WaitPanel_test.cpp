@@ -3,12 +3,15 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
 
+#include <QCoreApplication>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -38,6 +41,52 @@ TEST(WaitPanel, OneLineMessageThenProgressBarBelowIt)
     EXPECT_EQ(panel->progressPos(), 0);
     panel->setProgressPos(4);
     EXPECT_EQ(bar->value(), 4);
+}
+
+// A panel over a control shows over that control where it fits; a control that cannot show it whole (put into a
+// shown window's layout just now and not laid out yet, or too small) leaves it to the nearest widget that can, the
+// panel centred there, and it stays centred when that widget is resized.
+TEST(WaitPanel, StandsWholeOverItsControlOrTheNearestWidgetThatHoldsIt)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* layout = new QVBoxLayout(&window);
+    auto* pane = new QWidget(&window); // a plain panel between window and control
+    layout->addWidget(pane, 1);
+    auto* paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    auto* big = new QWidget(pane);
+    paneLayout->addWidget(big, 1);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(big->width(), 400);
+
+    struct Case {
+        const char* name;
+        QWidget* control;
+        QWidget* holder;
+    };
+    auto* fresh = new QWidget(pane); // put into the layout, not laid out yet
+    paneLayout->insertWidget(0, fresh, 1);
+    auto* small = new QWidget(big);
+    small->setGeometry(600, 10, 120, 30);
+    small->show();
+    for (const Case& c : {Case{"large", big, big}, Case{"fresh", fresh, pane}, Case{"small", small, big}}) {
+        std::unique_ptr<TWaitPanel> panel(showWaitPanel(c.control, "Bitte warten"));
+        panel->setProgressMax(100);
+        EXPECT_EQ(panel->parentWidget(), c.holder) << c.name;
+        EXPECT_TRUE(panel->isVisible()) << c.name;
+        const QRect area(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+        const QRect holder(c.holder->mapTo(&window, QPoint(0, 0)), c.holder->size());
+        EXPECT_TRUE(holder.contains(area)) << c.name;
+        EXPECT_LE(std::abs(area.center().x() - holder.center().x()), 1) << c.name;
+        EXPECT_LE(std::abs(area.center().y() - holder.center().y()), 1) << c.name;
+    }
+
+    std::unique_ptr<TWaitPanel> panel(showWaitPanel(&window, "Bitte warten"));
+    window.resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->pos(), QPoint((1000 - panel->width()) / 2, (700 - panel->height()) / 2));
 }
 
 TEST(WaitPanel, NegativeMaximumMakesNoBar)
