@@ -60,6 +60,19 @@ TLngUnitTexts& texts()
                                                     {kTextCreatedOn, "Angelegt am (UTC)"},
                                                     {kTextCreatedBy, "Angelegt von"},
                                                     {kTextRemoved, "(entfernt)"},
+                                                    {kTextPlanSystemName, "Name der Schlie\xC3\x9F"
+                                                                          "anlage im Plan"},
+                                                    {kTextPlanCylinderName1, "Zylindername Teil 1"},
+                                                    {kTextPlanCylinderName2, "Zylindername Teil 2"},
+                                                    {kTextPlanPosition, "Positionsnummer"},
+                                                    {kTextPlanCylinderCode, "Schlie\xC3\x9F"
+                                                                            "code des Zylinders"},
+                                                    {kTextPlanKeyNumber, "Schl\xC3\xBCsselnummer"},
+                                                    {kTextPlanKeyName, "Schl\xC3\xBCsselname"},
+                                                    {kTextPlanKeyCode, "Schlie\xC3\x9F"
+                                                                       "code des Schl\xC3\xBCssels"},
+                                                    {kTextPlanGroupCode, "Gruppencode"},
+                                                    {kTextPlanGroupName, "Gruppenname"},
                                                 });
     return table;
 }
@@ -101,6 +114,22 @@ std::string decodedValue(const std::string& code, const std::string& value)
 constexpr int kPleaseWaitText = 45; // core text "Bitte warten"
 // The wait panel's progress in thousandths of the log: a month's log may hold more bytes than an int counts.
 constexpr int kProgressSteps = 1000;
+
+// The fields a locking plan's import keeps under the plan's own field numbers ("k" and the number), by the plan's
+// names for them; the catalogue lists none of these.
+int planFieldText(std::string_view code)
+{
+    static constexpr std::pair<std::string_view, int> kPlanFields[] = {
+        {"k103", kTextPlanSystemName}, {"k201", kTextPlanCylinderName1}, {"k202", kTextPlanCylinderName2},
+        {"k205", kTextPlanPosition},   {"k217", kTextPlanCylinderCode},  {"k301", kTextPlanKeyNumber},
+        {"k304", kTextPlanKeyName},    {"k317", kTextPlanKeyCode},       {"k701", kTextPlanGroupCode},
+        {"k702", kTextPlanGroupName},
+    };
+    for (const auto& [planCode, text] : kPlanFields)
+        if (planCode == code)
+            return text;
+    return 0;
+}
 
 std::string kindWord(TKindWords& words, std::int64_t kind)
 {
@@ -173,6 +202,8 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& k
         return {ChangeLogText(kTextCreatedBy), false, true};
     if (const TField* field = FieldCatalogue.FindByDbField(kind, code))
         return {TranslateFromGerman(field->FieldName).Text, false, true};
+    if (const int text = planFieldText(code))
+        return {ChangeLogText(text), false, true};
     if (code.size() >= 2 && code[0] == 'l' && code[1] >= '0' && code[1] <= '9')
         return {ChangeLogText(kTextLink) + " " + kindWord(kindWords, std::atoi(code.c_str() + 1)), false, false};
     return {code, false, true};

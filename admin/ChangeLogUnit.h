@@ -35,6 +35,17 @@ constexpr int kTextDamaged = 21;
 constexpr int kTextCreatedOn = 22;
 constexpr int kTextCreatedBy = 23;
 constexpr int kTextRemoved = 24;
+// Labels of the fields a locking plan's import keeps under the plan's field numbers.
+constexpr int kTextPlanSystemName = 25;
+constexpr int kTextPlanCylinderName1 = 26;
+constexpr int kTextPlanCylinderName2 = 27;
+constexpr int kTextPlanPosition = 28;
+constexpr int kTextPlanCylinderCode = 29;
+constexpr int kTextPlanKeyNumber = 30;
+constexpr int kTextPlanKeyName = 31;
+constexpr int kTextPlanKeyCode = 32;
+constexpr int kTextPlanGroupCode = 33;
+constexpr int kTextPlanGroupName = 34;
 std::string ChangeLogText(int n);
 
 // The last moment (23:59:59.999) of the month.

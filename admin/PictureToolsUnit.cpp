@@ -107,31 +107,30 @@ namespace
 {
 
 // The status log lives only in memory: why a metafile gave no picture (the helper missing, stopped, crashed or out of
-// memory, or a file it cannot read) goes to the error log, where an administrator looks.
-QImage refusedMetafile(const TStatusResult& result, const std::string& fileName)
+// memory, or a file it cannot read) goes to the error log, where an administrator looks, in the user's language as
+// the other picture refusals, and to the box.
+QImage refusedMetafile(const std::string& why, const std::string& fileName, std::string* reason)
 {
-    LogError(statusResultText(result), fileName);
+    LogError(why, fileName);
+    if (reason)
+        *reason = why;
     return {};
 }
 
 } // namespace
 
-QImage LoadMetafilePicture(const std::string& fileName)
+QImage LoadMetafilePicture(const std::string& fileName, std::string* reason)
 {
     TMetafile metafile;
     if (const TStatusResult loaded = metafile.LoadFromFile(fileName); loaded.code != Status::Ok)
-        return refusedMetafile(loaded, fileName);
+        return refusedMetafile(MetafileRefusalReason(loaded), fileName, reason);
     const QSize size = MetafileRenderSize(metafile.GetWidth(), metafile.GetHeight());
-    if (size.isEmpty()) {
-        LogError("The metafile's picture is smaller than 10 x 10", fileName);
-        return {};
-    }
+    if (size.isEmpty())
+        return refusedMetafile(PictureRefusalText(TPictureRefusal::MetafileTooSmall), fileName, reason);
     // Drawn at twice the size and then halved: the averaging smooths the lines.
     QImage bitmap = NewFilledBitmap(size.width(), size.height(), 0xFFFFFF);
-    if (bitmap.isNull()) {
-        LogError("Not enough memory for the metafile's picture", fileName);
-        return {};
-    }
+    if (bitmap.isNull())
+        return refusedMetafile(PictureRefusalText(TPictureRefusal::MetafileNoMemory), fileName, reason);
     {
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -139,7 +138,7 @@ QImage LoadMetafilePicture(const std::string& fileName)
     }
     // The helper draws the picture only now, within its limits: a refusal is no picture, not a white one.
     if (metafile.lastDrawResult().code != Status::Ok)
-        return refusedMetafile(metafile.lastDrawResult(), fileName);
+        return refusedMetafile(MetafileRefusalReason(metafile.lastDrawResult()), fileName, reason);
     HalveBitmap(bitmap);
     return bitmap;
 }
@@ -156,8 +155,8 @@ std::string MakeJpegFile(const std::string& fileName, std::string* reason)
         if (LoadJpegFileChecked(fileName, checked))
             return fileName;
     }
-    const QImage picture =
-        extension == ".wmf" || extension == ".emf" ? LoadMetafilePicture(fileName) : LoadPictureFile(fileName, reason);
+    const QImage picture = extension == ".wmf" || extension == ".emf" ? LoadMetafilePicture(fileName, reason)
+                                                                      : LoadPictureFile(fileName, reason);
     if (picture.isNull())
         return {};
     const std::string target = getTempFileName(".jpg");
@@ -166,7 +165,10 @@ std::string MakeJpegFile(const std::string& fileName, std::string* reason)
     if (target.empty() || !writer.write(PictureToBitmap(picture))) {
         if (!target.empty())
             QFile::remove(QString::fromStdString(target));
-        LogError("The picture could not be written as a JPEG file", fileName);
+        const std::string why = PictureRefusalText(TPictureRefusal::JpegNotWritten);
+        LogError(why, fileName);
+        if (reason)
+            *reason = why;
         return {};
     }
     return target;

@@ -24,8 +24,8 @@ QImage PictureToBitmap(const QImage& picture);
 // kMetafileDrawPixels. Empty for a side below 10.
 QSize MetafileRenderSize(int width, int height);
 // A ".wmf" or ".emf" file drawn on white at MetafileRenderSize and halved (24-bit); null when it cannot be read, and
-// then the reason is written to the error log.
-QImage LoadMetafilePicture(const std::string& fileName);
+// then the reason, in the user's language, is written to the error log and, when asked, into reason.
+QImage LoadMetafilePicture(const std::string& fileName, std::string* reason = nullptr);
 // The file itself when it is a JPEG that passes the JFIF check; otherwise the picture converted into a new JPEG of
 // quality 95 in the instance's temporary folder (deleted with that folder at program end). Empty when the file
 // cannot be read or the JPEG cannot be written; reason then says why a picture file gave no picture.

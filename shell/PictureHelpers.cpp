@@ -26,14 +26,26 @@ constexpr std::uint32_t kSystemColourFlag = 0x80000000u;
 
 TLngUnitTexts& refusalTexts()
 {
-    static TLngUnitTexts table("PictureHelpers", {
-                                                     {1, "Die Bilddatei wurde nicht gefunden."},
-                                                     {2, "Der Name bezeichnet einen Ordner, keine Bilddatei."},
-                                                     {3, "Die Bilddatei kann nicht gelesen werden."},
-                                                     {4, "Die Datei ist kein Bild in einem bekannten Format."},
-                                                     {5, "Das Bild ist größer als %1 MB (%2 x %3 Pixel)."},
-                                                     {6, "Das Bild ist beschädigt."},
-                                                 });
+    static TLngUnitTexts table("PictureHelpers",
+                               {
+                                   {1, "Die Bilddatei wurde nicht gefunden."},
+                                   {2, "Der Name bezeichnet einen Ordner, keine Bilddatei."},
+                                   {3, "Die Bilddatei kann nicht gelesen werden."},
+                                   {4, "Die Datei ist kein Bild in einem bekannten Format."},
+                                   {5, "Das Bild ist größer als %1 MB (%2 x %3 Pixel)."},
+                                   {6, "Das Bild ist beschädigt."},
+                                   {7, "Die Metadatei ist leer."},
+                                   {8, "Die Metadatei ist zu groß."},
+                                   {9, "Die Metadatei ist beschädigt oder kann nicht umgewandelt werden."},
+                                   {10, "Die Umwandlung der Metadatei hat zu lange gedauert."},
+                                   {11, "Die Metadatei braucht zum Umwandeln zu viel Speicher."},
+                                   {12, "Das Umwandlungsprogramm für Metadateien fehlt."},
+                                   {13, "Das Umwandlungsprogramm für Metadateien ist abgestürzt."},
+                                   {14, "Das Umwandlungsprogramm für Metadateien konnte nicht gestartet werden."},
+                                   {15, "Das Bild der Metadatei ist kleiner als 10 x 10 Pixel."},
+                                   {16, "Für das Bild der Metadatei reicht der Speicher nicht."},
+                                   {17, "Das Bild konnte nicht als JPEG-Datei geschrieben werden."},
+                               });
     return table;
 }
 
@@ -218,6 +230,46 @@ std::string PictureRefusalReason(const std::string& fileName)
     }
     // The reader's own words are no help here: before a read they are Qt's "unknown error" in Qt's language.
     return refusalTexts().text(6);
+}
+
+std::string MetafileRefusalReason(const TStatusResult& refusal)
+{
+    switch (refusal.code) {
+    case Status::FileNotFound:
+        return refusalTexts().text(1);
+    case Status::CannotOpenFile:
+    case Status::FileReadError:
+        return refusalTexts().text(3);
+    case Status::FileIsEmpty:
+        return refusalTexts().text(7);
+    case Status::NumberTooBig:
+        return refusalTexts().text(8);
+    case Status::Terminated:
+        return refusalTexts().text(10);
+    case Status::OutOfMemory:
+        return refusalTexts().text(11);
+    case Status::DllNotFound:
+        return refusalTexts().text(12);
+    case Status::DllError:
+        return refusalTexts().text(13);
+    case Status::InternalError:
+        return refusalTexts().text(14);
+    default: // damaged, cut short, not a metafile, or a picture the helper could not make
+        return refusalTexts().text(9);
+    }
+}
+
+std::string PictureRefusalText(TPictureRefusal refusal)
+{
+    switch (refusal) {
+    case TPictureRefusal::MetafileTooSmall:
+        return refusalTexts().text(15);
+    case TPictureRefusal::MetafileNoMemory:
+        return refusalTexts().text(16);
+    case TPictureRefusal::JpegNotWritten:
+        break;
+    }
+    return refusalTexts().text(17);
 }
 
 std::string LogPictureRefused(const std::string& fileName)

@@ -2,6 +2,8 @@
 // Picture work on 24-bit pixels: gradients for window and page backgrounds, fading the backdrop snapshot, halving,
 // loading pictures and JPEG data with size and format checks, and JPEG files that must stay below a size limit.
 // Colours are Windows colour values (blue-green-red); values with the high byte 0x80 are system colours.
+#include "foundation/ErrorUnit.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -27,6 +29,12 @@ std::string PictureRefusalReason(const std::string& fileName);
 // That reason as one error-log line with the file's name (the status log lives only in memory, the administrator
 // reads this one); returns the reason for the box.
 std::string LogPictureRefused(const std::string& fileName);
+// Why a metafile gives no picture, in the user's language, from the status its check or its drawing refused it
+// with (the helper's own words, English, stay in the status log).
+std::string MetafileRefusalReason(const TStatusResult& refusal);
+// The picture tools' other refusals, in the user's language.
+enum class TPictureRefusal { MetafileTooSmall, MetafileNoMemory, JpegNotWritten };
+std::string PictureRefusalText(TPictureRefusal refusal);
 // "Das Bild konnte nicht geöffnet werden." and, each on a line of its own, the file and the reason when there is one.
 std::string PictureNotOpenedText(const std::string& fileName, const std::string& reason);
 

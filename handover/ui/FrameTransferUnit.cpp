@@ -3,9 +3,12 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/LngCaptions.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ui/HelpViewer.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
+#include "store/KindWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,6 +158,7 @@ TFrameTransfer::TFrameTransfer(QWidget* owner) : QFrame(owner), m_helpBuffer(std
     build();
     connectInputs();
     lngRegisterForm(this, lngGerman);
+    showKeyWord();
     TransferHelpBuffer = m_helpBuffer.get();
     Panel.Shown = [this] { showPanel(); };
     showPanel();
@@ -509,9 +513,15 @@ bool TFrameTransfer::startTransfer(int kind, std::int32_t holderId, std::int32_t
                          remark, guid);
 }
 
+void TFrameTransfer::showKeyWord()
+{
+    // A final text: the translator would take the German "Schlüssel" for the plural and show "Keys" for one key.
+    lngSetCaption(KeyLabel, ItemKindWord(kKindKey, false).Text, lngFinal);
+}
+
 void TFrameTransfer::applyLanguage()
 {
-    KeyLabel->setText(q8(TextKey().Text));
+    showKeyWord();
     // The group's title, the kinds' names in their panels and the words put into the fields were made in the
     // language shown before.
     Panel.RetranslateTexts();

@@ -109,6 +109,8 @@ protected:
 
 private:
     void build();
+    // The label of the key field: the client's word for one key.
+    void showKeyWord();
     void connectInputs();
 
     TTransferPanel Panel;

@@ -88,6 +88,17 @@ int kindText(const TPrintOrder* order, int pdfText)
     return pdfText == 5 ? 11 : pdfText == 8 ? 12 : pdfText == 9 ? 13 : pdfText;
 }
 
+// The window's title names its document, so that one such window over another tells which document each asks
+// about: the name given to a temporary document, else the file name as the name line shows it.
+std::string windowCaption(const TPrintOrder* order)
+{
+    const std::string caption = lngTranslated("Dokument speichern?");
+    std::string name;
+    if (order)
+        name = order->ResultIsTemporary ? order->DocumentName : NameWithoutGuid(extractFileName(order->ResultFile));
+    return name.empty() ? caption : caption + " - " + name;
+}
+
 std::string chooseWithPdfDialog(const std::string& suggested)
 {
     const std::unique_ptr<QFileDialog> dialog = PdfSaveDialog(suggested);
@@ -172,8 +183,10 @@ void TAfterPDFFrame::applyLanguage()
     if (!o)
         return;
     layoutPanels();
-    if (TWindowFrame* host = hostFrame())
+    if (TWindowFrame* host = hostFrame()) {
+        host->SetCaption(windowCaption(o), lngFinal);
         host->SizeForContent(width(), height());
+    }
 }
 
 void TAfterPDFFrame::layoutPanels()
@@ -263,7 +276,7 @@ int TAfterPDFFrame::Execute(QWidget* ownerForm, TPrintOrder*& order)
         return 0;
     const QPointer<TWindowFrame> guard(frame);
     frame->footPanel()->hide();
-    frame->SetCaption("Dokument speichern?");
+    frame->SetCaption(windowCaption(order), lngFinal);
     frame->FitToContent();
     frame->Centre();
     const int result = frame->ShowModal(KeepBtn->isHidden() ? DeleteBtn : KeepBtn);
@@ -321,6 +334,8 @@ void TAfterPDFFrame::RenameCancelBtnClick()
     FnEd->setReadOnly(true);
     FnEd->setStyleSheet(QString());
     FnEd->setText(qs(NameWithoutGuid(extractFileName(o ? o->ResultFile : std::string()))));
+    if (TWindowFrame* host = hostFrame(); host && o)
+        host->SetCaption(windowCaption(o), lngFinal); // a renamed document is named anew
     RenameBtn->setText(qs(AfterPdfText(2)));
     RenameBtn->setDefault(false);
     RenameCancelBtn->hide();

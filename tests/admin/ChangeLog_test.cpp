@@ -347,6 +347,15 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
         // The creation stamp of every new record.
         {kKindKey, "cd", "Angelegt am (UTC)", false, true},
         {kKindDoor, "cu", "Angelegt von", false, true},
+        // A locking plan's fields by the plan's names; the catalogue's own name where it has one.
+        {kKindDoor, "k205", "Positionsnummer", false, true},
+        {kKindKey, "k301", "Schl\xC3\xBCsselnummer", false, true},
+        {kKindKey, "k304", "Schl\xC3\xBCsselname", false, true},
+        {kKindKey, "k317",
+         "Schlie\xC3\x9F"
+         "code des Schl\xC3\xBCssels",
+         false, true},
+        {kKindKey, "k603", "Schlie\xC3\x9Fung", false, true},
         {kKindKey, "xyz", "xyz", false, true},
     };
     for (const Case& c : cases) {
@@ -363,6 +372,8 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
     const LanguageScope english(lngEnglish, true);
     EXPECT_EQ(FieldLabel(kKindKey, "cd").label, "Created on (UTC)");
     EXPECT_EQ(FieldLabel(kKindKey, "cu").label, "Created by");
+    EXPECT_EQ(FieldLabel(kKindDoor, "k205").label, "Position number");
+    EXPECT_EQ(FieldLabel(kKindKey, "k317").label, "Locking code of the key");
     EXPECT_EQ(ValueText("area", "(entfernt)"), "(removed)");
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/MetafileConverter.h"
 #include "shell/PictureHelpers.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreModelTestSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/MetafileSamples.h"
 #include "tests/admin/FloorplanTestSupport.h"
@@ -368,9 +369,11 @@ TEST(MakeJpegFile, AMetafileTheHelperCannotDrawGivesNoPicture)
 }
 
 // The status log lives only in memory: a metafile the helper refuses leaves its reason and the file in the error
-// log, when the settings name one.
+// log, when the settings name one, in the user's language as the other picture refusals (a German log read
+// "The metafile converter is missing"), and the reason goes to the box.
 TEST(MakeJpegFile, ARefusedMetafileLeavesItsReasonInTheErrorLog)
 {
+    LanguageScope german(lngGerman, true);
     testsupport::TempDir dir;
     const std::string path = dir.file("plan.emf");
     testsupport::writeFileBytes(path, metafile_samples::Emf().toStdString());
@@ -385,13 +388,13 @@ TEST(MakeJpegFile, ARefusedMetafileLeavesItsReasonInTheErrorLog)
         return script;
     };
     const std::pair<std::string, const char*> cases[] = {
-        {dir.file("no-such-helper"), "The metafile converter is missing"},
-        {standIn("hanging", "sleep 10"), "The metafile conversion took too long"},
-        {standIn("crashing", "kill -SEGV $$"), "The metafile converter crashed"},
-        {standIn("greedy", "exit 3"), "The metafile needs too much memory"},
+        {dir.file("no-such-helper"), "Das Umwandlungsprogramm f\xC3\xBCr Metadateien fehlt."},
+        {standIn("hanging", "sleep 10"), "Die Umwandlung der Metadatei hat zu lange gedauert."},
+        {standIn("crashing", "kill -SEGV $$"), "Das Umwandlungsprogramm f\xC3\xBCr Metadateien ist abgest\xC3\xBCrzt."},
+        {standIn("greedy", "exit 3"), "Die Metadatei braucht zum Umwandeln zu viel Speicher."},
         // Passes the check and crashes when asked to draw.
         {standIn("drawing-crashes", "if [ \"$3\" = 0 ]; then echo '100 50 0 0'; else kill -SEGV $$; fi"),
-         "The metafile converter crashed"},
+         "Das Umwandlungsprogramm f\xC3\xBCr Metadateien ist abgest\xC3\xBCrzt."},
     };
     const std::string savedLog = ErrorLogFile;
     ErrorLogFile = dir.file("logs/errors.log");
@@ -399,11 +402,24 @@ TEST(MakeJpegFile, ARefusedMetafileLeavesItsReasonInTheErrorLog)
     for (const auto& [converter, reason] : cases) {
         std::filesystem::remove(ErrorLogFile);
         setMetafileConverterProgram(converter);
-        EXPECT_EQ(MakeJpegFile(path), "") << converter;
+        std::string told;
+        EXPECT_EQ(MakeJpegFile(path, &told), "") << converter;
+        EXPECT_EQ(told, reason);
         const std::string log = testsupport::readFileBytes(ErrorLogFile);
         EXPECT_NE(log.find(std::string("\tError\t") + reason + "\t" + path + "\r\n"), std::string::npos)
             << converter << ": " << log;
     }
+    // A damaged file is refused before the helper runs; an English station reads English.
+    const std::string cut = dir.file("cut.emf");
+    testsupport::writeFileBytes(cut, metafile_samples::Emf().left(60).toStdString());
+    std::string told;
+    EXPECT_EQ(MakeJpegFile(cut, &told), "");
+    EXPECT_EQ(told, "Die Metadatei ist besch\xC3\xA4"
+                    "digt oder kann nicht umgewandelt werden.");
+    german.env().switchLanguage(lngEnglish, lngEnglish);
+    setMetafileConverterProgram(dir.file("no-such-helper"));
+    EXPECT_EQ(MakeJpegFile(path, &told), "");
+    EXPECT_EQ(told, "The metafile converter is missing.");
     std::filesystem::remove_all(dir.file("logs"));
     ErrorLogFile.clear();
     setMetafileConverterProgram(dir.file("no-such-helper"));

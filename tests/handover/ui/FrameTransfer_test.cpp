@@ -12,6 +12,7 @@
 #include "shell/ShellWait.h"
 #include "store/AccessProtectUnit.h"
 #include "store/DataFileUnit.h"
+#include "store/CoreModelTestSupport.h"
 #include "store/MiniDBTexts.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
@@ -176,6 +177,21 @@ TEST_P(IssueOnThePageTest, WritesTheIssueStoresTheReceiptTypeAndReturnsToThePrev
 }
 
 INSTANTIATE_TEST_SUITE_P(SigPad, IssueOnThePageTest, ::testing::Bool());
+
+// The key field's label is the word for one key in the language shown, when the page is made and after each switch:
+// an English station read "Keys" (the German word read as its plural).
+TEST_F(FrameTransferTest, TheKeyFieldIsLabelledWithTheWordForOneKeyInEitherLanguage)
+{
+    LanguageScope shipped(lngEnglish, true);
+    TFrameTransfer page(nullptr);
+    EXPECT_EQ(page.KeyLabel->text().toStdString(), "Key");
+    const std::pair<TLngId, const char*> switches[] = {{lngGerman, "Schl\xC3\xBCssel"}, {lngEnglish, "Key"}};
+    for (const auto& [language, word] : switches) {
+        shipped.env().switchLanguage(language, language);
+        page.applyLanguage();
+        EXPECT_EQ(page.KeyLabel->text().toStdString(), word) << int(language);
+    }
+}
 
 TEST_F(FrameTransferTest, ARefusedWriteAccessLeavesThePanelFilledAndApplicable)
 {

@@ -271,6 +271,61 @@ TEST_F(AfterPdfTest, AFiledDocumentIsOnlyClosedByKeepAndCanBeRenamed)
     delete order;
 }
 
+// A second window opened while the first stands lies exactly over it: each title names its document, a temporary
+// one by the name given to it, a filed one by its file name as the name line shows it (renamed too), in the
+// language shown.
+TEST_F(AfterPdfTest, EachWindowsTitleNamesItsDocument)
+{
+    auto* receipt = new TPrintOrder;
+    receipt->TransferMode = tmIssue;
+    receipt->ResultFile = file("tmp/receipt.pdf");
+    receipt->ResultIsTemporary = true;
+    receipt->DocumentName = "2025-02-20 Meier Ausgabe";
+    auto* filed = new TPrintOrder;
+    filed->DocumentGuid = strToGuid(kGuid);
+    filed->ResultFile = file("docs/2025/2025-02-20 09.30 #0001 " + kGuid + ".pdf");
+    const auto title = [](const TAfterPDFFrame* f) {
+        return f->hostFrame() ? f->hostFrame()->windowBar()->text().trimmed().toStdString() : std::string();
+    };
+    std::string outer;
+    std::string inner;
+    std::string renamed;
+    (void)run(receipt, [&](TAfterPDFFrame* first) {
+        outer = title(first);
+        auto* second = new TAfterPDFFrame(form);
+        whileRunning([&, second] {
+            inner = title(second);
+            click(second->RenameBtn);
+            second->FnEd->setText("Quittung Meier");
+            click(second->RenameBtn);
+            renamed = title(second);
+            click(second->KeepBtn);
+        });
+        (void)second->Execute(form, filed);
+        delete second;
+        click(first->DeleteBtn);
+    });
+    EXPECT_EQ(outer, "Dokument speichern? - 2025-02-20 Meier Ausgabe");
+    EXPECT_EQ(inner, "Dokument speichern? - 2025-02-20 09.30 #0001.pdf");
+    EXPECT_EQ(renamed, "Dokument speichern? - Quittung Meier.pdf");
+
+    const LanguageScope english(lngEnglish, true);
+    auto* list = new TPrintOrder;
+    list->TransferMode = tmList;
+    list->ResultFile = file("tmp/list.pdf");
+    list->ResultIsTemporary = true;
+    list->DocumentName = "Keys and holders 14/12/2026";
+    std::string shown;
+    (void)run(list, [&](TAfterPDFFrame* f) {
+        shown = title(f);
+        click(f->DeleteBtn);
+    });
+    EXPECT_EQ(shown, "Save the document? - Keys and holders 14/12/2026");
+    delete receipt;
+    delete filed;
+    delete list;
+}
+
 // A document's extension typed is kept; the dots of a date in a list's name make none.
 TEST_F(AfterPdfTest, RenamingKeepsAGivenExtension)
 {

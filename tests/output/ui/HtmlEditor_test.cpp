@@ -139,55 +139,61 @@ TEST_F(HtmlEditorTest, TheStandardTemplateLoadsInHtmlModeAndClosingUnchangedAsks
     EXPECT_EQ(templateCount(), 0);
 }
 
-// The window is drawn whole in both modes: in HTML mode it fits the form with its Ok/Abbrechen, the help text keeps
-// the element names it quotes and its lines stand one under the other inside the panel; in Word mode no button is
-// cut at the right edge.
+// The window is drawn whole in both modes, on a small main window and on one of a 1280 x 900 screen: in HTML mode it
+// fits the form with its Ok/Abbrechen, the help text keeps the element names it quotes and its lines stand one under
+// the other inside the panel, with no empty band above them where the row below the mode choice holds nothing (the
+// wide window, whose buttons stand beside the mode choice); in Word mode no button is cut at the right edge.
 TEST_F(HtmlEditorTest, TheWindowIsDrawnWholeInBothModes)
 {
-    run(0, [this](THtmlEditorFrame& f, TWindowFrame& w) {
-        const QRect client = form->clientArea()->rect();
-        const auto inside = [&w](const QWidget* control) {
-            const QRect shown(control->mapTo(&w, QPoint(0, 0)), control->size());
-            return w.rect().contains(shown);
-        };
-        ASSERT_TRUE(f.HtmlRadio->isChecked());
-        EXPECT_TRUE(client.contains(w.geometry())) << "the window fits the form";
-        for (const QPushButton* b : {w.okBtn(), w.cancelBtn()}) {
-            EXPECT_TRUE(b->isVisible());
-            EXPECT_TRUE(inside(b)) << b->text().toStdString();
-        }
-        std::vector<QLabel*> lines;
-        for (QLabel* label : f.HtmlInfoPanel->findChildren<QLabel*>())
-            if (label->isVisible())
-                lines.push_back(label);
-        ASSERT_FALSE(lines.empty());
-        std::sort(lines.begin(), lines.end(), [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
-        QString text;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const QLabel* line = lines[i];
-            text += line->text() + QLatin1Char(' ');
-            EXPECT_LE(line->x() + line->sizeHint().width(), f.HtmlInfoPanel->width()) << line->text().toStdString();
-            EXPECT_LE(line->y() + line->height(), f.HtmlInfoPanel->height()) << line->text().toStdString();
-            if (i > 0 && lines[i - 1]->y() != line->y()) {
-                EXPECT_GE(line->y(), lines[i - 1]->y() + lines[i - 1]->height()) << line->text().toStdString();
-            }
-        }
-        // No empty band above the help where the row below the mode choice holds nothing.
-        if (f.SystemLabel->text().isEmpty() && f.PlaceholdersBtn->y() == f.HtmlRadio->y() - 2) {
-            EXPECT_LE(f.HtmlInfoPanel->y() - (f.HtmlRadio->y() + f.HtmlRadio->height()), 12);
-        }
-        EXPECT_TRUE(text.contains(QStringLiteral("<html>"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("<body>"))) << text.toStdString();
-
-        f.WordFileRadioClick();
-        ASSERT_TRUE(f.WordMode());
-        EXPECT_TRUE(client.contains(w.geometry()));
-        for (const QPushButton* b : f.findChildren<QPushButton*>())
-            if (b->isVisible()) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "small");
+        form->resize(wide ? QSize(1280, 860) : QSize(1000, 800));
+        run(0, [this, wide](THtmlEditorFrame& f, TWindowFrame& w) {
+            const QRect client = form->clientArea()->rect();
+            const auto inside = [&w](const QWidget* control) {
+                const QRect shown(control->mapTo(&w, QPoint(0, 0)), control->size());
+                return w.rect().contains(shown);
+            };
+            ASSERT_TRUE(f.HtmlRadio->isChecked());
+            EXPECT_TRUE(client.contains(w.geometry())) << "the window fits the form";
+            for (const QPushButton* b : {w.okBtn(), w.cancelBtn()}) {
+                EXPECT_TRUE(b->isVisible());
                 EXPECT_TRUE(inside(b)) << b->text().toStdString();
             }
-        w.WindowCloseBtnClick();
-    });
+            std::vector<QLabel*> lines;
+            for (QLabel* label : f.HtmlInfoPanel->findChildren<QLabel*>())
+                if (label->isVisible())
+                    lines.push_back(label);
+            ASSERT_FALSE(lines.empty());
+            std::sort(lines.begin(), lines.end(), [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
+            QString text;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const QLabel* line = lines[i];
+                text += line->text() + QLatin1Char(' ');
+                EXPECT_LE(line->x() + line->sizeHint().width(), f.HtmlInfoPanel->width()) << line->text().toStdString();
+                EXPECT_LE(line->y() + line->height(), f.HtmlInfoPanel->height()) << line->text().toStdString();
+                if (i > 0 && lines[i - 1]->y() != line->y()) {
+                    EXPECT_GE(line->y(), lines[i - 1]->y() + lines[i - 1]->height()) << line->text().toStdString();
+                }
+            }
+            if (wide) {
+                EXPECT_TRUE(f.SystemLabel->text().isEmpty());
+                EXPECT_EQ(f.PlaceholdersBtn->y(), f.HtmlRadio->y() - 2) << "the buttons stand beside the mode choice";
+                EXPECT_LE(f.HtmlInfoPanel->y() - (f.HtmlRadio->y() + f.HtmlRadio->height()), 12);
+            }
+            EXPECT_TRUE(text.contains(QStringLiteral("<html>"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("<body>"))) << text.toStdString();
+
+            f.WordFileRadioClick();
+            ASSERT_TRUE(f.WordMode());
+            EXPECT_TRUE(client.contains(w.geometry()));
+            for (const QPushButton* b : f.findChildren<QPushButton*>())
+                if (b->isVisible()) {
+                    EXPECT_TRUE(inside(b)) << b->text().toStdString();
+                }
+            w.WindowCloseBtnClick();
+        });
+    }
 }
 
 TEST_F(HtmlEditorTest, ClosingAfterTypingAsksToSave)
