@@ -215,7 +215,11 @@ public:
     ~TElementsOfBlock();
     void add(std::unique_ptr<TDrawElementBasis> element) { m_items.push_back(std::move(element)); }
     int count() const { return static_cast<int>(m_items.size()); }
+    // Null in the place of a child freed once drawn.
     TDrawElementBasis* item(int i) const { return m_items.at(static_cast<std::size_t>(i)).get(); }
+    // Frees the child and all below it, its place left empty: only once nothing reads it any more (the pages that
+    // show it are drawn).
+    void freeItem(int i) { m_items.at(static_cast<std::size_t>(i)).reset(); }
 
     // calcMinMaxWidth rebuilds the full lines first; createWrappedLines keeps the content size.
     void execRequest(TRequest& request);
