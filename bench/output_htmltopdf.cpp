@@ -1,6 +1,7 @@
 // The own HTML-to-PDF engine on generated lists: a 6-column table of 50, 500, 5,000, 24,000 and 50,000 rows through
-// TableToHtmlPage, a list with one long-text column and one paragraph of 10 MB. Per document: "ms_per_doc",
-// "pages", "pages_per_s", "pdf_kib", the time of each phase ("parse_ms" parse and style sheets, "tree_ms",
+// TableToHtmlPage, a list with one long-text column, one paragraph of 10 MB and the 15-column keys-and-holders list of
+// 24,000 and 100,000 rows (one run each). Per document: "ms_per_doc", "pages", "pages_per_s", "pdf_kib", the time
+// of each phase ("parse_ms" parse and style sheets, "tree_ms",
 // "minmax_ms", "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms",
 // "draw_ms", "pdf_ms" writing the PDF), "peak_mib" (the resident-memory peak of one whole job, measured in a child
 // process) and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" and "wkhtmltopdf_peak_mib" for the same
