@@ -1028,7 +1028,8 @@ TEST(ReleasedDocument, RowsFreedAsTheirPagesAreDrawnDrawTheSamePages)
                     for (const TBlockElement* inner : allBlocks(block)) {
                         last = std::max(last, inner->page);
                         for (int i = 0; inner->children() && i < inner->children()->count(); ++i)
-                            last = std::max(last, inner->children()->item(i)->page);
+                            if (const TDrawElementBasis* child = inner->children()->item(i))
+                                last = std::max(last, child->page);
                     }
                     for (const auto& [row, piecePage] : pieces)
                         last = row == block ? std::max(last, piecePage) : last;
@@ -1058,6 +1059,52 @@ TEST(ReleasedDocument, RowsFreedAsTheirPagesAreDrawnDrawTheSamePages)
     EXPECT_EQ(released.piecesLeftOver, 0);
     EXPECT_EQ(kept.rowsHeld.front(), released.rowsHeld.front());
     EXPECT_LT(released.rowsHeld.back(), released.rowsHeld.front() / 4);
+}
+
+// A word the lines show in pieces is drawn by no pass: laid out once, the tree no longer holds it, and the pages
+// are those of a tree laid out to be laid out again, which keeps it.
+TEST(ReleasedDocument, AWordShownInPiecesGoesOnceLaidOut)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    const auto cache = arialCache();
+    std::string longWord;
+    for (int i = 0; i < 30; ++i)
+        longWord += "Schlüsselbund";
+    std::string html = "<html><body style=\"font-family:Arial\"><table width=\"100%\">";
+    for (int r = 1; r <= 30; ++r)
+        html += "<tr><td>S-" + std::to_string(r) + "</td><td>" + (r % 3 == 0 ? longWord : "kurz") + " Ende</td></tr>";
+    html += "</table></body></html>";
+    const auto draw = [&](bool once, int& wholeWords) {
+        auto* adapter = new TRecordingAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        EXPECT_TRUE(document->parseHtml(html));
+        document->collectStyleSheets();
+        THtmlRenderer renderer;
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(once)));
+        EXPECT_TRUE(renderer.layout(once));
+        wholeWords = 0;
+        for (const TBlockElement* block : allBlocks(renderer.root()))
+            for (int i = 0; block->children() && i < block->children()->count(); ++i)
+                if (const auto* word = dynamic_cast<const TWort*>(block->children()->item(i)))
+                    wholeWords += word->text == longWord ? 1 : 0;
+        renderer.positionPass();
+        EXPECT_TRUE(renderer.paginate());
+        renderer.drawPages();
+        return adapter->calls;
+    };
+    int keptWords = 0;
+    int freedWords = 0;
+    const std::vector<std::string> again = draw(false, keptWords);
+    const std::vector<std::string> once = draw(true, freedWords);
+    EXPECT_EQ(once, again);
+    EXPECT_EQ(keptWords, 10);
+    EXPECT_EQ(freedWords, 0);
+    EXPECT_NE(std::find_if(once.begin(), once.end(), [](const std::string& c) { return c.ends_with(" S-30"); }),
+              once.end());
 }
 
 class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>
