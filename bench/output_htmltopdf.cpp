@@ -1,6 +1,7 @@
 // The own HTML-to-PDF engine on generated lists: a 6-column table of 50, 500, 5,000, 24,000 and 50,000 rows through
-// TableToHtmlPage, a list with one long-text column and one paragraph of 10 MB. Per document: "ms_per_doc",
-// "pages", "pages_per_s", "pdf_kib", the time of each phase ("parse_ms" parse and style sheets, "tree_ms",
+// TableToHtmlPage, a list with one long-text column, one paragraph of 10 MB and the 15-column keys-and-holders list of
+// 24,000 and 100,000 rows (one run each). Per document: "ms_per_doc", "pages", "pages_per_s", "pdf_kib", the time
+// of each phase ("parse_ms" parse and style sheets, "tree_ms",
 // "minmax_ms", "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms",
 // "draw_ms", "pdf_ms" writing the PDF), "peak_mib" (the resident-memory peak of one whole job, measured in a child
 // process) and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" and "wkhtmltopdf_peak_mib" for the same
@@ -75,6 +76,39 @@ std::string listHtml(int rows, bool longText)
         row->SetCellInt(5, r);
     }
     return TableToHtmlPage(&table, "Schlüsselliste");
+}
+
+// The keys-and-holders list as the program prints it: 15 columns, one row per holding, the heading row first.
+std::string keysAndHoldersHtml(int rows)
+{
+    static const char* const kCaptions[] = {"Schlüssel",    "Bezeichnung",  "Schließanlage", "Lager",     "Anzahl",
+                                            "Gesamt",       "Ausgabedatum", "Aktion",        "Abteilung", "Inhaber",
+                                            "Personal-Nr.", "Telefon",      "Raum",          "Tür",       "Gebäude"};
+    TTable table;
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    for (int c = 0; c < 15; ++c)
+        heading->SetCellText(c, kCaptions[c]);
+    for (int r = 1; r <= rows; ++r) {
+        TTableRow* row = table.GetRow(r);
+        const std::string n = std::to_string(r);
+        row->SetCellText(0, "S-" + std::to_string(r % 997));
+        row->SetCellText(1, "Haupteingang Süd");
+        row->SetCellText(2, "HS 1");
+        row->SetCellInt(3, 0);
+        row->SetCellInt(4, 1);
+        row->SetCellInt(5, r % 997);
+        row->SetCellText(6, "13.12.2026");
+        row->SetCellText(7, "Ausgabe");
+        row->SetCellText(8, "Verwaltung");
+        row->SetCellText(9, "Müller-Lüdenscheidt, Jörg " + n);
+        row->SetCellText(10, "P" + n);
+        row->SetCellText(11, "0711 " + std::to_string(r * 7 % 100000));
+        row->SetCellText(12, "R " + std::to_string(r % 300));
+        row->SetCellText(13, "Tür " + n);
+        row->SetCellText(14, "Gebäude Süd");
+    }
+    return TableToHtmlPage(&table, "Schlüssel und Inhaber");
 }
 
 struct Phases {
@@ -315,6 +349,13 @@ void BM_ParagraphToPdf(benchmark::State& state)
     runDocument(state, paragraphHtml(static_cast<std::size_t>(state.range(0))), false);
 }
 
+// The keys-and-holders list at the sizes of a large client: "peak_mib" is the driver's peak, which should grow with
+// the document's bytes, not with a tree of all its rows.
+void BM_KeysAndHoldersToPdf(benchmark::State& state)
+{
+    runDocument(state, keysAndHoldersHtml(static_cast<int>(state.range(0))), false);
+}
+
 // The command-line tool as a new process each time: the cost of a first document, start-up included.
 void BM_ToolListToPdf(benchmark::State& state)
 {
@@ -356,3 +397,4 @@ BENCHMARK(BM_ListToPdf)->Arg(50)->Arg(500)->Arg(5000)->Arg(24000)->Arg(50000)->U
 BENCHMARK(BM_LongTextListToPdf)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphToPdf)->Arg(10 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToolListToPdf)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysAndHoldersToPdf)->Arg(24000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -561,6 +561,13 @@ void TElementsOfBlock::execRequest(TRequest& request)
     }
 }
 
+void TElementsOfBlock::freeItems(const std::vector<const TDrawElementBasis*>& elements)
+{
+    for (auto& item : m_items)
+        if (item && std::find(elements.begin(), elements.end(), item.get()) != elements.end())
+            item.reset();
+}
+
 void TFullLines::addElement(TDrawElementBasis* element)
 {
     if (auto* block = dynamic_cast<TBlockElement*>(element)) {
@@ -656,9 +663,15 @@ void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
             wrapping.addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
         wrapping.alignLineBottoms();
         wrapping.measure(request.outerWidth, request.outerHeight);
+        const std::vector<const TDrawElementBasis*> wordsInPieces = wrapping.takeWordsInPieces();
         wrappedLines = std::make_unique<TWrappedLineList>(std::move(wrapping));
-        if (request.finalLayout)
+        if (request.finalLayout) {
             std::vector<TDrawElementBasis*>().swap(elements);
+            // A word the lines show in pieces is drawn by no pass: laid out once, it goes (a narrow list's
+            // broken words would otherwise be held twice).
+            if (!wordsInPieces.empty() && m_owner->owner())
+                m_owner->owner()->freeItems(wordsInPieces);
+        }
         break;
     }
     default:

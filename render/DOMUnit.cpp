@@ -239,6 +239,7 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
     if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
         if (const auto* word = dynamic_cast<const TWort*>(element); word && !isNumberLike(word->text)) {
             addWordInPieces(*word, *pieces);
+            m_wordsInPieces.push_back(word);
             return;
         }
     }

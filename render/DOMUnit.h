@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TBlockElement;
@@ -215,7 +216,13 @@ public:
     ~TElementsOfBlock();
     void add(std::unique_ptr<TDrawElementBasis> element) { m_items.push_back(std::move(element)); }
     int count() const { return static_cast<int>(m_items.size()); }
+    // Null in the place of a child freed once drawn.
     TDrawElementBasis* item(int i) const { return m_items.at(static_cast<std::size_t>(i)).get(); }
+    // Frees the child and all below it, its place left empty: only once nothing reads it any more (the pages that
+    // show it are drawn).
+    void freeItem(int i) { m_items.at(static_cast<std::size_t>(i)).reset(); }
+    // Frees those of the children given, their places left empty.
+    void freeItems(const std::vector<const TDrawElementBasis*>& elements);
 
     // calcMinMaxWidth rebuilds the full lines first; createWrappedLines keeps the content size.
     void execRequest(TRequest& request);
@@ -364,6 +371,8 @@ public:
 
     std::int32_t availableWidth() const { return m_availableWidth; }
     TOutputAdapter* adapter() const { return m_adapter; }
+    // The words the lines show in pieces instead, handed over.
+    std::vector<const TDrawElementBasis*> takeWordsInPieces() { return std::move(m_wordsInPieces); }
 
 private:
     void appendToLine(TDrawElementBasis* element);
@@ -372,6 +381,7 @@ private:
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
+    std::vector<const TDrawElementBasis*> m_wordsInPieces;
 };
 
 // One run of inline elements between blocks or line breaks; the elements are not owned.
@@ -415,6 +425,7 @@ public:
 
     const std::vector<Item>& items() const { return m_items; }
     bool horizontal() const { return m_horizontal; }
+    TElementsOfBlock* owner() const { return m_owner; }
 
 private:
     TElementsOfBlock* m_owner;

@@ -4,11 +4,13 @@
 #include "render/HtmlEntities.h"
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -83,6 +85,8 @@ template <typename Visit> void forEachDrawElement(TBlockElement& root, Visit vis
         if (TElementsOfBlock* children = block->children()) {
             for (int i = 0; i < children->count(); ++i) {
                 TDrawElementBasis* child = children->item(i);
+                if (!child) // a row freed once its pages were drawn
+                    continue;
                 if (auto* childBlock = dynamic_cast<TBlockElement*>(child))
                     blocks.push_back(childBlock);
                 else
@@ -109,14 +113,14 @@ std::unique_ptr<TDrawElementBasis> inlineElementFor(TBlockElement& block, TXmlEl
 
 // A top of exactly 0 outside the first band, or one that is no number, makes the outcome depend on the order in
 // which the tops are met: then the rule runs as written, each band over every element without a page.
-using TTop = std::pair<float, TDrawElementBasis*>; // top and element
-using TTops = std::vector<TTop, TLargeListAllocator<TTop>>;
+// The elements only: an element's top stays as it is until it is given its page (a long list holds millions).
+using TTops = std::vector<TDrawElementBasis*, TLargeListAllocator<TDrawElementBasis*>>;
 
 bool needsRoundByRound(const TTops& open, float topMargin, float contentHeight)
 {
     const bool zeroInFirstBand = topMargin <= 0 && 0 < topMargin + contentHeight;
-    return std::any_of(open.begin(), open.end(), [&](const auto& entry) {
-        return !std::isfinite(entry.first) || (entry.first == 0 && !zeroInFirstBand);
+    return std::any_of(open.begin(), open.end(), [&](const TDrawElementBasis* e) {
+        return !std::isfinite(e->y) || (e->y == 0 && !zeroInFirstBand);
     });
 }
 
@@ -133,8 +137,7 @@ std::int32_t paginateRoundByRound(const TTops& open, float topMargin, float cont
     for (;;) {
         const float bandEnd = bandStart + contentHeight;
         float nextBandStart = 0;
-        for (const auto& entry : open) {
-            TDrawElementBasis* e = entry.second;
+        for (TDrawElementBasis* e : open) {
             if (e->page != 0)
                 continue;
             if (e->y >= bandStart && e->y < bandEnd)
@@ -159,23 +162,23 @@ std::int32_t paginateRoundByRound(const TTops& open, float topMargin, float cont
 // starts at the smallest top left and so takes the next run of what is left.
 std::int32_t paginateByTops(TTops& tops, float topMargin, float contentHeight, bool& stuck)
 {
-    const auto byTop = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto byTop = [](const TDrawElementBasis* a, const TDrawElementBasis* b) { return a->y < b->y; };
     std::sort(tops.begin(), tops.end(), byTop);
 
     float bandStart = topMargin;
-    const auto topBelow = [](const auto& entry, float y) { return entry.first < y; };
+    const auto topBelow = [](const TDrawElementBasis* e, float y) { return e->y < y; };
     const auto first = std::lower_bound(tops.begin(), tops.end(), bandStart, topBelow);
     const auto end = std::lower_bound(first, tops.end(), bandStart + contentHeight, topBelow);
     for (auto it = first; it != end; ++it)
-        placeOnPage(*it->second, 1, bandStart, topMargin);
+        placeOnPage(**it, 1, bandStart, topMargin);
     tops.erase(first, end);
 
     std::int32_t page = 1;
     for (std::size_t i = 0; i < tops.size();) {
-        bandStart = tops[i].first;
+        bandStart = tops[i]->y;
         const float bandEnd = bandStart + contentHeight;
         std::size_t j = i;
-        while (j < tops.size() && tops[j].first < bandEnd)
+        while (j < tops.size() && tops[j]->y < bandEnd)
             ++j;
         ++page;
         if (j == i) { // the band is too short for its own start to lie in it
@@ -183,9 +186,62 @@ std::int32_t paginateByTops(TTops& tops, float topMargin, float contentHeight, b
             return page;
         }
         for (; i < j; ++i)
-            placeOnPage(*tops[i].second, page, bandStart, topMargin);
+            placeOnPage(*tops[i], page, bandStart, topMargin);
     }
     return page;
+}
+
+// A table row and the last page that shows any of it: once that page is drawn, nothing reads the row any more.
+struct TRowToFree {
+    std::int32_t lastPage = 0;
+    TElementsOfBlock* owner = nullptr;
+    int index = 0;
+};
+
+// Every table row of the tree (a row inside a row goes with it), in the order the pages drawn free them.
+std::vector<TRowToFree> rowsByLastPage(TBlockElement& root)
+{
+    std::vector<TRowToFree> rows;
+    std::vector<TBlockElement*> blocks{&root};
+    while (!blocks.empty()) {
+        TElementsOfBlock* children = blocks.back()->children();
+        blocks.pop_back();
+        for (int i = 0; children && i < children->count(); ++i) {
+            auto* block = dynamic_cast<TBlockElement*>(children->item(i));
+            if (!block)
+                continue;
+            if (block->tagId() != tagTr) {
+                blocks.push_back(block);
+                continue;
+            }
+            std::int32_t lastPage = 0;
+            forEachDrawElement(*block, [&lastPage](TDrawElementBasis& e) { lastPage = std::max(lastPage, e.page); });
+            rows.push_back({lastPage, children, i});
+        }
+    }
+    // The pieces of broken words belong to their table, not to their cell, and may stand on a later page than the
+    // rest of their row: their row waits for them (each piece's parent is its cell).
+    std::unordered_map<const TBlockElement*, std::size_t> rowIndex;
+    forEachDrawElement(root, [&](TDrawElementBasis& e) {
+        auto* block = dynamic_cast<TBlockElement*>(&e);
+        if (!block || !block->domTable())
+            return;
+        for (const auto& piece : block->domTable()->wordPieces) {
+            const TBlockElement* row = nullptr;
+            for (const TBlockElement* b = piece->parent; b; b = b->parent)
+                row = b->tagId() == tagTr ? b : row;
+            if (!row)
+                continue;
+            if (rowIndex.empty()) {
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    rowIndex.emplace(static_cast<const TBlockElement*>(rows[i].owner->item(rows[i].index)), i);
+            }
+            if (const auto found = rowIndex.find(row); found != rowIndex.end())
+                rows[found->second].lastPage = std::max(rows[found->second].lastPage, piece->page);
+        }
+    });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.lastPage < b.lastPage; });
+    return rows;
 }
 
 } // namespace
@@ -444,7 +500,7 @@ bool THtmlRenderer::paginate()
     open.reserve(m_drawOrder.size());
     for (const TDrawVisit& visit : m_drawOrder) {
         if (visit.kind() != TDrawVisit::blockEnd && visit.element()->page == 0)
-            open.emplace_back(visit.element()->y, visit.element());
+            open.push_back(visit.element());
     }
     bool stuck = false;
     m_adapter->DrawPages([&](TOutputAdapter& adapter) {
@@ -486,7 +542,8 @@ void THtmlRenderer::releaseLines()
     elementpool::releaseSpareSlabs();
 }
 
-void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone)
+void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone,
+                              bool releaseDrawn)
 {
     if (!m_body || !m_adapter)
         return;
@@ -516,6 +573,12 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
     m_drawOrder.clear();
     m_drawOrder.shrink_to_fit();
 
+    std::vector<TRowToFree> rows;
+    if (releaseDrawn)
+        rows = rowsByLastPage(*m_root);
+    std::size_t nextRow = 0;
+    // The heap the rows give back goes to the system a few times on the way, as the lines' release does.
+    TLinesRelease heapReturns(static_cast<std::size_t>(std::max(pages, 0)));
     for (std::int32_t page = 1; page <= pages; ++page) {
         if (!m_adapter->GotoPage(page - 1, true))
             return;
@@ -540,5 +603,21 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         }
         if (pageDone)
             pageDone(page, pages);
+        if (nextRow < rows.size() && rows[nextRow].lastPage <= page) {
+            for (; nextRow < rows.size() && rows[nextRow].lastPage <= page; ++nextRow)
+                rows[nextRow].owner->freeItem(rows[nextRow].index);
+            // The emptied slabs serve the next pages' text; more than a few would stay resident unused.
+            constexpr std::size_t kSparesKept = 4;
+            if (elementpool::spareSlabCount() > kSparesKept)
+                elementpool::releaseSpareSlabs(kSparesKept);
+            heapReturns.blockDone(static_cast<std::size_t>(page));
+        }
+    }
+    if (releaseDrawn) {
+        // Nothing is left to draw: the PDF is written without the tree beside it.
+        m_body = nullptr;
+        m_root.reset();
+        m_treeReady = false;
+        elementpool::releaseSpareSlabs();
     }
 }

@@ -47,8 +47,11 @@ public:
     // are given and drawn). The tree can then not be laid out or positioned again, and its pages are drawn once.
     void releaseLines();
     // Draws every page the paginate pass counted, each from its own share of the drawing order; pageDone hears of
-    // each page drawn (its number from 1, the count of pages).
-    void drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone = {});
+    // each page drawn (its number from 1, the count of pages). With releaseDrawn each table row is freed once the
+    // last page that shows any of it is drawn, and the rest of the tree after the last page (root() and body() are
+    // then null): a long list's tree shrinks as its pages grow, and its PDF is written without it.
+    void drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone = {},
+                   bool releaseDrawn = false);
 
     THtml* document() const { return m_document; }
     TOutputAdapter* adapter() const { return m_adapter; }

@@ -54,7 +54,7 @@ bool layOutAndDraw(THtmlRenderer& renderer, const TRenderOrder& order)
             report(order, kPaginated + (kDrawn - kPaginated) * page / std::max(pages, 1));
         };
     }
-    renderer.drawPages(pageDone);
+    renderer.drawPages(pageDone, true);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "render/FontMetrics.h"
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 #include "support/TestSupport.h"
 
@@ -949,6 +950,161 @@ TEST(ReleasedDocument, ALongTableIsPlacedRowByRowAsItIsWrapped)
     EXPECT_EQ(rowsAgain, 60 + 1 + 3 + 4);
     EXPECT_EQ(rowsOnce, 0);
     EXPECT_EQ(once.errors() ? once.errors()->count() : 0, again.errors() ? again.errors()->count() : 0);
+}
+
+// The table row a block lies in that lies in no other row; null outside rows.
+const TBlockElement* outermostRow(const TBlockElement* block)
+{
+    const TBlockElement* row = nullptr;
+    for (; block; block = block->parent)
+        row = block->tagId() == tagTr ? block : row;
+    return row;
+}
+
+// A long table's rows freed as the pages that show them are drawn: every page shows what it showed with the whole
+// tree held (a heading row, rows over many pages, a row taller than a page whose broken word runs onto the next
+// pages, a table inside a cell), no row is held after the last page that shows it, and the tree goes after the
+// last page.
+TEST(ReleasedDocument, RowsFreedAsTheirPagesAreDrawnDrawTheSamePages)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    const auto cache = arialCache();
+    std::string longWord;
+    for (int i = 0; i < 400; ++i)
+        longWord += "Schlüsselbund";
+    std::string html = "<html><body style=\"font-family:Arial\"><p>Vorweg</p><table width=\"100%\"><thead><tr>"
+                       "<th>Nummer</th><th>Inhaber</th></tr></thead><tbody>";
+    for (int r = 1; r <= 400; ++r) {
+        html += "<tr><td>S-" + std::to_string(r) + "</td><td>";
+        if (r == 40)
+            html += longWord;
+        else if (r == 90)
+            html += tableRows(3);
+        else
+            html += "Müller, Jörg " + std::to_string(r);
+        html += "</td></tr>";
+    }
+    html += "</tbody></table><div>Ende</div></body></html>";
+    // Each page's calls; per page drawn the rows still held, those among them whose every element lies on pages
+    // already drawn, and the pieces of broken words drawn on that page or later whose row is no longer held.
+    struct TSeen {
+        std::vector<int> rowsHeld;
+        int rowsDone = 0;
+        int piecesLeftOver = 0;
+        int piecesBelowTheirRow = 0; // on a later page than their row starts
+    };
+    const auto draw = [&](bool releaseDrawn, TSeen& seen) {
+        auto* adapter = new TRecordingAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        EXPECT_TRUE(document->parseHtml(html));
+        document->collectStyleSheets();
+        THtmlRenderer renderer;
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+        EXPECT_TRUE(renderer.layout(true));
+        renderer.positionPass();
+        renderer.releaseLines();
+        EXPECT_TRUE(renderer.paginate());
+        // The pieces belong to their table, not to their cell: each with its row and page, read before anything
+        // is freed.
+        std::vector<std::pair<const TBlockElement*, std::int32_t>> pieces;
+        for (const TBlockElement* table : allBlocks(renderer.root()))
+            for (std::size_t i = 0; table->domTable() && i < table->domTable()->wordPieces.size(); ++i) {
+                const TWort& piece = *table->domTable()->wordPieces[i];
+                pieces.emplace_back(outermostRow(piece.parent), piece.page);
+                seen.piecesBelowTheirRow += piece.page > outermostRow(piece.parent)->page ? 1 : 0;
+            }
+        renderer.drawPages(
+            [&](std::int32_t page, std::int32_t) {
+                std::vector<const TBlockElement*> held;
+                for (const TBlockElement* block : allBlocks(renderer.root())) {
+                    if (outermostRow(block) != block)
+                        continue;
+                    held.push_back(block);
+                    std::int32_t last = 0;
+                    for (const TBlockElement* inner : allBlocks(block)) {
+                        last = std::max(last, inner->page);
+                        for (int i = 0; inner->children() && i < inner->children()->count(); ++i)
+                            if (const TDrawElementBasis* child = inner->children()->item(i))
+                                last = std::max(last, child->page);
+                    }
+                    for (const auto& [row, piecePage] : pieces)
+                        last = row == block ? std::max(last, piecePage) : last;
+                    seen.rowsDone += last < page ? 1 : 0;
+                }
+                for (const auto& [row, piecePage] : pieces)
+                    seen.piecesLeftOver +=
+                        piecePage >= page && std::find(held.begin(), held.end(), row) == held.end() ? 1 : 0;
+                seen.rowsHeld.push_back(static_cast<int>(held.size()));
+            },
+            releaseDrawn);
+        EXPECT_EQ(renderer.root() == nullptr, releaseDrawn);
+        return adapter->calls;
+    };
+    TSeen kept;
+    TSeen released;
+    const std::vector<std::string> before = draw(false, kept);
+    const std::vector<std::string> after = draw(true, released);
+    EXPECT_EQ(after, before);
+    ASSERT_GT(released.rowsHeld.size(), 5u);
+    EXPECT_GT(std::count(before.begin(), before.end(), "page 1"), 0);
+    EXPECT_NE(std::find_if(before.begin(), before.end(), [](const std::string& c) { return c.ends_with(" S-400"); }),
+              before.end());
+    EXPECT_GT(kept.rowsDone, 0);
+    EXPECT_EQ(released.rowsDone, 0);
+    EXPECT_GT(released.piecesBelowTheirRow, 0);
+    EXPECT_EQ(released.piecesLeftOver, 0);
+    EXPECT_EQ(kept.rowsHeld.front(), released.rowsHeld.front());
+    EXPECT_LT(released.rowsHeld.back(), released.rowsHeld.front() / 4);
+}
+
+// A word the lines show in pieces is drawn by no pass: laid out once, the tree no longer holds it, and the pages
+// are those of a tree laid out to be laid out again, which keeps it.
+TEST(ReleasedDocument, AWordShownInPiecesGoesOnceLaidOut)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    const auto cache = arialCache();
+    std::string longWord;
+    for (int i = 0; i < 30; ++i)
+        longWord += "Schlüsselbund";
+    std::string html = "<html><body style=\"font-family:Arial\"><table width=\"100%\">";
+    for (int r = 1; r <= 30; ++r)
+        html += "<tr><td>S-" + std::to_string(r) + "</td><td>" + (r % 3 == 0 ? longWord : "kurz") + " Ende</td></tr>";
+    html += "</table></body></html>";
+    const auto draw = [&](bool once, int& wholeWords) {
+        auto* adapter = new TRecordingAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        EXPECT_TRUE(document->parseHtml(html));
+        document->collectStyleSheets();
+        THtmlRenderer renderer;
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(once)));
+        EXPECT_TRUE(renderer.layout(once));
+        wholeWords = 0;
+        for (const TBlockElement* block : allBlocks(renderer.root()))
+            for (int i = 0; block->children() && i < block->children()->count(); ++i)
+                if (const auto* word = dynamic_cast<const TWort*>(block->children()->item(i)))
+                    wholeWords += word->text == longWord ? 1 : 0;
+        renderer.positionPass();
+        EXPECT_TRUE(renderer.paginate());
+        renderer.drawPages();
+        return adapter->calls;
+    };
+    int keptWords = 0;
+    int freedWords = 0;
+    const std::vector<std::string> again = draw(false, keptWords);
+    const std::vector<std::string> once = draw(true, freedWords);
+    EXPECT_EQ(once, again);
+    EXPECT_EQ(keptWords, 10);
+    EXPECT_EQ(freedWords, 0);
+    EXPECT_NE(std::find_if(once.begin(), once.end(), [](const std::string& c) { return c.ends_with(" S-30"); }),
+              once.end());
 }
 
 class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>

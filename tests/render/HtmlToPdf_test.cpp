@@ -5,6 +5,7 @@
 #include "foundation/Utf16.h"
 #include "support/TestPaths.h"
 #include "FontFolderScope.h"
+#include "render/ElementPool.h"
 #include "render/HtmlToPdf.h"
 #include "render/HtmlUnit.h"
 #include "support/TestSupport.h"
@@ -188,6 +189,33 @@ TEST_F(HtmlToPdfTest, LongDocumentRunsOverSeveralPagesInOrder)
     EXPECT_TRUE(std::regex_search(firstPage, std::regex("^ *Zeile 1 *Schlüssel$", std::regex::multiline))) << firstPage;
     EXPECT_TRUE(std::regex_search(lastPage, std::regex("^ *Zeile 300 *Schlüssel$", std::regex::multiline))) << lastPage;
     EXPECT_FALSE(std::regex_search(lastPage, std::regex("Zeile 1 *Schl")));
+}
+
+// A long list's tree shrinks as its pages are drawn: a row goes once the pages that show it are drawn, instead of
+// the whole tree waiting beside the growing PDF until it is written.
+TEST_F(HtmlToPdfTest, ALongTablesRowsGoAsTheirPagesAreDrawn)
+{
+    std::string html = "<html><body><table><thead><tr><th>Nummer</th><th>Bezeichnung</th><th>Inhaber</th></tr>"
+                       "</thead><tbody>";
+    constexpr int kRows = 12000;
+    for (int row = 1; row <= kRows; ++row)
+        html += "<tr><td>Zeile " + std::to_string(row) +
+                "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>";
+    html += "</tbody></table></body></html>";
+    TRenderOrder order = renderOrder(html);
+    std::vector<std::size_t> slabs; // the pool's slabs in use as each page is drawn
+    order.progress = [&slabs](int percent) {
+        if (percent > 70 && percent <= 95)
+            slabs.push_back(elementpool::slabCount());
+    };
+    const std::string file = render(order);
+    ASSERT_GT(slabs.size(), 20u);
+    // What stays in use at the last page is the last rows and the slabs shared with what lives on (the held tree
+    // kept every slab to the end).
+    EXPECT_LT(slabs.back(), slabs.front() * 2 / 3) << slabs.front();
+    const std::string text = tool("pdftotext", {"-layout", file, "-"});
+    EXPECT_TRUE(std::regex_search(text, std::regex("Nummer *Bezeichnung *Inhaber"))) << text.substr(0, 500);
+    EXPECT_TRUE(std::regex_search(text, std::regex("Zeile " + std::to_string(kRows) + " *Haupteingang Süd")));
 }
 
 struct RefusedCase {
