@@ -3,10 +3,13 @@
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LoopRun.h"
+#include "foundation/StatusMsgList.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -38,6 +41,8 @@ constexpr int kTextTryAgain = 11;
 
 IDialogHost* gHost = nullptr;
 QWidget* gOwner = nullptr; // TScopedDialogOwner's window
+int gNobodyAnswers = 0;    // living TNobodyAnswers scopes
+TNobodyAnswers::TLog gUnansweredLog;
 
 // The toolkit's own English caption of a box kind.
 std::string_view kindCaption(TMsgDlgType kind)
@@ -86,6 +91,10 @@ TDialogRequest messageRequest(std::string_view text, TMsgDlgType kind, TMsgDlgBu
 
 TDialogAnswer shown(const TDialogRequest& request)
 {
+    if (gNobodyAnswers > 0) {
+        logUnanswered("MsgDlg.NobodyAnswers()", request.text);
+        return {};
+    }
     if (gHost && gOwner && !request.owner) {
         TDialogRequest owned = request;
         owned.owner = gOwner;
@@ -136,6 +145,32 @@ int customResult(int modalResult)
 }
 
 } // namespace
+
+TNobodyAnswers::TNobodyAnswers(TLog alsoLog) : m_previousLog(std::move(gUnansweredLog))
+{
+    gUnansweredLog = std::move(alsoLog);
+    ++gNobodyAnswers;
+}
+
+TNobodyAnswers::~TNobodyAnswers()
+{
+    --gNobodyAnswers;
+    gUnansweredLog = std::move(m_previousLog);
+}
+
+bool NobodyAnswers()
+{
+    return gNobodyAnswers > 0;
+}
+
+void logUnanswered(std::string_view routine, std::string_view text)
+{
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    logStatus(3, Status::Error, routine, line);
+    if (gUnansweredLog)
+        gUnansweredLog(text);
+}
 
 void setDialogHost(IDialogHost* host)
 {

@@ -5,6 +5,7 @@
 // current language.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,27 @@ private:
     std::deque<TDialogAnswer> m_answers;
     std::vector<TDialogRequest> m_requests;
 };
+
+// While one lives nobody is there to answer a box: the deadline check's walk through the clients before any window,
+// the run of an unattended import. No box is shown then, whatever host is installed: its text goes to the status log
+// (and to the log given) and it is answered at once as closed (Cancel, No), so that the run ends instead of waiting
+// for a click that never comes. Scopes nest; the innermost log is written.
+class TNobodyAnswers
+{
+public:
+    using TLog = std::function<void(std::string_view text)>;
+    explicit TNobodyAnswers(TLog alsoLog = {});
+    ~TNobodyAnswers();
+    TNobodyAnswers(const TNobodyAnswers&) = delete;
+    TNobodyAnswers& operator=(const TNobodyAnswers&) = delete;
+
+private:
+    TLog m_previousLog;
+};
+bool NobodyAnswers();
+// What a box would have said, or why a question was not asked, written where the scope's logs are: the status log
+// (level 3, with routine) and the scope's own log.
+void logUnanswered(std::string_view routine, std::string_view text);
 
 // Installs a host for the lifetime of this object and restores the previous one afterwards.
 class TScopedDialogHost

@@ -529,7 +529,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     // The notices of the save show once the access and the locks are given back.
     const TBoxesAfterAccess boxes;
     std::optional<TWriteAccess> access;
-    if (!beginWriteAndReload(*base, access, nullptr))
+    if (!beginWriteAndReload(*base, access, view() ? view()->waitParent() : nullptr))
         return TSaveResult::WriteRefused;
 
     TCylinderInputs in = ReadCylinderInputs();

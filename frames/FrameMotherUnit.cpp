@@ -66,47 +66,6 @@ void refreshAllViewsAfterChange(TFrameMother& page)
 
 } // namespace
 
-bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent)
-{
-    if (!db.isOpen()) {
-        (void)showError(CoreText(152));
-        return false;
-    }
-    access.emplace(db, waitParent);
-    if (!access->held()) {
-        access.reset();
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    db.releaseCurrent();
-    (void)db.reloadDB();
-    return true;
-}
-
-bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, const std::function<bool()>& reloaded)
-{
-    {
-        TWriteAccess access(db, waitParent);
-        if (!access.held()) {
-            ShowFileAccessBlockedMsg();
-            return false;
-        }
-        ReloadDatabase();
-    }
-    if (reloaded && !reloaded())
-        return false;
-    TWriteAccess access(db, waitParent);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    TRecordLock lock(db, id, true, access);
-    if (!lock.locked())
-        return false;
-    lock.keep();
-    return true;
-}
-
 void ShowNotReactivatedMsg(bool activeMeanwhile)
 {
     (void)showInfo(FrameMotherText(activeMeanwhile ? 3 : 4));

@@ -37,13 +37,6 @@ void ShowNotReactivatedMsg(bool activeMeanwhile);
 // Text n of a page's table, translated, with CR line breaks; the second form also replaces "%1".
 std::string PageTableText(TLngUnitTexts& table, int n);
 std::string PageTableText1(TLngUnitTexts& table, int n, std::string_view s);
-// Write access to the database and a reload, the start of a page's save; false (the refusal shown, access empty)
-// when the database is closed or the access is refused.
-bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent);
-// The start of editing a record: a reload and the record's lock, each under the write access waited for over the
-// page (waitParent), as a save waits. reloaded runs after the reload, with the access given back (it may show
-// boxes); false from it stops. False (the refusal shown) when the access or the lock was refused.
-bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, const std::function<bool()>& reloaded);
 
 enum TEditState : int { esView = 0, esEditing = 1, esNew = 2 };
 

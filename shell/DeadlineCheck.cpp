@@ -10,11 +10,14 @@
 #include "shell/DeadlineAutostart.h"
 #include "shell/MainSettings.h"
 #include "shell/StartModeEntries.h"
+#include "store/CoreLogs.h"
 #include "store/CoreGlobals.h"
 #include "store/DataFileUnit.h"
 #include "store/MiniDBUnit.h"
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -48,10 +51,16 @@ bool registerFilePresent()
     return false;
 }
 
+// The clients whose data file is there but could not be opened (kept out of the write access by another
+// workstation's save, damaged): the check could not look at them.
+struct TUncheckedClients {
+    int count = 0;
+};
+
 // Opens folder + baseName as MainDB and marks it at once as not to be saved, so that whatever closes it (also the
 // opening of the next client) never writes it. A missing data file is not opened: opening would make the folder
-// and a new empty database.
-bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& baseName)
+// and a new empty database. A file that is there but does not open is logged and counted.
+bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& baseName, TUncheckedClients& unchecked)
 {
     if (folder.empty())
         return false;
@@ -60,6 +69,8 @@ bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& bas
         return false;
     if (!db.openDB(folder, baseName, std::string(kDataFileAppName))) {
         db.setLoadState(kLoadStateNotToBeSaved);
+        ++unchecked.count;
+        logStatus(4, Status::CannotOpenFile, kRoutine, "client not checked", file);
         return false;
     }
     db.setLoadState(kLoadStateNotToBeSaved);
@@ -92,13 +103,13 @@ bool addClientLine(std::vector<std::string>& lines, const std::string& name, int
     return true;
 }
 
-std::vector<std::string> collectReport(TMiniDB& db, const std::function<int()>& countDue)
+std::vector<std::string> collectReport(TMiniDB& db, const std::function<int()>& countDue, TUncheckedClients& unchecked)
 {
     std::vector<std::string> lines;
     if (gClientRegister.empty()) {
         if (registerFilePresent())
             return lines;
-        if (!openForCheck(db, gPgmSet.dataPath, "Data"))
+        if (!openForCheck(db, gPgmSet.dataPath, "Data", unchecked))
             return lines;
         if (const int due = countDue(); due > 0)
             lines.push_back(lngNumberedTextInt(kDueCount, due));
@@ -117,7 +128,7 @@ std::vector<std::string> collectReport(TMiniDB& db, const std::function<int()>& 
         gPgmSet.dataPath = path;
         std::string baseName;
         dataFolderName(baseName, &entry);
-        if (!openForCheck(db, path, baseName))
+        if (!openForCheck(db, path, baseName, unchecked))
             continue;
         const bool goOn = addClientLine(lines, clientName(entry), countDue());
         closeUnsaved(db);
@@ -160,17 +171,26 @@ int RunDeadlineCheck()
     TMiniDB* db = MainDB;
     if (!db)
         return endStartWithFailure(kExitFailure, kRoutine, "the data store is not started");
-    const std::vector<std::string> lines = collectReport(*db, countDue);
-    if (db->isOpen())
-        closeUnsaved(*db);
-    if (lines.empty())
-        return kExitOk;
-    if (askYesNo(DeadlineCheckQuestion(lines)) != mrYes)
-        return kExitOk;
+    TUncheckedClients unchecked;
+    std::vector<std::string> lines;
+    {
+        // The walk runs at the desktop's login before any window: nobody answers a box or a question whether to
+        // wait for another workstation's save; a client kept out is logged and left, and the walk goes on.
+        const TNobodyAnswers nobody([](std::string_view text) { LogError(text, ""); });
+        lines = collectReport(*db, countDue, unchecked);
+        if (db->isOpen())
+            closeUnsaved(*db);
+    }
+    const int code = unchecked.count == 0
+                         ? kExitOk
+                         : endStartWithFailure(kExitFailure, kRoutine,
+                                               std::to_string(unchecked.count) + " client(s) could not be checked");
+    if (lines.empty() || askYesNo(DeadlineCheckQuestion(lines)) != mrYes)
+        return code;
     // The program opens the data folder the check looked at.
     if (!RestartProgram(gPgmSet, DeadlineCheckArguments(), false))
         return endStartWithFailure(kExitFailure, kRoutine, "the program could not be started");
-    return kExitOk;
+    return code;
 }
 
 void InstallDeadlineCheck(std::function<int()> countDueHoldings)

@@ -2,6 +2,7 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
@@ -9,9 +10,11 @@
 #include "foundation/StatusMsgList.h"
 #include "shell/LanguageFile.h"
 #include "shell/SingleInstance.h"
+#include "store/CoreLogs.h"
 #include "store/StoreSession.h"
 
 #include <optional>
+#include <string_view>
 
 namespace
 {
@@ -167,6 +170,11 @@ int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TSt
     if (const auto ended = runModeWithoutWindow(mode, params, hooks, entries, instance))
         return *ended;
 
+    // Nobody watches an unattended import's run: no box waits for a click and no write access for an answer whether
+    // to wait on; each goes to the error log, and the run ends with its failure.
+    std::optional<TNobodyAnswers> nobody;
+    if (UnattendedImportRequested(params))
+        nobody.emplace([](std::string_view text) { LogError(text, ""); });
     if (!createMainWindow(params, hooks))
         return kExitFailure;
     return runMessageLoop(hooks, instance);

@@ -2,7 +2,9 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "store/CoreTexts.h"
 #include "store/ListSorting.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "tables/ViewState.h"
 
@@ -333,6 +335,47 @@ void ReloadDatabase()
         db->reloadDB();
         RefreshIfReloaded();
     }
+}
+
+bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent)
+{
+    if (!db.isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    access.emplace(db, waitParent);
+    if (!access->held()) {
+        access.reset();
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    db.releaseCurrent();
+    (void)db.reloadDB();
+    return true;
+}
+
+bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, const std::function<bool()>& reloaded)
+{
+    {
+        TWriteAccess access(db, waitParent);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return false;
+        }
+        ReloadDatabase();
+    }
+    if (reloaded && !reloaded())
+        return false;
+    TWriteAccess access(db, waitParent);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    TRecordLock lock(db, id, true, access);
+    if (!lock.locked())
+        return false;
+    lock.keep();
+    return true;
 }
 
 void ClearAllViews()

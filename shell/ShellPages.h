@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QWidget;
 class TItemList;
 class TMiniDB;
 class TOwnerInfo;
+class TWriteAccess;
 
 inline constexpr int kPageCount = 13;
 inline constexpr int kAllPages = 255;
@@ -141,6 +144,18 @@ public:
 };
 void RefreshIfReloaded();
 void ReloadDatabase();
+
+// A page's writes wait for the write access over the page (waitParent, its control): from the second attempt the
+// wait panel shows there, so the user sees why the page sits still. Every page that edits records starts its edits
+// and saves through these two.
+// Write access and a reload, the start of a page's save; false (the refusal shown, access empty) when the database
+// is closed or the access is refused.
+bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent);
+// The start of editing a record: a reload and the record's lock, each under the write access waited for over the
+// page, as a save waits. reloaded runs after the reload, with the access given back (it may show boxes); false from
+// it stops. False (the refusal shown) when the access or the lock was refused.
+bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, const std::function<bool()>& reloaded);
+
 void ClearAllViews();
 // The key holder, key and cylinder shown again (each unless its page is editing).
 void RedisplayCurrentItems();

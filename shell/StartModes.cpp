@@ -52,6 +52,12 @@ bool RemindRequested(const TPgmParams& params)
     return params.findParam("remind") > 0;
 }
 
+bool UnattendedImportRequested(const TPgmParams& params)
+{
+    return !params.getParamValue("autoImport").empty() &&
+           (params.findParam("autoLogin") > 0 || params.findParam("autoLoginFile") > 0);
+}
+
 bool PostInstallRequested(const TPgmParams& params)
 {
     return params.getParamValue("action") == "install.cs" && !params.getParamValue("install.cs").empty();

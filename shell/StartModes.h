@@ -37,6 +37,9 @@ TStartMode DecideStartMode(const TPgmParams& params, const TStartFacts& facts);
 bool MultistartRequested(const TPgmParams& params);
 // The command line holds "remind".
 bool RemindRequested(const TPgmParams& params);
+// A login from the command line ("autoLogin" or "autoLoginFile") and "autoImport" with a value: the run of an
+// unattended import, which nobody watches.
+bool UnattendedImportRequested(const TPgmParams& params);
 // "action" is exactly "install.cs" and "install.cs" has a value.
 bool PostInstallRequested(const TPgmParams& params);
 

@@ -7,6 +7,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
 #include "shell/DataFileActions.h"
+#include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -82,23 +83,6 @@ std::vector<std::int32_t> activeUsers(TMiniDB& db)
     for (TItemValue v : ids)
         out.push_back(static_cast<std::int32_t>(v));
     return out;
-}
-
-// Write access and a reload; the refusal is shown. A closed database is refused before any lock file is touched.
-bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access)
-{
-    if (!db.isOpen()) {
-        (void)showError(CoreText(152));
-        return false;
-    }
-    access.emplace(db);
-    if (!access->held()) {
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    db.releaseCurrent();
-    (void)db.reloadDB();
-    return true;
 }
 
 void readHiddenLists(TMiniDB& db, std::int32_t userId, TUserAuth& auth)
@@ -355,10 +339,11 @@ std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInU
 // ---- writing at once ----
 
 bool WriteUserFieldsNow(TMiniDB& db, std::int32_t userId,
-                        const std::vector<std::pair<std::string, std::optional<std::string>>>& fields)
+                        const std::vector<std::pair<std::string, std::optional<std::string>>>& fields,
+                        QWidget* waitParent)
 {
     std::optional<TWriteAccess> access;
-    if (!beginWriteAndReload(db, access))
+    if (!beginWriteAndReload(db, access, waitParent))
         return false;
     if (!db.isActive(userId) || db.getClass(userId) != kKindUser) {
         access->end();
@@ -513,7 +498,7 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
     const std::string name = trimmedBelow33(input.name);
 
     std::optional<TWriteAccess> access;
-    if (!beginWriteAndReload(db, access)) {
+    if (!beginWriteAndReload(db, access, input.waitParent)) {
         out.result = TUserSaveResult::WriteRefused;
         return out;
     }
@@ -581,10 +566,10 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
     return out;
 }
 
-TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId)
+TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId, QWidget* waitParent)
 {
     std::optional<TWriteAccess> access;
-    if (!beginWriteAndReload(db, access))
+    if (!beginWriteAndReload(db, access, waitParent))
         return TUserDeleteResult::Refused;
     if (!db.isActive(userId)) {
         access->end();

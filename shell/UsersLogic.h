@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class QWidget;
 class TMiniDB;
 class TUpdateBracket;
 struct TPasswordPolicy;
@@ -93,9 +94,10 @@ std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInU
 
 // Sets (value given) or removes (nullopt) fields of a user record under the write protocol: write access, reload,
 // record lock (kept when this workstation held it before), update bracket, which saves. False after the refusal
-// was shown (or when the record is gone).
+// was shown (or when the record is gone). The wait for the write access shows over waitParent, the window at hand.
 [[nodiscard]] bool WriteUserFieldsNow(TMiniDB& db, std::int32_t userId,
-                                      const std::vector<std::pair<std::string, std::optional<std::string>>>& fields);
+                                      const std::vector<std::pair<std::string, std::optional<std::string>>>& fields,
+                                      QWidget* waitParent = nullptr);
 
 // ---- history and copies, installed by the code that provides them ----
 struct TUserServices {
@@ -125,6 +127,7 @@ struct TUserInput {
     bool rightsChanged = false;
     std::string pendingRights;
     std::int32_t loggedInUserId = 0;
+    QWidget* waitParent = nullptr; // the page: the wait for the write access shows over it
 };
 
 enum class TUserSaveResult {
@@ -174,7 +177,8 @@ std::string applySavedRights(TMiniDB& db, std::int32_t id, const TUserInput& inp
 
 enum class TUserDeleteResult { Deleted, Refused, Gone, NotAsked };
 // After the question was answered Yes: write access, lock, soft delete, "Del" history line.
-TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId);
+TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId,
+                             QWidget* waitParent = nullptr);
 
 // Copies the user record into the other clients. Rights and view restrictions ("rg", "saco", "cnvks", "cnvb") reach
 // only clients in which the logged-in user holds the users right; elsewhere the target keeps its own.

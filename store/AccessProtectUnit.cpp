@@ -109,6 +109,12 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
         // Once the user gave up waiting, the rest of that action is refused without asking again. A question asked
         // while this process holds another write access or record locks would keep the other workstations out until
         // answered: refused then too, the caller's message shown once they are free.
+        // Nobody is there to wait on (the deadline check, an unattended import): refused after the attempts, the
+        // reason logged, so that the run ends rather than waiting for an answer that never comes.
+        if (NobodyAnswers()) {
+            logUnanswered("TAccessProtection.Start()", refusalReason() + " (" + m_lockFilePath + ")");
+            break;
+        }
         if (g_waitGivenUp || boxesMustWait())
             break;
         if (!askTryAgain(refusalQuestion())) {
@@ -149,14 +155,19 @@ bool TAccessProtection::attemptRound(QWidget* waitParent, std::int32_t& ticket)
     return false;
 }
 
-std::string TAccessProtection::refusalQuestion() const
+std::string TAccessProtection::refusalReason() const
 {
     // The record-lock file beside the data file tells who is at work; the write-access file names nobody.
     std::string holder;
     if (m_lockFilePath.size() > kLockFileExtension.size() && m_lockFilePath.ends_with(kLockFileExtension))
         holder = LikelyWriteAccessHolder(m_lockFilePath.substr(0, m_lockFilePath.size() - kLockFileExtension.size()) +
                                          ".wpi");
-    return (holder.empty() ? MiniDBText(12) : MiniDBTextParam(13, holder)) + "\r" + MiniDBText(14);
+    return holder.empty() ? MiniDBText(12) : MiniDBTextParam(13, holder);
+}
+
+std::string TAccessProtection::refusalQuestion() const
+{
+    return refusalReason() + "\r" + MiniDBText(14);
 }
 
 void TAccessProtection::Finish(std::int32_t ticket)

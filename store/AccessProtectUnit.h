@@ -24,7 +24,8 @@ public:
     // after the tenth, it logs the refusal and asks the user, naming the workstation at work where the record-lock
     // file tells it: "Try again" makes ten attempts more, Cancel refuses. After a Cancel, the further Starts of the
     // same action refuse after their ten attempts without asking (see WriteAccessWaitGivenUp). While this process
-    // holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show.
+    // holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show. Where nobody answers
+    // (NobodyAnswers) nothing is asked either: the reason is logged and the access refused.
     [[nodiscard]] bool Start(QWidget* waitParent, std::int32_t& ticket);
     // Returns a ticket; the last one returned closes the lock file. Unknown or negative tickets do no harm.
     void Finish(std::int32_t ticket);
@@ -46,6 +47,7 @@ private:
 
     bool tryOpen();
     bool attemptRound(QWidget* waitParent, std::int32_t& ticket);
+    std::string refusalReason() const;
     std::string refusalQuestion() const;
     void closeFile();
 

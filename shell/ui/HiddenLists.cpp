@@ -232,7 +232,7 @@ void TDisallowForm::SaveBtnClick()
     const std::string systems = JoinIdList(idsOf(DisBox1));
     const std::string buildings = JoinIdList(idsOf(DisBox2));
     // Written at once under the write protocol: a value only set in memory would be lost by the next reload.
-    if (!WriteUserFieldsNow(*MainDB, m_userId, {{"cnvks", systems}, {"cnvb", buildings}}))
+    if (!WriteUserFieldsNow(*MainDB, m_userId, {{"cnvks", systems}, {"cnvb", buildings}}, this))
         return;
     if (m_userId != 0 && m_userId == storeSession().LoggedInUserId && gUserAuth) {
         ParseIdList(systems, gUserAuth->HiddenKeySystems);

@@ -10,6 +10,7 @@
 #include "foundation/ProgramModes.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/DataFileActions.h"
+#include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/UsersLogic.h"
@@ -34,8 +35,6 @@
 
 namespace
 {
-
-constexpr std::int32_t kNoTicket = -1;
 
 TMiniDB* database()
 {
@@ -360,11 +359,10 @@ bool TFrameUsers::BeginEdit()
     TMiniDB* db = database();
     if (id == 0 || !db)
         return false;
-    ReloadDatabase();
     // A user may always edit his own record.
-    if (id != storeSession().LoggedInUserId && RightDenied(gUserAuth, UserCanEditUsers))
-        return false;
-    if (!db->lockItem(id, true, kNoTicket, false))
+    if (!reloadAndLockForEditing(*db, id, this, [id] {
+            return id == storeSession().LoggedInUserId || !RightDenied(gUserAuth, UserCanEditUsers);
+        }))
         return false;
     if (!db->isActive(id)) {
         db->unlockItem(id);
@@ -452,6 +450,7 @@ void TFrameUsers::UserSaveBtnClick()
     input.rightsChanged = m_rightsChanged;
     input.pendingRights = m_pendingRights;
     input.loggedInUserId = storeSession().LoggedInUserId;
+    input.waitParent = this;
     TUserAuth fallback;
     const TUserSaveOutcome out = SaveUser(*db, input, gUserAuth ? *gUserAuth : fallback);
     switch (out.result) {
@@ -530,7 +529,7 @@ void TFrameUsers::UserKillBtnClick()
     }
     if (askYesNo(UsersText1(9, db->getField(id, "n"))) != mrYes)
         return;
-    const TUserDeleteResult result = DeleteUser(*db, id, storeSession().LoggedInUserId);
+    const TUserDeleteResult result = DeleteUser(*db, id, storeSession().LoggedInUserId, this);
     if (result == TUserDeleteResult::Deleted || result == TUserDeleteResult::Gone)
         ClearItem();
     fillList();

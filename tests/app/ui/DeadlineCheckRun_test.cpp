@@ -19,9 +19,13 @@
 #include "store/HolderLists.h"
 #include "store/MiniDBUnit.h"
 #include "support/RecordingLauncher.h"
+#include "foundation/StatusMsgList.h"
+#include "platform/FileLock.h"
+#include "store/StoreWait.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -230,6 +234,38 @@ TEST_F(DeadlineCheckRun, FailsWithoutABaseDataFolder)
     EXPECT_NE(err.find("no data folder"), std::string::npos) << err;
     EXPECT_TRUE(dialogs->requests().empty());
     EXPECT_TRUE(opened.empty());
+}
+
+// A client whose data file another workstation is saving (its write-access file held longer than the wait): before,
+// the walk stopped at the question whether to wait on, a box at the desktop's login that nobody answers. Now the
+// client is left after the attempts with the reason in the status log, the other clients are reported, and the run
+// ends non-zero.
+TEST_F(DeadlineCheckRun, AClientKeptOutOfTheWriteAccessIsLoggedAndLeftWithoutAQuestion)
+{
+    makeDatabase(base + "a", "Data-A", 1);
+    makeDatabase(base + "b", "Data-B", 2);
+    write("data/automaticRegister.csv", "\r\nKurz\tName\t\t\t\t\r\nA\tWerk A\t\t\ta\t\r\nB\tWerk B\t\t\tb\t\r\n");
+    const std::string held = base + "b/Data-B.cvd.wpf";
+    FileLock otherSaves;
+    ASSERT_EQ(otherSaves.acquire(held), LockOutcome::Acquired);
+    setStoreWait([](int) {});
+    const int logged = gStatusLog->count();
+    testing::internal::CaptureStderr();
+    const int code = runCheck({"datapath=" + base}, mrNo);
+    const std::string err = testing::internal::GetCapturedStderr();
+    setStoreWait({});
+
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("could not be checked"), std::string::npos) << err;
+    ASSERT_EQ(dialogs->requests().size(), 1u) << dialogs->requests().front().text;
+    EXPECT_EQ(dialogs->last().text,
+              lngNumberedTextRec(17).Text + "\r\rWerk A: " + due(1) + "\r" + lngNumberedTextRec(14).Text);
+    EXPECT_EQ(opened, std::vector<std::string>{base + "a/Data-A.cvd"});
+    int reasons = 0;
+    for (int i = std::max(logged, gStatusLog->firstIndex()); i < gStatusLog->count(); ++i)
+        reasons += gStatusLog->entry(i).functionName == "TAccessProtection.Start()" &&
+                   gStatusLog->entry(i).detail.find(held) != std::string::npos;
+    EXPECT_GT(reasons, 0) << "the refusal's reason is in the status log";
 }
 
 } // namespace

@@ -432,6 +432,7 @@ TEST_F(EnglishCaptionsTest, TheBasketHeadingsFollowTheLanguage)
         };
         const std::vector<std::string> german{" Typ",       "Eintrag", "Kennung", "Menge",
                                               "ausgegeben", "Frist",   "Schrank", "Bemerkung"};
+        // The English headings start with a capital, the German "ausgegeben" stays lower-case.
         const std::vector<std::string> english{" Type",  "Entry",    "ID",      "Quantity",
                                                "Issued", "Deadline", "Cabinet", "Remark"};
         ASSERT_TRUE(form.SwitchProgramLanguage(lngEnglish));

@@ -30,6 +30,9 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "store/StoreWait.h"
+#include "platform/FileLock.h"
+#include "foundation/StatusMsgList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +46,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -328,6 +332,36 @@ TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZer
         }
         EXPECT_NE(said.find("Error log: " + path("logs/errors.log") + "\n"), std::string::npos) << said;
     }
+}
+
+// Another workstation saving the client (its write-access file held) longer than the wait: before, the unattended
+// run stopped at the question whether to wait on, and the box waited for a click nobody gives. Now nothing is
+// asked: after the attempts the reason goes to the status and error logs, no box waits, and the run ends non-zero.
+TEST_F(HandoverImportWiringTest, AnUnattendedRunKeptOutOfTheWriteAccessLogsWhyAndEndsWithoutAQuestion)
+{
+    makeClient(true);
+    writeImport(kHandoversCsv);
+    FileLock otherSaves;
+    ASSERT_EQ(otherSaves.acquire(base + "Data.cvd.wpf"), LockOutcome::Acquired);
+    setStoreWait([](int) {});
+    const int logged = gStatusLog->count();
+    testing::internal::CaptureStderr();
+    runProgram({"datapath=" + base, "autoLoginFile=" + loginFile(), "autoImport=handovers.ipo"}, [this](TClavoraForm&) {
+        QApplication::processEvents();
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_EQ(endCodes, std::vector<int>{1});
+    });
+    (void)testing::internal::GetCapturedStderr();
+    setStoreWait({});
+    for (const TDialogRequest& asked : dialogs.requests())
+        ADD_FAILURE() << "a box waits for nobody: " << asked.text;
+    int reasons = 0;
+    for (int i = std::max(logged, gStatusLog->firstIndex()); i < gStatusLog->count(); ++i)
+        reasons += gStatusLog->entry(i).functionName == "TAccessProtection.Start()" &&
+                   gStatusLog->entry(i).detail.find(base + "Data.cvd.wpf") != std::string::npos;
+    EXPECT_GT(reasons, 0) << "the refusal's reason is in the status log";
+    EXPECT_NE(errorLog().find(base + "Data.cvd.wpf"), std::string::npos) << errorLog();
+    EXPECT_EQ(successLog().find("Import successful"), std::string::npos);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // The common ground of the tests that start the real program: every folder installed, the shipped system files
 // beside the program, a German locale, an empty data folder "data" (base), and the languages, locale and program
-// globals put back afterwards.
+// globals put back afterwards. The write-access lock objects start afresh too: a program run keeps the lock of its
+// first client as the one for shared files outside a client (a process that ended would drop it), and a later test
+// in this process would take the lock file in a folder gone with its test.
 #include "tests/foundation/SettingsEnv.h"
 #include "support/TestPaths.h"
 
@@ -11,6 +13,7 @@
 #include "foundation/MandantUnit.h"
 #include "shell/FileSections.h"
 #include "shell/StartModes.h"
+#include "store/AccessProtectUnit.h"
 
 #include <array>
 #include <cstdlib>
@@ -26,6 +29,7 @@ protected:
     void SetUp() override
     {
         SettingsEnv::SetUp();
+        resetAccessProtectionsForTesting();
         InstallSubsystems();
         m_languages = {gLngEnv->currentLanguage(), gLngEnv->secondLanguage(), gLngEnv->userLanguage()};
         // The program runs in its source language, German, whatever the machine's locale.
@@ -62,6 +66,7 @@ protected:
         gLngEnv->setCurrentLanguage(m_languages[0] == lngNone ? lngGerman : m_languages[0]);
         gLngEnv->setSecondLanguage(m_languages[1]);
         gLngEnv->setUserLanguage(m_languages[2]);
+        resetAccessProtectionsForTesting();
         SettingsEnv::TearDown();
     }
 

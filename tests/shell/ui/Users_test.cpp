@@ -14,6 +14,7 @@
 #include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/Passwords.h"
+#include "foundation/WaitPanelUnit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -535,6 +536,61 @@ TEST_F(UsersViewTest, TypingIntoTheReadOnlyNameSaysTheEditorIsNotOpen)
     EXPECT_EQ(v.UserNameEd->text(), "anna");
     EXPECT_TRUE(ShowItemInItsPage(kBernd, false));
     EXPECT_EQ(v.UserNameEd->text(), "bernd");
+}
+
+// Another workstation's save holds the write access for a few attempts each time the page writes: before, the users
+// page started its edit (reload and record lock) and the save of bernd's deletion waited without a panel, the page
+// sitting still; now every wait shows over the page from its second attempt, as the record pages' do.
+TEST_F(UsersViewTest, EditingSavingAndDeletingWaitForTheWriteAccessOverThePage)
+{
+    class TCountedPanel : public IWaitPanel
+    {
+    public:
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return false; }
+    };
+    std::vector<QWidget*> panels;
+    setStoreWaitPanel([&panels](QWidget* control) -> std::unique_ptr<IWaitPanel> {
+        panels.push_back(control);
+        return std::make_unique<TCountedPanel>();
+    });
+    TAccessProtection otherStation(db->fileName() + ".wpf"); // outside this process's lock objects
+    std::int32_t otherTicket = 0;
+    int waits = 0;
+    setStoreWait([&](int) {
+        if (++waits % 3 == 0 && otherStation.held())
+            otherStation.Finish(otherTicket);
+    });
+    const auto otherSaves = [&] { ASSERT_TRUE(otherStation.Start(nullptr, otherTicket)); };
+
+    TFrameUsers& v = view();
+    v.ShowItem(kBernd);
+    otherSaves();
+    v.UserEdBtn->click();
+    ASSERT_EQ(shellSession().UsersViewState, 1);
+    EXPECT_TRUE(lockedHere(kBernd));
+    EXPECT_EQ(panels, std::vector<QWidget*>{&v}) << "the edit's wait";
+
+    v.RealNameEd->setText("Bernd Berger");
+    otherSaves();
+    v.UserSaveBtn->click();
+    EXPECT_EQ(shellSession().UsersViewState, 0);
+    EXPECT_EQ(fieldInFile(kBernd, "nice"), "Bernd Berger");
+    EXPECT_EQ(panels, (std::vector<QWidget*>{&v, &v})) << "the save's wait";
+
+    dialogs.answer(mrYes);
+    otherSaves();
+    v.UserKillBtn->click();
+    EXPECT_FALSE(activeInFile(kBernd));
+    EXPECT_EQ(panels, (std::vector<QWidget*>{&v, &v, &v})) << "the deletion's wait";
+    for (const TDialogRequest& r : dialogs.requests())
+        EXPECT_TRUE(r.buttons.empty() || r.buttons.front().modalResult != mrRetry) << "asked to wait on: " << r.text;
+    setStoreWaitPanel({});
+    if (otherStation.held())
+        otherStation.Finish(otherTicket);
 }
 
 TEST(RightsEditorTexts, ShippedLanguageFileTranslatesThem)
