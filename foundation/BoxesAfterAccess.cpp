@@ -1,5 +1,7 @@
 #include "foundation/BoxesAfterAccess.h"
 
+#include "foundation/LoopRun.h"
+
 #include <iostream>
 
 TBoxesAfterAccess::TBoxesAfterAccess() : m_previous(dialogHost())
@@ -10,11 +12,21 @@ TBoxesAfterAccess::TBoxesAfterAccess() : m_previous(dialogHost())
 TBoxesAfterAccess::~TBoxesAfterAccess()
 {
     setDialogHost(m_previous);
-    for (const TDialogRequest& request : m_waiting)
-        if (m_previous)
-            (void)m_previous->execute(request);
-        else
+    if (!m_previous) {
+        for (const TDialogRequest& request : m_waiting)
             std::cerr << request.text << "\n";
+        return;
+    }
+    // The notices of a long step (one per new door or cylinder) are a loop of their own: left on one (Escape, its
+    // close button), none of the rest is shown, and that is said once.
+    const TLoopRun notices;
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+        if (notices.stopped()) {
+            tellBoxesLeft(i, m_waiting.size());
+            break;
+        }
+        (void)showDialogRequest(m_waiting[i]);
+    }
 }
 
 TDialogAnswer TBoxesAfterAccess::execute(const TDialogRequest& request)

@@ -16,6 +16,8 @@ public:
     TBoxesAfterAccess(const TBoxesAfterAccess&) = delete;
     TBoxesAfterAccess& operator=(const TBoxesAfterAccess&) = delete;
     TDialogAnswer execute(const TDialogRequest& request) override;
+    // Forgets the boxes held so far: what they tell did not come about (the step's save was refused).
+    void forget() { m_waiting.clear(); }
 
 private:
     IDialogHost* m_previous;

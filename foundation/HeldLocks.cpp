@@ -1,6 +1,7 @@
 #include "foundation/HeldLocks.h"
 
 #include "foundation/CommaText.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MsgDlgUnit.h"
 
 #include <algorithm>
@@ -62,7 +63,9 @@ bool ownRecord(const THolds& h, std::int32_t id)
                        [id](const auto& source) { return source.second() == id; });
 }
 
-// Shows the boxes held back, once nothing holds them any more; a box shown may hold back new ones.
+// Shows the boxes held back, once nothing holds them any more; a box shown may hold back new ones. Inside a long
+// loop they are the loop's own (one per row): once the user leaves it (Escape or the close button on one of them, a
+// wait panel's Cancel), the rest are not shown, and that is said once.
 void showWaitingBoxes()
 {
     // Nothing waiting is the common case: it asks nothing of the held locks, which a long lock list makes dear.
@@ -70,6 +73,10 @@ void showWaitingBoxes()
         std::vector<std::function<void()>> boxes = std::move(holds().waiting);
         holds().waiting.clear();
         for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (runningLoopStopped()) {
+                tellBoxesLeft(i, boxes.size());
+                break;
+            }
             if (boxesMustWait()) {
                 // Taken again by a user action the box ran: the rest waits for the next release.
                 holds().waiting.insert(holds().waiting.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(i),

@@ -27,7 +27,9 @@ TLngUnitTexts& texts()
                                               {8, "Abbrechen"},
                                               {9, "Eingabe"},
                                               {10, "Diese Meldung nicht mehr anzeigen"},
-                                              {11, "Erneut versuchen"}});
+                                              {11, "Erneut versuchen"},
+                                              {12, "Nach %1 von %2 Meldungen abgebrochen: die übrigen werden "
+                                                   "nicht angezeigt."}});
     return table;
 }
 
@@ -107,16 +109,27 @@ TDialogAnswer shown(const TDialogRequest& request)
     return {};
 }
 
-// Every box goes through here: inside a long loop, a box that offers Cancel and is left by it (or closed) stops the
-// loop, so that no loop can ask its question again row after row.
-TDialogAnswer execute(const TDialogRequest& request)
+} // namespace
+
+// Every box goes through here: inside a long loop, a box left by Cancel (or closed, where it offers Cancel) stops the
+// loop, so that no loop can ask its question again row after row. A box that only informs answers Cancel when the
+// user leaves it by Escape or its close button inside a loop (the dialog host sees to it): its OK goes on.
+TDialogAnswer showDialogRequest(const TDialogRequest& request)
 {
     const TDialogAnswer answer = shown(request);
-    if (loopRunning() && (answer.modalResult == mrCancel || answer.modalResult == mrNone) &&
-        std::any_of(request.buttons.begin(), request.buttons.end(),
-                    [](const TDialogButton& b) { return b.modalResult == mrCancel; }))
+    const bool offersCancel = std::any_of(request.buttons.begin(), request.buttons.end(),
+                                          [](const TDialogButton& b) { return b.modalResult == mrCancel; });
+    if (loopRunning() && (answer.modalResult == mrCancel || (answer.modalResult == mrNone && offersCancel)))
         (void)stopRunningLoops();
     return answer;
+}
+
+namespace
+{
+
+TDialogAnswer execute(const TDialogRequest& request)
+{
+    return showDialogRequest(request);
 }
 
 // Room below the prompt for a control placed on the box: padded to 40 characters, then three line breaks.
@@ -206,6 +219,14 @@ TDialogAnswer TScriptedDialogHost::execute(const TDialogRequest& request)
 std::string msgDlgText(int n)
 {
     return texts().text(n);
+}
+
+void tellBoxesLeft(std::size_t shown, std::size_t total)
+{
+    std::string text = texts().text(12);
+    lngReplacePlaceholder(text, "%2", std::to_string(total));
+    lngReplacePlaceholder(text, "%1", std::to_string(shown));
+    (void)showInfo(text);
 }
 
 void translateDialogButtons(TDialogRequest& request)

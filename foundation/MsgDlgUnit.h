@@ -3,6 +3,7 @@
 // captions and buttons; a dialog host shows the box (the widget layer installs one, tests install a scripted one).
 // Texts passed in are already translated by the caller; captions and button words are translated here into the
 // current language.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -137,6 +138,12 @@ private:
 
 // Text n of this unit's table, translated; empty for an unknown number.
 std::string msgDlgText(int n);
+
+// Said once when the user left a run of held-back boxes (see TLoopRun): shown of total were shown, the rest are not.
+void tellBoxesLeft(std::size_t shown, std::size_t total);
+
+// Shows a box as every wrapper here does: the dialog host, and the way out of a running loop (see TLoopRun).
+TDialogAnswer showDialogRequest(const TDialogRequest& request);
 
 int msgDlg(std::string_view text, TMsgDlgType kind, TMsgDlgButtons buttons);
 // Translates the caption (from English) and the OK, Cancel, Yes and No captions; a long caption widens its button.

@@ -41,6 +41,7 @@
 #include <bitset>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -146,7 +147,8 @@ void refuseKwdFile(const std::string& fileName, const TKwdRefusal& refusal)
 {
     logStatus(2, refusal.code, kImportRoutine, refusal.reason, fileName);
     LogFileRefused(fileName, refusal.reason);
-    showError(refusal.loadError ? KwdText(7) + "\r" + refusal.reason : refusal.reason + "\r" + KwdText(10));
+    showError(refusal.loadError ? joinedMessages(KwdText(7), refusal.reason)
+                                : joinedMessages(refusal.reason, KwdText(10)));
 }
 
 const std::string& field(const TKwdRecord& r, int index)
@@ -171,6 +173,8 @@ public:
     bool noSets() const { return m_noSets; }
     // The last pass's save was refused and said so: nothing of the import is in the file.
     bool notSaved() const { return m_notSaved; }
+    // The last pass got neither the write access nor the whole database, and said so: it wrote nothing.
+    bool notStarted() const { return m_notStarted; }
 
 private:
     bool ResolveKwdLockingSystem(const TKwdRecord& r);
@@ -229,6 +233,7 @@ private:
     bool m_noHeader = false;
     bool m_noSets = false;
     bool m_notSaved = false;
+    bool m_notStarted = false;
     bool m_positionsUnique = true;
     // The unknown kinds reported in this import: each once, so that a file alternating kinds gives no flood of
     // boxes.
@@ -254,6 +259,8 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
 {
     m_check = checkPass;
     m_unnamedCounter = 0;
+    m_notSaved = false;
+    m_notStarted = false;
     BeginImportJournalLines();
     if (!parse(panel))
         return false;
@@ -270,6 +277,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     if (!access.held()) {
         release();
         ShowFileAccessBlockedMsg();
+        m_notStarted = true;
         return false;
     }
     TRecordLockSet locks(m_db);
@@ -277,6 +285,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
         access.end();
         release();
         ShowExclusiveAccessRefused(conflict);
+        m_notStarted = true;
         return false;
     }
     (void)m_db.reloadDB();
@@ -401,7 +410,7 @@ bool TKwdImport::ResolveKwdLockingSystem(const TKwdRecord& r)
     const std::string& name = field(r, 3);
     if (name.empty()) {
         // A line without a single separator of the header was split by another one: most likely the whole file.
-        refuseRecord(r.Values.empty() ? KwdText(11) + "\r" + KwdTextParam(24, std::to_string(r.LineIndex + 1))
+        refuseRecord(r.Values.empty() ? joinedMessages(KwdText(11), KwdTextParam(24, std::to_string(r.LineIndex + 1)))
                                       : KwdText(11));
         return false;
     }
@@ -819,7 +828,8 @@ void TKwdImport::ReportUnknownKwdKind(char kind)
     if (kind == 'S')
         showInfo(KwdText(16));
     else
-        showInfo(KwdTextParam(1, kind ? std::string(1, kind) : std::string()) + "\r" + KwdText(2) + "\r" + KwdText(3));
+        showInfo(joinedMessages(
+            joinedMessages(KwdTextParam(1, kind ? std::string(1, kind) : std::string()), KwdText(2)), KwdText(3)));
     ProcessMessagesCounted();
 }
 
@@ -850,35 +860,42 @@ bool ImportKwdPlanFile(const std::string& fileName)
         const TActionSaves toldOnce(*MainDB, TSaveAction::Import, false);
         // The check panel's Cancel and the window's close button stop the check pass at its next record.
         const TLoopRun loop;
+        // A pass's refusals and notices show once its wait panel is gone, not over it.
+        std::optional<TBoxesAfterAccess> afterPanel;
+        afterPanel.emplace();
         ran = import.RunKwdPasses(true, *panel);
         checked = ran && !import.noSets();
+        panel.reset();
+        afterPanel.reset();
         if (checked) {
             panel = openWaitPanel(KwdText(8));
+            afterPanel.emplace();
             imported = import.RunKwdPasses(false, *panel);
+            panel.reset();
+            afterPanel.reset();
         }
     }
+    // Nothing of the import is in the file: its save was refused, or it got no write access; each said so.
+    const bool nothingSaved = import.notSaved() || import.notStarted();
     std::vector<std::string> journal;
     if (!ran && import.noHeader()) {
-        panel.reset();
         refuseKwdFile(fileName, {Status::DataError, KwdTextParam(22, fileName)});
     } else if (!ran) {
-        panel.reset();
         if (!import.notSaved())
             showError(KwdText(10));
     } else if (!checked) {
         // Nothing to import: the notice of a processed file over an empty journal would pass for an import.
-        panel.reset();
         refuseKwdFile(fileName, {Status::DataError, KwdTextParam(25, fileName)});
+    } else if (nothingSaved) {
+        // Neither processed nor imported: no journal lists it, nothing is done.
+        if (!import.notSaved())
+            showError(KwdText(10));
     } else {
-        panel.reset();
-        // A refused save said that nothing of the import is in the file: no journal lists it, nothing is done.
-        if (!import.notSaved()) {
-            if (!imported)
-                showError(KwdText(9));
-            MainDB->rebuildListTexts();
-            journal = WriteImportJournal();
-            ShowImportDoneInfo();
-        }
+        if (!imported)
+            showError(KwdText(9));
+        MainDB->rebuildListTexts();
+        journal = WriteImportJournal();
+        ShowImportDoneInfo();
     }
     FreeImportJournalLines();
     if (!journal.empty()) {
@@ -887,7 +904,7 @@ bool ImportKwdPlanFile(const std::string& fileName)
             showError(CoreText(134) + "\r" + path);
         ShowImportJournal(journal);
     }
-    return checked;
+    return checked && !nothingSaved;
 }
 
 bool ImportKwdFile()

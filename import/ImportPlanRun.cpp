@@ -22,10 +22,12 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
+#include "store/SaveOutcome.h"
 #include "store/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -712,8 +714,10 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
         }
     }
     TMiniDB& db = *MainDB;
-    // The rows' errors and notices show once the whole-database lock and the access are given back.
-    const TBoxesAfterAccess boxes;
+    // The rows' errors and notices show once the whole-database lock and the access are given back; the user may
+    // leave them (one per new door or cylinder) on any of them.
+    std::optional<TBoxesAfterAccess> boxes;
+    boxes.emplace();
     TWriteAccess access(db);
     if (!access.held()) {
         ShowFileAccessBlockedMsg();
@@ -727,6 +731,8 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
         return TPlanImportOutcome::NotStarted;
     }
     (void)db.reloadDB();
+    // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
+    const TActionSaves saves(db, TSaveAction::Import, true);
     {
         TUpdateBracket update(db);
         const auto wait = openWaitPanel(CoreText(kPleaseWaitText));
@@ -738,7 +744,16 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
     locks.unlock();
     access.end();
     ProcessMessagesCounted();
+    if (saves.outcome().refused()) {
+        // Its notices of new doors and cylinders tell of records the file does not hold.
+        boxes->forget();
+        boxes.reset();
+        showError(saves.refusalText());
+        return TPlanImportOutcome::NotStarted;
+    }
     db.rebuildListTexts();
+    boxes.reset();
+    // Said also when the user left the notices: the import is done and saved all the same.
     ShowImportDoneInfo();
     return TPlanImportOutcome::Imported;
 }

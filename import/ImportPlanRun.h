@@ -30,7 +30,7 @@ struct TPlanImportOptions {
 };
 
 enum class TPlanImportOutcome {
-    NotStarted, // a missing column, no database or access refused: nothing written, the window stays open
+    NotStarted, // a missing column, no database, access or save refused: nothing written, the window stays open
     Imported,   // the run went through the write bracket: the window closes with result 1
 };
 

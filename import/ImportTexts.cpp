@@ -61,3 +61,16 @@ std::string importText1(int n, std::string_view s)
 {
     return texts().text1(n, s);
 }
+
+std::string joinedMessages(std::string_view first, std::string_view second)
+{
+    std::string text(first);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r'))
+        text.pop_back();
+    if (!text.empty() && std::string_view(".!?:").find(text.back()) == std::string_view::npos)
+        text += '.';
+    if (!text.empty() && !second.empty())
+        text += '\r';
+    text += second;
+    return text;
+}

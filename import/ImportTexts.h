@@ -9,3 +9,7 @@ std::string importText(int n);
 std::string importText1(int n, std::string_view s);
 
 // Of the program's numbered texts: an import whose save was refused, with the reason for %1.
+
+// Two messages in one box, each on its line: the first ends as a sentence does, so that they read apart also where
+// the line break becomes a blank (the error log).
+std::string joinedMessages(std::string_view first, std::string_view second);

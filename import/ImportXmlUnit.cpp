@@ -1,5 +1,6 @@
 #include "import/ImportXmlUnit.h"
 
+#include "foundation/BoxesAfterAccess.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -318,6 +320,8 @@ public:
     bool run();
     // The pass's save was refused and said so: nothing of the import is in the file.
     bool notSaved() const { return m_notSaved; }
+    // The pass got neither the write access nor the whole database, and said so: it wrote nothing.
+    bool notStarted() const { return m_notStarted; }
 
 private:
     bool processElements();
@@ -339,6 +343,7 @@ private:
     const TNodeNamesRec& m_names;
     bool m_check;
     bool m_notSaved = false;
+    bool m_notStarted = false;
     IWaitPanel& m_panel;
     TMiniDB& m_db;
     std::int32_t m_keySystem = 1;
@@ -375,7 +380,7 @@ bool TXmlPass::run()
     m_building = BuildingIdByName(buildingName);
     bool createBuilding = false;
     if (!buildingName.empty() && m_building == 0) {
-        switch (msgDlg(CoreTextParam(13, buildingName) + "\r" + CoreText(118), TMsgDlgType::Confirmation,
+        switch (msgDlg(joinedMessages(CoreTextParam(13, buildingName), CoreText(118)), TMsgDlgType::Confirmation,
                        mbYes | mbNo | mbCancel)) {
         case mrYes:
             createBuilding = true;
@@ -391,12 +396,14 @@ bool TXmlPass::run()
     TWriteAccess access(m_db);
     if (!access.held()) {
         ShowFileAccessBlockedMsg();
+        m_notStarted = true;
         return false;
     }
     TRecordLockSet locks(m_db);
     if (const std::string conflict = locks.lockAll(); !conflict.empty()) {
         access.end();
         ShowExclusiveAccessRefused(conflict);
+        m_notStarted = true;
         return false;
     }
     (void)m_db.reloadDB();
@@ -757,7 +764,7 @@ bool ImportXmlPlanFile(const std::string& fileName)
         panel.reset();
         logStatus(2, Status::DataError, "ImportXmlUnit.ImportXmlPlanFile()", reason, fileName);
         LogFileRefused(fileName, reason);
-        showError(XmlText(7) + "\r" + reason);
+        showError(joinedMessages(XmlText(7), reason));
         return false;
     }
     const TOlvarXmlNode* root = document.topElement();
@@ -784,47 +791,56 @@ bool ImportXmlPlanFile(const std::string& fileName)
         const std::string reason = xmlTextWith(28, {fileName});
         logStatus(2, Status::DataError, "ImportXmlUnit.ImportXmlPlanFile()", reason, fileName);
         LogFileRefused(fileName, reason);
-        showError(reason + "\r" + XmlText(10));
+        showError(joinedMessages(reason, XmlText(10)));
         return false;
     }
     bool checked = false;
     bool checkNotSaved = false;
     bool imported = false;
     bool notSaved = false;
+    bool notStarted = false;
     {
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
         const TActionSaves toldOnce(*MainDB, TSaveAction::Import, false);
         // The check panel's Cancel and the window's close button stop the check pass at its next element.
         const TLoopRun loop;
+        // A pass's refusals and notices show once its wait panel is gone, not over it.
+        std::optional<TBoxesAfterAccess> afterPanel;
+        afterPanel.emplace();
         {
             TXmlPass check(root, names, true, *panel);
             checked = check.run();
             checkNotSaved = check.notSaved();
         }
+        panel.reset();
+        afterPanel.reset();
         if (checked) {
             panel = openWaitPanel(XmlText(8));
+            afterPanel.emplace();
             TXmlPass pass(root, names, false, *panel);
             imported = pass.run();
             notSaved = pass.notSaved();
+            notStarted = pass.notStarted();
+            panel.reset();
+            afterPanel.reset();
         }
     }
     if (!checked) {
-        panel.reset();
         if (!checkNotSaved)
             showError(XmlText(10));
+    } else if (notSaved || notStarted) {
+        // Nothing of the import is in the file, and that was said: neither processed nor imported.
+        if (!notSaved)
+            showError(XmlText(10));
     } else {
-        panel.reset();
-        // A refused save said that nothing of the import is in the file: nothing is done.
-        if (!notSaved) {
-            if (!imported)
-                showError(XmlText(9));
-            MainDB->rebuildListTexts();
-            ShowImportDoneInfo();
-        }
+        if (!imported)
+            showError(XmlText(9));
+        MainDB->rebuildListTexts();
+        ShowImportDoneInfo();
     }
     FreeImportJournalLines();
-    return checked;
+    return checked && !notSaved && !notStarted;
 }
 
 bool ImportXmlFile()

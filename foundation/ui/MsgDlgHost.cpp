@@ -1,6 +1,7 @@
 #include "foundation/ui/MsgDlgHost.h"
 
 #include "foundation/ErrorUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/ui/WindowActivation.h"
 
 #include <QApplication>
@@ -123,6 +124,15 @@ TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
         results[button] = b.modalResult;
         if (b.modalResult == escapeResult)
             box.setEscapeButton(button);
+    }
+    // A box that only informs, inside a long loop (one per row): Escape and its close button leave the loop, as
+    // Cancel does on a row's question. It keeps its one visible button.
+    if (loopRunning() && request.buttons.size() == 1 && request.buttons.front().modalResult != mrCancel) {
+        QAbstractButton* leave = box.addButton(QMessageBox::Cancel);
+        leave->setObjectName(QStringLiteral("msgDlgLeaveLoop"));
+        leave->hide();
+        results[leave] = mrCancel;
+        box.setEscapeButton(leave);
     }
     if (hasCheckBox)
         box.setCheckBox(new QCheckBox(QString::fromStdString(request.checkBoxCaption), &box));

@@ -102,7 +102,7 @@ TEST_F(MsgDlg, TranslationRenamesCommonButtonsWidensLongOnesAndKeepsOthers)
         {mrYes, "Oui", 0}, {mrCancel, "Annullieren!", 80}, {mrRetry, "Retry", 0}, {mrNo, "Nein", 0}};
     EXPECT_EQ(buttons(r), expected);
     EXPECT_EQ(msgDlgText(10), "Diese Meldung nicht mehr anzeigen");
-    EXPECT_EQ(msgDlgText(12), "");
+    EXPECT_EQ(msgDlgText(99), "");
 }
 
 TEST_F(MsgDlg, WidthCountsCharactersNotBytes)

@@ -458,7 +458,7 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
         {"L without name", "O;KWD\r\nL;1;;\r\nD;Z1;;;;1\r\n", {"\": Anlage ohne ID", kNotImported.substr(1)}, ""},
         {"a separator other than the header's",
          "O;KWD\r\nL,1,,Anlage A\r\nD,Z1,,,,1\r\n",
-         {"\": Anlage ohne ID\rZeile 2 enthält kein Trennzeichen der Kopfzeile.", kNotImported.substr(1)},
+         {"\": Anlage ohne ID.\rZeile 2 enthält kein Trennzeichen der Kopfzeile.", kNotImported.substr(1)},
          ""},
         {"A without code and name",
          "O;KWD\r\nL;1;;Anlage A\r\nA;;;900\r\n",
@@ -501,6 +501,8 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
         for (const std::string& error : c.errors)
             expected.push_back(error.front() == '"' ? named + error : replaced(error, "%F", path));
         EXPECT_EQ(shown, expected) << c.name;
+        // No box stands over the "checking" wait panel.
+        EXPECT_EQ(noticesOverAPanel(), std::vector<std::string>{}) << c.name;
         std::vector<std::string> logged;
         for (int i = logBefore; i < gStatusLog->count(); ++i)
             if (gStatusLog->entry(i).info == path)
@@ -510,6 +512,8 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
         else
             EXPECT_NE(std::find(logged.begin(), logged.end(), named + c.logged), logged.end()) << c.name;
         const std::string errorLog = testsupport::readFileBytes(ErrorLogFile);
+        // The sentences of a refusal read apart on the log's one line too.
+        EXPECT_EQ(errorLog.find("ID Zeile"), std::string::npos) << c.name << ": " << errorLog;
         EXPECT_NE(errorLog.find("\tError\tFile could not be loaded:\t" + path + " ("), std::string::npos)
             << c.name << ": " << errorLog;
         EXPECT_EQ(all(kKindCylinder).size(), cylindersBefore) << c.name;

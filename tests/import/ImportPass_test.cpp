@@ -1,4 +1,5 @@
 #include "foundation/CommaText.h"
+#include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
 #include "store/ItemLockUnit.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,39 @@ TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0], importText1(22, "4") + "\r" + importText1(20, "Haus B"));
     EXPECT_EQ(boxes(TMsgDlgType::Warning), std::vector<std::string>{importText(33)});
+}
+
+// A row's error box is left by Escape or its close button (Cancel): at the second of many rows nothing more is shown.
+// The check pass ends there and says so once; the import pass, whose boxes wait for the write access to be given
+// back, shows no more of them and says how many were left out.
+TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
+{
+    std::string csv = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
+    for (int i = 0; i < 30; ++i)
+        csv += "Person " + std::to_string(i) + ";;;Haus " + std::to_string(i) + ";\r\n";
+    for (const bool checkOnly : {true, false}) {
+        SCOPED_TRACE(checkOnly ? "check pass" : "import pass");
+        write("persons.csv", csv);
+        ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+        model->options.createBuildings = false;
+        const std::size_t before = dialogs.requests().size();
+        dialogs.answer(mrOk);
+        dialogs.answer(mrCancel);
+        EXPECT_FALSE(RunImportPass(*model, checkOnly, false));
+        std::vector<std::string> rowBoxes;
+        std::vector<std::string> after;
+        for (std::size_t i = before; i < dialogs.requests().size(); ++i) {
+            const std::string& text = dialogs.requests()[i].text;
+            (text.rfind(importText1(22, ""), 0) == 0 ? rowBoxes : after).push_back(text);
+        }
+        EXPECT_EQ(rowBoxes.size(), 2u);
+        if (checkOnly)
+            EXPECT_NE(std::find(after.begin(), after.end(), CheckFailedAtRowText(3)), after.end());
+        else
+            EXPECT_NE(std::find(after.begin(), after.end(),
+                                "Nach 2 von 30 Meldungen abgebrochen: die übrigen werden nicht angezeigt."),
+                      after.end());
+    }
 }
 
 // A failed pass leaves no person marked as listed: the next pass, whose list lacks Hans Meier, removes him.

@@ -11,6 +11,7 @@
 #include "import/ImportTexts.h"
 #include "store/ItemKinds.h"
 #include "store/RecordLookups.h"
+#include "support/JournaledSaves.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,47 @@ TEST(PlanLengths, CylinderLengthText)
         sheet.Terms.ColIndex[pcLengthB] = c.colB ? 3 : -1;
         EXPECT_EQ(CylinderLengthText(sheet, 1), c.expected) << c.a << "|" << c.b;
     }
+}
+
+// A sheet of many new doors tells of each; left at the second notice (Escape or its close button), it shows no more
+// of them, says how many were left out, and that the file was processed: every door is imported all the same.
+TEST_F(PlanImportTest, NoticesOfNewDoorsLeftAtTheSecondShowNoMore)
+{
+    Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({std::to_string(i), "Tür " + std::to_string(i), std::to_string(100 + i), "30", "1"});
+    TPlanImportOptions options;
+    options.InformAboutNewItems = true;
+    dialogs.answer(mrOk);
+    dialogs.answer(mrCancel);
+    ASSERT_EQ(run(rows, options), TPlanImportOutcome::Imported);
+    EXPECT_EQ(active(kKindDoor).size(), 40u);
+    std::vector<std::string> texts;
+    for (const TDialogRequest& r : dialogs.requests())
+        texts.push_back(r.text);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].rfind("Neue Tür angelegt:\rTür 1\r", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("Neue", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2], "Nach 2 von 80 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
+    EXPECT_EQ(texts[3].rfind(importText(2), 0), 0u) << texts[3];
+}
+
+// A run whose save is refused (the journal beside the data file cannot be written) puts nothing in the file: it says
+// so, shows no notice of doors it did not make and does not tell the file as processed.
+TEST_F(PlanImportTest, ARefusedSaveIsToldAndNothingAsImported)
+{
+    TJournaledSaves journaled(*db, dir.file("logs"));
+    journaled.refuse();
+    TPlanImportOptions options;
+    options.InformAboutNewItems = true;
+    EXPECT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}, {"1", "Büro", "101", "30", "1"}}, options),
+              TPlanImportOutcome::NotStarted);
+    journaled.allow();
+    EXPECT_TRUE(active(kKindDoor).empty());
+    const std::vector<std::string> errors = boxes(TMsgDlgType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Kunde.cvd.wph"), std::string::npos) << "the refusal names the journal: " << errors[0];
+    EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{});
 }
 
 TEST_F(PlanImportTest, BuildingHeadingsAndCarriedOverBuildings)

@@ -50,6 +50,8 @@ protected:
         gCurrentClientEntry = nullptr;
         LoadKeySystemNames();
         setWaitPanelFactory([this](const std::string& text, const std::string& cancel) -> std::unique_ptr<IWaitPanel> {
+            if (onPanel)
+                onPanel(text);
             panels.push_back(text + (cancel.empty() ? "" : " [" + cancel + "]"));
             bars.emplace_back();
             return std::make_unique<Panel>(*this);
@@ -175,7 +177,24 @@ protected:
     }
 
     TScriptedDialogHost dialogs;
-    TScopedDialogHost scopedHost{&dialogs};
+    // Per box asked for, how many wait panels stood open meanwhile.
+    std::vector<int> panelsUnderBox;
+    int openPanels = 0;
+    class PanelWatch : public IDialogHost
+    {
+    public:
+        explicit PanelWatch(PlanImportTest& test) : m_test(test) {}
+        TDialogAnswer execute(const TDialogRequest& request) override
+        {
+            m_test.panelsUnderBox.push_back(m_test.openPanels);
+            return m_test.dialogs.execute(request);
+        }
+
+    private:
+        PlanImportTest& m_test;
+    };
+    PanelWatch panelWatch{*this};
+    TScopedDialogHost scopedHost{&panelWatch};
     std::vector<std::string> panels;
     // Per panel, its bar: each maximum set with the positions it was then moved to.
     struct BarRun {
@@ -184,6 +203,18 @@ protected:
     };
     std::vector<std::vector<BarRun>> bars;
     std::vector<std::vector<std::string>> journalsShown;
+    // The boxes that only inform (a refusal, a notice) shown while a wait panel stood open; a question may ask
+    // over it.
+    std::vector<std::string> noticesOverAPanel() const
+    {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < panelsUnderBox.size() && i < dialogs.requests().size(); ++i)
+            if (panelsUnderBox[i] > 0 && dialogs.requests()[i].buttons.size() <= 1)
+                texts.push_back(dialogs.requests()[i].text);
+        return texts;
+    }
+    // Called as a wait panel opens, with its text.
+    std::function<void(const std::string&)> onPanel;
     // The panel of the check pass reports a press of its cancel button.
     bool cancelCheckPass = false;
 
@@ -195,7 +226,9 @@ private:
             : m_test(test), m_withCancel(!test.panels.back().empty() && test.panels.back().back() == ']'),
               m_bar(test.bars.size() - 1)
         {
+            ++m_test.openPanels;
         }
+        ~Panel() override { --m_test.openPanels; }
         void setText(const std::string&) override {}
         void addCancelButton(const std::string&) override {}
         void setProgressMax(int n) override { m_test.bars[m_bar].push_back({n, {}}); }

@@ -6,10 +6,13 @@
 #include "import/ImportKwd2015Unit.h"
 #include "import/ImportXmlUnit.h"
 #include "store/ItemKinds.h"
+#include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace
@@ -83,6 +86,59 @@ TEST_F(PlanImportLocksTest, AnotherWorkstationsLocksRefuseTheImportAndNothingIsW
     }
     EXPECT_TRUE(all(kKindCylinder).empty());
     EXPECT_TRUE(journalFiles().empty());
+}
+
+// A pass whose save is refused (the journal beside the data file cannot be written), or that gets no write access,
+// puts nothing of the plan in the file: the import is reported as not saved, not as processed, no journal lists it,
+// and no box stands over a wait panel.
+TEST_F(PlanImportLocksTest, ARefusedSaveIsReportedAsNotSavedAndNothingAsImported)
+{
+    // The change log makes every save go through the journal.
+    ASSERT_NE(startTimeback(db, folder() + "TimeTravel/"), nullptr);
+    const std::string journal = db.fileName() + ".wph";
+    const std::string processed = "Die Datei wurde verarbeitet.";
+    for (const Importer& importer : kImporters) {
+        for (const char* refused :
+             {"journal from the check pass", "journal from the import pass", "write access from the import pass"}) {
+            SCOPED_TRACE(std::string(importer.name) + ": " + refused);
+            const std::string what = refused;
+            const std::string path = fixtureCopy(importer);
+            const std::size_t boxesBefore = dialogs.requests().size();
+            Station bert(db.fileName(), "bert", "pc2");
+            ASSERT_EQ(bert.send("open"), "open 1");
+            if (what == "journal from the check pass")
+                std::filesystem::create_directory(journal);
+            // From the import pass on: as its wait panel opens.
+            onPanel = [&](const std::string& text) {
+                if (text.find("importiert") == std::string::npos)
+                    return;
+                if (what == "journal from the import pass")
+                    std::filesystem::create_directory(journal);
+                else if (what == "write access from the import pass") {
+                    EXPECT_EQ(bert.send("begin"), "begin 1");
+                }
+            };
+            const std::size_t cylinders = all(kKindCylinder).size();
+            const bool imported = importer.run(path);
+            onPanel = {};
+            std::filesystem::remove(journal);
+            EXPECT_EQ(bert.send("quit"), "bye");
+
+            EXPECT_FALSE(imported);
+            EXPECT_EQ(all(kKindCylinder).size(), cylinders);
+            std::vector<std::string> told;
+            for (std::size_t i = boxesBefore; i < dialogs.requests().size(); ++i)
+                told.push_back(dialogs.requests()[i].text);
+            ASSERT_FALSE(told.empty());
+            for (const std::string& text : told) {
+                EXPECT_EQ(text.find(processed), std::string::npos) << text;
+                EXPECT_EQ(text.find("unvollständig"), std::string::npos) << text;
+            }
+            EXPECT_TRUE(journalsShown.empty());
+            EXPECT_TRUE(journalFiles().empty());
+        }
+    }
+    EXPECT_EQ(noticesOverAPanel(), std::vector<std::string>{});
 }
 
 // The import takes the write access and reloads before it makes its locking system and buildings, so a record

@@ -1,10 +1,14 @@
 // The one way out of a long loop: every "stop" the user has ends the loops that run, and nothing else does.
+#include "foundation/BoxesAfterAccess.h"
 #include "foundation/LoopRun.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/WaitPanelUnit.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -35,6 +39,8 @@ TEST(LoopRun, ABoxLeftByCancelStopsTheLoopAndNoOtherAnswerDoes)
         {"Yes/No answered No", [] { return askYesNo("Zeile 2"); }, mrNo, false},
         {"Yes/No closed", [] { return askYesNo("Zeile 2"); }, mrNone, false},
         {"an error box", [] { return showError("Zeile 2"); }, mrNone, false},
+        {"an error box answered OK", [] { return showError("Zeile 2"); }, mrOk, false},
+        {"an error box left by Escape or its close button", [] { return showError("Zeile 2"); }, mrCancel, true},
         {"three captions with Cancel", [] { return askCustom3("Zeile 2", "A", "B", {}, true); }, mrCancel, true},
     };
     for (const Case& c : cases) {
@@ -68,6 +74,53 @@ TEST(LoopRun, OutsideALoopACancelStopsNothingAndNestedLoopsStopTogether)
     {
         const TLoopRun later;
         EXPECT_FALSE(later.stopped()) << "a run starts unstopped";
+    }
+}
+
+// Notices held back until the write access is given back (one per new door or row) are left on any of them: the
+// rest are not shown, and that is said once.
+TEST(LoopRun, HeldNoticesLeftOnTheSecondShowNoMore)
+{
+    TScriptedDialogHost host;
+    const TScopedDialogHost scope(&host);
+    {
+        const TBoxesAfterAccess boxes;
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(showInfo("Neue Tür angelegt: " + std::to_string(i)), mrOk);
+        EXPECT_TRUE(host.requests().empty());
+        host.answer(mrOk);
+        host.answer(mrCancel);
+    }
+    ASSERT_EQ(host.requests().size(), 3u);
+    EXPECT_EQ(host.requests()[1].text, "Neue Tür angelegt: 2");
+    EXPECT_EQ(host.last().text, "Nach 2 von 5 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
+    EXPECT_FALSE(loopRunning());
+}
+
+// With the program's boxes, a box that only informs keeps its one button; inside a loop Escape leaves it as Cancel
+// (and the loop with it), outside one Escape answers OK as before.
+TEST(LoopRun, EscapeOnABoxThatOnlyInformsLeavesTheLoop)
+{
+    TQtDialogHost qt;
+    const TScopedDialogHost scope(&qt);
+    const auto pressEscapeOnTheBox = [] {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            int visibleButtons = 0;
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                visibleButtons += b->isVisibleTo(box) ? 1 : 0;
+            EXPECT_EQ(visibleButtons, 1);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+    };
+    pressEscapeOnTheBox();
+    EXPECT_EQ(showError("Zeile 2"), mrOk);
+    {
+        const TLoopRun loop;
+        pressEscapeOnTheBox();
+        EXPECT_EQ(showError("Zeile 2"), mrCancel);
+        EXPECT_TRUE(loop.stopped());
     }
 }
 
