@@ -187,6 +187,15 @@ protected:
         db.setField(m_pageKey, "total", "0");
         db.rebuildListTexts();
         db.flushCacheAndSaveDB();
+        // The persons the table import's rows name, each holding a piece the loop never returns: never without keys,
+        // they are never deleted, so the import finds them (a person it made would have no "New" line, as its pass
+        // makes records).
+        for (const char* name : {"IP", "IP2"}) {
+            const std::int32_t id = named(kKindPerson, name);
+            m_importsHolders.insert(id);
+            auto piece = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, id});
+            EXPECT_TRUE(ExecuteTransferOrder(piece.get()));
+        }
         m_firstLoopId = db.lastId() + 1;
         for (const std::int32_t key : m_keys)
             m_pieces[key] = std::atol(db.getField(key, "cnt").c_str()) + heldByPersons(key);
@@ -328,7 +337,7 @@ protected:
             const auto holdings = LoadHoldersOf(K, 0, false);
             std::vector<const TOwnerInfo*> held;
             for (const auto& h : *holdings)
-                if (h->holderType == kHolderPerson && !h->guid.empty())
+                if (h->holderType == kHolderPerson && !h->guid.empty() && !m_importsHolders.contains(h->holderId))
                     held.push_back(h.get());
             if (held.empty())
                 break;
@@ -471,8 +480,8 @@ protected:
         InstallHandoverRows();
         std::ofstream(folder() + "handovers.csv", std::ios::binary)
             << "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
-               "K;P;20.02.2025;;Ausgabe;1\r\n"
-               "K;P2;20.02.2025;;Ausgabe;1\r\n";
+               "K;IP;20.02.2025;;Ausgabe;1\r\n"
+               "K;IP2;20.02.2025;;Ausgabe;1\r\n";
         const std::string profile = folder() + "handovers.ipo";
         std::ofstream(profile, std::ios::binary)
             << "DataFileName=handovers.csv\r\nContainsColumnHeader=1\r\nDateFormat=DD.MM.YYYY\r\n"
@@ -595,9 +604,10 @@ protected:
         if (pageTotals > 0 && lastPageStock != pageStock)
             fault(figures.otherFaults, "the last Total line says stock " + lastPageStock + ", the file " + pageStock);
         for (const auto& [id, active] : persons) {
+            const std::string name = db.getField(id, "n");
             if (id >= m_firstLoopId && news[id] != 1)
                 fault(news[id] == 0 ? figures.lost : figures.doubled,
-                      std::to_string(news[id]) + " New lines for person " + std::to_string(id));
+                      std::to_string(news[id]) + " New lines for person " + std::to_string(id) + " (" + name + ")");
             const int expected = active ? 0 : 1;
             if (dels[id] != expected)
                 fault(dels[id] < expected ? figures.lost : (expected == 0 ? figures.otherFaults : figures.doubled),
@@ -704,6 +714,7 @@ protected:
     }
 
     std::vector<std::int32_t> m_keys; // K and the department's keys
+    std::set<std::int64_t> m_importsHolders;
     std::int32_t m_pageKey = 0;
     std::int32_t m_pageCylinder = 0;
     std::unique_ptr<Station> m_station;
@@ -800,6 +811,15 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
 
         const auto t0 = std::chrono::steady_clock::now();
         reopenAsNextRun();
+        if (!db.isOpen()) {
+            // Said with its reason; the next opening is tried after a while, and the run ends if it fails too.
+            ++figures.otherFaults;
+            ADD_FAILURE() << "after a kill " << where << ": the data file did not open: " << db.getLoadErrorText();
+            ::sleep(3);
+            reopenAsNextRun();
+            if (!db.isOpen())
+                break;
+        }
         checkAfterOpening(figures, where);
         checking += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (::testing::Test::HasFatalFailure())

@@ -322,6 +322,9 @@ enum class Save {
     DamageRevoked,
     // The keys page renaming a key and changing its total in one save: a "Ren" and a "Total" line.
     KeyRenameAndTotal,
+    // The same with a cylinder linked that another station holds locked: the save stops at the link, the station
+    // gives the lock back, and the clerk saves again.
+    KeyRenameAtALockedLink,
     // The demo records generator making three persons: a "New" line each, the change log written at its end.
     DemoRecords
 };
@@ -364,6 +367,7 @@ const SaveCase kSaves[] = {
     {"Find", Save::Find},
     {"DamageRevoked", Save::DamageRevoked},
     {"KeyRenameAndTotal", Save::KeyRenameAndTotal},
+    {"KeyRenameAtALockedLink", Save::KeyRenameAtALockedLink},
     {"DemoRecords", Save::DemoRecords},
 };
 
@@ -442,8 +446,19 @@ protected:
             }
             m_keyBefore = keyState();
         }
-        if (save == Save::KeyRenameAndTotal)
+        if (save == Save::KeyRenameAndTotal || save == Save::KeyRenameAtALockedLink)
             m_keysPage = std::make_unique<TKeysPage>();
+        if (save == Save::KeyRenameAtALockedLink) {
+            const std::int32_t system = named(7, "Alpha");
+            db.setField(system, "ks", "1");
+            m_cylinder = named(kKindCylinder, "Zyl 1");
+            db.setField(m_cylinder, "ks", "1");
+            db.rebuildListTexts();
+            db.flushCacheAndSaveDB();
+            m_otherStation = std::make_unique<Station>(dataFile(), "bert", "pc2");
+            ASSERT_EQ(m_otherStation->send("open"), "open 1");
+            ASSERT_EQ(m_otherStation->send("lock " + std::to_string(m_cylinder)), "lock 1");
+        }
         m_linesBefore.clear();
         for (const char* action :
              {"New", "Ren", "Total", "Trans1", "Trans2", "Trans3", "Trans4", "Trans5", "Trans6", "Trans7"})
@@ -478,6 +493,9 @@ protected:
     void TearDown() override
     {
         m_keysPage.reset();
+        if (m_otherStation)
+            (void)m_otherStation->send("quit");
+        m_otherStation.reset();
         inventoryDialogs() = {};
         gBaseDataFolder = m_baseDataFolder;
         NestedJournalTest::TearDown();
@@ -542,6 +560,11 @@ protected:
         }
         case Save::KeyRenameAndTotal:
             return m_keysPage->renameAndCount(K2, "K2 neu", "3") == TSaveResult::Saved;
+        case Save::KeyRenameAtALockedLink: {
+            const TSaveResult stopped = m_keysPage->renameCountAndLink(K2, "K2 neu", "3", "1", m_cylinder);
+            (void)m_otherStation->send("unlock " + std::to_string(m_cylinder));
+            return stopped == TSaveResult::LinksRefused && m_keysPage->page.SaveBtnClick() == TSaveResult::Saved;
+        }
         case Save::DemoRecords: {
             TDemoRequest request;
             request.kind = kKindPerson;
@@ -621,6 +644,7 @@ protected:
         case Save::DamageRevoked:
             return keyState() != m_keyBefore;
         case Save::KeyRenameAndTotal:
+        case Save::KeyRenameAtALockedLink:
             return db.getField(K2, "n") == "K2 neu" && db.getField(K2, "total") == "3";
         case Save::DemoRecords:
             return holdsActive(kKindPerson, "Demo 1");
@@ -665,6 +689,7 @@ protected:
             EXPECT_EQ(linesAdded("Trans" + std::to_string(kindOf(save))), changed(save) ? 1 : 0);
             break;
         case Save::KeyRenameAndTotal:
+        case Save::KeyRenameAtALockedLink:
             EXPECT_EQ(linesAdded("Ren"), changed(save) ? 1 : 0);
             EXPECT_EQ(linesAdded("Total"), changed(save) ? 1 : 0);
             break;
@@ -714,6 +739,8 @@ protected:
     std::string m_keyBefore; // K as the file held it before the handover
     std::map<std::string, int> m_linesBefore;
     std::unique_ptr<TKeysPage> m_keysPage;
+    std::int32_t m_cylinder = 0;
+    std::unique_ptr<Station> m_otherStation; // holds the cylinder's lock at the first save
     TDoneTransfersList m_done;
     const std::string m_baseDataFolder = gBaseDataFolder;
 };
@@ -803,11 +830,13 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
     const bool reported = runSave(s.save);
     setSaveStepHook(nullptr);
     if (s.save == Save::RecordNew || s.save == Save::RecordDelete || s.save == Save::KeyInventory ||
-        kindOf(s.save) != 0 || s.save == Save::KeyRenameAndTotal || s.save == Save::DemoRecords) {
+        kindOf(s.save) != 0 || s.save == Save::KeyRenameAndTotal || s.save == Save::KeyRenameAtALockedLink ||
+        s.save == Save::DemoRecords) {
         EXPECT_FALSE(reported) << "the caller learns from the save that it was refused";
     }
     EXPECT_FALSE(changed(s.save)) << "memory holds the file as it is";
-    EXPECT_EQ(errorBoxes().size(), 1u) << "told once";
+    // Told once, after the cylinder's lock held elsewhere where the save met it.
+    EXPECT_EQ(errorBoxes().size(), s.save == Save::KeyRenameAtALockedLink ? 2u : 1u) << "told once";
     EXPECT_TRUE(boxes(TMsgDlgType::Information).empty()) << "nothing is said to be done";
     EXPECT_FALSE(fs::exists(folder() + "ImportJournal")) << "no import journal lists what the file does not hold";
 
