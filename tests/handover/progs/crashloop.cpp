@@ -402,7 +402,7 @@ protected:
     }
 
     // What the second station takes or gives back: a record lock on the page's key or cylinder, or the write access.
-    // Whether it holds it (the child may hold it at that moment itself).
+    // Whether it says it did (the child may hold it at that moment itself).
     bool hold(THeld held, bool take)
     {
         const std::int32_t id = held == THeld::KeyLock ? m_pageKey : m_pageCylinder;
@@ -766,12 +766,12 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         int status = 0;
         if (mode == TKillMode::AtALock) {
             // Killed at a random moment of the keys page's saves, with what the station holds released before or
-            // never.
-            // Taken once the child has opened the client (its opening would wait for the write access itself).
+            // never. Taken once the child has opened the client (its opening would wait for the write access
+            // itself); given back whether or not the station said it took it.
             for (int i = 0; i < 1000 && m_state->op < 0; ++i)
                 ::usleep(1000);
-            const bool taken = hold(held, true);
-            if (releasedLater && taken) {
+            (void)hold(held, true);
+            if (releasedLater) {
                 ::usleep(static_cast<useconds_t>(waitMs) * 1000);
                 (void)hold(held, false);
             }
@@ -781,7 +781,7 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             if (waiting)
                 ++figures.atLock;
-            if (!releasedLater && taken)
+            if (!releasedLater)
                 (void)hold(held, false);
         } else if (mode != TKillMode::AnyMoment) {
             // The child ends itself where it is aimed; one that never gets so far is killed after a while.
