@@ -26,7 +26,8 @@ namespace
 
 constexpr int kPleaseWaitText = 45;
 
-// No change-log lines while the object lives.
+// No change-log lines while the object lives; when it ends, each record changed meanwhile is logged once by the next
+// save (at once outside a bracket), with the state that save writes.
 class TQuietChangeLog
 {
 public:
@@ -144,8 +145,9 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
                 showError(db->getLoadErrorText());
             return false;
         }
-        // Declared before the brackets: the lines they write back when they end stay out of the change log.
-        const TQuietChangeLog quiet(*db, how.quietChangeLog);
+        // Ended inside the run, before its final save: that save writes the run's change-log lines with its records
+        // and journal, so a crash after the data file loses none of them.
+        std::optional<TQuietChangeLog> quiet(std::in_place, *db, how.quietChangeLog);
         // A refused save returns memory to the file as it is: the tool says that nothing of it was saved, and why,
         // and lines its logs did not take are told once, for the whole run.
         std::optional<TActionSaves> saves(std::in_place, *db, how.action, true);
@@ -158,16 +160,19 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             if (how.historyBuffer)
                 history.emplace();
             work(*db, panel.get());
+            quiet.reset();
         } else if (how.deferSaving) {
             {
                 // The bracket keeps the brackets and record locks the work takes inside from saving on their own.
                 TUpdateBracket update(*db);
                 TDeferredSaving deferred(*db);
                 work(*db, panel.get());
+                quiet.reset();
             }
             db->flushCacheAndSaveDB();
         } else {
             work(*db, panel.get());
+            quiet.reset();
             db->flushCacheAndSaveDB();
         }
         run.reset();

@@ -1,19 +1,24 @@
 // The crash test of the saves: a child process saves in a loop (a record page's New, Change and Delete; a handover at
 // top level and two inside one bracket as the import pass makes them; a return; "Delete persons without keys";
 // "Delete all persons" of a department of 1,000 holders and the bracket that makes them; a table import of handover
-// rows) and is killed with SIGKILL at a random moment, or, for a share of the kills, inside a log append of a large
-// save. Each time the client is opened as the next run opens it, and everything must agree: the data file opens, no
-// log ends in a piece of a line, one "New" line per record the loop made that the file holds and none for one it does
-// not, one "Del" line per deleted record, one issue line per holding and one return line per ended holding with the
-// key's stock as the lines say, no line twice, the month's snapshot with its change log replayed equals the data file,
-// and the journal is gone.
+// rows; the key's inventory window; the keys page renaming a key and adding a piece, or making a key linked to a
+// cylinder, while a second station holds that record's lock or the write access) and is killed with SIGKILL at a
+// random moment, or, for a share of the kills, inside a log append of a large save, right before a save's data file,
+// or while the keys page waits for what the second station holds (given back before the kill or never). Each time
+// the client is opened as the next run opens it, and everything must agree: the data file opens, no log ends in a
+// piece of a line, one "New" line per record the loop made that the file holds and none for one it does not, one
+// "Del" line per deleted record, one issue line per holding and one return line per ended holding with the key's
+// stock as the lines say, the keys page's key with one "Ren" and one "Total" line per piece added, the last "Total"
+// and "Inv" lines stating the stock the file holds, no line twice, the month's snapshot with its change log replayed
+// equals the data file, and the journal is gone.
 //
-//   handover_crashloop [--seed N] [--kills N] [--lines-outside-saves]
+//   handover_crashloop [--seed N] [--kills N]
 //
-// --lines-outside-saves adds the key's inventory window to the loop, whose "Inv" line is written before its save
-// (checked: the last "Inv" line states the stock the file holds). It prints its figures and ends with 0 when every
-// check held.
+// The inventory window's "Inv" line is checked to state the stock the file holds (once an option, while that line was
+// written before its save; "--lines-outside-saves" is still taken and changes nothing). It prints its figures and
+// ends with 0 when every check held.
 #include "handover/HistoryJournalTestSupport.h"
+#include "handover/KeysPageTestSupport.h"
 
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/LogLineCodec.h"
@@ -62,7 +67,6 @@ using namespace journaltest;
 struct TOptions {
     unsigned seed = 1;
     int kills = 30;
-    bool linesOutsideSaves = false;
 };
 TOptions gOptions;
 
@@ -82,6 +86,7 @@ enum class Op {
     DeleteDepartment,
     TableImport,
     InventoryWindow,
+    KeysPageAtALock,
     Count
 };
 
@@ -95,7 +100,8 @@ const char* const kOpNames[] = {"RecordNew",
                                 "MakeDepartment",
                                 "DeleteDepartment",
                                 "TableImport",
-                                "InventoryWindow"};
+                                "InventoryWindow",
+                                "KeysPageAtALock"};
 
 const char* const kStepNames[] = {"before its journal", "journal written", "data file written",
                                   "change log written", "history written", "journal removed"};
@@ -107,26 +113,40 @@ struct TChildState {
     int ops = 0;       // ops finished
     int done[16] = {}; // per op, over every child
     int aimed = 0;     // the child ended itself where it was aimed
+    int atLock = 0;    // the child waits for a record lock or the write access the second station holds
 };
 
 enum class TKillMode {
     AnyMoment,
     BeforeDataFile, // at a save's step before the data file: the journal written, the change not saved
     InsideAppend,   // inside a log append of a large save, at a random byte
+    AtALock,        // the keys page's saves while a second station holds a record lock or the write access
 };
 
-// Every box answered as the user who wants it done.
+// What the second station holds while the child saves on the keys page.
+enum class THeld { KeyLock, CylinderLock, WriteAccess, Count };
+
+// Every box answered as the user who wants it done; a wait for another station is tried again where retry() says so
+// and cancelled otherwise.
 class YesHost : public IDialogHost
 {
 public:
-    TDialogAnswer execute(const TDialogRequest&) override { return {mrYes, {}, false}; }
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        for (const TDialogButton& button : request.buttons)
+            if (button.modalResult == mrRetry)
+                return {retry && retry() ? mrRetry : mrCancel, {}, false};
+        return {mrYes, {}, false};
+    }
+    std::function<bool()> retry;
 };
 
 struct TFigures {
     int kills = 0;
     int stoppedInAppend = 0;
     int beforeDataFile = 0;
-    int torn = 0; // kills that left a log ending in a piece of a line
+    int atLock = 0; // kills while the child waited for what the second station held
+    int torn = 0;   // kills that left a log ending in a piece of a line
     int lost = 0;
     int doubled = 0;
     int otherFaults = 0;
@@ -155,11 +175,33 @@ protected:
             m_keys.push_back(key);
         }
         m_departmentKeys.assign(m_keys.begin() + 1, m_keys.end());
+        // The keys page's own records: a key it renames and counts, a locking system and its cylinder that new keys
+        // are linked to.
+        const std::int32_t system = named(7, "Alpha");
+        db.setField(system, "ks", "1");
+        m_pageCylinder = named(kKindCylinder, "Zyl 1");
+        db.setField(m_pageCylinder, "ks", "1");
+        m_pageKey = named(kKindKey, "KP");
+        db.setField(m_pageKey, "ks", "1");
+        db.setField(m_pageKey, "cnt", "0");
+        db.setField(m_pageKey, "total", "0");
+        db.rebuildListTexts();
         db.flushCacheAndSaveDB();
+        // The persons the table import's rows name, each holding a piece the loop never returns: never without keys,
+        // they are never deleted, so the import finds them (a person it made would have no "New" line, as its pass
+        // makes records).
+        for (const char* name : {"IP", "IP2"}) {
+            const std::int32_t id = named(kKindPerson, name);
+            m_importsHolders.insert(id);
+            auto piece = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, id});
+            EXPECT_TRUE(ExecuteTransferOrder(piece.get()));
+        }
         m_firstLoopId = db.lastId() + 1;
         for (const std::int32_t key : m_keys)
             m_pieces[key] = std::atol(db.getField(key, "cnt").c_str()) + heldByPersons(key);
         loadTable();
+        m_station = std::make_unique<Station>(dataFile(), "bert", "pc2");
+        EXPECT_EQ(m_station->send("open"), "open 1");
         m_state = static_cast<TChildState*>(
             ::mmap(nullptr, sizeof(TChildState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
         ASSERT_NE(m_state, MAP_FAILED);
@@ -167,6 +209,9 @@ protected:
     void TearDown() override
     {
         ::munmap(m_state, sizeof(TChildState));
+        if (m_station)
+            (void)m_station->send("quit");
+        m_station.reset();
         m_model.reset();
         setImportRowKindStep(kKindHandover, {});
         HistoryJournalTest::TearDown();
@@ -177,6 +222,7 @@ protected:
     [[noreturn]] void childLoop(unsigned seed, TKillMode mode)
     {
         std::mt19937 random(seed);
+        m_seq = static_cast<int>(seed % 100000) * 1000; // names of their own, whichever child makes them
         reopenClient();
         const bool stopInAppend = mode == TKillMode::InsideAppend;
         // Killed at the how-manieth save's step before the data file, when so aimed.
@@ -189,6 +235,16 @@ protected:
                 ::raise(SIGKILL);
             }
         });
+        if (mode == TKillMode::AtALock) {
+            // The attempts wait a tenth of their time, so that a run of the loop meets many of them.
+            setStoreWait([this](int ms) {
+                m_state->atLock = 1;
+                ::usleep(static_cast<useconds_t>(ms) * 100);
+                m_state->atLock = 0;
+            });
+            m_yes.retry = [&random] { return std::uniform_int_distribution<int>(0, 2)(random) != 0; };
+            m_keysPage = std::make_unique<TKeysPage>();
+        }
         if (stopInAppend) {
             // The large saves' appends run a few ms: a kill lands inside one at a random byte.
             const std::size_t at = std::uniform_int_distribution<std::size_t>(1000, 250000)(random);
@@ -200,12 +256,14 @@ protected:
         }
         for (int seq = 0;; ++seq) {
             Op op = static_cast<Op>(std::uniform_int_distribution<int>(0, static_cast<int>(Op::Count) - 1)(random));
-            if (op == Op::InventoryWindow && !gOptions.linesOutsideSaves)
-                op = Op::IssueTopLevel;
+            if (op == Op::KeysPageAtALock && mode != TKillMode::AtALock)
+                op = Op::RecordChange;
             if (stopInAppend && departmentSize() == 0)
                 op = Op::MakeDepartment;
             else if (stopInAppend)
                 op = Op::DeleteDepartment;
+            else if (mode == TKillMode::AtALock)
+                op = Op::KeysPageAtALock;
             m_state->op = static_cast<int>(op);
             m_state->step = 0;
             run(op, random);
@@ -279,7 +337,7 @@ protected:
             const auto holdings = LoadHoldersOf(K, 0, false);
             std::vector<const TOwnerInfo*> held;
             for (const auto& h : *holdings)
-                if (h->holderType == kHolderPerson && !h->guid.empty())
+                if (h->holderType == kHolderPerson && !h->guid.empty() && !m_importsHolders.contains(h->holderId))
                     held.push_back(h.get());
             if (held.empty())
                 break;
@@ -304,6 +362,20 @@ protected:
         case Op::InventoryWindow:
             (void)SaveInventoryCount(K2, std::to_string(1 + (++m_seq % 40)), "");
             break;
+        case Op::KeysPageAtALock: {
+            // The key renamed with one piece more (a "Ren" and a "Total" line), or a new key linked to the cylinder
+            // (its "New" line saved with it even where the link is refused); the page then leaves its edit mode.
+            TFrameKeys& page = m_keysPage->page;
+            if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+                const std::string total = std::to_string(std::atol(db.getField(m_pageKey, "total").c_str()) + 1);
+                (void)m_keysPage->renameAndCount(m_pageKey, "KP" + std::to_string(++m_seq), total);
+            } else {
+                (void)m_keysPage->newKeyOf("KN" + std::to_string(++m_seq), "1", m_pageCylinder);
+            }
+            if (page.EditState != esView)
+                page.KeyCancelBtnClick();
+            break;
+        }
         case Op::Count:
             break;
         }
@@ -327,6 +399,16 @@ protected:
         }
         int failed = -1;
         (void)ExecuteTransferOrderList(&orders, failed, nullptr);
+    }
+
+    // What the second station takes or gives back: a record lock on the page's key or cylinder, or the write access.
+    // Whether it says it did (the child may hold it at that moment itself).
+    bool hold(THeld held, bool take)
+    {
+        const std::int32_t id = held == THeld::KeyLock ? m_pageKey : m_pageCylinder;
+        if (held == THeld::WriteAccess)
+            return m_station->send(take ? "begin" : "end") == (take ? "begin 1" : "end");
+        return m_station->send((take ? "lock " : "unlock ") + std::to_string(id)) == (take ? "lock 1" : "unlock");
     }
 
     // ---- the client as the loop sees it ----
@@ -398,8 +480,8 @@ protected:
         InstallHandoverRows();
         std::ofstream(folder() + "handovers.csv", std::ios::binary)
             << "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
-               "K;P;20.02.2025;;Ausgabe;1\r\n"
-               "K;P2;20.02.2025;;Ausgabe;1\r\n";
+               "K;IP;20.02.2025;;Ausgabe;1\r\n"
+               "K;IP2;20.02.2025;;Ausgabe;1\r\n";
         const std::string profile = folder() + "handovers.ipo";
         std::ofstream(profile, std::ios::binary)
             << "DataFileName=handovers.csv\r\nContainsColumnHeader=1\r\nDateFormat=DD.MM.YYYY\r\n"
@@ -471,6 +553,8 @@ protected:
         std::map<std::string, long> issued, returned; // by holding GUID: pieces
         std::map<std::int32_t, std::string> lastStock;
         std::string lastInventoryStock;
+        int pageRenames = 0, pageTotals = 0; // of the keys page's key, each of its saves adding a piece
+        std::string lastPageStock;
         for (const std::string& line : lines) {
             auto items = itemsOf(line);
             const std::string& action = items["a"];
@@ -485,18 +569,45 @@ protected:
                 lastStock[id] = items["stock"];
             } else if (action == "Inv" && id == K2)
                 lastInventoryStock = items["stock"];
+            else if (action == "Ren" && id == m_pageKey)
+                ++pageRenames;
+            else if (action == "Total" && id == m_pageKey) {
+                ++pageTotals;
+                lastPageStock = items["stock"];
+            }
         }
         // The persons of the data file as stored (a deleted one stays, marked "v=0"): id -> active.
         std::map<std::int32_t, bool> persons;
+        std::set<std::int32_t> pageKeys;
         for (const auto& [idText, record] : recordsIn(dataFile())) {
             auto items = itemsOf(record);
             if (items["c"] == std::to_string(kKindPerson))
                 persons[std::atoi(idText.c_str())] = items["v"] != "0";
+            else if (items["c"] == std::to_string(kKindKey) && std::atoi(idText.c_str()) >= m_firstLoopId)
+                pageKeys.insert(std::atoi(idText.c_str()));
         }
+        // The keys the keys page made: one "New" line each.
+        for (const std::int32_t id : pageKeys)
+            if (news[id] != 1)
+                fault(news[id] == 0 ? figures.lost : figures.doubled,
+                      std::to_string(news[id]) + " New lines for key " + std::to_string(id));
+        // The page's key: one "Ren" and one "Total" line per piece added, the last one stating the file's stock.
+        const long pageTotal = std::atol(db.getField(m_pageKey, "total").c_str());
+        if (pageTotals != pageTotal)
+            fault(pageTotals < pageTotal ? figures.lost : figures.otherFaults,
+                  std::to_string(pageTotals) + " Total lines for the keys page's key of total " +
+                      std::to_string(pageTotal));
+        if (pageRenames != pageTotals)
+            fault(figures.otherFaults, std::to_string(pageRenames) + " Ren lines for " + std::to_string(pageTotals) +
+                                           " Total lines of the keys page's key");
+        const std::string pageStock = db.getField(m_pageKey, "cnt") + " / " + db.getField(m_pageKey, "total");
+        if (pageTotals > 0 && lastPageStock != pageStock)
+            fault(figures.otherFaults, "the last Total line says stock " + lastPageStock + ", the file " + pageStock);
         for (const auto& [id, active] : persons) {
+            const std::string name = db.getField(id, "n");
             if (id >= m_firstLoopId && news[id] != 1)
                 fault(news[id] == 0 ? figures.lost : figures.doubled,
-                      std::to_string(news[id]) + " New lines for person " + std::to_string(id));
+                      std::to_string(news[id]) + " New lines for person " + std::to_string(id) + " (" + name + ")");
             const int expected = active ? 0 : 1;
             if (dels[id] != expected)
                 fault(dels[id] < expected ? figures.lost : (expected == 0 ? figures.otherFaults : figures.doubled),
@@ -504,7 +615,7 @@ protected:
                           (active ? " (active)" : " (deleted)"));
         }
         for (const auto& [id, n] : news)
-            if (!persons.contains(id))
+            if (!persons.contains(id) && !pageKeys.contains(id))
                 fault(figures.otherFaults, "a New line for " + std::to_string(id) + ", which the file does not hold");
 
         // Holdings: one issue line per holding, one return line per ended one; the stock as the lines say.
@@ -549,7 +660,7 @@ protected:
             if (back > pieces)
                 fault(figures.doubled, "more returned than issued of the holding " + guid);
         }
-        if (gOptions.linesOutsideSaves && !lastInventoryStock.empty()) {
+        if (!lastInventoryStock.empty()) {
             const std::string stock = db.getField(K2, "cnt") + " / " + db.getField(K2, "total");
             if (lastInventoryStock != stock &&
                 lastInventoryStock != db.getField(K2, "cnt") + "/" + db.getField(K2, "total"))
@@ -603,6 +714,11 @@ protected:
     }
 
     std::vector<std::int32_t> m_keys; // K and the department's keys
+    std::set<std::int64_t> m_importsHolders;
+    std::int32_t m_pageKey = 0;
+    std::int32_t m_pageCylinder = 0;
+    std::unique_ptr<Station> m_station;
+    std::unique_ptr<TKeysPage> m_keysPage;
     std::vector<std::int32_t> m_departmentKeys;
     struct TReadLog {
         std::size_t end = 0; // the offset after the last line read
@@ -630,22 +746,44 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
     double checking = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int kill = 0; kill < gOptions.kills; ++kill) {
-        // A third of the kills fall inside a log append of a large save, a third right before a save's data file,
-        // the others at any moment.
-        const TKillMode mode = static_cast<TKillMode>(kill % 3);
+        // A quarter of the kills fall inside a log append of a large save, a quarter right before a save's data
+        // file, a quarter while the keys page meets what a second station holds, the others at any moment.
+        const TKillMode mode = static_cast<TKillMode>(kill % 4);
+        const THeld held = static_cast<THeld>(std::uniform_int_distribution<int>(0, 2)(random));
+        const bool releasedLater = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const unsigned childSeed = static_cast<unsigned>(random());
         const int waitMs = std::uniform_int_distribution<int>(1, 400)(random);
         m_state->op = -1;
         m_state->step = 0;
         m_state->ops = 0;
         m_state->aimed = 0;
+        m_state->atLock = 0;
         clock.set(clock.now() + std::chrono::minutes(10));
         const pid_t child = ::fork();
         if (child == 0)
             childLoop(childSeed, mode);
         ASSERT_GT(child, 0);
         int status = 0;
-        if (mode != TKillMode::AnyMoment) {
+        if (mode == TKillMode::AtALock) {
+            // Killed at a random moment of the keys page's saves, with what the station holds released before or
+            // never. Taken once the child has opened the client (its opening would wait for the write access
+            // itself); given back whether or not the station said it took it.
+            for (int i = 0; i < 1000 && m_state->op < 0; ++i)
+                ::usleep(1000);
+            (void)hold(held, true);
+            if (releasedLater) {
+                ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+                (void)hold(held, false);
+            }
+            ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+            const bool waiting = m_state->atLock != 0;
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (waiting)
+                ++figures.atLock;
+            if (!releasedLater)
+                (void)hold(held, false);
+        } else if (mode != TKillMode::AnyMoment) {
             // The child ends itself where it is aimed; one that never gets so far is killed after a while.
             for (int i = 0; i < 3000 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
                 ::usleep(10000);
@@ -665,14 +803,23 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         ++figures.kills;
         if (m_state->aimed)
             ++(mode == TKillMode::InsideAppend ? figures.stoppedInAppend : figures.beforeDataFile);
-        const std::string where =
-            std::string(m_state->op < 0 ? "starting" : kOpNames[m_state->op]) + ", " + kStepNames[m_state->step];
+        const std::string where = std::string(m_state->op < 0 ? "starting" : kOpNames[m_state->op]) + ", " +
+                                  kStepNames[m_state->step] + (m_state->atLock ? ", at a lock" : "");
         ++figures.where[where];
         if (anyLogEndsInAPiece())
             ++figures.torn;
 
         const auto t0 = std::chrono::steady_clock::now();
         reopenAsNextRun();
+        if (!db.isOpen()) {
+            // Said with its reason; the next opening is tried after a while, and the run ends if it fails too.
+            ++figures.otherFaults;
+            ADD_FAILURE() << "after a kill " << where << ": the data file did not open: " << db.getLoadErrorText();
+            ::sleep(3);
+            reopenAsNextRun();
+            if (!db.isOpen())
+                break;
+        }
         checkAfterOpening(figures, where);
         checking += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (::testing::Test::HasFatalFailure())
@@ -685,8 +832,8 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("crash loop: seed %u, %d kills in %.1f s (%d inside a log append of a large save, %d right before a "
-                "save's data file)\n",
-                gOptions.seed, figures.kills, seconds, figures.stoppedInAppend, figures.beforeDataFile);
+                "save's data file, %d waiting for what a second station held)\n",
+                gOptions.seed, figures.kills, seconds, figures.stoppedInAppend, figures.beforeDataFile, figures.atLock);
     std::printf("  (%.1f s of it opening and checking)\n", checking);
     std::printf("  where they fell (op, last save step reached):\n");
     for (const auto& [where, n] : figures.where)
@@ -709,8 +856,6 @@ int main(int argc, char** argv)
             gOptions.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--kills" && i + 1 < argc)
             gOptions.kills = std::atoi(argv[++i]);
-        else if (arg == "--lines-outside-saves")
-            gOptions.linesOutsideSaves = true;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);

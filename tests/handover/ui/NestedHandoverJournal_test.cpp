@@ -7,6 +7,9 @@
 // itself in memory for a later save to write, nor says that it was done.
 #include "handover/HistoryJournalTestSupport.h"
 
+#include "handover/KeysPageTestSupport.h"
+
+#include "admin/DemoRecords.h"
 #include "admin/InventoryTakingUnit.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "handover/InventoryCount.h"
@@ -40,6 +43,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -307,7 +311,22 @@ enum class Save {
     KeyInventory,
     KwdImport,
     XmlImport,
-    Login
+    Login,
+    // A handover of each kind, as the handover page commits it.
+    Order,
+    Issue,
+    Return,
+    Damage,
+    Loss,
+    Find,
+    DamageRevoked,
+    // The keys page renaming a key and changing its total in one save: a "Ren" and a "Total" line.
+    KeyRenameAndTotal,
+    // The same with a cylinder linked that another station holds locked: the save stops at the link, the station
+    // gives the lock back, and the clerk saves again.
+    KeyRenameAtALockedLink,
+    // The demo records generator making three persons: a "New" line each, the change log written at its end.
+    DemoRecords
 };
 
 const std::string kReceiptPdf = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
@@ -340,7 +359,40 @@ const SaveCase kSaves[] = {
     {"XmlImport", Save::XmlImport},
     // A line of no change: it reaches the journal only when its log fails.
     {"Login", Save::Login},
+    {"Order", Save::Order},
+    {"Issue", Save::Issue},
+    {"Return", Save::Return},
+    {"Damage", Save::Damage},
+    {"Loss", Save::Loss},
+    {"Find", Save::Find},
+    {"DamageRevoked", Save::DamageRevoked},
+    {"KeyRenameAndTotal", Save::KeyRenameAndTotal},
+    {"KeyRenameAtALockedLink", Save::KeyRenameAtALockedLink},
+    {"DemoRecords", Save::DemoRecords},
 };
+
+// The handover kind of a handover case; 0 for the other saves.
+std::int32_t kindOf(Save save)
+{
+    switch (save) {
+    case Save::Order:
+        return tmOrder;
+    case Save::Issue:
+        return tmIssue;
+    case Save::Return:
+        return tmReturn;
+    case Save::Damage:
+        return tmDamaged;
+    case Save::Loss:
+        return tmLost;
+    case Save::Find:
+        return tmFound;
+    case Save::DamageRevoked:
+        return tmNotDamaged;
+    default:
+        return 0;
+    }
+}
 
 class SaveJournalTest : public NestedJournalTest
 {
@@ -375,9 +427,75 @@ protected:
             (void)named(kKindBuilding, "Haus A"); // the plan's building
             db.flushCacheAndSaveDB();
         }
+        if (const std::int32_t kind = kindOf(save)) {
+            // The holding the handover ends, made by handovers saved before.
+            if (kind == tmReturn || kind == tmLost || kind == tmFound) {
+                auto issue = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+                ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
+                m_ended = issue->NewHoldingGuid;
+            }
+            if (kind == tmFound) {
+                auto loss = ending(tmLost, K, m_ended, {kEndpointPerson, P}, {kEndpointLost, P});
+                ASSERT_TRUE(ExecuteTransferOrder(loss.get()));
+                m_ended = loss->NewHoldingGuid;
+            }
+            if (kind == tmNotDamaged) {
+                auto damage = order(tmDamaged, K, {kEndpointStock, C}, {kEndpointRetired, 0});
+                ASSERT_TRUE(ExecuteTransferOrder(damage.get()));
+                m_ended = damage->NewHoldingGuid;
+            }
+            m_keyBefore = keyState();
+        }
+        if (save == Save::KeyRenameAndTotal || save == Save::KeyRenameAtALockedLink)
+            m_keysPage = std::make_unique<TKeysPage>();
+        if (save == Save::KeyRenameAtALockedLink) {
+            const std::int32_t system = named(7, "Alpha");
+            db.setField(system, "ks", "1");
+            m_cylinder = named(kKindCylinder, "Zyl 1");
+            db.setField(m_cylinder, "ks", "1");
+            db.rebuildListTexts();
+            db.flushCacheAndSaveDB();
+            m_otherStation = std::make_unique<Station>(dataFile(), "bert", "pc2");
+            ASSERT_EQ(m_otherStation->send("open"), "open 1");
+            ASSERT_EQ(m_otherStation->send("lock " + std::to_string(m_cylinder)), "lock 1");
+        }
+        m_linesBefore.clear();
+        for (const char* action :
+             {"New", "Ren", "Total", "Trans1", "Trans2", "Trans3", "Trans4", "Trans5", "Trans6", "Trans7"})
+            m_linesBefore[action] = transferLines(action);
     }
+    // K's holdings and stock as the file holds them.
+    std::string keyState()
+    {
+        return db.getField(K, "own") + "|" + db.getField(K, "cnt") + "/" + db.getField(K, "total");
+    }
+    // The handover of the case, filled as the handover page fills it.
+    std::unique_ptr<TTransferOrder> handoverOf(std::int32_t kind)
+    {
+        switch (kind) {
+        case tmOrder:
+            return order(tmOrder, K, {kEndpointSupplier, 0}, {kEndpointStock, C}, 4);
+        case tmIssue:
+            return order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+        case tmReturn:
+            return ending(tmReturn, K, m_ended, {kEndpointPerson, P}, {kEndpointStock, C});
+        case tmDamaged:
+            return order(tmDamaged, K, {kEndpointStock, C}, {kEndpointRetired, 0});
+        case tmLost:
+            return ending(tmLost, K, m_ended, {kEndpointPerson, P}, {kEndpointLost, P});
+        case tmFound:
+            return ending(tmFound, K, m_ended, {kEndpointLost, P}, {kEndpointStock, C});
+        default:
+            return ending(tmNotDamaged, K, m_ended, {kEndpointRetired, 0}, {kEndpointStock, C});
+        }
+    }
+    int linesAdded(const std::string& action) { return transferLines(action) - m_linesBefore[action]; }
     void TearDown() override
     {
+        m_keysPage.reset();
+        if (m_otherStation)
+            (void)m_otherStation->send("quit");
+        m_otherStation.reset();
         inventoryDialogs() = {};
         gBaseDataFolder = m_baseDataFolder;
         NestedJournalTest::TearDown();
@@ -430,6 +548,30 @@ protected:
         case Save::Login:
             HistoryLogLogin(kKindUser, U, "U");
             return true;
+        case Save::Order:
+        case Save::Issue:
+        case Save::Return:
+        case Save::Damage:
+        case Save::Loss:
+        case Save::Find:
+        case Save::DamageRevoked: {
+            auto handover = handoverOf(kindOf(save));
+            return ExecuteTransferOrder(handover.get());
+        }
+        case Save::KeyRenameAndTotal:
+            return m_keysPage->renameAndCount(K2, "K2 neu", "3") == TSaveResult::Saved;
+        case Save::KeyRenameAtALockedLink: {
+            const TSaveResult stopped = m_keysPage->renameCountAndLink(K2, "K2 neu", "3", "1", m_cylinder);
+            (void)m_otherStation->send("unlock " + std::to_string(m_cylinder));
+            return stopped == TSaveResult::LinksRefused && m_keysPage->page.SaveBtnClick() == TSaveResult::Saved;
+        }
+        case Save::DemoRecords: {
+            TDemoRequest request;
+            request.kind = kKindPerson;
+            request.prefix = "Demo ";
+            request.count = 3;
+            return GenerateDemoRecords(request) == 3;
+        }
         }
         return false;
     }
@@ -493,6 +635,19 @@ protected:
             return holdsActive(kKindCylinder, "Z10");
         case Save::Login:
             return true; // no change of the data file
+        case Save::Order:
+        case Save::Issue:
+        case Save::Return:
+        case Save::Damage:
+        case Save::Loss:
+        case Save::Find:
+        case Save::DamageRevoked:
+            return keyState() != m_keyBefore;
+        case Save::KeyRenameAndTotal:
+        case Save::KeyRenameAtALockedLink:
+            return db.getField(K2, "n") == "K2 neu" && db.getField(K2, "total") == "3";
+        case Save::DemoRecords:
+            return holdsActive(kKindPerson, "Demo 1");
         }
         return false;
     }
@@ -523,6 +678,23 @@ protected:
             break;
         case Save::Login:
             EXPECT_EQ(transferLines("Login"), 1);
+            break;
+        case Save::Order:
+        case Save::Issue:
+        case Save::Return:
+        case Save::Damage:
+        case Save::Loss:
+        case Save::Find:
+        case Save::DamageRevoked:
+            EXPECT_EQ(linesAdded("Trans" + std::to_string(kindOf(save))), changed(save) ? 1 : 0);
+            break;
+        case Save::KeyRenameAndTotal:
+        case Save::KeyRenameAtALockedLink:
+            EXPECT_EQ(linesAdded("Ren"), changed(save) ? 1 : 0);
+            EXPECT_EQ(linesAdded("Total"), changed(save) ? 1 : 0);
+            break;
+        case Save::DemoRecords:
+            EXPECT_EQ(linesAdded("New"), changed(save) ? 3 : 0);
             break;
         case Save::FieldOutsideABracket:
         case Save::KwdImport:
@@ -563,6 +735,12 @@ protected:
     }
 
     std::int32_t m_newId = 0;
+    std::string m_ended;     // the holding a handover ends
+    std::string m_keyBefore; // K as the file held it before the handover
+    std::map<std::string, int> m_linesBefore;
+    std::unique_ptr<TKeysPage> m_keysPage;
+    std::int32_t m_cylinder = 0;
+    std::unique_ptr<Station> m_otherStation; // holds the cylinder's lock at the first save
     TDoneTransfersList m_done;
     const std::string m_baseDataFolder = gBaseDataFolder;
 };
@@ -651,11 +829,14 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
     });
     const bool reported = runSave(s.save);
     setSaveStepHook(nullptr);
-    if (s.save == Save::RecordNew || s.save == Save::RecordDelete || s.save == Save::KeyInventory) {
+    if (s.save == Save::RecordNew || s.save == Save::RecordDelete || s.save == Save::KeyInventory ||
+        kindOf(s.save) != 0 || s.save == Save::KeyRenameAndTotal || s.save == Save::KeyRenameAtALockedLink ||
+        s.save == Save::DemoRecords) {
         EXPECT_FALSE(reported) << "the caller learns from the save that it was refused";
     }
     EXPECT_FALSE(changed(s.save)) << "memory holds the file as it is";
-    EXPECT_EQ(errorBoxes().size(), 1u) << "told once";
+    // Told once, after the cylinder's lock held elsewhere where the save met it.
+    EXPECT_EQ(errorBoxes().size(), s.save == Save::KeyRenameAtALockedLink ? 2u : 1u) << "told once";
     EXPECT_TRUE(boxes(TMsgDlgType::Information).empty()) << "nothing is said to be done";
     EXPECT_FALSE(fs::exists(folder() + "ImportJournal")) << "no import journal lists what the file does not hold";
 
