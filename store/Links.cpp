@@ -354,9 +354,12 @@ void TMiniDB::forgetLinkHints(std::int32_t id)
 
 std::string TMiniDB::getLinkText(std::int32_t id, std::uint8_t kind)
 {
+    const std::string key = linkKey(kind);
+    if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
+        return recordtext::storedItemValue(*line, key + "=");
     if (!ensureCurrent(id))
         return {};
-    return m_fields.getValue(linkKey(kind));
+    return m_fields.getValue(key);
 }
 
 void TMiniDB::getLinks(std::int32_t id, std::uint8_t kind, TItemList& ids)
