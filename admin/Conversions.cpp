@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -45,6 +46,34 @@ public:
 private:
     TMiniDB& m_db;
     std::set<std::pair<std::int32_t, std::string>> m_names;
+};
+
+// The active cylinders by locking system, display name and length, compared as FindCylinderByNameAndLength compares
+// them; where several match, the first in record order, which its search finds. Kept up to date with the cylinders
+// the run makes: a search over every cylinder for each door made the extraction grow with the square of the client.
+class TCylindersByNameAndLength
+{
+public:
+    explicit TCylindersByNameAndLength(TMiniDB& db) : m_db(db)
+    {
+        for (const std::int32_t id : activeIdsOf(db, kKindCylinder))
+            add(id);
+    }
+    std::int32_t find(std::int32_t keySystem, std::string_view name, std::string_view length) const
+    {
+        const auto it = m_ids.find({keySystem, NormalizeName(name), NormalizeName(length)});
+        return it == m_ids.end() ? 0 : it->second;
+    }
+    void add(std::int32_t id)
+    {
+        (void)m_ids.try_emplace(
+            {m_db.getKeySystem(id), NormalizeName(m_db.getDisplayName(id)), NormalizeName(m_db.getField(id, "len"))},
+            id);
+    }
+
+private:
+    TMiniDB& m_db;
+    std::map<std::tuple<std::int32_t, std::string, std::string>, std::int32_t> m_ids;
 };
 
 // Progress and a message pump on every 8th candidate.
@@ -115,6 +144,7 @@ std::optional<int> countedChange(TBulkVariant variant, const std::function<int(T
 
 int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
 {
+    TCylindersByNameAndLength cylinders(db);
     return countVisits(activeIdsOf(db, kKindDoor), panel, [&](std::int32_t door) {
         const std::int32_t keySystem = db.getKeySystem(door);
         const std::string name = db.getField(door, "cyl");
@@ -122,7 +152,7 @@ int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
             return TVisit::Skipped;
         const std::string length = db.getField(door, "len");
         TVisit result = TVisit::Skipped; // an existing cylinder is linked, not counted
-        std::int32_t cylinder = FindCylinderByNameAndLength(name, keySystem, length);
+        std::int32_t cylinder = cylinders.find(keySystem, name, length);
         if (cylinder == 0) {
             cylinder = db.newRecord(kKindCylinder);
             if (cylinder == 0)
@@ -132,6 +162,7 @@ int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
             db.setFieldIfValue(cylinder, "len", length);
             db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
             db.updateListText(cylinder);
+            cylinders.add(cylinder);
             result = TVisit::Counted;
         }
         linkDoorCylinder(db, door, cylinder);

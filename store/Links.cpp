@@ -114,11 +114,17 @@ bool listIsPlain(std::string_view list, std::int32_t& largest)
 // only the few "=" of the line are looked at, not its long lists.
 bool lineMayNameAttrs(const std::string& line, std::int32_t partner)
 {
-    const std::string digits = std::to_string(partner);
-    for (std::size_t at = line.find('='); at != std::string::npos; at = line.find('=', at + 1))
-        if (at > digits.size() && line.compare(at - digits.size(), digits.size(), digits) == 0 &&
-            (line[at - digits.size() - 1] | 0x20) == 'o')
+    // Searched for the partner's number with its "=": a line holding a long holdings list has an "=" per holding.
+    const std::string item = std::to_string(partner) + "=";
+    for (std::size_t from = 1; from < line.size();) {
+        const void* hit = ::memmem(line.data() + from, line.size() - from, item.data(), item.size());
+        if (!hit)
+            return false;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+        if ((line[at - 1] | 0x20) == 'o')
             return true;
+        from = at + 1;
+    }
     return false;
 }
 
@@ -354,9 +360,12 @@ void TMiniDB::forgetLinkHints(std::int32_t id)
 
 std::string TMiniDB::getLinkText(std::int32_t id, std::uint8_t kind)
 {
+    const std::string key = linkKey(kind);
+    if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
+        return recordtext::storedItemValue(*line, key + "=");
     if (!ensureCurrent(id))
         return {};
-    return m_fields.getValue(linkKey(kind));
+    return m_fields.getValue(key);
 }
 
 void TMiniDB::getLinks(std::int32_t id, std::uint8_t kind, TItemList& ids)

@@ -26,6 +26,15 @@ constexpr const char* kHeaderMarker = "\x01";
 // The settings record's id once the tables were searched and hold none.
 constexpr std::int32_t kNoSettingsRecord = -1;
 
+// Whether an item must be quoted in a stored line, as writing the record back quotes it.
+bool itemNeedsQuotes(std::string_view item)
+{
+    for (char c : item)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == '"' || c == ',')
+            return true;
+    return false;
+}
+
 // "n" and "n2": the fields the display name and list text are made of.
 bool isNameKey(std::string_view key)
 {
@@ -355,6 +364,8 @@ std::string TMiniDB::getField(std::int32_t id, std::string_view key)
 {
     if (!m_keptIds.empty() && isKeptKey(key))
         writeKeptOf(id);
+    if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
+        return decodeStoredValue(recordtext::storedItemValue(*line, std::string(key) + '='));
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValue(m_fields.getValue(key));
@@ -381,6 +392,8 @@ std::u16string TMiniDB::getFieldW(std::int32_t id, std::string_view key)
 {
     if (!m_keptIds.empty() && isKeptKey(key))
         writeKeptOf(id);
+    if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
+        return decodeStoredValueW(recordtext::storedItemValue(*line, std::string(key) + '='));
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValueW(m_fields.getValue(key));
@@ -396,9 +409,55 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
     // Set here, the value replaces what was kept of it.
     if (!m_keptIds.empty() && isKeptKey(key))
         forgetKeptOf(id);
+    std::string stored = encodeStoredValue(value);
+    // Another record's long line is changed where it stands (a key issued to thousands is not parsed and written
+    // back whole for the stock count of each handover); inside an update bracket only, where its change-log line
+    // waits for the save as a write-back's does. A field the line lacks or holds quoted is set in the parsed record.
+    const auto setInPlace = [&]() {
+        if (m_updateNesting <= 0 || isNameKey(key) || !recordtext::longLineToReadInPlace(*this, id, key))
+            return false;
+        reloadBeforeWriteBack(); // as a write-back does: what other workstations saved comes first
+        const std::string* line = recordtext::longLineToReadInPlace(*this, id, key);
+        if (!line)
+            return false;
+        std::string item(key);
+        item += '=';
+        std::size_t begin = 0, end = 0;
+        if (!recordtext::findPlainItem(*line, item, begin, end) || begin == end)
+            return false;
+        if (std::string_view(*line).substr(begin + item.size(), end - begin - item.size()) == stored)
+            return true;
+        item += stored;
+        if (itemNeedsQuotes(item))
+            return false;
+        const std::int32_t index = lineOfId(id);
+        const std::size_t sizeBefore = line->size();
+        m_records->eraseInString(index, begin, end - begin);
+        m_records->insertInString(index, begin, item);
+        // A link list behind the item moved with it; one the item overlapped is searched anew.
+        for (TLinkListHint& hint : m_linkHints) {
+            if (hint.id != id || hint.line != index || hint.lineSize != sizeBefore)
+                continue;
+            if (hint.listBegin >= end) {
+                hint.listBegin = hint.listBegin - end + begin + item.size();
+                hint.listEnd = hint.listEnd - end + begin + item.size();
+            } else if (hint.listEnd > begin) {
+                hint = {};
+                continue;
+            }
+            hint.lineSize = (*m_records)[index].size();
+        }
+        m_modified = true;
+        noteRecordChanged(id);
+        if (m_saveAtOnce)
+            saveDB();
+        return true;
+    };
+    if (setInPlace())
+        return;
     if (!ensureCurrent(id))
         return;
-    if (m_fields.setValueX(key, encodeStoredValue(value))) {
+    if (m_fields.setValueX(key, stored)) {
         m_currentChanged = true;
         if (isNameKey(key))
             updateCachedTexts();

@@ -2,11 +2,17 @@
 
 #include "foundation/DateClock.h"
 #include "foundation/TextChars.h"
+#include "store/MiniDBUnit.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace recordtext
 {
@@ -87,7 +93,22 @@ namespace
 // The end of an unquoted item: the first comma or blank (a character up to 0x20) from start on.
 std::size_t plainItemEnd(std::string_view line, std::size_t start)
 {
+    // Sixteen characters at a time: a long link list (a key's thousands of holders) is passed over at the speed of
+    // memory when a field behind it, or one the line lacks, is read.
     std::size_t i = start;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i blank = _mm_set1_epi8(0x20);
+    while (i + 16 <= line.size()) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        // A comma, or a character up to 0x20 (the smaller of it and 0x20 is itself).
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(chars, comma), _mm_cmpeq_epi8(_mm_min_epu8(chars, blank), chars));
+        if (const int found = _mm_movemask_epi8(ends); found != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        i += 16;
+    }
+#endif
     while (i < line.size() && line[i] != ',' && static_cast<unsigned char>(line[i]) > 0x20)
         ++i;
     return i;
@@ -120,13 +141,15 @@ bool findPlainItem(std::string_view line, std::string_view key, std::size_t& beg
         if (line[i] == '"') {
             if (line.size() - i > key.size() && equalsNoCase(line.substr(i + 1, key.size()), key))
                 return false;
-            for (++i; i < n; ++i)
-                if (line[i] == '"') {
-                    if (i + 1 < n && line[i + 1] == '"')
-                        ++i;
-                    else
-                        break;
-                }
+            for (++i; i < n; ++i) {
+                i = std::min(line.find('"', i), n); // a long quoted list is passed over at the speed of memory
+                if (i >= n)
+                    break;
+                if (i + 1 < n && line[i + 1] == '"')
+                    ++i;
+                else
+                    break;
+            }
             if (i < n)
                 ++i;
         } else {
@@ -174,6 +197,19 @@ std::string storedItemValue(std::string_view line, std::string_view key)
         i = nextItemStart(line, i);
     }
     return {};
+}
+
+const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key)
+{
+    constexpr std::size_t kLongLine = 4096;
+    const TQStringList* records = db.recordList();
+    if (id <= 0 || id == db.currentRecordId() || !records || key.empty() || key.size() > TQStringList::kMaxNameLength)
+        return nullptr;
+    const std::int32_t index = db.lineOfId(id);
+    if (index < 0)
+        return nullptr;
+    const std::string& line = (*records)[index];
+    return line.size() >= kLongLine ? &line : nullptr;
 }
 
 std::string utcStampNow()

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class TMiniDB;
+
 namespace recordtext
 {
 
@@ -31,6 +33,10 @@ bool findPlainItem(std::string_view line, std::string_view key, std::size_t& beg
 // The value of the first item "key=..." of a stored record line (key with its "=", matched ignoring ASCII case),
 // split and unquoted as parsing the line does; empty when there is none.
 std::string storedItemValue(std::string_view line, std::string_view key);
+// The stored line of a record other than the current one when it is long enough to be read (and a plain field of it
+// set) where it stands: a key issued to thousands is then not parsed whole for every handover. Null otherwise, and
+// for a key that no parsed record could find.
+const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key);
 // The current UTC time as "yyyy-mm-dd hh:nn:ss".
 std::string utcStampNow();
 

@@ -5,10 +5,12 @@
 #include "admin/Conversions.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
+#include "store/RecordLookups.h"
 #include "store/RecordParseCount.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace admintest
 {
@@ -70,6 +72,61 @@ TEST_F(ConversionsTest, TypedDetailsBecomeANewCylinderOfTheDoorsSystem)
     EXPECT_EQ(db.getField(cylinders.front(), "ks"), "2");
     EXPECT_EQ(db.getField(cylinders.front(), "len"), "40");
     EXPECT_EQ(db.getField(cylinders.front(), "pos"), "oben");
+}
+
+// The extraction finds a door's cylinder in an index, not by a search over every cylinder per door: the cylinder it
+// links is the one that search finds (the first in record order by locking system, name and length as the name
+// comparison takes them, a cylinder made earlier in the run included), on a client with duplicates and case
+// differences.
+TEST_F(ConversionsTest, ExtractionLinksTheCylinderTheSearchByNameAndLengthFinds)
+{
+    const std::int32_t first = cylinder("Z1", 1, {}, "30/35");
+    (void)cylinder("Z1", 1, {}, "30/35"); // a duplicate: never taken
+    const std::int32_t otherLength = cylinder("z1", 1, {}, "30/40");
+    const std::int32_t otherSystem = cylinder("Z1", 2, {}, "30/35");
+    const std::int32_t noLength = cylinder("Z 2", 1);
+    struct Door {
+        const char* name;
+        const char* keySystem;
+        const char* cyl;
+        const char* length;
+        std::int32_t linked; // -1: a cylinder made by the run
+    };
+    const Door doors[] = {
+        {"T1", "1", "z1", " 30/35", first},
+        {"T2", "1", "Z1 ", "30/35", first},
+        {"T3", "1", "Z1", "30/40", otherLength},
+        {"T4", "2", "z1", "30/35", otherSystem},
+        {"T5", "1", "z  2", "", noLength},
+        {"T6", "1", "Neu", "40", -1},
+        {"T7", "1", "NEU", "40 ", -1},
+        {"T8", "1", "neu", "45", -1},
+        {"T9", "3", "Neu", "40", -1},
+        {"T10", "1", "Z1", "30/36", -1},
+    };
+    std::vector<std::int32_t> ids;
+    for (const Door& d : doors)
+        ids.push_back(door(d.name, d.keySystem, d.cyl, d.length));
+    db.flushCacheAndSaveDB();
+    int made = 0;
+    EXPECT_TRUE(RunBulkChange(
+        {}, [&](TMiniDB& bulkDb, IWaitPanel* panel) { made = ExtractCylindersFromDoors(bulkDb, panel); }));
+    EXPECT_EQ(made, 4) << "Neu/40 in system 1 once, Neu/45, Neu/40 in system 3, Z1/30/36";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Door& d = doors[i];
+        const std::vector<std::int32_t> linked = links(ids[i], kKindCylinder);
+        ASSERT_EQ(linked.size(), 1u) << d.name;
+        const std::int32_t searched =
+            FindCylinderByNameAndLength(d.cyl, static_cast<std::int32_t>(std::stoi(d.keySystem)), d.length);
+        EXPECT_EQ(linked.front(), searched) << d.name;
+        if (d.linked > 0)
+            EXPECT_EQ(linked.front(), d.linked) << d.name;
+        else
+            EXPECT_GT(linked.front(), ids.back()) << d.name << " links a cylinder made by the run";
+    }
+    EXPECT_EQ(links(ids[5], kKindCylinder), links(ids[6], kKindCylinder)) << "NEU is Neu";
+    EXPECT_NE(links(ids[5], kKindCylinder), links(ids[7], kKindCylinder));
+    EXPECT_NE(links(ids[5], kKindCylinder), links(ids[8], kKindCylinder));
 }
 
 TEST_F(ConversionsTest, NamingLikeKeysTakesOnlyDoorsWithExactlyOneKey)

@@ -6,6 +6,7 @@
 #include "store/StoredValue.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace
 {
@@ -596,6 +597,85 @@ TEST_F(LinksTest, SetLinksLogsTheRecordOnceAndWritesTheFileOnce)
         EXPECT_EQ(std::count(logged.begin(), logged.end(), partner), 1) << partner;
     EXPECT_EQ(countLogEntries("DB.saveToCVD()", from), 1);
     EXPECT_TRUE(db.isLinked(c3, 4, key));
+}
+
+// A key issued to thousands has a long line (its person links): while another record is current it is read, and a
+// plain field of it set, where its line stands, not parsed whole for every handover. Built twice alike, once with the
+// record made current before every step (as it always was) and once without: the same values read, the same file.
+TEST_F(LinksTest, ALongLineIsReadAndChangedWhereItStandsAsTheParsedRecordWouldBe)
+{
+    constexpr int kHolders = 1'500;
+    constexpr int kHandovers = 20;
+    std::vector<std::string> readBy[2];
+    std::string fileBy[2];
+    std::int64_t charsParsedBy[2] = {};
+    std::size_t lineSize = 0;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in the stored line" : "the record made current");
+        db.closeDB();
+        const std::filesystem::path folder = dir.path() / (inPlace ? "b" : "a");
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(db.openDB(folder.string(), "Daten", "Clavora"));
+        const std::int32_t entrance = db.newNamedRecord(4, "Eingang", "");
+        db.setField(entrance, "cnt", "9");
+        db.setField(entrance, "Bem", "zwei W\xC3\xB6rter, mit Komma"); // stored quoted
+        std::vector<std::int32_t> holders;
+        for (int i = 0; i < kHolders; ++i) {
+            holders.push_back(db.newNamedRecord(5, "Person " + std::to_string(i), ""));
+            db.link(entrance, holders.back(), 4, 5);
+        }
+        db.setField(entrance, "total", "2000"); // behind the long list
+        db.flushCacheAndSaveDB();
+        lineSize = lineOf(entrance).size();
+        std::vector<std::string>& read = readBy[inPlace ? 1 : 0];
+        const std::int64_t charsBefore = RecordParseChars();
+        {
+            TUpdateBracket update(db);
+            for (int i = 0; i < kHandovers; ++i) {
+                const std::int32_t person = db.newNamedRecord(5, "Neu " + std::to_string(i), "");
+                const auto current = [&] {
+                    if (!inPlace) {
+                        ASSERT_TRUE(db.selectRecord(entrance));
+                    }
+                };
+                for (const char* field : {"cnt", "total", "Bem", "BEM", "fehlt", "l5", "n"}) {
+                    current();
+                    read.push_back(db.getField(entrance, field));
+                }
+                current();
+                read.push_back(db.getLinkText(entrance, 8) + "|" + std::to_string(db.countLinks(entrance, 5)));
+                current();
+                db.setField(entrance, "cnt", std::to_string(9 + i + 1)); // from 9 to 10: the line grows
+                current();
+                db.setField(entrance, "total", std::to_string(2000 - i));
+                current();
+                db.link(entrance, person, 4, 5);
+                current();
+                db.unlink(entrance, holders[static_cast<std::size_t>(i) * 7], 4, 5);
+                if (i == kHandovers / 2) {
+                    current();
+                    db.setField(entrance, "Bem", "kurz"); // was quoted: set in the parsed record
+                    current();
+                    db.setField(entrance, "neu", "x"); // absent: added to the parsed record
+                    current();
+                    db.setField(entrance, "cnt", "mit Blank"); // a value to quote
+                }
+            }
+        }
+        charsParsedBy[inPlace ? 1 : 0] = RecordParseChars() - charsBefore;
+        db.flushCacheAndSaveDB();
+        fileBy[inPlace ? 1 : 0] = testsupport::readFileBytes(db.fileName());
+    }
+    EXPECT_EQ(readBy[1], readBy[0]);
+    EXPECT_EQ(readBy[1][0], "9");
+    EXPECT_EQ(readBy[1][2], "zwei W\xC3\xB6rter, mit Komma");
+    EXPECT_EQ(readBy[1][4], "");
+    EXPECT_EQ(readBy[1][7], "|1500");
+    ASSERT_FALSE(fileBy[0].empty());
+    EXPECT_TRUE(fileBy[1] == fileBy[0]) << "the data files differ";
+    // The long line is parsed a few times (the three changes it cannot take in place), not at every handover.
+    EXPECT_GT(charsParsedBy[0], static_cast<std::int64_t>(kHandovers * lineSize));
+    EXPECT_LT(charsParsedBy[1], static_cast<std::int64_t>(5 * lineSize));
 }
 
 } // namespace
