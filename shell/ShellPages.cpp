@@ -17,6 +17,8 @@ namespace
 {
 
 std::array<IPageView*, kPageCount> gPageFrames{};
+// Pages the login left unfilled: they fill themselves when they are next shown or handed a record.
+std::array<bool, kPageCount> gStalePages{};
 
 // The order in which pending inputs are looked for and cancelled.
 constexpr int kInputPages[] = {pgBuildings, pgDoors, pgKeys, pgUsers, pgPersons, pgCylinders, pgGroups, pgCabinets};
@@ -105,8 +107,10 @@ IPageView* PageFrame(int page)
 
 void SetPageFrame(int page, IPageView* view)
 {
-    if (page >= 0 && page < kPageCount)
+    if (page >= 0 && page < kPageCount) {
         gPageFrames[static_cast<std::size_t>(page)] = view;
+        gStalePages[static_cast<std::size_t>(page)] = false;
+    }
 }
 
 int PageOfItemClass(std::uint8_t kind)
@@ -218,6 +222,8 @@ bool ShowItemInItsPage(std::int32_t id, bool switchPage)
     IPageView* view = PageFrame(page);
     if (!view)
         return false;
+    // A page the login left unfilled would look for the record in an empty list.
+    RefreshStaleView(page);
     if (switchPage)
         showPage(page, true);
     // The view refuses while it is editing; keys and users keep their edit state outside the view.
@@ -281,12 +287,19 @@ TViewRefreshBatch::~TViewRefreshBatch()
     RefreshAllViews(std::exchange(batch.withDeadlines, false));
 }
 
-void RefreshAllViews(bool withDeadlines)
+namespace
 {
-    RefreshAllViewsExcept(withDeadlines, -1);
+
+// Keys first: other pages show key counts that the keys page may have changed.
+constexpr int kRefreshOrder[] = {pgKeys, pgBuildings, pgCylinders, pgGroups, pgDoors, pgCabinets, pgPersons, pgUsers};
+
+bool pumpsAfterRefresh(int page)
+{
+    return page == pgCylinders || page == pgGroups || page == pgDoors || page == pgPersons;
 }
 
-void RefreshAllViewsExcept(bool withDeadlines, int filledPage)
+// Refreshes the pages for which fill answers true; the others are left as they are.
+template <class Fill> void refreshViews(bool withDeadlines, Fill fill)
 {
     if (TRefreshBatchState& batch = refreshBatch(); batch.depth > 0) {
         batch.due = true;
@@ -300,17 +313,11 @@ void RefreshAllViewsExcept(bool withDeadlines, int filledPage)
     const auto& busy = pageCallbacks().busyCursor;
     if (busy)
         busy(true);
-    struct Step {
-        int page;
-        bool pumpAfter;
-    };
-    // Keys first: other pages show key counts that the keys page may have changed.
-    constexpr Step steps[] = {{pgKeys, false}, {pgBuildings, false}, {pgCylinders, true}, {pgGroups, true},
-                              {pgDoors, true}, {pgCabinets, false},  {pgPersons, true},   {pgUsers, false}};
-    for (const Step& step : steps)
-        if (IPageView* view = step.page != filledPage ? PageFrame(step.page) : nullptr) {
+    for (const int page : kRefreshOrder)
+        if (IPageView* view = PageFrame(page); view && fill(page)) {
+            gStalePages[static_cast<std::size_t>(page)] = false;
             view->refresh();
-            if (step.pumpAfter)
+            if (pumpsAfterRefresh(page))
                 pump();
         }
     if (withDeadlines)
@@ -318,6 +325,43 @@ void RefreshAllViewsExcept(bool withDeadlines, int filledPage)
             limits->fillGrid();
     if (const auto& filters = pageCallbacks().refreshFilters)
         filters();
+    if (busy)
+        busy(false);
+}
+
+} // namespace
+
+void RefreshAllViews(bool withDeadlines)
+{
+    refreshViews(withDeadlines, [](int) { return true; });
+}
+
+void RefreshViewsAfterLogin(int filledPage)
+{
+    // At the program's start the pages other than the one shown do not exist yet and the login fills none of them;
+    // after a logout they do, and filling every hidden list (100,000 keys) made a new login twice as slow.
+    const int shown = currentPage();
+    refreshViews(true, [shown, filledPage](int page) {
+        if (page == shown)
+            return page != filledPage;
+        gStalePages[static_cast<std::size_t>(page)] = true;
+        return false;
+    });
+}
+
+void RefreshStaleView(int page)
+{
+    if (page < 0 || page >= kPageCount || !gStalePages[static_cast<std::size_t>(page)])
+        return;
+    gStalePages[static_cast<std::size_t>(page)] = false;
+    IPageView* view = PageFrame(page);
+    TMiniDB* db = database();
+    if (!view || !db || !db->isOpen())
+        return;
+    const auto& busy = pageCallbacks().busyCursor;
+    if (busy)
+        busy(true);
+    view->refresh();
     if (busy)
         busy(false);
 }
@@ -380,8 +424,9 @@ bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, 
 
 void ClearAllViews()
 {
-    constexpr int order[] = {pgKeys, pgBuildings, pgCylinders, pgGroups, pgDoors, pgCabinets, pgPersons, pgUsers};
-    for (int page : order)
+    // Emptied, not stale: the next login decides which of them it fills.
+    gStalePages.fill(false);
+    for (const int page : kRefreshOrder)
         if (IPageView* view = PageFrame(page))
             view->clear();
 }

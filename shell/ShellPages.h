@@ -128,8 +128,11 @@ void ShowItemsOfList(std::string_view text);
 bool ReturnToPreviousPage(int page);
 
 void RefreshAllViews(bool withDeadlines);
-// The same, leaving out a page that was made (and so filled) just now; -1 leaves out none.
-void RefreshAllViewsExcept(bool withDeadlines, int filledPage);
+// The login's refresh: fills the page shown (unless it is filledPage, made and so filled just now; -1 none) and the
+// deadlines, and marks the other pages stale, as they are when the program has just started.
+void RefreshViewsAfterLogin(int filledPage);
+// Fills the page when the login left it stale; the main window calls it before it shows a page.
+void RefreshStaleView(int page);
 
 // While one lives, RefreshAllViews only notes that the views are due; the outermost one refreshes them once as it
 // ends. A save asks for a refresh in several of its steps (the record, the list texts it changed, the filters), and

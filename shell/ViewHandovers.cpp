@@ -18,6 +18,8 @@ IPageView* createdFrame(int page)
 {
     if (const auto& create = pageCallbacks().createPageFrame)
         create(page);
+    // A page the login left unfilled is filled before it is handed a record to select.
+    RefreshStaleView(page);
     return PageFrame(page);
 }
 

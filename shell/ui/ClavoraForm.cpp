@@ -202,6 +202,7 @@ void TClavoraForm::ShowPage(int page, bool force)
     }
     if (page != currentPage())
         reloadForPageChange();
+    RefreshStaleView(page);
     if (const int current = currentPage(); current != pgHelp)
         shellSession().PreviousPage = current;
     {
@@ -291,6 +292,7 @@ void TClavoraForm::pageControlChange(int index)
         return;
     reloadForPageChange();
     CreatePageFrame(index);
+    RefreshStaleView(index);
     frameSwitcher().ShowFrame(m_pages[static_cast<std::size_t>(index)]);
 }
 

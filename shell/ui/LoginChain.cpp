@@ -435,15 +435,15 @@ void AfterLogin(TClavoraForm& form)
         steps->PagesLoggedIn();
 
     const int startPage = PageOfItemClass(static_cast<std::uint8_t>(getDbSettingStic(db)));
-    // A start page made here fills its list as it is made; the refresh of all views leaves it out.
+    // A start page made here fills its list as it is made; the login's refresh leaves it out.
     const bool startPageMade = form.pageWidget(startPage) == nullptr;
-    // The login has just read the file and refreshes every view below: the page change has nothing to reload.
+    // The login has just read the file and refreshes the views below: the page change has nothing to reload.
     shellSession().RememberedReloadCount = db->reloadCounter();
     form.ShowPage(startPage, true);
     form.setTabVisible(pgLogin, false);
     if (TFrameLogin* login = LoginFrameOf(form))
         login->ClearHints();
-    RefreshAllViewsExcept(true, startPageMade && form.pageWidget(startPage) ? startPage : -1);
+    RefreshViewsAfterLogin(startPageMade && form.pageWidget(startPage) ? startPage : -1);
 
     form.CreatePageFrame(pgLimits);
     IPageView* deadlines = PageFrame(pgLimits);

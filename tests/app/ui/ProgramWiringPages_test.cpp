@@ -89,9 +89,9 @@ std::map<int, int> recordListFills(TClavoraForm& form)
     return counts;
 }
 
-// Each record list fills once per refresh: at the login, at the first visit of its page and on F5. The program's
-// own refills of the building and locking-system boxes (at the login, the logout and every refresh) fill none again:
-// on a large client each fill froze the window for seconds.
+// Each record list fills once per refresh: at the login (the page shown) or at the first visit of its page after
+// it, and on F5. The program's own refills of the building and locking-system boxes (at the login, the logout and
+// every refresh) fill none again: on a large client each fill froze the window for seconds.
 TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
 {
     runProgram({"datapath=" + base}, [](TClavoraForm& form) {
@@ -125,7 +125,18 @@ TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
         EXPECT_EQ(fills(), counts) << "logout";
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
-        EXPECT_EQ(fills(), plusOne(counts)) << "second login";
+        // As at the first login only the page shown fills; the others fill as they are shown again.
+        const int shown = pageCallbacks().currentPage();
+        ++counts[shown];
+        EXPECT_EQ(fills(), counts) << "second login";
+        for (const int page : kRecordPages) {
+            pageCallbacks().showPage(page, true);
+            if (page != shown)
+                ++counts[page];
+            EXPECT_EQ(fills(), counts) << "first visit after the second login of page " << page;
+        }
+        pageCallbacks().showPage(pgKeys, true);
+        EXPECT_EQ(fills(), counts) << "second visit";
     });
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/ProgramModes.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
+#include "store/AccessProtectUnit.h"
 #include "store/StoreSession.h"
 #include "store/TimeBackUnit.h"
 #include "shell/UnitCV100Win.h"
@@ -510,6 +511,80 @@ TEST(LoginHintTexts, ShipInGermanAndEnglish)
         }
     }
 }
+
+// A login fills only the page it shows, as at the program's start: the keys page of the session before stays
+// unfilled (100,000 keys would double the login's time) and shows the current keys, one added after the logout
+// included, when it is shown again, from the tab bar as from a jump to the page.
+class ReloginPagesTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReloginPagesTest, AHiddenPageIsFilledWhenItIsShownNotAtTheLogin)
+{
+    const bool byTab = GetParam();
+    std::int32_t first = 0;
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openDB(base, "Data", "Clavora"));
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        TUpdateBracket update(db);
+        first = db.newRecord(kKindKey);
+        db.setField(first, "n", "K 1");
+        db.updateListText(first);
+        // The doors page is the start page, so the keys page is hidden after the login.
+        ASSERT_TRUE(db.setIniValue(0, "stic", "3"));
+        update.end();
+        access.end();
+        db.closeDB();
+    }
+    runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
+        auto listedKeys = [&form] {
+            auto* keys = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+            return keys ? keys->listedIds() : std::vector<std::int32_t>{};
+        };
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        ASSERT_EQ(pageCallbacks().currentPage(), pgDoors);
+        pageCallbacks().showPage(pgKeys, true);
+        ASSERT_EQ(listedKeys(), std::vector<std::int32_t>{first});
+        pageCallbacks().showPage(pgDoors, true);
+        menu(form, "Logout1");
+        ASSERT_FALSE(shellSession().LoggedIn);
+
+        ASSERT_TRUE(MainDB && MainDB->isOpen());
+        std::int32_t added = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            TUpdateBracket update(*MainDB);
+            added = MainDB->newRecord(kKindKey);
+            MainDB->setField(added, "n", "K 2");
+            MainDB->updateListText(added);
+            update.end();
+        }
+
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        ASSERT_EQ(pageCallbacks().currentPage(), pgDoors);
+        ASSERT_NE(form.pageWidget(pgKeys), nullptr);
+        // The hidden page still lists what it listed before the logout.
+        EXPECT_EQ(listedKeys(), std::vector<std::int32_t>{first}) << "the login filled the hidden keys page";
+
+        if (byTab)
+            form.PageControl()->setCurrentIndex(pgKeys);
+        else
+            pageCallbacks().showPage(pgKeys, true);
+        ASSERT_EQ(pageCallbacks().currentPage(), pgKeys);
+        std::vector<std::int32_t> listed = listedKeys();
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (std::vector<std::int32_t>{first, added}));
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownBy, ReloginPagesTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tab" : "Jump"; });
 
 // The key holders' photo store is opened on first need, inside the client's folder, and closed by the logout.
 TEST_F(ProgramWiringTest, TheLogoutClosesTheKeyHoldersPhotoStore)
