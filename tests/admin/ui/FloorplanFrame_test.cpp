@@ -486,19 +486,19 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
         png += std::string(4, '\0');
         testsupport::writeFileBytes(dir.file("huge.png"), png);
     }
-    // A picture file says why; a metafile's reason stays in the error log. The box names the file.
+    // Every refusal says why, a metafile's too, and the box names the file.
     const std::string notOpened = "Das Bild konnte nicht geöffnet werden.";
     const std::string tooLarge = "\rDas Bild ist größer als " + std::to_string(kPictureReaderLimitMb) + " MB (";
     const std::pair<const char*, std::string> refusals[] = {
         {"broken.jpg", "\rDas Bild ist beschädigt."},
         {"broken.png", "\rDas Bild ist beschädigt."},
         {"notes.txt", "\rDie Datei ist kein Bild in einem bekannten Format."},
-        {"broken.emf", ""},
-        {"broken.wmf", ""},
+        {"broken.emf", "\rDie Metadatei ist beschädigt oder kann nicht umgewandelt werden."},
+        {"broken.wmf", "\rDie Metadatei ist beschädigt oder kann nicht umgewandelt werden."},
         {"huge.jpg", tooLarge + "20000 x 20000 Pixel)."},
         {"huge.bmp", tooLarge + "60000 x 60000 Pixel)."},
         {"huge.png", tooLarge + "2147483647 x 1 Pixel)."},
-        {"looping.wmf", ""},
+        {"looping.wmf", "\rDie Umwandlung der Metadatei hat zu lange gedauert."},
     };
     for (const auto& [name, reason] : refusals) {
         const std::string said = notOpened + "\r" + dir.file(name) + reason;
