@@ -118,8 +118,12 @@ bool lineMayNameAttrs(const std::string& line, std::int32_t partner)
     const std::string item = std::to_string(partner) + "=";
     for (std::size_t from = 1; from < line.size();) {
         const void* hit = ::memmem(line.data() + from, line.size() - from, item.data(), item.size());
-        if (!hit)
+        if (!hit) {
+            recordtext::noteLineCharsScanned(line.size() - from);
             return false;
+        }
+        recordtext::noteLineCharsScanned(static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) + 1 -
+                                         from);
         const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
         if ((line[at - 1] | 0x20) == 'o')
             return true;
@@ -203,6 +207,7 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
         }
         std::int32_t largest = 0;
         if (begin == end) {
+            m_lineItems = {}; // an item more
             m_records->insertInString(index, line.size(), "," + key);
             begin = line.size() - key.size();
             end = line.size();
@@ -217,7 +222,9 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
             id, kind, index, 0, begin + key.size(), end, largest, plain || begin + key.size() == end, m_linkHintClock};
     }
     const std::string added = (hint.listEnd == hint.listBegin ? "" : ";") + std::to_string(partner);
+    const std::size_t sizeBefore = line.size();
     m_records->insertInString(index, hint.listEnd, added);
+    longLineChanged(id, index, sizeBefore, hint.listEnd, 0, added.size());
     hint.listEnd += added.size();
     hint.lineSize = line.size();
     hint.largestListed = std::max(hint.largestListed, partner);
@@ -288,7 +295,9 @@ bool TMiniDB::removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
             ++end;
         else if (begin > 0)
             --begin;
+        const std::size_t sizeBefore = line.size();
         m_records->eraseInString(index, hint.listBegin + begin, end - begin);
+        longLineChanged(id, index, sizeBefore, hint.listBegin + begin, end - begin, 0);
         hint.listEnd -= end - begin;
         hint.lineSize = line.size();
     } else {
@@ -305,7 +314,9 @@ bool TMiniDB::removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
             return true; // not linked: nothing changes
         std::string changed = line.substr(0, listBegin) + kept;
         changed.append(line, end);
+        const std::size_t sizeBefore = line.size();
         m_records->setString(index, std::move(changed));
+        longLineChanged(id, index, sizeBefore, listBegin, end - listBegin, kept.size());
         // What is left names each partner once (or not): the next link taken out is only cut out of it.
         std::int32_t largest = 0;
         const bool plain = listIsPlain(kept, largest);
@@ -354,6 +365,8 @@ void TMiniDB::forgetLinkHints(std::int32_t id)
     for (TLinkListHint& hint : m_linkHints)
         if (id == 0 || hint.id == id)
             hint = {};
+    if (id == 0 || m_lineItems.id == id)
+        m_lineItems = {};
 }
 
 // ---- queries ----
@@ -473,7 +486,13 @@ void TMiniDB::clearLinkAttrs(std::int32_t id, std::int32_t partner, bool bothSid
     // by one is not parsed for each of them.
     const auto mayHold = [this](std::int32_t record, std::int32_t other) {
         const std::int32_t index = record == m_currentId || !m_records ? -1 : lineOfId(record);
-        return index < 0 || lineMayNameAttrs((*m_records)[index], other);
+        if (index < 0)
+            return true;
+        // A long line's items are known where they lie: a key losing its thousands of holders is not searched
+        // whole for each of them.
+        if (const TLineItems* items = itemsOfLongLine(record))
+            return longLineItem(*items, attrKey(other) + "=") != nullptr;
+        return lineMayNameAttrs((*m_records)[index], other);
     };
     if (mayHold(id, partner) && ensureCurrent(id) && !m_fields.getValue(attrKey(partner)).empty())
         deleteField(id, attrKey(partner));

@@ -360,12 +360,73 @@ void TMiniDB::forgetKeptOf(std::int32_t id)
         m_kept->forgetKept(id);
 }
 
+const TMiniDB::TLineItems* TMiniDB::itemsOfLongLine(std::int32_t id)
+{
+    // Any key will do to ask whether the line is read where it stands.
+    const std::string* line = recordtext::longLineToReadInPlace(*this, id, "i");
+    if (!line)
+        return nullptr;
+    const std::int32_t index = lineOfId(id);
+    if (m_lineItems.id != id || m_lineItems.line != index || m_lineItems.lineSize != line->size()) {
+        m_lineItems = {id, index, line->size(), {}};
+        for (const recordtext::ItemSpan& span : recordtext::itemSpansOfLine(*line))
+            m_lineItems.items.push_back({span.begin, span.end, span.keyEnd});
+    }
+    return &m_lineItems;
+}
+
+const TMiniDB::TLineItem* TMiniDB::longLineItem(const TLineItems& items, std::string_view key) const
+{
+    const std::string& line = (*m_records)[items.line];
+    for (const TLineItem& item : items.items) {
+        const std::size_t keyBegin = item.begin + (line[item.begin] == '"' ? 1 : 0);
+        if (item.keyEnd == keyBegin + key.size() && recordtext::equalsNoCase(line.substr(keyBegin, key.size()), key))
+            return &item;
+    }
+    return nullptr;
+}
+
+void TMiniDB::longLineChanged(std::int32_t id, std::int32_t index, std::size_t sizeBefore, std::size_t pos,
+                              std::size_t erased, std::size_t inserted)
+{
+    if (m_lineItems.id != id || m_lineItems.line != index || m_lineItems.lineSize != sizeBefore)
+        return;
+    for (TLineItem& item : m_lineItems.items) {
+        if (item.begin <= pos && pos + erased <= item.end && item.keyEnd <= pos) {
+            item.end = item.end - erased + inserted; // the item changed: those behind it move
+        } else if (item.begin >= pos + erased && item.begin > pos) {
+            item.begin = item.begin - erased + inserted;
+            item.end = item.end - erased + inserted;
+            if (item.keyEnd != 0)
+                item.keyEnd = item.keyEnd - erased + inserted;
+        } else if (item.end > pos || item.begin >= pos) { // a key or a border changed: the items are found anew
+            m_lineItems = {};
+            return;
+        }
+    }
+    m_lineItems.lineSize = (*m_records)[index].size();
+}
+
+std::string TMiniDB::longLineValue(std::int32_t id, const std::string& line, std::string_view key)
+{
+    std::string item(key);
+    item += '=';
+    const TLineItems* items = itemsOfLongLine(id);
+    if (!items)
+        return recordtext::storedItemValue(line, item);
+    const TLineItem* found = longLineItem(*items, item);
+    if (!found)
+        return {};
+    const std::string_view text = std::string_view(line).substr(found->begin, found->end - found->begin);
+    return text[0] == '"' ? recordtext::storedItemValue(text, item) : std::string(text.substr(item.size()));
+}
+
 std::string TMiniDB::getField(std::int32_t id, std::string_view key)
 {
     if (!m_keptIds.empty() && isKeptKey(key))
         writeKeptOf(id);
     if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
-        return decodeStoredValue(recordtext::storedItemValue(*line, std::string(key) + '='));
+        return decodeStoredValue(longLineValue(id, *line, key));
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValue(m_fields.getValue(key));
@@ -393,7 +454,7 @@ std::u16string TMiniDB::getFieldW(std::int32_t id, std::string_view key)
     if (!m_keptIds.empty() && isKeptKey(key))
         writeKeptOf(id);
     if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
-        return decodeStoredValueW(recordtext::storedItemValue(*line, std::string(key) + '='));
+        return decodeStoredValueW(longLineValue(id, *line, key));
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValueW(m_fields.getValue(key));
@@ -422,9 +483,11 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
             return false;
         std::string item(key);
         item += '=';
-        std::size_t begin = 0, end = 0;
-        if (!recordtext::findPlainItem(*line, item, begin, end) || begin == end)
+        const TLineItems* items = itemsOfLongLine(id);
+        const TLineItem* found = items ? longLineItem(*items, item) : nullptr;
+        if (!found || (*line)[found->begin] == '"')
             return false;
+        const std::size_t begin = found->begin, end = found->end;
         if (std::string_view(*line).substr(begin + item.size(), end - begin - item.size()) == stored)
             return true;
         item += stored;
@@ -434,6 +497,9 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
         const std::size_t sizeBefore = line->size();
         m_records->eraseInString(index, begin, end - begin);
         m_records->insertInString(index, begin, item);
+        // The key stays (as stored, its case aside): the value behind its "=" changed.
+        const std::size_t valueAt = begin + key.size() + 1;
+        longLineChanged(id, index, sizeBefore, valueAt, end - valueAt, item.size() - key.size() - 1);
         // A link list behind the item moved with it; one the item overlapped is searched anew.
         for (TLinkListHint& hint : m_linkHints) {
             if (hint.id != id || hint.line != index || hint.lineSize != sizeBefore)

@@ -460,6 +460,32 @@ private:
     // A few lists at once: a conversion adds keys to a cylinder's list while it takes them from a door's.
     std::array<TLinkListHint, 4> m_linkHints{};
     std::uint64_t m_linkHintClock = 0;
+    // Where the items of one long stored line lie, so that a field behind its long lists (a key's stock count
+    // behind its thousands of holders) is read and set, and its link attributes looked for, without searching the
+    // whole line for every handover. Moved along by the changes made in the line where it stands; forgotten with
+    // the link hints and by any other change of the line's length.
+    struct TLineItem {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t keyEnd = 0; // behind the item's first "=" (or of its quoted text), 0 when it has none
+    };
+    struct TLineItems {
+        std::int32_t id = 0;
+        std::int32_t line = -1;
+        std::size_t lineSize = 0;
+        std::vector<TLineItem> items;
+    };
+    TLineItems m_lineItems;
+    // The items of the record's long stored line (found once for the line as it stands); null for a short line,
+    // the current record or one not stored.
+    const TLineItems* itemsOfLongLine(std::int32_t id);
+    // The first item of the long line whose key ("key=") is the one asked for, case aside; null when there is none.
+    const TLineItem* longLineItem(const TLineItems& items, std::string_view key) const;
+    // A field's stored value read from a long line where it stands.
+    std::string longLineValue(std::int32_t id, const std::string& line, std::string_view key);
+    // The record's line had `erased` characters from `pos` on replaced by `inserted` ones, inside one item.
+    void longLineChanged(std::int32_t id, std::int32_t index, std::size_t sizeBefore, std::size_t pos,
+                         std::size_t erased, std::size_t inserted);
     std::int32_t m_settingsRecordId = 0;
     std::unique_ptr<IKeptFieldValues> m_kept;
     std::unordered_set<std::int32_t> m_keptIds;

@@ -3,8 +3,10 @@
 #include "foundation/DateClock.h"
 #include "foundation/TextChars.h"
 #include "store/MiniDBUnit.h"
+#include "store/RecordParseCount.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -14,8 +16,23 @@
 #include <emmintrin.h>
 #endif
 
+namespace
+{
+std::atomic<std::int64_t> lineCharsScanned{0};
+} // namespace
+
+std::int64_t StoredLineCharsScanned()
+{
+    return lineCharsScanned.load(std::memory_order_relaxed);
+}
+
 namespace recordtext
 {
+
+void noteLineCharsScanned(std::size_t count)
+{
+    lineCharsScanned.fetch_add(static_cast<std::int64_t>(count), std::memory_order_relaxed);
+}
 
 bool parseInt32(std::string_view text, std::int32_t& value)
 {
@@ -157,11 +174,13 @@ bool findPlainItem(std::string_view line, std::string_view key, std::size_t& beg
             if (i - start >= key.size() && equalsNoCase(line.substr(start, key.size()), key)) {
                 begin = start;
                 end = i;
+                noteLineCharsScanned(i);
                 return true;
             }
         }
         i = nextItemStart(line, i);
     }
+    noteLineCharsScanned(n);
     begin = end = n;
     return true;
 }
@@ -191,12 +210,51 @@ std::string storedItemValue(std::string_view line, std::string_view key)
         } else {
             const std::size_t start = i;
             i = plainItemEnd(line, i);
-            if (i - start >= key.size() && equalsNoCase(line.substr(start, key.size()), key))
+            if (i - start >= key.size() && equalsNoCase(line.substr(start, key.size()), key)) {
+                noteLineCharsScanned(i);
                 return std::string(line.substr(start + key.size(), i - start - key.size()));
+            }
         }
         i = nextItemStart(line, i);
     }
+    noteLineCharsScanned(n);
     return {};
+}
+
+std::vector<ItemSpan> itemSpansOfLine(std::string_view line)
+{
+    std::vector<ItemSpan> spans;
+    const std::size_t n = line.size();
+    std::size_t i = nextItemStart(line, 0);
+    while (i < n) {
+        ItemSpan span;
+        span.begin = i;
+        if (line[i] == '"') {
+            for (++i; i < n; ++i) {
+                i = std::min(line.find('"', i), n);
+                if (i >= n)
+                    break;
+                if (i + 1 < n && line[i + 1] == '"')
+                    ++i;
+                else
+                    break;
+            }
+            if (i < n)
+                ++i;
+        } else {
+            i = plainItemEnd(line, i);
+        }
+        span.end = i;
+        // A key holds neither a quote nor a blank: the "=" looked for lies before the first of them.
+        const std::size_t from = span.begin + (line[span.begin] == '"' ? 1 : 0);
+        const std::size_t eq = line.substr(0, span.end).find_first_of("=\"", from);
+        if (eq != std::string_view::npos && line[eq] == '=')
+            span.keyEnd = eq + 1;
+        spans.push_back(span);
+        i = nextItemStart(line, i);
+    }
+    noteLineCharsScanned(n);
+    return spans;
 }
 
 const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TMiniDB;
 
@@ -37,6 +38,16 @@ std::string storedItemValue(std::string_view line, std::string_view key);
 // set) where it stands: a key issued to thousands is then not parsed whole for every handover. Null otherwise, and
 // for a key that no parsed record could find.
 const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key);
+// Where an item of a stored record line lies; keyEnd behind the first "=" of its (unquoted) text, 0 when none.
+struct ItemSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t keyEnd = 0;
+};
+// The items of a stored record line in order, as parsing the line splits them (a quoted item with its quotes).
+std::vector<ItemSpan> itemSpansOfLine(std::string_view line);
+// Counts characters of stored lines passed over to find an item in them (what tests watch).
+void noteLineCharsScanned(std::size_t count);
 // The current UTC time as "yyyy-mm-dd hh:nn:ss".
 std::string utcStampNow();
 

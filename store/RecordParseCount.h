@@ -8,3 +8,5 @@
 std::int64_t RecordParseCount();
 std::int64_t RecordParseChars();
 std::int64_t LinkItemsSplitCount();
+// Characters of stored record lines passed over to find a field in them where they stand.
+std::int64_t StoredLineCharsScanned();

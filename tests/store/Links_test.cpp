@@ -678,4 +678,81 @@ TEST_F(LinksTest, ALongLineIsReadAndChangedWhereItStandsAsTheParsedRecordWouldBe
     EXPECT_LT(charsParsedBy[1], static_cast<std::int64_t>(5 * lineSize));
 }
 
+// "Delete all persons" of a house whose persons all hold its entrance key: for each one the key's stock figures are
+// read and set, the holder's name read, the link and its attributes taken out and the person deleted. The key's long
+// line is searched once for its items, not once (or more) per holder; built again with the key made current before
+// every step, the values read and the data file are the same.
+TEST_F(LinksTest, HoldersOfOneKeyDeletedOneByOneDoNotSearchTheKeysWholeLineEachTime)
+{
+    constexpr int kHolders = 1'200;
+    constexpr int kDeleted = 400;
+    std::vector<std::string> readBy[2];
+    std::string fileBy[2];
+    std::int64_t scannedBy[2] = {};
+    std::size_t lineSize = 0;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in the stored line" : "the record made current");
+        db.closeDB();
+        const std::filesystem::path folder = dir.path() / (inPlace ? "b" : "a");
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(db.openDB(folder.string(), "Daten", "Clavora"));
+        const std::int32_t entrance = db.newNamedRecord(4, "Eingang", "");
+        db.setField(entrance, "Bem", "zwei W\xC3\xB6rter, mit Komma"); // stored quoted, before the lists
+        std::vector<std::int32_t> holders;
+        std::string own;
+        for (int i = 0; i < kHolders; ++i) {
+            holders.push_back(db.newNamedRecord(5, "Person " + std::to_string(i), ""));
+            db.link(entrance, holders.back(), 4, 5);
+            own += (own.empty() ? "E" : ";E") + std::to_string(holders.back()) + "=1|2025-02-20";
+        }
+        db.setLinkAttr(entrance, holders[3], "seit", "2020"); // one link with attributes
+        db.setField(entrance, "own", own);
+        db.setField(entrance, "total", std::to_string(kHolders)); // behind the long lists
+        db.setField(entrance, "cnt", "0");
+        db.flushCacheAndSaveDB();
+        lineSize = lineOf(entrance).size();
+        std::vector<std::string>& read = readBy[inPlace ? 1 : 0];
+        const std::int64_t scannedBefore = StoredLineCharsScanned();
+        {
+            TUpdateBracket update(db);
+            for (int i = 0; i < kDeleted; ++i) {
+                const std::int32_t person = holders[static_cast<std::size_t>(i)];
+                const auto current = [&] {
+                    if (!inPlace) {
+                        ASSERT_TRUE(db.selectRecord(entrance));
+                    }
+                };
+                current();
+                const int cnt = std::stoi(db.getField(entrance, "cnt"));
+                current();
+                const int total = std::stoi(db.getField(entrance, "total"));
+                current();
+                db.setField(entrance, "cnt", std::to_string(cnt + 1));
+                current();
+                db.setField(entrance, "total", std::to_string(total));
+                current();
+                read.push_back(db.getField(entrance, "n") + "|" + db.getField(entrance, "cnt") + "/" +
+                               db.getField(entrance, "TOTAL") + "|" + db.getField(entrance, "Bem") + "|" +
+                               db.getField(entrance, "fehlt") + "|" + db.getLinkAttr(entrance, person, "seit"));
+                current();
+                db.unlink(entrance, person, 4, 5);
+                ASSERT_TRUE(db.deleteRecord(person));
+            }
+        }
+        scannedBy[inPlace ? 1 : 0] = StoredLineCharsScanned() - scannedBefore;
+        db.flushCacheAndSaveDB();
+        fileBy[inPlace ? 1 : 0] = testsupport::readFileBytes(db.fileName());
+        EXPECT_EQ(db.countLinks(entrance, 5), kHolders - kDeleted);
+    }
+    EXPECT_EQ(readBy[1], readBy[0]);
+    ASSERT_EQ(readBy[1].size(), static_cast<std::size_t>(kDeleted));
+    EXPECT_EQ(readBy[1][0], "Eingang|1/1200|zwei W\xC3\xB6rter, mit Komma||");
+    EXPECT_EQ(readBy[1][3], "Eingang|4/1200|zwei W\xC3\xB6rter, mit Komma||2020");
+    ASSERT_FALSE(fileBy[0].empty());
+    EXPECT_TRUE(fileBy[1] == fileBy[0]) << "the data files differ";
+    // A few searches of the whole line (its items found once, and anew after the link with attributes went), not
+    // a few for each of the holders.
+    EXPECT_LT(scannedBy[1], static_cast<std::int64_t>(6 * lineSize));
+}
+
 } // namespace
