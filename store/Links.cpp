@@ -207,7 +207,8 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
         }
         std::int32_t largest = 0;
         if (begin == end) {
-            m_lineItems = {}; // an item more
+            if (TLineItems* items = lineItemsSlotOf(id)) // an item more
+                *items = {};
             m_records->insertInString(index, line.size(), "," + key);
             begin = line.size() - key.size();
             end = line.size();
@@ -365,8 +366,9 @@ void TMiniDB::forgetLinkHints(std::int32_t id)
     for (TLinkListHint& hint : m_linkHints)
         if (id == 0 || hint.id == id)
             hint = {};
-    if (id == 0 || m_lineItems.id == id)
-        m_lineItems = {};
+    for (TLineItems& items : m_lineItems)
+        if (id == 0 || items.id == id)
+            items = {};
 }
 
 // ---- queries ----

@@ -367,12 +367,25 @@ const TMiniDB::TLineItems* TMiniDB::itemsOfLongLine(std::int32_t id)
     if (!line)
         return nullptr;
     const std::int32_t index = lineOfId(id);
-    if (m_lineItems.id != id || m_lineItems.line != index || m_lineItems.lineSize != line->size()) {
-        m_lineItems = {id, index, line->size(), {}};
+    TLineItems* slot = lineItemsSlotOf(id);
+    if (!slot)
+        slot = &*std::min_element(m_lineItems.begin(), m_lineItems.end(),
+                                  [](const TLineItems& a, const TLineItems& b) { return a.used < b.used; });
+    if (slot->id != id || slot->line != index || slot->lineSize != line->size()) {
+        *slot = {id, index, line->size(), {}, 0};
         for (const recordtext::ItemSpan& span : recordtext::itemSpansOfLine(*line))
-            m_lineItems.items.push_back({span.begin, span.end, span.keyEnd});
+            slot->items.push_back({span.begin, span.end, span.keyEnd});
     }
-    return &m_lineItems;
+    slot->used = ++m_lineItemsClock;
+    return slot;
+}
+
+TMiniDB::TLineItems* TMiniDB::lineItemsSlotOf(std::int32_t id)
+{
+    for (TLineItems& slot : m_lineItems)
+        if (slot.id == id && id != 0)
+            return &slot;
+    return nullptr;
 }
 
 const TMiniDB::TLineItem* TMiniDB::longLineItem(const TLineItems& items, std::string_view key) const
@@ -389,9 +402,10 @@ const TMiniDB::TLineItem* TMiniDB::longLineItem(const TLineItems& items, std::st
 void TMiniDB::longLineChanged(std::int32_t id, std::int32_t index, std::size_t sizeBefore, std::size_t pos,
                               std::size_t erased, std::size_t inserted)
 {
-    if (m_lineItems.id != id || m_lineItems.line != index || m_lineItems.lineSize != sizeBefore)
+    TLineItems* slot = lineItemsSlotOf(id);
+    if (!slot || slot->line != index || slot->lineSize != sizeBefore)
         return;
-    for (TLineItem& item : m_lineItems.items) {
+    for (TLineItem& item : slot->items) {
         if (item.begin <= pos && pos + erased <= item.end && item.keyEnd <= pos) {
             item.end = item.end - erased + inserted; // the item changed: those behind it move
         } else if (item.begin >= pos + erased && item.begin > pos) {
@@ -400,11 +414,11 @@ void TMiniDB::longLineChanged(std::int32_t id, std::int32_t index, std::size_t s
             if (item.keyEnd != 0)
                 item.keyEnd = item.keyEnd - erased + inserted;
         } else if (item.end > pos || item.begin >= pos) { // a key or a border changed: the items are found anew
-            m_lineItems = {};
+            *slot = {};
             return;
         }
     }
-    m_lineItems.lineSize = (*m_records)[index].size();
+    slot->lineSize = (*m_records)[index].size();
 }
 
 std::string TMiniDB::longLineValue(std::int32_t id, const std::string& line, std::string_view key)

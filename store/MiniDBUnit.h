@@ -474,8 +474,12 @@ private:
         std::int32_t line = -1;
         std::size_t lineSize = 0;
         std::vector<TLineItem> items;
+        std::uint64_t used = 0;
     };
-    TLineItems m_lineItems;
+    // A few lines at once: a person deleted leaves both the key it held and its building's long list.
+    std::array<TLineItems, 4> m_lineItems{};
+    std::uint64_t m_lineItemsClock = 0;
+    TLineItems* lineItemsSlotOf(std::int32_t id);
     // The items of the record's long stored line (found once for the line as it stands); null for a short line,
     // the current record or one not stored.
     const TLineItems* itemsOfLongLine(std::int32_t id);
