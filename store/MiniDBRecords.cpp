@@ -372,9 +372,7 @@ const TMiniDB::TLineItems* TMiniDB::itemsOfLongLine(std::int32_t id)
         slot = &*std::min_element(m_lineItems.begin(), m_lineItems.end(),
                                   [](const TLineItems& a, const TLineItems& b) { return a.used < b.used; });
     if (slot->id != id || slot->line != index || slot->lineSize != line->size()) {
-        *slot = {id, index, line->size(), {}, 0};
-        for (const recordtext::ItemSpan& span : recordtext::itemSpansOfLine(*line))
-            slot->items.push_back({span.begin, span.end, span.keyEnd});
+        *slot = {id, index, line->size(), recordtext::itemSpansOfLine(*line), 0};
     }
     slot->used = ++m_lineItemsClock;
     return slot;

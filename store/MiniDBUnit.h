@@ -8,6 +8,7 @@
 #include "foundation/SLUnit.h"
 #include "store/DatabaseBasis.h"
 #include "store/StoreSession.h"
+#include "store/RecordFieldText.h"
 #include "store/RecordIndex.h"
 #include "store/SaveOutcome.h"
 
@@ -464,11 +465,7 @@ private:
     // behind its thousands of holders) is read and set, and its link attributes looked for, without searching the
     // whole line for every handover. Moved along by the changes made in the line where it stands; forgotten with
     // the link hints and by any other change of the line's length.
-    struct TLineItem {
-        std::size_t begin = 0;
-        std::size_t end = 0;
-        std::size_t keyEnd = 0; // behind the item's first "=" (or of its quoted text), 0 when it has none
-    };
+    using TLineItem = recordtext::ItemSpan;
     struct TLineItems {
         std::int32_t id = 0;
         std::int32_t line = -1;
