@@ -110,7 +110,7 @@ TDoubleLockStatus UnlinkDoubleLock(std::int32_t a, std::int32_t b)
     return dlDone;
 }
 
-bool RenameDoubleLock(std::int32_t doubleLock, std::string_view remark)
+bool RenameDoubleLock(std::int32_t doubleLock, std::string_view remark, QWidget* waitParent)
 {
     if (doubleLock == 0 || !MainDB || MainDB->kindOfId(doubleLock) != kKindDoubleLock)
         return false;
@@ -121,7 +121,7 @@ bool RenameDoubleLock(std::int32_t doubleLock, std::string_view remark)
         keys.push_back(static_cast<std::int32_t>(key));
     if (!mayEditKeys(keys))
         return false;
-    TWriteAccess access(*MainDB);
+    TWriteAccess access(*MainDB, waitParent);
     TRecordLockSet locks(*MainDB);
     if (!beginChange(access, locks, {doubleLock}))
         return false;

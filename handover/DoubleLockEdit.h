@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+class QWidget;
+
 // The answers of LinkDoubleLock and UnlinkDoubleLock.
 enum TDoubleLockStatus : std::int32_t {
     dlRefused = 0, // no right, write access refused or a record locked at another workstation: nothing changed
@@ -20,5 +22,6 @@ std::int32_t FindDoubleLock(std::int32_t a, std::int32_t b);
 TDoubleLockStatus LinkDoubleLock(std::int32_t a, std::int32_t b, std::string_view remark);
 // Removes both keys from their pair; the pair's record stays, without members, and no longer takes part in the rule.
 TDoubleLockStatus UnlinkDoubleLock(std::int32_t a, std::int32_t b);
-// Stores the pair's remark ("n") under the record's lock; false when refused or not a pair.
-bool RenameDoubleLock(std::int32_t doubleLock, std::string_view remark);
+// Stores the pair's remark ("n") under the record's lock; false when refused or not a pair. A wait for the write
+// access shows its panel over waitParent, the window the remark was typed in.
+bool RenameDoubleLock(std::int32_t doubleLock, std::string_view remark, QWidget* waitParent = nullptr);

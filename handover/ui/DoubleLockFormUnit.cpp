@@ -187,7 +187,7 @@ void TDoubleLockForm::RemBtnClick()
     std::string remark = MainDB->getField(pair, "n");
     if (!inputDialog(TranslateFromGerman("Bemerkung").Text, remark, true))
         return;
-    if (RenameDoubleLock(pair, remark))
+    if (RenameDoubleLock(pair, remark, this))
         Fill(CurrentKey);
 }
 

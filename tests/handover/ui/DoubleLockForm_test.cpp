@@ -10,6 +10,9 @@
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
+#include "store/AccessProtectUnit.h"
+#include "store/StoreWait.h"
+#include "foundation/WaitPanelUnit.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -128,6 +131,44 @@ TEST_F(DoubleLockFormTest, TheRemarkIsStoredAndShown)
     form->RemBtn->click();
     EXPECT_EQ(reopened()->getField(D, "n"), "Tresorraum");
     EXPECT_EQ(cell(0, 1), "Tresorraum");
+}
+
+class TSilentPanel : public IWaitPanel
+{
+public:
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    bool cancelled() const override { return false; }
+};
+
+// While another workstation's save holds the write access, the remark's save waits with the panel over this window.
+TEST_F(DoubleLockFormTest, TheRemarkWaitsForTheWriteAccessOverTheWindow)
+{
+    std::vector<QWidget*> panelsOver;
+    TAccessProtection other(MainDB->fileName() + ".wpf"); // a lock object of its own, as another workstation's
+    std::int32_t otherTicket = 0;
+    ASSERT_TRUE(other.Start(nullptr, otherTicket));
+    int waits = 0;
+    setStoreWaitPanel([&](QWidget* control) -> std::unique_ptr<IWaitPanel> {
+        panelsOver.push_back(control);
+        return std::make_unique<TSilentPanel>();
+    });
+    setStoreWait([&](int) {
+        if (++waits == 3 && other.held())
+            other.Finish(otherTicket);
+    });
+    selectRowOf(K3);
+    dialogs.answer(mrOk, "Tresorraum");
+    form->RemBtn->click();
+    setStoreWait({});
+    setStoreWaitPanel({});
+    if (other.held())
+        other.Finish(otherTicket);
+
+    EXPECT_EQ(panelsOver, std::vector<QWidget*>{form});
+    EXPECT_EQ(reopened()->getField(D, "n"), "Tresorraum");
 }
 
 // Without the key-edit right nothing is linked, removed or renamed, and the refusal is shown.
