@@ -72,3 +72,11 @@ bool stopRunningLoops()
         run->stop();
     return true;
 }
+
+std::string runningLoopOutcome()
+{
+    for (const TLoopRun* run = g_innermost; run; run = run->m_outer)
+        if (run->m_outcome)
+            return run->m_outcome();
+    return {};
+}

@@ -226,6 +226,9 @@ void tellBoxesLeft(std::size_t shown, std::size_t total)
     std::string text = texts().text(12);
     lngReplacePlaceholder(text, "%2", std::to_string(total));
     lngReplacePlaceholder(text, "%1", std::to_string(shown));
+    // Left unread, the boxes no longer tell what the work did: its own account of it follows.
+    if (const std::string outcome = runningLoopOutcome(); !outcome.empty())
+        text += "\r" + outcome;
     (void)showInfo(text);
 }
 

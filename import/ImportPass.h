@@ -80,6 +80,8 @@ struct TImportPassContext {
     // The row at which the user stopped the pass (Cancel on a row's question or on the wait panel, the window
     // closed): the pass ends there and fails; 0 while it runs on.
     int stoppedAtRow = 0;
+    // The table's rows the pass has imported so far (rows of blanks are none), the rows put off once carried out.
+    int rowsImported = 0;
     // The current row's error, set by a step; the row fails with it.
     std::string rowError;
     // Keys and key rings this pass made whose count no column gave: the pieces their handover rows give out are all

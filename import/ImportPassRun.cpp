@@ -5,6 +5,7 @@
 #include "foundation/LoopRun.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportTexts.h"
 #include "tables/FieldCatalogue.h"
@@ -250,6 +251,32 @@ TRepeatLayout repeatLayout(const TImportModel& model)
     return layout;
 }
 
+// Whether a data row shows anything the pass reads: in the mapped columns, or anywhere in a table of repeat groups.
+bool rowShowsText(const TImportPassContext& context, const TRepeatLayout& layout, int row)
+{
+    const TGridCells& grid = context.model.grid();
+    const auto shows = [&](int col) { return hasVisibleChar(grid.cell(col, row)); };
+    if (layout.marker >= 0) {
+        for (int col = 0; col < grid.colCount(); ++col)
+            if (shows(col))
+                return true;
+        return false;
+    }
+    const std::vector<int> cols = context.columns();
+    return std::any_of(cols.begin(), cols.end(), shows);
+}
+
+// The data rows that show anything the pass reads.
+int rowsShowingText(const TImportPassContext& context)
+{
+    const TRepeatLayout layout = repeatLayout(context.model);
+    int rows = 0;
+    for (int row = context.model.firstDataRow(); row < context.model.grid().rowCount(); ++row)
+        if (rowShowsText(context, layout, row))
+            ++rows;
+    return rows;
+}
+
 // The row loop: every data row, each repeat group in turn, the progress told to the window. False when a row
 // failed; a row with repeat groups is marked processed as a whole while no row failed.
 bool importRows(TImportPassContext& context)
@@ -262,6 +289,7 @@ bool importRows(TImportPassContext& context)
     bool failed = false;
     for (int row = first; row < grid.rowCount(); ++row) {
         context.row = row;
+        const std::size_t putOffBefore = context.putOffRows.size();
         bool rowOk = true;
         for (int g = 0; g < layout.groups && rowOk; ++g) {
             if (layout.marker >= 0) {
@@ -271,6 +299,9 @@ bool importRows(TImportPassContext& context)
             }
             rowOk = ImportRow(context);
         }
+        // A row put off counts once it is carried out.
+        if (rowOk && context.putOffRows.size() == putOffBefore && rowShowsText(context, layout, row))
+            ++context.rowsImported;
         if (!rowOk)
             failed = true;
         else if (!failed && layout.marker >= 0)
@@ -334,6 +365,7 @@ bool carryOutPutOffRows(TImportPassContext& context)
     std::vector<std::string>& failures = context.model.passFailures;
     std::size_t inserted = 0;
     bool failed = false;
+    int lastCounted = 0;
     for (TImportPassContext::TPutOffRow& putOff : context.putOffRows) {
         context.row = putOff.row;
         context.repeatStart = putOff.repeatStart;
@@ -352,8 +384,13 @@ bool carryOutPutOffRows(TImportPassContext& context)
         const bool carriedOut = putOff.carryOut(context);
         if (runningLoopStopped() && context.stoppedAtRow == 0)
             context.stoppedAtRow = putOff.row;
-        if (carriedOut)
+        if (carriedOut) {
+            // A row's repeat groups may each be put off: the row counts once.
+            if (putOff.row != lastCounted)
+                ++context.rowsImported;
+            lastCounted = putOff.row;
             continue;
+        }
         failed = true;
         for (int col : context.columns())
             context.model.grid().setObject(col, context.row, 0);
@@ -368,7 +405,7 @@ bool carryOutPutOffRows(TImportPassContext& context)
 // The rows and the after-passes under the write access, every record lock and one update bracket, so that the file
 // is saved once; then the rows put off, with nothing held. False when another workstation holds the access or a lock;
 // rowsFailed tells whether a row failed.
-bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
+bool runLockedPass(TImportPassContext& context, TMiniDB& db, TLoopRun& loop, bool& rowsFailed)
 {
     TImportModel& model = context.model;
     const bool checkOnly = context.checkOnly;
@@ -419,9 +456,19 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
         if (!checkOnly)
             db.rebuildListTexts();
     }
+    const bool notSaved = saves && saves->outcome().refused();
+    // The rows' error boxes wait until the access is given back; a user who leaves them unread is told what the
+    // pass saved. The rows put off are not booked once they are left.
+    if (!checkOnly)
+        loop.tellOutcomeWhenLeft([&context, notSaved] {
+            const int imported = notSaved ? 0 : context.rowsImported;
+            std::string text = importText1(36, std::to_string(imported));
+            lngReplacePlaceholder(text, "%2", std::to_string(rowsShowingText(context) - imported));
+            return text;
+        });
     locks.unlock();
     access.end();
-    const bool notSaved = saves && saves->outcome().refused();
+    loop.tellOutcomeWhenLeft({});
     if (notSaved) {
         rowsFailed = true;
         const std::string text = saves->refusalText();
@@ -501,13 +548,13 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     takePassOptions(context);
     const TDateFormatScope dateFormat(model.dateFormat);
     // The rows' questions, the wait panel's Cancel and the window's close button stop the pass at its row.
-    const TLoopRun loop;
+    TLoopRun loop;
     bool rowsFailed = false;
     {
         // The rows booked after the stock question save on their own: a log that takes no line of the pass or of
         // those rows is told about once, for the whole pass.
         const TActionSaves toldOnce(*db, TSaveAction::Import, false);
-        if (!runLockedPass(context, *db, rowsFailed))
+        if (!runLockedPass(context, *db, loop, rowsFailed))
             return false;
     }
     return reportPassOutcome(context, rowsFailed);

@@ -1,15 +1,18 @@
 #include "foundation/CommaText.h"
+#include "foundation/LngUnit.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
 #include "store/ItemLockUnit.h"
 
 #include "ImportPassTestSupport.h"
+#include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -124,34 +127,56 @@ TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
 
 // A row's error box is left by Escape or its close button (Cancel): at the second of many rows nothing more is shown.
 // The check pass ends there and says so once; the import pass, whose boxes wait for the write access to be given
-// back, shows no more of them and says how many were left out.
+// back, shows no more of them and says how many were left out, and what it imported and saved, in the user's
+// language.
 TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
 {
+    // 30 rows naming an unknown building fail; the 15 between them import.
     std::string csv = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
-    for (int i = 0; i < 30; ++i)
-        csv += "Person " + std::to_string(i) + ";;;Haus " + std::to_string(i) + ";\r\n";
-    for (const bool checkOnly : {true, false}) {
-        SCOPED_TRACE(checkOnly ? "check pass" : "import pass");
+    for (int i = 0; i < 45; ++i)
+        csv += "Person " + std::to_string(i) + ";;;" +
+               (i % 3 == 2 ? std::string("Haus A") : "Haus " + std::to_string(i)) + ";\r\n";
+    csv += ";;;;\r\n"; // a row of blanks is no row of the table's
+    struct Case {
+        bool checkOnly;
+        TLngId language;
+        std::string lastBox;
+    };
+    const std::vector<Case> cases{
+        {true, lngGerman, CheckFailedAtRowText(3)},
+        {false, lngGerman,
+         "Nach 2 von 30 Meldungen abgebrochen: die übrigen werden nicht angezeigt.\r"
+         "Zeilen importiert und gespeichert: 15; nicht importiert: 30."},
+        {false, lngEnglish,
+         "Stopped after 2 of 30 messages: the others are not shown.\r"
+         "Rows imported and saved: 15; not imported: 30."},
+    };
+    TLngEnvironment language;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(language));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.checkOnly ? "check pass" : "import pass") + (c.language == lngEnglish ? " en" : ""));
         write("persons.csv", csv);
         ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
         model->options.createBuildings = false;
         const std::size_t before = dialogs.requests().size();
         dialogs.answer(mrOk);
         dialogs.answer(mrCancel);
-        EXPECT_FALSE(RunImportPass(*model, checkOnly, false));
+        language.setUserLanguage(c.language);
+        language.setCurrentLanguage(c.language);
+        TLngEnvironment* const savedLanguage = std::exchange(gLngEnv, &language);
+        EXPECT_FALSE(RunImportPass(*model, c.checkOnly, false));
+        gLngEnv = savedLanguage;
         std::vector<std::string> rowBoxes;
         std::vector<std::string> after;
         for (std::size_t i = before; i < dialogs.requests().size(); ++i) {
             const std::string& text = dialogs.requests()[i].text;
-            (text.rfind(importText1(22, ""), 0) == 0 ? rowBoxes : after).push_back(text);
+            const bool rowBox = text.rfind(importText1(22, ""), 0) == 0 || text.rfind("Error in line", 0) == 0;
+            (rowBox ? rowBoxes : after).push_back(text);
         }
         EXPECT_EQ(rowBoxes.size(), 2u);
-        if (checkOnly)
-            EXPECT_NE(std::find(after.begin(), after.end(), CheckFailedAtRowText(3)), after.end());
-        else
-            EXPECT_NE(std::find(after.begin(), after.end(),
-                                "Nach 2 von 30 Meldungen abgebrochen: die übrigen werden nicht angezeigt."),
-                      after.end());
+        EXPECT_NE(std::find(after.begin(), after.end(), c.lastBox), after.end()) << testing::PrintToString(after);
+        EXPECT_EQ(find(5, "Person 2") != 0, !c.checkOnly);
+        EXPECT_EQ(find(5, "Person 3"), 0);
     }
 }
 
