@@ -72,7 +72,9 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
 
     auto html = std::make_unique<THtml>();
     const bool parsed = html->parseHtml(order.html);
-    std::string().swap(order.html); // a long list's text need not stay beside its layout
+    // A long table's rows are laid out from their text, one by one, rather than as a tree of all of them.
+    html->keepSourceText(std::move(order.html));
+    std::string().swap(order.html);
     if (!parsed) {
         order.errorText = "Error parseHtml()";
         if (html->elementList() && html->elementList()->errors()->count() > 0)

@@ -48,6 +48,10 @@ public:
     // The text of the last failed structure check, which the user is shown; empty when it passed.
     const std::string& structureError() const { return m_structureError; }
     void setBaseFileName(std::string name) { m_baseFileName = std::move(name); }
+    // The text the list was parsed from, when the caller hands it over: a long table's rows then stay text until
+    // each is laid out (empty: every row is built with the tree).
+    void keepSourceText(std::string text) { m_sourceText = std::move(text); }
+    const std::string& sourceText() const { return m_sourceText; }
 
 private:
     void dropElementList();
@@ -68,4 +72,5 @@ private:
     TXmlList* m_list = nullptr;
     std::string m_baseFileName;
     std::string m_structureError;
+    std::string m_sourceText;
 };
