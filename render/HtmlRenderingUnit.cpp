@@ -30,6 +30,15 @@ bool noRoomForChildBlock(const TBlockElement& block)
     return false;
 }
 
+// Whether the parse kept any of the table's rows as text.
+bool hasRowText(const TXmlList& list, const TXmlElement& table)
+{
+    for (int i = table.index() + 1; table.endPartner && i < table.endPartner->index(); ++i)
+        if (const TXmlElement* e = list.item(i); e && e->kind == tRowText)
+            return true;
+    return false;
+}
+
 // How many blocks deep the block stands (the root is 1).
 int depthOf(const TBlockElement& block)
 {
@@ -323,6 +332,16 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
         else
             nested = nested && e.parent == current->source &&
                      (e.kind != tEndTag || !e.startPartner || e.startPartner->parent == e.parent);
+        if (e.kind == tRowText) {
+            // A row the parse kept as text: its table lays it out when it is drawn.
+            if (TStreamedRows* rows = current->streamedRows())
+                rows->addRow(e.start - 1, e.end, current->children() ? current->children()->count() : 0);
+            else
+                addError(m_errors, Status::InternalError, "row kept as text outside its table");
+            if (releaseParsed)
+                list->release(&e);
+            continue;
+        }
         if (TStreamedRows* rows = current->streamedRows();
             rows && e.tagId == tagTr && e.kind == tStartTag && e.endPartner) {
             // The row stays text: its elements go at once, and the drawing builds it again.
@@ -366,8 +385,9 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
             }
             auto block = std::make_unique<TBlockElement>(current, &e);
             // A table's rows and cells stand two levels below it.
-            if (releaseParsed && e.tagId == tagTable && e.kind == tStartTag && !m_document->sourceText().empty() &&
-                depthOf(*current) + 3 <= kMaxNestingDepth && TStreamedRows::canStream(*list, e)) {
+            if (e.tagId == tagTable && e.kind == tStartTag && !m_document->sourceText().empty() &&
+                depthOf(*current) + 3 <= kMaxNestingDepth && TStreamedRows::canStream(*list, e) &&
+                (releaseParsed || hasRowText(*list, e))) {
                 block->setStreamedRows(std::make_unique<TStreamedRows>(*block, *m_document));
                 block->ensureChildren();
                 m_streamed = true;
@@ -849,6 +869,9 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
         m_body = nullptr;
         m_root.reset();
         m_treeReady = false;
+        // Nor does the PDF need the rows' text while it is written.
+        if (m_document)
+            m_document->keepSourceText(std::string());
         elementpool::releaseSpareSlabs();
     }
 }

@@ -71,9 +71,8 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     TPdfSection* section = document.addSection();
 
     auto html = std::make_unique<THtml>();
-    const bool parsed = html->parseHtml(order.html);
-    // A long table's rows are laid out from their text, one by one, rather than as a tree of all of them.
-    html->keepSourceText(std::move(order.html));
+    // A long table's rows stay text, laid out one by one as they are drawn, rather than a tree of all of them.
+    const bool parsed = html->parseHtmlKeepingText(std::move(order.html));
     std::string().swap(order.html);
     if (!parsed) {
         order.errorText = "Error parseHtml()";

@@ -115,6 +115,12 @@ bool TStreamedRows::canStream(const TXmlList& list, const TXmlElement& table)
     std::size_t rows = 0;
     for (int i = table.index() + 1; i < table.endPartner->index(); ++i) {
         const TXmlElement* e = list.item(i);
+        if (e && e->kind == tRowText) {
+            if (row || e->parent != &table)
+                return false;
+            ++rows;
+            continue;
+        }
         if (!e || e->kind == tText)
             continue;
         const bool blockOrCell = isBlockTag(e->tagId) || isCellTag(e->tagId);

@@ -221,8 +221,8 @@ TEST_F(HtmlToPdfTest, ALongTablesRowsGoAsTheirPagesAreDrawn)
     EXPECT_TRUE(std::regex_search(text, std::regex("Zeile " + std::to_string(kRows) + " *Haupteingang Süd")));
 }
 
-// A long table's layout and drawing hold a page's worth of its rows, not a tree of all of them: from the layout to
-// the last page, the pool holds no more for four times the rows.
+// A long table's parse, layout and drawing hold a page's worth of its rows, not elements or a tree of all of them:
+// from the parse to the last page, the pool holds no more for four times the rows.
 TEST_F(HtmlToPdfTest, ALongTablesLayoutHoldsAPagesWorthOfRows)
 {
     const auto peakSlabs = [this](int rows) {
@@ -234,11 +234,8 @@ TEST_F(HtmlToPdfTest, ALongTablesLayoutHoldsAPagesWorthOfRows)
                     "</tr>\r\n";
         html += "</tbody></table><p>Ende der Liste</p></body></html>";
         TRenderOrder order = renderOrder(html);
-        std::size_t peak = 0; // the pool's slabs in use at each stage and page from the layout on
-        order.progress = [&peak](int percent) {
-            if (percent >= 60)
-                peak = std::max(peak, elementpool::slabCount());
-        };
+        std::size_t peak = 0; // the pool's slabs in use after each stage and page
+        order.progress = [&peak](int) { peak = std::max(peak, elementpool::slabCount()); };
         const std::string file = render(order);
         const std::string text = tool("pdftotext", {"-layout", file, "-"});
         EXPECT_TRUE(std::regex_search(text, std::regex("Zeile " + std::to_string(rows) + " *Haupteingang Süd")));
@@ -250,16 +247,23 @@ TEST_F(HtmlToPdfTest, ALongTablesLayoutHoldsAPagesWorthOfRows)
     EXPECT_LE(longer, shorter + 1) << shorter;
 }
 
+// How a test document's tables get their rows.
+enum class Rows {
+    tree,       // built with the whole tree
+    afterParse, // kept as text from the parsed elements (the document's text handed over after the parse)
+    fromParse,  // kept as text by the parse itself
+};
+
 // The PDF of a document laid out as a whole tree, or with its tables' rows kept as text and laid out one by one
-// as they are drawn (the document's text handed to the parsed document).
-std::string pdfBytes(const std::string& text, bool rowsAsText, int& tablesOfTextRows)
+// as they are drawn.
+std::string pdfBytes(const std::string& text, Rows rows, int& tablesOfTextRows)
 {
     TPdfDocument document(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop);
     auto html = std::make_unique<THtml>();
-    if (!html->parseHtml(text))
+    if (rows == Rows::fromParse ? !html->parseHtmlKeepingText(text) : !html->parseHtml(text))
         return "not parsed";
     html->collectStyleSheets();
-    if (rowsAsText)
+    if (rows == Rows::afterParse)
         html->keepSourceText(text);
     auto adapter = std::make_unique<TPdfAdapter>();
     adapter->setDocument(&document, document.addSection());
@@ -315,12 +319,14 @@ class RowsAsTextTest : public HtmlToPdfTest, public ::testing::WithParamInterfac
 TEST_P(RowsAsTextTest, GiveTheSamePdfAsTheWholeTree)
 {
     int tables = -1;
-    const std::string tree = pdfBytes(GetParam().html, false, tables);
+    const std::string tree = pdfBytes(GetParam().html, Rows::tree, tables);
     EXPECT_EQ(tables, 0);
-    const std::string streamed = pdfBytes(GetParam().html, true, tables);
-    EXPECT_EQ(tables, GetParam().tablesOfTextRows);
     ASSERT_GT(tree.size(), 1000u) << tree;
-    EXPECT_TRUE(tree == streamed) << tree.size() << " " << streamed.size();
+    for (const Rows rows : {Rows::afterParse, Rows::fromParse}) {
+        const std::string streamed = pdfBytes(GetParam().html, rows, tables);
+        EXPECT_EQ(tables, GetParam().tablesOfTextRows) << static_cast<int>(rows);
+        EXPECT_TRUE(tree == streamed) << static_cast<int>(rows) << ": " << tree.size() << " " << streamed.size();
+    }
 }
 
 const std::string kListHead = "<html><head><style>td,th {vertical-align:top; padding-right:1em;}</style></head><body>"
@@ -363,6 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "</table></body></html>";
                        }(),
                        1},
+        RowsAsTextCase{"OneCellWithATagKeepsTheWholeTableATree",
+                       kListHead + "<table>" + rowsOf(60, "<td>Haupteingang</td>") + "<tr><td><b>fett</b></td></tr>" +
+                           rowsOf(20, "<td>Süd</td>") + "</table></body></html>",
+                       0},
         RowsAsTextCase{"ACellWithATagStaysATree",
                        kListHead + "<table>" + rowsOf(60, "<td><b>fett</b> und mehr</td>") + "</table></body></html>",
                        0}),
