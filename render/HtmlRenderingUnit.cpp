@@ -39,6 +39,15 @@ bool hasRowText(const TXmlList& list, const TXmlElement& table)
     return false;
 }
 
+// Whether the block stands in a table: a table there is laid out with the row that holds it, not row by row.
+bool insideTable(const TBlockElement& block)
+{
+    for (const TBlockElement* b = &block; b; b = b->parent)
+        if (b->tagId() == tagTable || b->tagId() == tagTr || b->tagId() == tagTd || b->tagId() == tagTh)
+            return true;
+    return false;
+}
+
 // How many blocks deep the block stands (the root is 1).
 int depthOf(const TBlockElement& block)
 {
@@ -386,8 +395,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
             auto block = std::make_unique<TBlockElement>(current, &e);
             // A table's rows and cells stand two levels below it.
             if (e.tagId == tagTable && e.kind == tStartTag && !m_document->sourceText().empty() &&
-                depthOf(*current) + 3 <= kMaxNestingDepth && TStreamedRows::canStream(*list, e) &&
-                (releaseParsed || hasRowText(*list, e))) {
+                depthOf(*current) + 3 <= kMaxNestingDepth && !insideTable(*current) &&
+                TStreamedRows::canStream(*list, e) && (releaseParsed || hasRowText(*list, e))) {
                 block->setStreamedRows(std::make_unique<TStreamedRows>(*block, *m_document));
                 block->ensureChildren();
                 m_streamed = true;

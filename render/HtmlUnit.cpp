@@ -148,11 +148,15 @@ bool THtml::rowsStayText() const
             return false;
         if (std::find(tables.begin(), tables.end(), table) != tables.end())
             continue;
-        // The row's cell stands two levels below the table, and the tree adds a root.
+        // The row's cell stands two levels below the table, and the tree adds a root. A table in another one's
+        // cell is laid out with the row that holds it.
         int depth = 0;
-        for (const TXmlElement* p = table; p; p = p->parent)
+        bool nested = false;
+        for (const TXmlElement* p = table; p; p = p->parent) {
             ++depth;
-        if (depth + 4 > kMaxNestingDepth || !TStreamedRows::canStream(*m_list, *table))
+            nested = nested || (p != table && (p->tagId == tagTable || p->tagId == tagTr || isCellTag(p->tagId)));
+        }
+        if (depth + 4 > kMaxNestingDepth || nested || !TStreamedRows::canStream(*m_list, *table))
             return false;
         tables.push_back(table);
     }

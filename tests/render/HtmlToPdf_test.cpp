@@ -373,6 +373,14 @@ INSTANTIATE_TEST_SUITE_P(
                        kListHead + "<table>" + rowsOf(60, "<td>Haupteingang</td>") + "<tr><td><b>fett</b></td></tr>" +
                            rowsOf(20, "<td>Süd</td>") + "</table></body></html>",
                        0},
+        RowsAsTextCase{"ATableInACellStaysATree",
+                       kListHead + "<table border=\"1\"><tr><td>außen</td><td><table>" + rowsOf(80, "<td>innen</td>") +
+                           "</table></td></tr></table></body></html>",
+                       0},
+        RowsAsTextCase{"InABlockAlignedToItsBottom",
+                       kListHead + "<div style=\"vertical-align:bottom; height:3000px\"><p>oben</p><table>" +
+                           rowsOf(70, "<td>Zeile</td><td>mit Text</td>") + "</table></div></body></html>",
+                       1},
         RowsAsTextCase{"ACellWithATagStaysATree",
                        kListHead + "<table>" + rowsOf(60, "<td><b>fett</b> und mehr</td>") + "</table></body></html>",
                        0}),
