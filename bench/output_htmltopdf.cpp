@@ -139,7 +139,7 @@ Phases renderInPhases(const std::string& text)
     Clock::time_point t = Clock::now();
     TPdfDocument pdf(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop); // as the driver
     auto* html = new THtml;
-    if (!html->parseHtml(text))
+    if (!html->parseHtmlKeepingText(text)) // as the driver: a long table's rows stay text until they are drawn
         return phases;
     html->collectStyleSheets();
     phases.ms["parse_ms"] = msSince(t);

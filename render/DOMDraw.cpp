@@ -2,6 +2,7 @@
 #include "render/DOMUnit.h"
 
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/StreamedRows.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 
@@ -181,7 +182,10 @@ void TBlockElement::contentExtent(float& width, float& height) const
     }
     for (const TFullLines::Item& item : m_children->fullLines()->items()) {
         float w = 0, h = 0;
-        if (item.block) {
+        if (item.rows) {
+            w = item.rows->group(item.rowGroup).extentWidth;
+            h = item.rows->group(item.rowGroup).extentHeight;
+        } else if (item.block) {
             if (item.block->children())
                 item.block->contentExtent(w, h);
         } else if (item.text->wrappedLines) {
@@ -203,6 +207,12 @@ void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWid
 
 bool TFullLines::advancePast(const Item& item, float& x, float& y)
 {
+    if (item.rows) {
+        // Row by row, as the rows themselves are positioned when they are drawn.
+        for (const std::int32_t height : item.rows->group(item.rowGroup).heights)
+            y += static_cast<float>(height);
+        return true;
+    }
     if (item.block) {
         if (item.block->tagId() == tagTd || item.block->tagId() == tagTh)
             x += static_cast<float>(item.block->outerWidth);
@@ -221,6 +231,16 @@ bool TFullLines::advancePast(const Item& item, float& x, float& y)
 void TFullLines::drawItem(const Item& item, TDrawOrderRec& order, float& x, float& y, float availableWidth,
                           const TBoxProps& box, TErrorList* errors)
 {
+    if (item.rows) {
+        // The rows are positioned from here when they are drawn.
+        if (order.mode == TDrawOrderRec::position) {
+            TStreamedRows::Group& group = item.rows->group(item.rowGroup);
+            group.x = x;
+            group.y = y;
+        }
+        (void)advancePast(item, x, y);
+        return;
+    }
     if (item.block) {
         const float room = availableWidth - static_cast<float>(item.block->outerWidth);
         const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
@@ -299,6 +319,10 @@ template <class Visits> void TFullLines::appendDrawOrder(Visits& visits, TLinesR
 
 template <class Visits> void TFullLines::appendItemDrawOrder(const Item& item, Visits& visits, TLinesRelease* release)
 {
+    if (item.rows) {
+        item.rows->group(item.rowGroup).orderPosition = visits.size();
+        return;
+    }
     if (item.block) {
         item.block->appendDrawOrder(visits, release);
         return;

@@ -7,6 +7,7 @@
 #include "render/HtmlUnit.h"
 #include "render/ImageFile.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/StreamedRows.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 
@@ -443,7 +444,7 @@ void TBlockElement::createWrappedLines(TRequest& request)
         float y = 0;
         // Its content goes where TBlockElement::draw puts it; a table aligned to the middle or bottom of its own
         // content needs its whole height first.
-        if (request.placeRoot && m_children && m_children->fullLines() && box().verticalAlign != 3 &&
+        if (request.placeRoot && !m_streamed && m_children && m_children->fullLines() && box().verticalAlign != 3 &&
             box().verticalAlign != 4 && placeInTree(*this, *request.placeRoot, request.placeX, request.placeY, x, y)) {
             m_table->placement = std::make_unique<TTablePlacement>();
             TTablePlacement& placement = *m_table->placement;
@@ -499,7 +500,18 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
 {
     m_items.shrink_to_fit(); // complete now; the flow lists built next reuse what it gives back
     m_fullLines = std::make_unique<TFullLines>(this, m_owner && m_owner->tagId() == tagTr);
+    // A table's streamed rows take their places among its other children.
+    TStreamedRows* streamed = m_owner ? m_owner->streamedRows() : nullptr;
+    std::size_t nextGroup = 0;
+    const auto addGroupsBefore = [&](std::size_t child) {
+        for (; streamed && nextGroup < streamed->groups().size() &&
+               static_cast<std::size_t>(streamed->groups()[nextGroup].beforeChild) <= child;
+             ++nextGroup)
+            m_fullLines->addRowGroup(*streamed, static_cast<std::int32_t>(nextGroup));
+    };
+    std::size_t child = 0;
     for (const auto& owned : m_items) {
+        addGroupsBefore(child++);
         TDrawElementBasis* element = owned.get();
         if (auto* span = dynamic_cast<TSpan*>(element)) {
             if (span->source && span->source->kind == tEndTag) {
@@ -540,6 +552,7 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
         }
         m_fullLines->addElement(element);
     }
+    addGroupsBefore(m_items.size());
     m_fullLines->shrinkToFit();
 }
 
@@ -590,6 +603,13 @@ void TFullLines::addElement(TDrawElementBasis* element)
     line.elements.push_back(element);
 }
 
+void TFullLines::addRowGroup(TStreamedRows& rows, std::int32_t group)
+{
+    if (!m_items.empty() && m_items.back().text && m_items.back().text->elements.empty())
+        m_items.pop_back();
+    m_items.push_back(Item{nullptr, nullptr, group, &rows});
+}
+
 void TFullLines::shrinkToFit()
 {
     m_items.shrink_to_fit();
@@ -610,6 +630,10 @@ void TFullLines::execRequest(TRequest& request, TErrorList* errors)
             ? request.placing
             : nullptr;
     for (Item& item : m_items) {
+        if (item.rows) {
+            item.rows->execGroup(request, item.rowGroup, {summed, widest, tallest, outerWidth, outerHeight});
+            continue;
+        }
         if (item.text)
             item.text->execRequest(request, errors);
         else

@@ -2,6 +2,7 @@
 
 #include "render/CssNamedValues.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/StreamedRows.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 
@@ -154,6 +155,26 @@ TBlockElement::TBlockElement(TBlockElement* parentBlock, TXmlElement* sourceElem
 }
 
 TBlockElement::~TBlockElement() = default;
+
+void TBlockElement::useDigest(const TSourceDigest* digest)
+{
+    if (source)
+        m_tagId = source->tagId;
+    source = nullptr;
+    m_digest = digest;
+}
+
+void TBlockElement::setStreamedRows(std::unique_ptr<TStreamedRows> rows)
+{
+    m_streamed = std::move(rows);
+}
+
+TElementsOfBlock& TBlockElement::ensureChildren()
+{
+    if (!m_children)
+        m_children = std::make_unique<TElementsOfBlock>(this);
+    return *m_children;
+}
 
 TTreeShares& TBlockElement::shares()
 {

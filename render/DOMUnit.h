@@ -22,6 +22,7 @@ class TImageFile;
 class TOutputAdapter;
 class TNamedValues;
 struct TTablePlacement;
+class TStreamedRows;
 class TTreeShares;
 class TXmlElement;
 
@@ -288,6 +289,13 @@ public:
     // element inside the block may still look up its tag: any child that keeps an element of its own.
     bool digestSource();
     const TSourceDigest* sourceDigest() const { return m_digest; }
+    // Takes a digest made for an equal tag in its place and frees nothing: the caller owns the tag.
+    void useDigest(const TSourceDigest* digest);
+    // A table whose rows stay source text until each is laid out and drawn in turn (null for every other block).
+    TStreamedRows* streamedRows() const { return m_streamed.get(); }
+    void setStreamedRows(std::unique_ptr<TStreamedRows> rows);
+    // The children list, made empty where there is none yet.
+    TElementsOfBlock& ensureChildren();
 
     std::int32_t innerWidth = 0;
     std::int32_t outerWidth = 0;
@@ -318,6 +326,7 @@ private:
 
     std::unique_ptr<TElementsOfBlock> m_children;
     std::unique_ptr<TDomTable> m_table;
+    std::unique_ptr<TStreamedRows> m_streamed;
     TWidthResolver m_resolver;
 };
 
@@ -405,11 +414,15 @@ public:
     struct Item {
         std::unique_ptr<TFullLineForText> text;
         TBlockElement* block = nullptr; // owned by the block's children
+        std::int32_t rowGroup = -1;     // else a group of the table's streamed rows
+        TStreamedRows* rows = nullptr;  // owned by the table
     };
 
     TFullLines(TElementsOfBlock* owner, bool horizontal) : m_owner(owner), m_horizontal(horizontal) {}
 
     void addElement(TDrawElementBasis* element);
+    // The place of a group of streamed rows among the items, as a block would take it.
+    void addRowGroup(TStreamedRows& rows, std::int32_t group);
     // Gives back what the lists reserved beyond their elements (a long table holds some ten of them per row).
     void shrinkToFit();
     void execRequest(TRequest& request, TErrorList* errors);

@@ -4,45 +4,20 @@
 #include "render/HtmlEntities.h"
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/StreamedRows.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <limits>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 
 namespace
 {
-
-bool isBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-// Words and blank runs of a text run, appended to the block in text order.
-// With detach the words keep no link to the run (it is freed next); they report their errors through their block.
-void addWords(TBlockElement& block, TXmlElement& text, bool detach)
-{
-    const std::string decoded = decodeEntities(text.text());
-    std::size_t i = 0;
-    while (i < decoded.size()) {
-        std::size_t j = i;
-        const bool blank = isBlank(decoded[i]);
-        while (j < decoded.size() && isBlank(decoded[j]) == blank)
-            ++j;
-        if (blank)
-            block.addChild(std::make_unique<TWhiteSpace>(&block, &text));
-        else
-            block.addChild(std::make_unique<TWort>(&block, &text, std::string_view(decoded).substr(i, j - i)));
-        TDrawElementBasis* added = block.children()->item(block.children()->count() - 1);
-        if (!text.drawElement)
-            text.drawElement = added;
-        if (detach)
-            added->source = nullptr;
-        i = j;
-    }
-}
 
 // True when a block inside this one would nest deeper than kMaxNestingDepth. End tags that cross each other can
 // leave the tree deeper than the document's own nesting, so the tree is measured as well.
@@ -53,6 +28,33 @@ bool noRoomForChildBlock(const TBlockElement& block)
         if (++depth > kMaxNestingDepth)
             return true;
     return false;
+}
+
+// Whether the parse kept any of the table's rows as text.
+bool hasRowText(const TXmlList& list, const TXmlElement& table)
+{
+    for (int i = table.index() + 1; table.endPartner && i < table.endPartner->index(); ++i)
+        if (const TXmlElement* e = list.item(i); e && e->kind == tRowText)
+            return true;
+    return false;
+}
+
+// Whether the block stands in a table: a table there is laid out with the row that holds it, not row by row.
+bool insideTable(const TBlockElement& block)
+{
+    for (const TBlockElement* b = &block; b; b = b->parent)
+        if (b->tagId() == tagTable || b->tagId() == tagTr || b->tagId() == tagTd || b->tagId() == tagTh)
+            return true;
+    return false;
+}
+
+// How many blocks deep the block stands (the root is 1).
+int depthOf(const TBlockElement& block)
+{
+    int depth = 0;
+    for (const TBlockElement* b = &block; b; b = b->parent)
+        ++depth;
+    return depth;
 }
 
 // Visits the block and everything below it, blocks included, without recursion (trees may be deep).
@@ -298,6 +300,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
     m_treeReady = false;
     m_sourcesNested = false;
     m_linesReleased = false;
+    m_streamed = false;
     m_body = nullptr;
     m_root.reset();
     TXmlList* list = m_document ? m_document->elementList() : nullptr;
@@ -338,6 +341,30 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
         else
             nested = nested && e.parent == current->source &&
                      (e.kind != tEndTag || !e.startPartner || e.startPartner->parent == e.parent);
+        if (e.kind == tRowText) {
+            // A row the parse kept as text: its table lays it out when it is drawn.
+            if (TStreamedRows* rows = current->streamedRows())
+                rows->addRow(e.start - 1, e.end, current->children() ? current->children()->count() : 0);
+            else
+                addError(m_errors, Status::InternalError, "row kept as text outside its table");
+            if (releaseParsed)
+                list->release(&e);
+            continue;
+        }
+        if (TStreamedRows* rows = current->streamedRows();
+            rows && e.tagId == tagTr && e.kind == tStartTag && e.endPartner) {
+            // The row stays text: its elements go at once, and the drawing builds it again.
+            const int last = e.endPartner->index();
+            rows->addRow(e.start - 1, e.endPartner->end, current->children() ? current->children()->count() : 0);
+            for (int k = i; k <= last; ++k) {
+                if (TXmlElement* part = list->item(k); part && part->kind == tText)
+                    list->releaseTextRun(k);
+                else if (part)
+                    list->release(part);
+            }
+            i = last;
+            continue;
+        }
         if (e.nestingClass == tSomeBlockEnd) {
             if (!e.startPartner) {
                 addError(m_errors, Status::StartTagMissing, e.name() + ": tSomeBlockEnd ohne StartElem");
@@ -366,13 +393,21 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
                 break;
             }
             auto block = std::make_unique<TBlockElement>(current, &e);
+            // A table's rows and cells stand two levels below it.
+            if (e.tagId == tagTable && e.kind == tStartTag && !m_document->sourceText().empty() &&
+                depthOf(*current) + 3 <= kMaxNestingDepth && !insideTable(*current) &&
+                TStreamedRows::canStream(*list, e) && (releaseParsed || hasRowText(*list, e))) {
+                block->setStreamedRows(std::make_unique<TStreamedRows>(*block, *m_document));
+                block->ensureChildren();
+                m_streamed = true;
+            }
             made = block.get();
             current->addChild(std::move(block));
             current = static_cast<TBlockElement*>(made);
         } else if (e.kind == tText) {
             const std::int32_t container = current->source ? current->source->tagId : std::int8_t{tagNone};
             if (!treeSkipsTextIn(container))
-                addWords(*current, e, releaseParsed);
+                addTextWords(*current, e, releaseParsed);
             if (releaseParsed)
                 list->releaseTextRun(i);
             continue;
@@ -417,6 +452,9 @@ bool THtmlRenderer::layout(bool releaseDocument)
     request.adapter = m_adapter;
     request.lengthContext = TLengthContext{m_adapter->resolution, m_adapter->contentWidth, 8};
     request.finalLayout = releaseDocument;
+    // Rows laid out from their text have no tags: their errors go through the root.
+    if (m_streamed && m_document && m_document->elementList())
+        m_root->setErrorsWithoutSource(m_document->elementList()->errors());
     if (releaseDocument) {
         releaseTextRuns();
         if (m_sourcesNested && m_document && m_document->elementList()) {
@@ -496,7 +534,9 @@ bool THtmlRenderer::paginate()
     }
     if (!m_linesReleased)
         makeDrawOrder();
-    TTops open; // the elements without a page, in drawing order
+    if (m_streamed)
+        return true; // the pages are given as the rows are laid out again and drawn
+    TTops open;      // the elements without a page, in drawing order
     open.reserve(m_drawOrder.size());
     for (const TDrawVisit& visit : m_drawOrder) {
         if (visit.kind() != TDrawVisit::blockEnd && visit.element()->page == 0)
@@ -547,9 +587,13 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
 {
     if (!m_body || !m_adapter)
         return;
-    const std::int32_t pages = m_adapter->pageCount;
     if (m_drawOrder.empty())
         makeDrawOrder();
+    if (m_streamed) {
+        drawStreamed(pageDone, releaseDrawn);
+        return;
+    }
+    const std::int32_t pages = m_adapter->pageCount;
     // Each page's share of the drawing order, the order kept (a counting sort by page).
     std::vector<std::size_t> firstOfPage(static_cast<std::size_t>(std::max(pages, 0)) + 2, 0);
     auto pageOf = [pages](const TDrawVisit& visit) -> std::int32_t {
@@ -618,6 +662,225 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         m_body = nullptr;
         m_root.reset();
         m_treeReady = false;
+        elementpool::releaseSpareSlabs();
+    }
+}
+
+namespace
+{
+
+// A streamed row between its layout and the drawing of its last page; position: where its group's rows go in the
+// drawing order.
+struct TRowOnPages {
+    TStreamedRows::LaidOutRow laidOut;
+    std::size_t position = 0;
+};
+
+void drawVisit(const TDrawVisit& visit, TDrawOrderRec& order, TOutputAdapter& adapter)
+{
+    if (visit.element()->page != order.page)
+        return;
+    switch (visit.kind()) {
+    case TDrawVisit::inlineElement:
+        visit.element()->draw(order, 0, 0);
+        break;
+    case TDrawVisit::blockStart:
+        static_cast<TBlockElement*>(visit.element())->drawBackground(adapter);
+        break;
+    case TDrawVisit::blockEnd:
+        static_cast<TBlockElement*>(visit.element())->drawBorders(adapter);
+        break;
+    }
+}
+
+} // namespace
+
+void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone,
+                                 bool releaseDrawn)
+{
+    // The groups of streamed rows in drawing order.
+    struct GroupRef {
+        TStreamedRows* rows;
+        std::int32_t group;
+    };
+    std::vector<GroupRef> groups;
+    forEachDrawElement(*m_body, [&groups](TDrawElementBasis& element) {
+        auto* block = dynamic_cast<TBlockElement*>(&element);
+        if (TStreamedRows* rows = block ? block->streamedRows() : nullptr)
+            for (std::size_t g = 0; g < rows->groups().size(); ++g)
+                groups.push_back({rows, static_cast<std::int32_t>(g)});
+    });
+    const auto positionOf = [](const GroupRef& g) { return g.rows->group(g.group).orderPosition; };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const GroupRef& a, const GroupRef& b) { return positionOf(a) < positionOf(b); });
+    // The highest a row still to come can start: the top of the group's next row, or of a later group.
+    std::vector<float> laterTop(groups.size() + 1, std::numeric_limits<float>::infinity());
+    for (std::size_t g = groups.size(); g-- > 0;)
+        laterTop[g] = std::min(laterTop[g + 1], groups[g].rows->group(groups[g].group).y);
+
+    const float contentHeight =
+        static_cast<float>(m_adapter->pageHeight) - static_cast<float>(m_adapter->marginTop + m_adapter->marginBottom);
+    // The rest of the tree's drawing order, by the tops its elements have before they get their pages.
+    const TDrawOrder& known = m_drawOrder;
+    std::vector<float> tops(known.size());
+    for (std::size_t i = 0; i < known.size(); ++i)
+        tops[i] = known[i].element()->y;
+    std::vector<std::size_t> remaining(known.size());
+    std::iota(remaining.begin(), remaining.end(), std::size_t{0});
+    std::stable_sort(remaining.begin(), remaining.end(),
+                     [&tops](std::size_t a, std::size_t b) { return tops[a] < tops[b]; });
+    std::size_t remainingFrom = 0; // remaining[remainingFrom..] have no band yet
+
+    std::deque<TRowOnPages> rows;
+    std::vector<TDrawElementBasis*> open; // the laid-out rows' elements without a page
+    bool stuck = false;
+    bool aboveItsPage = false;
+    TLinesRelease heapReturns(static_cast<std::size_t>(std::max(1.0f, m_body->outerHeight / contentHeight)));
+
+    m_adapter->DrawPages([&](TOutputAdapter& adapter) -> std::int32_t {
+        const float topMargin = static_cast<float>(adapter.marginTop);
+        std::int32_t page = 1;
+        float bandStart = topMargin;
+        float bandEnd = topMargin + contentHeight;
+        bool bandOpen = true;
+        bool firstBand = true;
+        float drawnBelow = -std::numeric_limits<float>::infinity(); // what the bands drawn so far took
+
+        const auto drawPage = [&](std::vector<std::size_t>& knownOnPage) {
+            if (!adapter.GotoPage(page - 1, true)) {
+                stuck = true;
+                return;
+            }
+            std::sort(knownOnPage.begin(), knownOnPage.end());
+            TDrawOrderRec order;
+            order.adapter = &adapter;
+            order.mode = TDrawOrderRec::draw;
+            order.page = page;
+            std::size_t nextRow = 0;
+            const auto drawRowsBefore = [&](std::size_t position) {
+                for (; nextRow < rows.size() && rows[nextRow].position <= position; ++nextRow)
+                    for (const TDrawVisit& visit : rows[nextRow].laidOut.visits)
+                        drawVisit(visit, order, adapter);
+            };
+            for (const std::size_t i : knownOnPage) {
+                drawRowsBefore(i);
+                drawVisit(known[i], order, adapter);
+            }
+            drawRowsBefore(std::numeric_limits<std::size_t>::max());
+            if (pageDone) {
+                const auto estimate = static_cast<std::int32_t>(std::ceil(m_body->outerHeight / contentHeight));
+                pageDone(page, std::max(page, estimate));
+            }
+            // A row goes once every page that shows any of it is drawn.
+            const auto drawn = [&](const TRowOnPages& row) {
+                return std::all_of(row.laidOut.visits.begin(), row.laidOut.visits.end(), [&](const TDrawVisit& v) {
+                    return v.element()->page >= 1 && v.element()->page <= page;
+                });
+            };
+            bool freed = false;
+            while (!rows.empty() && drawn(rows.front())) {
+                rows.pop_front();
+                freed = true;
+            }
+            if (freed) {
+                // The emptied slabs serve the next rows; more than a few would stay resident unused.
+                constexpr std::size_t kSparesKept = 4;
+                if (elementpool::spareSlabCount() > kSparesKept)
+                    elementpool::releaseSpareSlabs(kSparesKept);
+                heapReturns.blockDone(static_cast<std::size_t>(page));
+            }
+        };
+        const auto closeBand = [&] {
+            std::vector<std::size_t> knownOnPage;
+            const auto take = [&](std::size_t i) {
+                TDrawElementBasis& e = *known[i].element();
+                if (e.page == 0)
+                    placeOnPage(e, page, bandStart, topMargin);
+                knownOnPage.push_back(i);
+            };
+            if (firstBand) {
+                // The first band lies at the top margin; tops above it are left for the bands after it.
+                const auto below = [&tops](std::size_t i, float y) { return tops[i] < y; };
+                const auto first = std::lower_bound(remaining.begin(), remaining.end(), bandStart, below);
+                const auto end = std::lower_bound(first, remaining.end(), bandEnd, below);
+                std::for_each(first, end, take);
+                remaining.erase(first, end);
+            } else {
+                for (; remainingFrom < remaining.size() && tops[remaining[remainingFrom]] < bandEnd; ++remainingFrom)
+                    take(remaining[remainingFrom]);
+            }
+            const auto stays = std::partition(open.begin(), open.end(), [&](const TDrawElementBasis* e) {
+                return !(e->y < bandEnd && (!firstBand || e->y >= bandStart));
+            });
+            for (auto it = stays; it != open.end(); ++it)
+                placeOnPage(**it, page, bandStart, topMargin);
+            open.erase(stays, open.end());
+            drawPage(knownOnPage);
+            drawnBelow = bandEnd;
+            firstBand = false;
+            bandOpen = false;
+        };
+        // Gives out and draws every band that no row still to come (none above rowsFrom) can reach.
+        const auto advance = [&](float rowsFrom) {
+            while (!stuck) {
+                if (bandOpen) {
+                    if (bandEnd > rowsFrom)
+                        return;
+                    closeBand();
+                    continue;
+                }
+                float next = std::numeric_limits<float>::infinity();
+                if (remainingFrom < remaining.size())
+                    next = tops[remaining[remainingFrom]];
+                for (const TDrawElementBasis* e : open)
+                    next = std::min(next, e->y);
+                if (next == std::numeric_limits<float>::infinity() || next > rowsFrom)
+                    return;
+                ++page;
+                bandStart = next;
+                bandEnd = next + contentHeight;
+                bandOpen = true;
+                if (!(bandEnd > bandStart)) // the band is too short for its own start to lie in it
+                    stuck = true;
+            }
+        };
+
+        for (std::size_t g = 0; g < groups.size() && !stuck; ++g) {
+            TStreamedRows& streamed = *groups[g].rows;
+            const TStreamedRows::Group& group = streamed.group(groups[g].group);
+            float x = group.x;
+            float y = group.y;
+            for (std::size_t k = 0; k < group.count && !stuck; ++k) {
+                advance(std::min(y, laterTop[g + 1]));
+                TRowOnPages row;
+                row.position = group.orderPosition;
+                row.laidOut = streamed.layOutRow(group.first + k, x, y);
+                for (const TDrawVisit& visit : row.laidOut.visits) {
+                    if (visit.kind() == TDrawVisit::blockEnd || visit.element()->page != 0)
+                        continue;
+                    aboveItsPage = aboveItsPage || visit.element()->y < drawnBelow;
+                    open.push_back(visit.element());
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        advance(std::numeric_limits<float>::infinity());
+        return page;
+    });
+    if (stuck)
+        addError(m_errors, Status::InternalError, "STOP: paginate band does not advance");
+    if (aboveItsPage)
+        addError(m_errors, Status::InternalError, "table row above its page");
+    rows.clear();
+    m_drawOrder.clear();
+    m_drawOrder.shrink_to_fit();
+    if (releaseDrawn) {
+        m_body = nullptr;
+        m_root.reset();
+        m_treeReady = false;
+        // Nor does the PDF need the rows' text while it is written.
+        if (m_document)
+            m_document->keepSourceText(std::string());
         elementpool::releaseSpareSlabs();
     }
 }

@@ -65,6 +65,9 @@ private:
     void dropAdapter();
     // The body's drawing order, from its lines.
     void makeDrawOrder(bool releaseLines = false);
+    // Gives pages and draws them while the streamed rows are laid out again one by one: a page is drawn once no
+    // row still to come can reach it, and a row goes once the pages that show it are drawn.
+    void drawStreamed(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone, bool releaseDrawn);
 
     THtml* m_document = nullptr;
     TOutputAdapter* m_adapter = nullptr;
@@ -76,5 +79,6 @@ private:
     bool m_treeReady = false;
     bool m_sourcesNested = false; // the blocks may free their elements once measured
     bool m_linesReleased = false; // the drawing order is all that is left of the lines
+    bool m_streamed = false;      // a table's rows stay text until they are drawn
     TDrawOrder m_drawOrder;       // made by the paginate pass or releaseLines
 };

@@ -71,8 +71,9 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     TPdfSection* section = document.addSection();
 
     auto html = std::make_unique<THtml>();
-    const bool parsed = html->parseHtml(order.html);
-    std::string().swap(order.html); // a long list's text need not stay beside its layout
+    // A long table's rows stay text, laid out one by one as they are drawn, rather than a tree of all of them.
+    const bool parsed = html->parseHtmlKeepingText(std::move(order.html));
+    std::string().swap(order.html);
     if (!parsed) {
         order.errorText = "Error parseHtml()";
         if (html->elementList() && html->elementList()->errors()->count() > 0)

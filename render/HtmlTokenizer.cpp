@@ -1,7 +1,9 @@
 // The scan of TXmlList.parse: one pass over the text that cuts it into tags and text runs.
 #include "render/XmlAsListUnit.h"
 
+#include "foundation/ErrorUnit.h"
 #include "foundation/TextChars.h"
+#include "render/CssNamedValues.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,7 +19,7 @@ std::int32_t countChar(std::string_view text, char c)
 
 } // namespace
 
-void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::int32_t>* heldBack)
+void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::int32_t>* heldBack, bool rowsAsText)
 {
     if (clearFirst)
         clear();
@@ -27,6 +29,9 @@ void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::in
     m_text = text; // text runs copy their part of it
     m_heldBack = heldBack;
     m_openBlocks.clear();
+    m_rowsAsText = rowsAsText && heldBack;
+    m_rowStart = -1;
+    m_rowOpen.clear();
     m_lineEnd = text.find('\r') != std::string_view::npos ? '\r' : '\n';
     const auto n = static_cast<std::int32_t>(text.size());
     const auto at = [&text](std::int32_t pos) { return text[static_cast<std::size_t>(pos - 1)]; };
@@ -89,6 +94,8 @@ void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::in
                     else if (tag->kind == tEndTag && !m_openBlocks.empty())
                         m_openBlocks.pop_back();
                 }
+                if (m_rowsAsText)
+                    followRow(tag); // may free the tag
                 tagStart = 0;
                 textStart = 0;
             }
@@ -100,6 +107,61 @@ void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::in
         addText(line, textStart, n);
     m_text = {};
     m_heldBack = nullptr;
+    m_rowsAsText = false;
+    m_rowStart = -1;
+    m_rowOpen.clear();
+    m_goodStyles.clear();
     std::vector<std::int8_t>().swap(m_openBlocks);
     matchEndTags();
+}
+
+void TXmlList::followRow(TXmlElement* tag)
+{
+    const auto styleReads = [this](const TXmlElement& e) {
+        const std::string style = e.getAttribute("style", true);
+        if (style.empty() || std::find(m_goodStyles.begin(), m_goodStyles.end(), style) != m_goodStyles.end())
+            return true;
+        TErrorList errors;
+        TNamedValues values(&errors);
+        values.addNamedValues(style, true);
+        if (errors.count() > 0)
+            return false;
+        m_goodStyles.push_back(style);
+        return true;
+    };
+    if (m_rowStart < 0) {
+        // The row's tag is already among the open blocks: the one before it is its container.
+        if (tag->tagId == tagTr && tag->kind == tStartTag && m_openBlocks.size() >= 2 &&
+            m_openBlocks[m_openBlocks.size() - 2] == tagTable && styleReads(*tag)) {
+            m_rowStart = tag->index();
+            m_rowOpen.assign(1, tag);
+        }
+        return;
+    }
+    const TXmlElement& open = *m_rowOpen.back();
+    if (tag->kind == tEndTag && tag->name() == open.name()) {
+        m_rowOpen.pop_back();
+        if (!m_rowOpen.empty())
+            return;
+        const std::int32_t first = m_rowStart;
+        const std::int32_t start = m_items[static_cast<std::size_t>(first)]->start;
+        const std::int32_t end = tag->end;
+        const std::int32_t line = tag->line;
+        m_rowStart = -1;
+        m_items.resize(static_cast<std::size_t>(first)); // the row's elements go at once
+        append(tRowText, line, start, end, false);
+        // Runs held back inside the row went with it.
+        while (m_heldBack && !m_heldBack->empty() && m_heldBack->back() > first)
+            m_heldBack->pop_back();
+        return;
+    }
+    const bool cell = isCellTag(tag->tagId) && tag->kind == tStartTag && m_rowOpen.size() == 1 && styleReads(*tag);
+    const bool lineBreak = tag->tagId == tagBr && (tag->kind == tStartTag || tag->kind == tEmptyTag) &&
+                           tag->attributes.empty() && m_rowOpen.size() == 2;
+    if (cell)
+        m_rowOpen.push_back(tag);
+    else if (!lineBreak) {
+        m_rowStart = -1; // the row is made of its elements
+        m_rowOpen.clear();
+    }
 }

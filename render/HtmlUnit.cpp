@@ -2,7 +2,9 @@
 
 #include "foundation/ErrorUnit.h"
 #include "render/CssFilesUnit.h"
+#include "render/StreamedRows.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,15 +54,26 @@ void THtml::dropStyleFiles()
 
 bool THtml::parseHtml(std::string_view text)
 {
+    return parse(text, false);
+}
+
+bool THtml::parseHtmlKeepingText(std::string text)
+{
+    m_sourceText = std::move(text);
+    return parse(m_sourceText, true);
+}
+
+bool THtml::parse(std::string_view text, bool rowsAsText)
+{
     if (text.empty()) {
         dropElementList();
         return true;
     }
     auto list = std::make_unique<TXmlList>();
     std::vector<std::int32_t> heldBack;
-    list->parse(text, true, &heldBack);
+    list->parse(text, true, &heldBack, rowsAsText);
     adoptElementList(list.release(), true);
-    if (!treeSkipsEveryPlace(heldBack)) {
+    if (!treeSkipsEveryPlace(heldBack) || !rowsStayText()) {
         // Where tags cross, the tokenizer's guess can put a run where the tree reads it: every run is made then.
         m_list->parse(text, true);
         computeNesting();
@@ -119,6 +132,33 @@ bool THtml::treeSkipsEveryPlace(const std::vector<std::int32_t>& places) const
                    e.kind != tStandalone && e.kind != tEmptyTag) {
             current = &e;
         }
+    }
+    return true;
+}
+
+bool THtml::rowsStayText() const
+{
+    std::vector<const TXmlElement*> tables; // those found able to
+    for (const auto& owned : *m_list) {
+        const TXmlElement& e = *owned;
+        if (e.kind != tRowText)
+            continue;
+        const TXmlElement* table = e.parent;
+        if (!table || table->tagId != tagTable || table->kind != tStartTag)
+            return false;
+        if (std::find(tables.begin(), tables.end(), table) != tables.end())
+            continue;
+        // The row's cell stands two levels below the table, and the tree adds a root. A table in another one's
+        // cell is laid out with the row that holds it.
+        int depth = 0;
+        bool nested = false;
+        for (const TXmlElement* p = table; p; p = p->parent) {
+            ++depth;
+            nested = nested || (p != table && (p->tagId == tagTable || p->tagId == tagTr || isCellTag(p->tagId)));
+        }
+        if (depth + 4 > kMaxNestingDepth || nested || !TStreamedRows::canStream(*m_list, *table))
+            return false;
+        tables.push_back(table);
     }
     return true;
 }

@@ -29,6 +29,9 @@ public:
     // Tokenizes the text and adopts the list; false when the structure check fails (also for nesting deeper than
     // kMaxNestingDepth). An empty text drops the list and answers true.
     [[nodiscard]] bool parseHtml(std::string_view text);
+    // The same, keeping the text (sourceText): a long table's rows then stay text until each is laid out; they are
+    // made elements where their table could not be laid out so.
+    [[nodiscard]] bool parseHtmlKeepingText(std::string text);
     // Adopts the list (owning it when asked), computes nesting and runs the structure check.
     [[nodiscard]] bool setElementList(TXmlList* list, bool owns);
     // The built-in sheet, then the linked sheet files and the style elements of the head, in head order.
@@ -48,9 +51,16 @@ public:
     // The text of the last failed structure check, which the user is shown; empty when it passed.
     const std::string& structureError() const { return m_structureError; }
     void setBaseFileName(std::string name) { m_baseFileName = std::move(name); }
+    // The text the list was parsed from, when the caller hands it over: a long table's rows then stay text until
+    // each is laid out (empty: every row is built with the tree).
+    void keepSourceText(std::string text) { m_sourceText = std::move(text); }
+    const std::string& sourceText() const { return m_sourceText; }
 
 private:
     void dropElementList();
+    bool parse(std::string_view text, bool rowsAsText);
+    // Whether every row kept as text stands in a table that can lay it out so.
+    bool rowsStayText() const;
     // Takes the list and computes the nesting, without the structure check.
     void adoptElementList(TXmlList* list, bool owns);
     // Whether the tree skips the text at each of these places of the list (indexes of the element after each).
@@ -68,4 +78,5 @@ private:
     TXmlList* m_list = nullptr;
     std::string m_baseFileName;
     std::string m_structureError;
+    std::string m_sourceText;
 };

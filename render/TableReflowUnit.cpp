@@ -2,6 +2,7 @@
 
 #include "render/DOMUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/StreamedRows.h"
 #include "render/XmlAsListUnit.h"
 
 #include <algorithm>
@@ -318,6 +319,11 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
 
 } // namespace
 
+std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool anywhere)
+{
+    return narrowestContent(cell, adapter, anywhere);
+}
+
 TDomTable::TDomTable() = default;
 
 TDomTable::~TDomTable() = default;
@@ -331,53 +337,80 @@ void TDomTable::build(TBlockElement& table)
     for (const TFullLines::Item& item : children->fullLines()->items()) {
         if (!item.block || item.block->tagId() != tagTr)
             continue;
-        Row row{item.block, {}};
-        if (TElementsOfBlock* cells = item.block->children(); cells && cells->fullLines())
-            for (const TFullLines::Item& cell : cells->fullLines()->items())
-                if (isCell(cell.block))
-                    row.cells.push_back(cell.block);
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(rowOf(*item.block));
     }
 }
 
-void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
+TDomTable::Row TDomTable::rowOf(TBlockElement& block)
 {
-    for (Row& row : m_rows)
-        for (TBlockElement* cell : row.cells)
-            cell->widthResolver().clearAssigned();
-    // A first row of heading cells is a list's heading: it gives way before the values below it.
-    const bool heading = m_rows.size() > 1 && !m_rows.front().cells.empty() &&
-                         std::all_of(m_rows.front().cells.begin(), m_rows.front().cells.end(),
-                                     [](const TBlockElement* cell) { return cell->tagId() == tagTh; });
+    Row row{&block, {}};
+    if (TElementsOfBlock* cells = block.children(); cells && cells->fullLines())
+        for (const TFullLines::Item& cell : cells->fullLines()->items())
+            if (isCell(cell.block))
+                row.cells.push_back(cell.block);
+    return row;
+}
+
+void TDomTable::assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter)
+{
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        TBlockElement& cell = *row.cells[i];
+        assignCell(cell, widths[i]);
+        cell.breakWordsAnywhere = adapter && cell.innerWidth < cell.widthResolver().minContent();
+    }
+    assignRow(row);
+}
+
+void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
+{
+    const bool first = m_rows++ == 0;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        TBlockElement& cell = *row.cells[i];
+        const TWidthResolver& r = cell.widthResolver();
+        const std::int32_t minimum = r.minContent() + r.extras();
+        // As the shrink keeps every cell at its minimum, a maximum CSS holds lower does not count below it.
+        const std::int32_t maximum = std::max(minimum, r.resolveOuter(TWidthResolver::maximum));
+        if (first) {
+            const std::int32_t broken =
+                adapter && r.minContent() > 0 ? narrowestContent(cell, *adapter, false) + r.extras() : minimum;
+            m_first.push_back({minimum, maximum, broken, cell.tagId() == tagTh});
+            continue;
+        }
+        if (m_valuesMinimum.size() <= i) {
+            m_valuesMinimum.resize(i + 1, 0);
+            m_valuesMaximum.resize(i + 1, 0);
+        }
+        m_valuesMinimum[i] = std::max(m_valuesMinimum[i], minimum);
+        m_valuesMaximum[i] = std::max(m_valuesMaximum[i], maximum);
+    }
+}
+
+bool TColumnGather::heading() const
+{
+    return m_rows > 1 && !m_first.empty() &&
+           std::all_of(m_first.begin(), m_first.end(), [](const Cell& c) { return c.th; });
+}
+
+std::vector<TColumnStages> TColumnGather::stages() const
+{
+    const bool isHeading = heading();
     std::vector<TColumnStages> columns;
-    for (std::size_t i = 0;; ++i) {
-        bool found = false;
+    for (std::size_t i = 0; i < std::max(m_first.size(), m_valuesMinimum.size()); ++i) {
         std::int32_t headingMinimum = 0;
         std::int32_t headingMaximum = 0;
         std::int32_t headingBroken = 0;
-        std::int32_t valuesMinimum = 0;
-        std::int32_t valuesMaximum = 0;
-        for (const Row& row : m_rows) {
-            if (i >= row.cells.size())
-                continue;
-            TBlockElement& cell = *row.cells[i];
-            TWidthResolver& r = cell.widthResolver();
-            const std::int32_t minimum = r.minContent() + r.extras();
-            // As the shrink keeps every cell at its minimum, a maximum CSS holds lower does not count below it.
-            const std::int32_t maximum = std::max(minimum, r.resolveOuter(TWidthResolver::maximum));
-            if (heading && &row == &m_rows.front()) {
-                headingMinimum = minimum;
-                headingMaximum = maximum;
-                headingBroken =
-                    adapter && r.minContent() > 0 ? narrowestContent(cell, *adapter, false) + r.extras() : minimum;
+        std::int32_t valuesMinimum = i < m_valuesMinimum.size() ? m_valuesMinimum[i] : 0;
+        std::int32_t valuesMaximum = i < m_valuesMaximum.size() ? m_valuesMaximum[i] : 0;
+        if (i < m_first.size()) {
+            if (isHeading) {
+                headingMinimum = m_first[i].minimum;
+                headingMaximum = m_first[i].maximum;
+                headingBroken = m_first[i].broken;
             } else {
-                valuesMinimum = std::max(valuesMinimum, minimum);
-                valuesMaximum = std::max(valuesMaximum, maximum);
+                valuesMinimum = std::max(valuesMinimum, m_first[i].minimum);
+                valuesMaximum = std::max(valuesMaximum, m_first[i].maximum);
             }
-            found = true;
         }
-        if (!found)
-            break;
         TColumnStages c{};
         c[stageMaximum] = std::max(headingMaximum, valuesMaximum);
         c[stageHeadingWrapped] = std::max(headingMinimum, valuesMaximum);
@@ -387,6 +420,20 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
         c[stageCrumbs] = c[stageValuesWrapped];
         columns.push_back(c);
     }
+    return columns;
+}
+
+void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
+{
+    for (Row& row : m_rows)
+        for (TBlockElement* cell : row.cells)
+            cell->widthResolver().clearAssigned();
+    TStreamedRows* const streamed = table.streamedRows();
+    TColumnGather gathered;
+    for (const Row& row : m_rows)
+        gathered.addRow(row, adapter);
+    const TColumnGather& gather = streamed ? streamed->columns() : gathered;
+    std::vector<TColumnStages> columns = gather.stages();
 
     TWidthResolver& tableWidth = table.widthResolver();
     std::int32_t cssWidth = tableWidth.resolve(TWidthResolver::cssOnly) - tableWidth.extras();
@@ -395,10 +442,14 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     else
         cssWidth = 0;
     const std::int32_t target = cssWidth > 0 && cssWidth < offeredWidth ? cssWidth : offeredWidth;
-    const std::size_t firstRowCells = m_rows.empty() ? 0 : m_rows.front().cells.size();
+    const std::size_t firstRowCells = gather.firstRowCells();
     // A column's narrowest when its cells' words break: a cell cannot go below it where its minimum is no more than
     // the column's so far, so such a cell is not measured (a long list's cells are mostly short).
     const auto measureBreaks = [&](std::vector<TColumnStages>& stages) {
+        if (streamed) {
+            streamed->measureBreaks(stages, *adapter);
+            return;
+        }
         for (std::size_t i = 0; i < stages.size(); ++i) {
             for (const TColumnStage stage : {stageValuesBroken, stageCrumbs}) {
                 std::int32_t floor = 0;
@@ -418,14 +469,10 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
         fitColumnWidths(std::move(columns), firstRowCells, target, cssWidth,
                         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr);
 
-    for (const Row& row : m_rows) {
-        for (std::size_t i = 0; i < row.cells.size(); ++i) {
-            TBlockElement& cell = *row.cells[i];
-            assignCell(cell, widths.widths[i]);
-            cell.breakWordsAnywhere = adapter && cell.innerWidth < cell.widthResolver().minContent();
-        }
-        assignRow(row);
-    }
+    for (const Row& row : m_rows)
+        assignWidths(row, widths.widths, adapter);
+    if (streamed)
+        streamed->setColumnWidths(widths.widths, adapter);
     tableWidth.assign(widths.tableWidth);
 }
 
@@ -445,7 +492,7 @@ std::int32_t TDomTable::equaliseRow(const Row& row)
 
 void TDomTable::equaliseRowHeights(TBlockElement& table)
 {
-    std::int64_t sum = 0;
+    std::int64_t sum = table.streamedRows() ? table.streamedRows()->heightSum() : 0;
     for (const Row& row : m_rows)
         sum += equaliseRow(row);
     table.innerHeight = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));

@@ -70,6 +70,9 @@ TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter);
 // How narrow the word gets when it breaks into pieces of at least three characters (a shorter word, a number or a
 // date stays whole), or, with anywhere, between any characters (a number or a date still whole).
 double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool anywhere);
+// How narrow a cell's content gets when its own words break (pieces of three, or with anywhere between any
+// characters); a nested block at its minimum.
+std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool anywhere);
 // Where a word breaks to fit room: the end of each piece but the last, every piece at least three characters and as
 // long as fits; empty when that cannot be (the caller then breaks it between any characters).
 std::vector<std::size_t> piecesOfThree(const TWordCharacters& characters, double room);
@@ -89,6 +92,11 @@ public:
     TDomTable& operator=(const TDomTable&) = delete;
 
     void build(TBlockElement& table);
+    // The row and its cells, from a "tr" block's flow items.
+    static Row rowOf(TBlockElement& row);
+    // Gives the row's cells the columns' outer widths, and the row their sum; a cell narrower than its longest
+    // word breaks its words (only with an adapter to measure them).
+    static void assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter);
     // Spreads the offered width over the columns and assigns the widths to cells, rows and the table; the adapter
     // measures the characters of words that may have to break (without one, no word breaks).
     void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter);
@@ -107,4 +115,29 @@ public:
 
 private:
     std::vector<Row> m_rows;
+};
+
+// What the reflow reads of a table's rows, gathered row by row: the first row's cells apart (a heading when all are
+// "th" and more rows follow), the largest minimum and maximum of every column below it.
+class TColumnGather
+{
+public:
+    void addRow(const TDomTable::Row& row, TOutputAdapter* adapter);
+    std::size_t rows() const { return m_rows; }
+    std::size_t firstRowCells() const { return m_first.size(); }
+    bool heading() const;
+    // Per column up to the widest row: the widths of each stage but the last two (measured only when needed).
+    std::vector<TColumnStages> stages() const;
+
+private:
+    struct Cell {
+        std::int32_t minimum = 0;
+        std::int32_t maximum = 0;
+        std::int32_t broken = 0; // the minimum with the words broken into pieces of three
+        bool th = false;
+    };
+    std::size_t m_rows = 0;
+    std::vector<Cell> m_first;
+    std::vector<std::int32_t> m_valuesMinimum; // the rows after the first
+    std::vector<std::int32_t> m_valuesMaximum;
 };

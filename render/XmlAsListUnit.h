@@ -25,6 +25,7 @@ enum TXmlKind : std::int32_t {
     tStandalone = 5, // declaration, or a start tag that needs no end tag
     tEmptyTag = 6,   // written with "/" before ">"
     tEndTag = 7,
+    tRowText = 8, // a table row kept as its source text: start at its "<tr", end at the ">" of its end tag
 };
 
 // The tag vocabulary; every other name is tagOther. 8, 15, 16 and 17 are not assigned.
@@ -169,7 +170,11 @@ public:
     // is not made (the tree skips such runs, and a long table has one between every two cells); heldBack gets the
     // index of the element after each, in order. Tags that cross can make that guess wrong: the caller checks it
     // against the paired tags.
-    void parse(std::string_view text, bool clear, std::vector<std::int32_t>* heldBack = nullptr);
+    // With rowsAsText (and heldBack) a row that stands directly in a table, as far as the tags before it tell, and
+    // holds only cells of text and line breaks whose tags nest and whose style attributes read without error, is
+    // one tRowText element once its end tag is read: a long table's rows never stand as elements all at once.
+    void parse(std::string_view text, bool clear, std::vector<std::int32_t>* heldBack = nullptr,
+               bool rowsAsText = false);
     // Pairs end tags with start tags, first by the names as written, then without case; the first end tag left
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();
@@ -197,11 +202,18 @@ private:
     TXmlElement* append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end, bool apart);
     void addText(std::int32_t line, std::int32_t start, std::int32_t end);
     bool pairingPass(bool ignoreCase);
+    // Follows the tags of a row that may stay text; the row's elements become one at its end tag.
+    void followRow(TXmlElement* tag);
 
     std::string_view m_text; // the text being parsed, only during parse
     // Only during parse: the block and cell tags open so far, and where the runs held back go.
     std::vector<std::int8_t> m_openBlocks;
     std::vector<std::int32_t>* m_heldBack = nullptr;
+    // Only during parse with rows as text: the row followed (its start tag's index, or -1) and its open tags.
+    bool m_rowsAsText = false;
+    std::int32_t m_rowStart = -1;
+    std::vector<const TXmlElement*> m_rowOpen;
+    std::vector<std::string> m_goodStyles;
     char m_lineEnd = '\r';
     THtml* m_document = nullptr;
     std::unique_ptr<TErrorList> m_errors;

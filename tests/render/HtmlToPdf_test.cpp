@@ -6,8 +6,11 @@
 #include "support/TestPaths.h"
 #include "FontFolderScope.h"
 #include "render/ElementPool.h"
+#include "render/HtmlRenderingUnit.h"
 #include "render/HtmlToPdf.h"
 #include "render/HtmlUnit.h"
+#include "render/OutputAdapterForPdfUnit.h"
+#include "render/PdfDocument.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -210,13 +213,178 @@ TEST_F(HtmlToPdfTest, ALongTablesRowsGoAsTheirPagesAreDrawn)
     };
     const std::string file = render(order);
     ASSERT_GT(slabs.size(), 20u);
-    // What stays in use at the last page is the last rows and the slabs shared with what lives on (the held tree
-    // kept every slab to the end).
-    EXPECT_LT(slabs.back(), slabs.front() * 2 / 3) << slabs.front();
+    // What stays in use at the last page is the last rows and the slabs shared with what lives on: no more than at
+    // the first page (rows held once drawn would add slabs page by page).
+    EXPECT_LE(slabs.back(), slabs.front() + 1) << slabs.front();
     const std::string text = tool("pdftotext", {"-layout", file, "-"});
     EXPECT_TRUE(std::regex_search(text, std::regex("Nummer *Bezeichnung *Inhaber"))) << text.substr(0, 500);
     EXPECT_TRUE(std::regex_search(text, std::regex("Zeile " + std::to_string(kRows) + " *Haupteingang Süd")));
 }
+
+// A long table's parse, layout and drawing hold a page's worth of its rows, not elements or a tree of all of them:
+// from the parse to the last page, the pool holds no more for four times the rows.
+TEST_F(HtmlToPdfTest, ALongTablesLayoutHoldsAPagesWorthOfRows)
+{
+    const auto peakSlabs = [this](int rows) {
+        std::string html = "<html><body><h1>Schlüssel und Inhaber</h1><table width=\"100%\"><thead><tr>"
+                           "<th>Nummer</th><th>Bezeichnung</th><th>Inhaber</th></tr></thead><tbody>";
+        for (int row = 1; row <= rows; ++row)
+            html += "<tr><td>Zeile " + std::to_string(row) +
+                    "</td><td style=\"text-align:right;\">Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td>"
+                    "</tr>\r\n";
+        html += "</tbody></table><p>Ende der Liste</p></body></html>";
+        TRenderOrder order = renderOrder(html);
+        std::size_t peak = 0; // the pool's slabs in use after each stage and page
+        order.progress = [&peak](int) { peak = std::max(peak, elementpool::slabCount()); };
+        const std::string file = render(order);
+        const std::string text = tool("pdftotext", {"-layout", file, "-"});
+        EXPECT_TRUE(std::regex_search(text, std::regex("Zeile " + std::to_string(rows) + " *Haupteingang Süd")));
+        EXPECT_NE(text.find("Ende der Liste"), std::string::npos);
+        return peak;
+    };
+    const std::size_t shorter = peakSlabs(2000);
+    const std::size_t longer = peakSlabs(8000);
+    EXPECT_LE(longer, shorter + 1) << shorter;
+}
+
+// How a test document's tables get their rows.
+enum class Rows {
+    tree,       // built with the whole tree
+    afterParse, // kept as text from the parsed elements (the document's text handed over after the parse)
+    fromParse,  // kept as text by the parse itself
+};
+
+// The PDF of a document laid out as a whole tree, or with its tables' rows kept as text and laid out one by one
+// as they are drawn.
+std::string pdfBytes(const std::string& text, Rows rows, int& tablesOfTextRows)
+{
+    TPdfDocument document(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop);
+    auto html = std::make_unique<THtml>();
+    if (rows == Rows::fromParse ? !html->parseHtmlKeepingText(text) : !html->parseHtml(text))
+        return "not parsed";
+    html->collectStyleSheets();
+    if (rows == Rows::afterParse)
+        html->keepSourceText(text);
+    auto adapter = std::make_unique<TPdfAdapter>();
+    adapter->setDocument(&document, document.addSection());
+    adapter->addPage();
+    (void)adapter->GotoPage(0, false);
+    adapter->setMargins(16, 15, 16, 22);
+    THtmlRenderer renderer;
+    renderer.setAdapter(adapter.release(), true);
+    renderer.setHtml(html.release(), true);
+    if (!isOk(renderer.transferHtmlToDOM(true)) || !renderer.body())
+        return "no tree";
+    tablesOfTextRows = 0;
+    std::vector<const TBlockElement*> blocks{renderer.body()};
+    while (!blocks.empty()) {
+        const TBlockElement* block = blocks.back();
+        blocks.pop_back();
+        tablesOfTextRows += block->streamedRows() ? 1 : 0;
+        for (int i = 0; block->children() && i < block->children()->count(); ++i)
+            if (const auto* child = dynamic_cast<const TBlockElement*>(block->children()->item(i)))
+                blocks.push_back(child);
+    }
+    if (!renderer.layout(true))
+        return "not laid out";
+    renderer.positionPass();
+    renderer.releaseLines();
+    if (!renderer.paginate())
+        return "not paginated";
+    renderer.drawPages({}, true);
+    std::string bytes;
+    (void)document.saveToString(bytes);
+    return bytes;
+}
+
+std::string rowsOf(int count, const std::string& cells)
+{
+    std::string rows;
+    for (int row = 1; row <= count; ++row)
+        rows += "<tr><td>" + std::to_string(row) + "</td>" + cells + "</tr>\r\n";
+    return rows;
+}
+
+struct RowsAsTextCase {
+    const char* name;
+    std::string html;
+    int tablesOfTextRows;
+};
+
+class RowsAsTextTest : public HtmlToPdfTest, public ::testing::WithParamInterface<RowsAsTextCase>
+{
+};
+
+// Rows kept as text and laid out as they are drawn give the PDF of the whole tree, byte for byte.
+TEST_P(RowsAsTextTest, GiveTheSamePdfAsTheWholeTree)
+{
+    int tables = -1;
+    const std::string tree = pdfBytes(GetParam().html, Rows::tree, tables);
+    EXPECT_EQ(tables, 0);
+    ASSERT_GT(tree.size(), 1000u) << tree;
+    for (const Rows rows : {Rows::afterParse, Rows::fromParse}) {
+        const std::string streamed = pdfBytes(GetParam().html, rows, tables);
+        EXPECT_EQ(tables, GetParam().tablesOfTextRows) << static_cast<int>(rows);
+        EXPECT_TRUE(tree == streamed) << static_cast<int>(rows) << ": " << tree.size() << " " << streamed.size();
+    }
+}
+
+const std::string kListHead = "<html><head><style>td,th {vertical-align:top; padding-right:1em;}</style></head><body>"
+                              "<h1>Schlüssel und Inhaber</h1>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RowsAsTextTest,
+    ::testing::Values(
+        RowsAsTextCase{"HeadingAndLongList",
+                       kListHead +
+                           "<table width=\"100%\"><thead><tr><th style=\"text-align:left;\">Nr</th>"
+                           "<th>Bezeichnung</th><th style=\"text-align:right;\">Anzahl</th></tr></thead>"
+                           "<tbody>\r\n" +
+                           rowsOf(400, "<td>Haupteingang Süd</td><td style=\"text-align:right;\">12</td>") +
+                           "</tbody></table><p>Ende der Liste</p></body></html>",
+                       1},
+        RowsAsTextCase{"WordsBrokenInNarrowColumns",
+                       kListHead + "<table>" +
+                           rowsOf(150, std::string(12, ' ') + "<td>Schlüsselübergabeprotokollnummer</td>"
+                                                              "<td>Hauptschließanlagenverwaltung Zylinder</td>"
+                                                              "<td>Generalhauptschlüsselberechtigung</td>"
+                                                              "<td>Gebäudeverwaltungsabteilung Süd</td>"
+                                                              "<td>Sicherheitsbereichszugangskontrolle</td>"
+                                                              "<td>13.12.2026</td><td>Ausgabequittung</td>") +
+                           "</table></body></html>",
+                       1},
+        RowsAsTextCase{"BreaksUnevenRowsAndTwoTables",
+                       kListHead + "<p>Vorab</p><div><table border=\"1\">" +
+                           rowsOf(120, "<td>Zimmer 12<br>1. OG</td><td>&amp; mehr</td>") +
+                           "<tr><td>nur eine Zelle</td></tr></table></div><table>" +
+                           rowsOf(90, "<td>Tür</td><td>Gebäude</td><td>Raum</td><td>Etage</td>") +
+                           "</table><p>Ende</p></body></html>",
+                       2},
+        RowsAsTextCase{"TableStartingOnALaterPage",
+                       [] {
+                           std::string html = kListHead;
+                           for (int i = 0; i < 70; ++i)
+                               html += "<p>Absatz " + std::to_string(i) + " vor der Tabelle</p>";
+                           return html + "<table>" + rowsOf(200, "<td>Haupteingang</td><td>Süd</td>") +
+                                  "</table></body></html>";
+                       }(),
+                       1},
+        RowsAsTextCase{"OneCellWithATagKeepsTheWholeTableATree",
+                       kListHead + "<table>" + rowsOf(60, "<td>Haupteingang</td>") + "<tr><td><b>fett</b></td></tr>" +
+                           rowsOf(20, "<td>Süd</td>") + "</table></body></html>",
+                       0},
+        RowsAsTextCase{"ATableInACellStaysATree",
+                       kListHead + "<table border=\"1\"><tr><td>außen</td><td><table>" + rowsOf(80, "<td>innen</td>") +
+                           "</table></td></tr></table></body></html>",
+                       0},
+        RowsAsTextCase{"InABlockAlignedToItsBottom",
+                       kListHead + "<div style=\"vertical-align:bottom; height:3000px\"><p>oben</p><table>" +
+                           rowsOf(70, "<td>Zeile</td><td>mit Text</td>") + "</table></div></body></html>",
+                       1},
+        RowsAsTextCase{"ACellWithATagStaysATree",
+                       kListHead + "<table>" + rowsOf(60, "<td><b>fett</b> und mehr</td>") + "</table></body></html>",
+                       0}),
+    [](const ::testing::TestParamInfo<RowsAsTextCase>& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
     const char* name;

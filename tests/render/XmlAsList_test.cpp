@@ -339,3 +339,56 @@ INSTANTIATE_TEST_SUITE_P(
     }));
 
 } // namespace
+
+struct RowTextCase {
+    const char* what;
+    std::string html;
+    std::string expected; // tags by name, "R start-end" for a row kept as text
+    std::vector<std::int32_t> heldBack;
+};
+
+class RowTextTest : public ::testing::TestWithParam<RowTextCase>
+{
+};
+
+// Asked to, the tokenizer makes a row of text cells directly in a table one element spanning the row's text, and
+// keeps every other row as its elements.
+TEST_P(RowTextTest, ARowOfTextCellsIsOneElement)
+{
+    TXmlList list;
+    std::vector<std::int32_t> heldBack;
+    list.parse(GetParam().html, true, &heldBack, true);
+    std::string shown;
+    for (int i = 0; i < list.count(); ++i) {
+        const TXmlElement& e = *list.item(i);
+        shown += shown.empty() ? "" : " ";
+        if (e.kind == tRowText)
+            shown += "R " + std::to_string(e.start) + "-" + std::to_string(e.end);
+        else if (e.kind == tText)
+            shown += "'" + e.text() + "'";
+        else
+            shown += (e.kind == tEndTag ? "/" : "") + e.name();
+    }
+    EXPECT_EQ(shown, GetParam().expected) << GetParam().what;
+    EXPECT_EQ(heldBack, GetParam().heldBack) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowTextTest,
+    ::testing::ValuesIn(std::vector<RowTextCase>{
+        {"text cells, line breaks and styles; the runs between them go with the row",
+         "<table><tr> <td>a</td> <td>b<br>c</td></tr> <tr><th style=\"text-align:left;\">x</th></tr></table>",
+         "table R 8-43 R 45-88 /table",
+         {2}},
+        {"in the table's inline tags",
+         "<table><tbody><tr><td>a</td></tr></tbody></table>",
+         "table tbody R 15-33 /tbody /table",
+         {}},
+        {"a tag in a cell", "<table><tr><td><b>a</b></td></tr></table>", "table tr td b 'a' /b /td /tr /table", {}},
+        {"a cell left open", "<table><tr><td>a</tr></table>", "table tr td 'a' /tr /table", {}},
+        {"a row outside a table", "<div><tr><td>a</td></tr></div>", "div tr td 'a' /td /tr /div", {}},
+        {"the inner table's row in a cell",
+         "<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>",
+         "table tr td table R 23-41 /table /td /tr /table",
+         {}},
+    }));
