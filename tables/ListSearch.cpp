@@ -394,8 +394,12 @@ public:
         else
             ++m_words[at->second].second;
     }
-    void writeBack()
+    // With dropSingles the words seen once are left out before the sort, as the finished list drops them: a list
+    // of numbered records has a word per line, nearly all seen once.
+    void writeBack(bool dropSingles)
     {
+        if (dropSingles)
+            std::erase_if(m_words, [](const auto& word) { return word.second == 0; });
         std::stable_sort(m_words.begin(), m_words.end(),
                          [](const auto& a, const auto& b) { return compareIgnoringAsciiCase(a.first, b.first) < 0; });
         m_list.setSorted(false);
@@ -533,7 +537,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
             ProcessMessagesCounted();
             if (*cancelCounter != startValue) {
                 if (words)
-                    words->writeBack();
+                    words->writeBack(false);
                 return nullptr;
             }
         }
@@ -581,7 +585,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     if (progress)
         progress(ids->count(), ids->count());
     if (words) {
-        words->writeBack();
+        words->writeBack(true);
         finishWordList(*wordList);
     }
     auto result = std::make_unique<TStringList>();
@@ -648,7 +652,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         }
     }
     out.lines = sortedLines(fill, lines);
-    words.writeBack();
+    words.writeBack(true);
     finishWordList(*out.words);
     return out;
 }
