@@ -7,6 +7,9 @@
 #include "foundation/NumberParse.h"
 #include "store/StoredValue.h"
 
+#include <memory>
+#include <vector>
+
 namespace
 {
 
@@ -25,6 +28,37 @@ const std::string& listTextOf(const TRecordIndex& index, std::int32_t id)
     const TRecordIndex::Entry* entry = index.find(id);
     return entry ? entry->listText : empty;
 }
+
+// The record lines parsed for list texts, one list per nesting level (a formatter may ask for another record's
+// text): a fill makes the texts of a whole kind, and a list parsed into again reuses its items' strings instead of
+// allocating them anew for every record.
+class TParsedLine
+{
+public:
+    TParsedLine()
+    {
+        if (pool().size() <= depth())
+            pool().push_back(std::make_unique<TQStringList>());
+        m_fields = pool()[depth()++].get();
+    }
+    ~TParsedLine() { --depth(); }
+    TParsedLine(const TParsedLine&) = delete;
+    TParsedLine& operator=(const TParsedLine&) = delete;
+    TQStringList& fields() { return *m_fields; }
+
+private:
+    static std::vector<std::unique_ptr<TQStringList>>& pool()
+    {
+        static std::vector<std::unique_ptr<TQStringList>> lists;
+        return lists;
+    }
+    static std::size_t& depth()
+    {
+        static std::size_t level = 0;
+        return level;
+    }
+    TQStringList* m_fields;
+};
 
 } // namespace
 
@@ -131,7 +165,8 @@ void TMiniDB::makeStaleListText(std::int32_t id)
     } else if (id == m_currentId) {
         text = formatItem(id, false, kListTextMode);
     } else {
-        TQStringList fields;
+        TParsedLine parsed;
+        TQStringList& fields = parsed.fields();
         fields.setCommaText((*m_records)[line]);
         keepingCurrent([&] { text = formatter(*this, id, fields, kListTextMode); });
     }

@@ -1,5 +1,6 @@
 #include "tables/ListSearch.h"
 
+#include "foundation/CollationPrimaries.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LocaleCollator.h"
 #include "foundation/MessagePump.h"
@@ -138,9 +139,12 @@ const QCollator& nameCollator()
 
 // A list line's sort key in collation order, cached. A key's markers keep their meaning under the collation: U+00FF
 // ("sorts last") becomes U+FFFF, which sorts after every letter, and the control character before the record id
-// becomes U+FFFE, which sorts before everything, so a name comes before the longer names it begins. rank is the
-// key's place among the distinct keys of the sort named by ranking.
+// becomes U+FFFE, which sorts before everything, so a name comes before the longer names it begins. The key's
+// first-level run decides most comparisons; the collation key is made only for a comparison the run leaves open.
+// rank is the key's place among the distinct keys of the sort named by ranking.
 struct TCachedKey {
+    const std::string* text = nullptr;
+    TCollationPrimaries::TRun primaries;
     std::optional<QCollatorSortKey> key;
     std::uint64_t fill = 0;
     std::uint64_t ranking = 0;
@@ -160,12 +164,41 @@ QCollatorSortKey makeKey(const QString& text)
     return nameCollator().sortKey(text);
 }
 
-QCollatorSortKey makeCollationKey(const std::string& key)
+const TCollationPrimaries& namePrimaries()
 {
-    QString text = QString::fromUtf8(key);
-    text.replace(QChar(0x00FF), QChar(0xFFFF));
-    text.replace(QChar(0x0001), QChar(0xFFFE));
-    return makeKey(text);
+    static const TCollationPrimaries primaries = [] {
+        TCollationPrimaries made(nameCollator());
+        made.alias(0x00FF, 0xFFFF);
+        made.alias(0x0001, 0xFFFE);
+        return made;
+    }();
+    return primaries;
+}
+
+// A new cache entry: its first-level run now, its collation key when a comparison needs it.
+void startKey(TCachedKey& entry, const std::string& key)
+{
+    ++gCollationKeysMade;
+    entry.text = &key;
+    entry.primaries = namePrimaries().runOf(key);
+}
+
+const QCollatorSortKey& collationKeyOf(TCachedKey& entry)
+{
+    if (!entry.key) {
+        QString text = QString::fromUtf8(*entry.text);
+        text.replace(QChar(0x00FF), QChar(0xFFFF));
+        text.replace(QChar(0x0001), QChar(0xFFFE));
+        entry.key = nameCollator().sortKey(text);
+    }
+    return *entry.key;
+}
+
+int compareKeys(TCachedKey& a, TCachedKey& b)
+{
+    if (const std::optional<int> decided = TCollationPrimaries::decide(a.primaries, b.primaries))
+        return *decided;
+    return collationKeyOf(a).compare(collationKeyOf(b));
 }
 
 std::int64_t gCollationKeysCompared = 0;
@@ -191,6 +224,7 @@ public:
         TFill(const TFill&) = delete;
         TFill& operator=(const TFill&) = delete;
         TCachedKey* keyOf(std::string sortKey) { return m_cache.keyOf(*this, std::move(sortKey)); }
+        void expect(std::size_t lines) { m_keys.reserve(lines); }
         // Closes the fill; its keys are the list's sequence for the next fill.
         void end() { m_cache.endFill(*this); }
 
@@ -217,7 +251,7 @@ private:
         const auto [at, added] = m_entries.try_emplace(std::move(sortKey));
         TCachedKey& entry = at->second;
         if (added)
-            entry.key = makeCollationKey(at->first);
+            startKey(entry, at->first);
         use(entry, added);
         fill.m_keys.emplace_back(&at->first, &entry);
         return &entry;
@@ -307,7 +341,7 @@ template <class Line> std::vector<Line> sortedLines(TCollationKeyCache::TFill& f
             order.push_back(i);
         const auto less = [&keyed](std::size_t a, std::size_t b) {
             ++gCollationKeysCompared;
-            return keyed[a].key->key->compare(*keyed[b].key->key) < 0;
+            return compareKeys(*keyed[a].key, *keyed[b].key) < 0;
         };
         std::stable_sort(order.begin(), order.end(), less);
         const std::uint64_t newRanking = ++gRankings;
@@ -360,8 +394,12 @@ public:
         else
             ++m_words[at->second].second;
     }
-    void writeBack()
+    // With dropSingles the words seen once are left out before the sort, as the finished list drops them: a list
+    // of numbered records has a word per line, nearly all seen once.
+    void writeBack(bool dropSingles)
     {
+        if (dropSingles)
+            std::erase_if(m_words, [](const auto& word) { return word.second == 0; });
         std::stable_sort(m_words.begin(), m_words.end(),
                          [](const auto& a, const auto& b) { return compareIgnoringAsciiCase(a.first, b.first) < 0; });
         m_list.setSorted(false);
@@ -484,6 +522,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     lines.reserve(static_cast<std::size_t>(ids->count()));
     TListedIds inResult(lines.capacity());
     TCollationKeyCache::TFill fill(keyCache(), listOf(kind, keyMode, false));
+    fill.expect(lines.capacity());
     std::optional<TWordCounts> words;
     if (wordList) {
         prepareWordList(*wordList, ids->count() / 2);
@@ -498,7 +537,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
             ProcessMessagesCounted();
             if (*cancelCounter != startValue) {
                 if (words)
-                    words->writeBack();
+                    words->writeBack(false);
                 return nullptr;
             }
         }
@@ -546,7 +585,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     if (progress)
         progress(ids->count(), ids->count());
     if (words) {
-        words->writeBack();
+        words->writeBack(true);
         finishWordList(*wordList);
     }
     auto result = std::make_unique<TStringList>();
@@ -613,7 +652,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         }
     }
     out.lines = sortedLines(fill, lines);
-    words.writeBack();
+    words.writeBack(true);
     finishWordList(*out.words);
     return out;
 }

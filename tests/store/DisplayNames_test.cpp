@@ -123,6 +123,38 @@ TEST_F(DisplayNamesTest, SwappedFormatterIsReturnedAndRestores)
     EXPECT_EQ(db.setNameBuilder(4, nullptr), &nameWithSecond);
 }
 
+// A formatter that asks for another record's list text while its own record's items are in hand: the other
+// record's line is parsed as well, and the first record's items stay as they were (every stale text of a kind,
+// one after another, and once more after a rebuild).
+std::string doorWithBuildingsListText(TMiniDB& db, std::int32_t id, const TQStringList& fields, char mode)
+{
+    const std::string house = db.getListText(db.firstLink(id, 2), false);
+    return decoded(fields, "n") + mode + house + "/" + decoded(fields, "flr");
+}
+
+TEST_F(DisplayNamesTest, AFormatterReadingAnotherRecordsListTextKeepsItsOwnItems)
+{
+    openEmpty();
+    db.setFormatter(2, upperName);
+    db.setFormatter(3, doorWithBuildingsListText);
+    std::vector<std::pair<std::int32_t, std::string>> doors;
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t building = db.newNamedRecord(2, "haus " + std::to_string(i), "");
+        for (int j = 0; j < 2; ++j) {
+            const std::string name = "T\xC3\xBCr " + std::to_string(i) + std::to_string(j);
+            const std::int32_t door = db.newNamedRecord(3, name, "");
+            db.setField(door, "flr", "OG " + std::to_string(j));
+            db.link(door, building, 3, 2);
+            doors.emplace_back(door, name + "\tHAUS " + std::to_string(i) + "/OG " + std::to_string(j));
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        db.rebuildListTexts();
+        for (const auto& [door, text] : doors)
+            EXPECT_EQ(db.getListText(door, false), text) << round;
+    }
+}
+
 TEST_F(DisplayNamesTest, FillStringsAndJoinDisplayNames)
 {
     openEmpty();

@@ -5,6 +5,7 @@
 #include "store/CoreModelTestSupport.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/LocaleCollator.h"
 #include "foundation/MessagePump.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
@@ -452,6 +453,79 @@ TEST_F(RecordListsTest, ARefillOrdersItsLinesWithoutComparingKeysAgain)
     const auto [refilled, refilledCompares] = fill("");
     EXPECT_EQ(refilledCompares, 0);
     EXPECT_EQ(refilled, expected);
+}
+
+// The order a list shows is the collator's order of its lines' sort keys, as when every key was a collation key:
+// names in either case, with umlauts, sharp s, accents given apart, numbers plain and padded, tabs, names that
+// begin others, names alike in all but case or accent, a key sorted last, and characters beyond Latin-1.
+TEST_F(RecordListsTest, LinesComeInTheCollatorsOrderOfTheirSortKeys)
+{
+    const std::vector<std::string> stems = {"M\xC3\xBCller",
+                                            "Muller",
+                                            "MULLER",
+                                            "m\xC3\xBCller",
+                                            "Mu\xCC\x88ller",
+                                            "Stra\xC3\x9F"
+                                            "e",
+                                            "Strasse",
+                                            "\xC3\x96ztu\xCC\x88rk",
+                                            "Ozturk",
+                                            "T\xC3\xBCr",
+                                            "Tur",
+                                            "Raum",
+                                            "raum",
+                                            "Raum\t2. OG",
+                                            "\xE2\x82\xAC-Fach",
+                                            "Zylinder",
+                                            "\xC3\x84rztezimmer",
+                                            "Arztezimmer",
+                                            "",
+                                            "\xC3\xA9tage"};
+    const std::vector<std::string> tails = {"", " 1", " 2", " 10", " 9a", " 100", "-B", " \xC3\xA4", " A"};
+    TItemList all;
+    std::vector<std::int32_t> ids;
+    for (const std::string& stem : stems)
+        for (const std::string& tail : tails)
+            if (!(stem + tail).empty()) {
+                ids.push_back(named(8, stem + tail));
+                (void)all.add(ids.back());
+            }
+    // A key that sorts last, as the list keys of keys without a type do.
+    ids.push_back(named(8, "\xC3\xBF"
+                           "Ende"));
+    (void)all.add(ids.back());
+    db.rebuildListTexts();
+    for (bool natural : {false, true}) {
+        NaturalSortKinds[8] = natural;
+        SelectSortCompare(8);
+        std::vector<std::pair<QString, std::int32_t>> keyed;
+        for (std::int32_t id : ids) {
+            std::string key;
+            std::uint8_t kind = 8;
+            std::string text = db.getListText(id, false);
+            std::int32_t mother = 0;
+            std::string motherText;
+            std::string motherKey;
+            ListSortKeyBuilder(key, id, kind, text, false, mother, motherText, motherKey);
+            QString collated = QString::fromUtf8(key);
+            collated.replace(QChar(0x00FF), QChar(0xFFFF));
+            collated.replace(QChar(0x0001), QChar(0xFFFE));
+            keyed.emplace_back(collated, id);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return localeCollator(false).compare(a.first, b.first) < 0;
+        });
+        Lines expected;
+        for (const auto& [key, id] : keyed)
+            expected.emplace_back(db.getListText(id, false), id);
+
+        // The first fill and a refill, which orders by the places the first one gave.
+        for (int fill = 0; fill < 2; ++fill)
+            EXPECT_EQ(linesOf(FilterItemsBySearch(8, &all, "", false, false, false, kAll, nullptr, nullptr).get()),
+                      expected)
+                << "natural " << natural << ", fill " << fill;
+    }
+    ResetViewSort();
 }
 
 // Sorts of names make one collation key per name, not two per comparison, in the order CompareNames gives.
