@@ -2,6 +2,8 @@
 
 #include "foundation/BoxesAfterAccess.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/ShellPages.h"
@@ -25,6 +27,13 @@ namespace
 {
 
 constexpr int kPleaseWaitText = 45;
+constexpr int kCancelText = 148;
+
+TLngUnitTexts& bulkTexts()
+{
+    static TLngUnitTexts table("BulkChange", {{1, "Abgebrochen: es wurde nichts gespeichert."}});
+    return table;
+}
 
 // No change-log lines while the object lives; when it ends, each record changed meanwhile is logged once by the next
 // save (at once outside a bracket), with the state that save writes.
@@ -152,14 +161,27 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         // and lines its logs did not take are told once, for the whole run.
         std::optional<TActionSaves> saves(std::in_place, *db, how.action, true);
         std::unique_ptr<IWaitPanel> panel;
-        if (how.waitPanel)
+        // A run saved once, at the end of its bracket, can be left: its panel's Cancel or a window's close button
+        // stop the work at its next record, and the bracket drops all of it.
+        const bool savedOnce = how.variant == TBulkVariant::A || how.deferSaving;
+        std::optional<TLoopRun> loop;
+        if (how.waitPanel) {
             panel = toolWaitPanel();
+            if (savedOnce) {
+                panel->addCancelButton(ShellCoreText(kCancelText));
+                loop.emplace();
+            }
+        }
+        const auto stopped = [&] { return loop && (loop->stopped() || panel->cancelled()); };
+        bool cancelled = false;
         if (how.variant == TBulkVariant::A) {
             TUpdateBracket update(*db);
             std::optional<THistoryBracket> history;
             if (how.historyBuffer)
                 history.emplace();
             work(*db, panel.get());
+            if ((cancelled = stopped()))
+                update.abandon();
             quiet.reset();
         } else if (how.deferSaving) {
             {
@@ -167,6 +189,8 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
                 TUpdateBracket update(*db);
                 TDeferredSaving deferred(*db);
                 work(*db, panel.get());
+                if ((cancelled = stopped()))
+                    update.abandon();
                 quiet.reset();
             }
             db->flushCacheAndSaveDB();
@@ -178,7 +202,14 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         run.reset();
         all.unlock();
         access.end();
+        loop.reset();
         panel.reset();
+        if (cancelled) {
+            showInfo(bulkTexts().text(1));
+            if (how.refreshViews)
+                RefreshAllViews(false);
+            return false;
+        }
         if (saves->outcome().refused()) {
             const std::string text = saves->refusalText();
             saves.reset();

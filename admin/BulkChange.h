@@ -55,8 +55,9 @@ TMiniDB* BulkDatabase();
 // Runs work under the protocol. False when nothing ran: an active input, no open database, write access refused
 // (ShowFileAccessBlockedMsg), another workstation holding record locks or the whole-database lock
 // (ShowExclusiveAccessRefused naming it), a data file found damaged (its load error shown); also false when the work
-// ran but its save was refused (told once, with the reason; memory holds the file as it is). work receives the wait
-// panel when one was asked for, else null.
+// ran but its save was refused (told once, with the reason; memory holds the file as it is), and when the user
+// stopped a run saved once (the wait panel's Cancel, a window closed: nothing of it is saved, which is told). work
+// receives the wait panel when one was asked for, else null; a loop in it ends early once runningLoopStopped().
 bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work);
 
 // ---- helpers the tools share ----

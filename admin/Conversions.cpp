@@ -3,6 +3,7 @@
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/ShellPages.h"
@@ -101,7 +102,7 @@ int countVisits(const std::vector<std::int32_t>& candidates, IWaitPanel* panel,
 {
     progressMax(panel, candidates.size());
     int count = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+    for (std::size_t i = 0; i < candidates.size() && !runningLoopStopped(); ++i) {
         progressAt(panel, i);
         const TVisit result = visit(candidates[i]);
         if (result == TVisit::Stop)

@@ -3,6 +3,7 @@
 #include "admin/BulkChange.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
@@ -192,7 +193,7 @@ int DeletePersonsWithoutKeys()
     const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> persons = activeIdsOf(db, kKindPerson);
         setProgressMax(panel, persons.size());
-        for (std::size_t i = 0; i < persons.size(); ++i) {
+        for (std::size_t i = 0; i < persons.size() && !runningLoopStopped(); ++i) {
             const std::int32_t person = persons[i];
             if (db.hasLinks(person, kKindKey) || db.hasLinks(person, kKindKeyRing))
                 continue;
@@ -235,7 +236,7 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> records = activeIdsInKeySystem(db, kind, keySystem);
         setProgressMax(panel, records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) {
+        for (std::size_t i = 0; i < records.size() && !runningLoopStopped(); ++i) {
             const std::int32_t id = records[i];
             if (building != 0 && db.firstLink(id, kKindBuilding) != building)
                 continue;
@@ -291,7 +292,7 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
         const TActionSaves saves(db, TSaveAction::Deletion, true);
         const std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
         setProgressMax(panel, keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (std::size_t i = 0; i < keys.size() && !runningLoopStopped(); ++i) {
             const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(keys[i], 0, false);
             if (!holdings)
                 continue;

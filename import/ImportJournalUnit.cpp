@@ -302,3 +302,8 @@ void ShowImportDoneInfo()
 {
     showInfo(importText(2) + "\r\r" + importText(3) + "\r\r" + importText(4));
 }
+
+void ShowImportCancelledInfo()
+{
+    showInfo(importText(37));
+}

@@ -73,6 +73,8 @@ void ApplyImportedCylinderTotals(bool add);
 
 // The closing notice of every file importer.
 void ShowImportDoneInfo();
+// The closing notice of an import the user stopped while it wrote: nothing of it was saved.
+void ShowImportCancelledInfo();
 
 // The client's journal folder ("ImportJournal", "-" + short name), with trailing "/"; empty when unknown.
 std::string importJournalFolder(const TMandantInfoRec* entry);

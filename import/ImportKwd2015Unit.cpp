@@ -57,6 +57,12 @@ constexpr std::string_view kSkippedStatus = "30";
 constexpr int kPumpRecords = 8;
 constexpr int kPumpKeys = 4;
 
+// The pass's panel was cancelled, or the user left the running loop another way (a window closed).
+bool loopStopped(const IWaitPanel& panel)
+{
+    return panel.cancelled() || runningLoopStopped();
+}
+
 std::vector<std::int32_t> idsOf(const TItemList& list)
 {
     std::vector<std::int32_t> out;
@@ -175,6 +181,8 @@ public:
     bool notSaved() const { return m_notSaved; }
     // The last pass got neither the write access nor the whole database, and said so: it wrote nothing.
     bool notStarted() const { return m_notStarted; }
+    // The user stopped the last pass (the panel's Cancel, a window closed): nothing of it was saved.
+    bool cancelled() const { return m_cancelled; }
 
 private:
     bool ResolveKwdLockingSystem(const TKwdRecord& r);
@@ -188,8 +196,9 @@ private:
     void ReportUnknownKwdKind(char kind);
     // The box naming the file and why a record stops the pass, and its line in the error log.
     void refuseRecord(const std::string& reason);
-    void LinkKwdGroupsToCylinders(IWaitPanel& panel);
-    void LinkKwdKeys(IWaitPanel& panel);
+    // False when the user stopped the pass on the way.
+    bool LinkKwdGroupsToCylinders(IWaitPanel& panel);
+    bool LinkKwdKeys(IWaitPanel& panel);
     void CreateDoorForCylinder(std::int32_t cylinder, const std::string& fullName, const std::string& prefix,
                                const std::string& position, const std::string& buildingCode);
     void linkDoorsToBuildings();
@@ -234,6 +243,7 @@ private:
     bool m_noSets = false;
     bool m_notSaved = false;
     bool m_notStarted = false;
+    bool m_cancelled = false;
     bool m_positionsUnique = true;
     // The unknown kinds reported in this import: each once, so that a file alternating kinds gives no flood of
     // boxes.
@@ -261,6 +271,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     m_unnamedCounter = 0;
     m_notSaved = false;
     m_notStarted = false;
+    m_cancelled = false;
     BeginImportJournalLines();
     if (!parse(panel))
         return false;
@@ -336,8 +347,8 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
         if (!failed && i % kPumpRecords == 0) {
             panel.setProgressPos(static_cast<int>(i));
             ProcessMessagesCounted();
-            if (panel.cancelled() || (m_check && runningLoopStopped()))
-                failed = true;
+            if (loopStopped(panel))
+                failed = m_cancelled = true;
         }
     }
     linkDoorsToBuildings();
@@ -349,12 +360,14 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
             for (const TKwdRecord& r : m_records)
                 if (r.Kind == 'C')
                     ImportKwdCGroup(r);
-        if (!m_check) {
-            LinkKwdGroupsToCylinders(panel);
-            LinkKwdKeys(panel);
-        }
+        if (!m_check && !(LinkKwdGroupsToCylinders(panel) && LinkKwdKeys(panel)))
+            failed = m_cancelled = true;
     }
     release();
+    // The check keeps nothing (the import pass makes the locking system and buildings again, in its own save), and
+    // a stopped pass keeps nothing either: a plan is never half imported.
+    if (m_check || m_cancelled)
+        update.abandon();
     // The save of a large plan takes a while of its own.
     endUpdateFollowedOnBar(update, panel);
     locks.unlock();
@@ -769,7 +782,7 @@ void TKwdImport::ImportKwdGroup(const std::string& code, const std::string& name
     reindex(group);
 }
 
-void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
+bool TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
 {
     const std::vector<std::int32_t> groups = inSystem(kKindGroup);
     panel.setProgressMax(static_cast<int>(groups.size()) - 1);
@@ -785,10 +798,13 @@ void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
                 m_db.link(group, cylinder, kKindGroup, kKindCylinder);
         panel.setProgressPos(done++);
         ProcessMessagesCounted();
+        if (loopStopped(panel))
+            return false;
     }
+    return true;
 }
 
-void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
+bool TKwdImport::LinkKwdKeys(IWaitPanel& panel)
 {
     const std::vector<std::int32_t> keys = inSystem(kKindKey);
     panel.setProgressMax(static_cast<int>(keys.size()) - 1);
@@ -809,8 +825,11 @@ void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
         if (++done % kPumpKeys == 0) {
             panel.setProgressPos(done);
             ProcessMessagesCounted();
+            if (loopStopped(panel))
+                return false;
         }
     }
+    return true;
 }
 
 void TKwdImport::refuseRecord(const std::string& reason)
@@ -868,7 +887,8 @@ bool ImportKwdPlanFile(const std::string& fileName)
         panel.reset();
         afterPanel.reset();
         if (checked) {
-            panel = openWaitPanel(KwdText(8));
+            // Cancel here drops the whole pass: nothing of the plan is saved.
+            panel = openWaitPanel(KwdText(8), CoreText(148));
             afterPanel.emplace();
             imported = import.RunKwdPasses(false, *panel);
             panel.reset();
@@ -886,6 +906,8 @@ bool ImportKwdPlanFile(const std::string& fileName)
     } else if (!checked) {
         // Nothing to import: the notice of a processed file over an empty journal would pass for an import.
         refuseKwdFile(fileName, {Status::DataError, KwdTextParam(25, fileName)});
+    } else if (import.cancelled()) {
+        ShowImportCancelledInfo();
     } else if (nothingSaved) {
         // Neither processed nor imported: no journal lists it, nothing is done.
         if (!import.notSaved())
@@ -904,7 +926,7 @@ bool ImportKwdPlanFile(const std::string& fileName)
             showError(CoreText(134) + "\r" + path);
         ShowImportJournal(journal);
     }
-    return checked && !nothingSaved;
+    return checked && !nothingSaved && !import.cancelled();
 }
 
 bool ImportKwdFile()

@@ -3,6 +3,7 @@
 #include "foundation/BoxesAfterAccess.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -101,12 +102,15 @@ std::string cylinderKey(std::string_view name, std::string_view length, std::str
 class TPlanImport
 {
 public:
-    TPlanImport(const TPlanSheet& sheet, const TPlanImportOptions& options, TMiniDB& db, std::int32_t ticket)
-        : m_sheet(sheet), m_opt(options), m_db(db), m_ticket(ticket)
+    TPlanImport(const TPlanSheet& sheet, const TPlanImportOptions& options, TMiniDB& db, std::int32_t ticket,
+                const IWaitPanel& panel)
+        : m_sheet(sheet), m_opt(options), m_db(db), m_ticket(ticket), m_panel(panel)
     {
     }
 
+    // Stops early when the user stops the run (stopped()); the caller then drops it whole.
     void run();
+    bool stopped() const { return m_panel.cancelled() || runningLoopStopped(); }
 
 private:
     bool has(int col) const { return m_sheet.Terms.ColIndex[static_cast<std::size_t>(col)] >= 0; }
@@ -152,6 +156,7 @@ private:
     const TPlanImportOptions& m_opt;
     TMiniDB& m_db;
     std::int32_t m_ticket;
+    const IWaitPanel& m_panel;
     std::int32_t m_lastBuilding = 0;
     std::vector<std::int32_t> m_touchedDoors;
     bool m_doubleDoorsShown = false;
@@ -581,8 +586,11 @@ void TPlanImport::run()
     m_rowKey.assign(rows, 0);
     bool multiple = false;
     for (int r = std::max(1, m_sheet.FirstDataRow); r <= m_sheet.lastRow() && m_sheet.FirstDataRow > 0; ++r) {
-        if (r % 8 == 0)
+        if (r % 8 == 0) {
             ProcessMessagesCounted();
+            if (stopped())
+                return;
+        }
         const std::int32_t door = importDoorRow(r, multiple, true);
         if (multiple)
             break;
@@ -610,8 +618,11 @@ void TPlanImport::run()
 
     if (m_sheet.FirstGsCol > 0 && !multiple) {
         for (int c = m_sheet.FirstGsCol; c <= m_sheet.lastCol(); ++c) {
-            if ((c - m_sheet.FirstGsCol) % 8 == 7)
+            if ((c - m_sheet.FirstGsCol) % 8 == 7) {
                 ProcessMessagesCounted();
+                if (stopped())
+                    return;
+            }
             if (importCoLockingColumn(c))
                 continue;
             const std::int32_t key = importGroupKeyColumn(c);
@@ -733,17 +744,32 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
     (void)db.reloadDB();
     // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
     const TActionSaves saves(db, TSaveAction::Import, true);
+    bool cancelled = false;
     {
         TUpdateBracket update(db);
-        const auto wait = openWaitPanel(CoreText(kPleaseWaitText));
+        // Its Cancel and the window's close button stop the run; a plan is never half imported, so the whole run
+        // is dropped then.
+        const TLoopRun loop;
+        const auto wait = openWaitPanel(CoreText(kPleaseWaitText), CoreText(148));
         ProcessMessagesCounted();
-        TPlanImport run(sheet, options, db, access.ticket());
+        TPlanImport run(sheet, options, db, access.ticket(), *wait);
         run.run();
-        update.end();
+        cancelled = run.stopped();
+        if (cancelled)
+            update.abandon();
+        else
+            update.end();
     }
     locks.unlock();
     access.end();
     ProcessMessagesCounted();
+    if (cancelled) {
+        // Its notices tell of records the file does not hold.
+        boxes->forget();
+        boxes.reset();
+        ShowImportCancelledInfo();
+        return TPlanImportOutcome::Cancelled;
+    }
     if (saves.outcome().refused()) {
         // Its notices of new doors and cylinders tell of records the file does not hold.
         boxes->forget();

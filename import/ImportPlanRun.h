@@ -32,6 +32,7 @@ struct TPlanImportOptions {
 enum class TPlanImportOutcome {
     NotStarted, // a missing column, no database, access or save refused: nothing written, the window stays open
     Imported,   // the run went through the write bracket: the window closes with result 1
+    Cancelled,  // the user stopped the run: nothing of it saved, the window stays open unless it was closed
 };
 
 // Whether the columns the cylinder naming needs are present.

@@ -47,7 +47,8 @@ TLngUnitTexts& texts()
          {34, "Die Schließanlage Nr. %1 des Profils ist in diesem Datenbestand nicht vorhanden oder für Sie nicht "
               "sichtbar.#13#Es gilt \"laut Tabelle\"; bitte wählen Sie die Schließanlage."},
          {35, "Der Import wurde in Zeile %1 abgebrochen; die Zeilen davor sind importiert."},
-         {36, "Zeilen importiert und gespeichert: %1; nicht importiert: %2."}});
+         {36, "Zeilen importiert und gespeichert: %1; nicht importiert: %2."},
+         {37, "Der Import wurde abgebrochen; nichts davon wurde gespeichert."}});
     return table;
 }
 

@@ -312,8 +312,10 @@ std::string lockingKey(std::string_view locking)
 class TXmlPass
 {
 public:
-    TXmlPass(const TOlvarXmlNode* root, const TNodeNamesRec& names, bool checkPass, IWaitPanel& panel)
-        : m_root(root), m_names(names), m_check(checkPass), m_panel(panel), m_db(*MainDB)
+    // makeBuilding: the user's answer whether to make the plan's building, asked by the first pass that needs it.
+    TXmlPass(const TOlvarXmlNode* root, const TNodeNamesRec& names, bool checkPass, IWaitPanel& panel,
+             std::optional<bool>& makeBuilding)
+        : m_root(root), m_names(names), m_check(checkPass), m_panel(panel), m_db(*MainDB), m_makeBuilding(makeBuilding)
     {
     }
 
@@ -322,6 +324,8 @@ public:
     bool notSaved() const { return m_notSaved; }
     // The pass got neither the write access nor the whole database, and said so: it wrote nothing.
     bool notStarted() const { return m_notStarted; }
+    // The user stopped the pass (the panel's Cancel, a window closed): nothing of it was saved.
+    bool cancelled() const { return m_cancelled; }
 
 private:
     bool processElements();
@@ -344,8 +348,10 @@ private:
     bool m_check;
     bool m_notSaved = false;
     bool m_notStarted = false;
+    bool m_cancelled = false;
     IWaitPanel& m_panel;
     TMiniDB& m_db;
+    std::optional<bool>& m_makeBuilding;
     std::int32_t m_keySystem = 1;
     std::int32_t m_building = 0;
     // The active records of the pass's locking system (cylinders, keys) and the active doors, each read once.
@@ -380,16 +386,21 @@ bool TXmlPass::run()
     m_building = BuildingIdByName(buildingName);
     bool createBuilding = false;
     if (!buildingName.empty() && m_building == 0) {
-        switch (msgDlg(joinedMessages(CoreTextParam(13, buildingName), CoreText(118)), TMsgDlgType::Confirmation,
-                       mbYes | mbNo | mbCancel)) {
-        case mrYes:
-            createBuilding = true;
-            break;
-        case mrNo:
-            break;
-        default:
-            return false;
+        // Asked once: the check keeps nothing, so the import pass meets the missing building again.
+        if (!m_makeBuilding) {
+            switch (msgDlg(joinedMessages(CoreTextParam(13, buildingName), CoreText(118)), TMsgDlgType::Confirmation,
+                           mbYes | mbNo | mbCancel)) {
+            case mrYes:
+                m_makeBuilding = true;
+                break;
+            case mrNo:
+                m_makeBuilding = false;
+                break;
+            default:
+                return false;
+            }
         }
+        createBuilding = *m_makeBuilding;
     }
     BeginImportJournalLines();
 
@@ -434,6 +445,10 @@ bool TXmlPass::run()
         ApplyImportedKeyTotals(false);
         ApplyImportedCylinderTotals(false);
     }
+    // The check keeps nothing (the import pass makes the locking system and building again, in its own save), and
+    // a stopped pass keeps nothing either: a plan is never half imported.
+    if (m_check || m_cancelled)
+        update.abandon();
     // The save of a large plan takes a while of its own.
     endUpdateFollowedOnBar(update, m_panel);
     locks.unlock();
@@ -448,13 +463,14 @@ bool TXmlPass::run()
     return ok;
 }
 
-// False when the user stopped the check pass (the panel's Cancel, the window closed).
+// False when the user stopped the pass (the panel's Cancel, the window closed).
 bool TXmlPass::pump(int index)
 {
     if (index % kPumpEvery != 0)
         return true;
     ProcessMessagesCounted();
-    return !(m_check && (m_panel.cancelled() || runningLoopStopped()));
+    m_cancelled = m_panel.cancelled() || runningLoopStopped();
+    return !m_cancelled;
 }
 
 bool TXmlPass::processElements()
@@ -471,8 +487,12 @@ bool TXmlPass::processElements()
             return false;
         importKey(*element, m_names.keyType);
     }
-    for (const TOlvarXmlNode* element : elementsOf(m_root, m_names.keys, m_names.singleKey))
+    index = 0;
+    for (const TOlvarXmlNode* element : elementsOf(m_root, m_names.keys, m_names.singleKey)) {
+        if (!pump(index++))
+            return false;
         importKey(*element, m_names.singleKeyType);
+    }
     index = 0;
     for (const TOlvarXmlNode* element : elementsOf(m_root, m_names.locks, m_names.lock)) {
         if (!pump(index++))
@@ -799,6 +819,8 @@ bool ImportXmlPlanFile(const std::string& fileName)
     bool imported = false;
     bool notSaved = false;
     bool notStarted = false;
+    bool cancelled = false;
+    std::optional<bool> makeBuilding;
     {
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
@@ -809,19 +831,21 @@ bool ImportXmlPlanFile(const std::string& fileName)
         std::optional<TBoxesAfterAccess> afterPanel;
         afterPanel.emplace();
         {
-            TXmlPass check(root, names, true, *panel);
+            TXmlPass check(root, names, true, *panel, makeBuilding);
             checked = check.run();
             checkNotSaved = check.notSaved();
         }
         panel.reset();
         afterPanel.reset();
         if (checked) {
-            panel = openWaitPanel(XmlText(8));
+            // Cancel here drops the whole pass: nothing of the plan is saved.
+            panel = openWaitPanel(XmlText(8), CoreText(148));
             afterPanel.emplace();
-            TXmlPass pass(root, names, false, *panel);
+            TXmlPass pass(root, names, false, *panel, makeBuilding);
             imported = pass.run();
             notSaved = pass.notSaved();
             notStarted = pass.notStarted();
+            cancelled = pass.cancelled();
             panel.reset();
             afterPanel.reset();
         }
@@ -829,6 +853,8 @@ bool ImportXmlPlanFile(const std::string& fileName)
     if (!checked) {
         if (!checkNotSaved)
             showError(XmlText(10));
+    } else if (cancelled) {
+        ShowImportCancelledInfo();
     } else if (notSaved || notStarted) {
         // Nothing of the import is in the file, and that was said: neither processed nor imported.
         if (!notSaved)
@@ -840,7 +866,7 @@ bool ImportXmlPlanFile(const std::string& fileName)
         ShowImportDoneInfo();
     }
     FreeImportJournalLines();
-    return checked && !notSaved && !notStarted;
+    return checked && !notSaved && !notStarted && !cancelled;
 }
 
 bool ImportXmlFile()

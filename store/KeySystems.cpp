@@ -29,6 +29,13 @@ std::string& namesLoadedFrom()
     return file;
 }
 
+// The header value the slots were last filled from.
+std::string& namesLoadedValue()
+{
+    static std::string value;
+    return value;
+}
+
 std::string& slot(std::int32_t n)
 {
     return CoreWords[static_cast<std::size_t>(kKeySystemWordBase + n)];
@@ -51,6 +58,19 @@ std::string cutChars(const std::string& text, std::size_t max)
         }
     }
     return text;
+}
+
+// Memory went back to the data file: names a dropped change had added go with it.
+void namesAfterDroppedChange(TMiniDB& db)
+{
+    if (&db != MainDB || namesLoadedFrom() != db.fileName())
+        return;
+    const std::string value = db.getHeaderValue(kHeaderName);
+    if ((value.empty() ? std::string("-") : value) == namesLoadedValue())
+        return;
+    // Loaded as for another file: the first slots start from their defaults, as the file's own names do.
+    namesLoadedFrom().clear();
+    LoadKeySystemNames();
 }
 
 std::vector<std::int32_t> activeIdsOf(std::uint8_t kind)
@@ -175,6 +195,8 @@ void LoadKeySystemNames()
         MainDB->setHeaderValue(kHeaderName, "-");
         value = "-";
     }
+    namesLoadedValue() = value;
+    MainDB->setDroppedChangeHook(&namesAfterDroppedChange);
     for (std::int32_t n = 4; n <= kKeySystemSlots; ++n)
         slot(n).clear();
     if (value != "-") {

@@ -29,6 +29,15 @@ const TSaveOutcome& TUpdateBracket::end()
     return m_outcome;
 }
 
+void TUpdateBracket::abandon()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_abandoned = true;
+    m_db.abandonUpdate();
+}
+
 void TUpdateBracket::endedByDatabase()
 {
     m_open = false;

@@ -53,6 +53,11 @@ public:
     // Ends the bracket now; the outermost end writes the current record back and saves. Refused when a save of the
     // bracket's change was refused: memory then holds the file as it is.
     const TSaveOutcome& end();
+    // Ends the bracket without its change: nothing of it is saved or logged, and memory holds the file as it is (the
+    // whole change goes where this bracket is inside another). The write access and record locks stay the caller's
+    // guards' to give back.
+    void abandon();
+    bool abandoned() const { return m_abandoned; }
     const TSaveOutcome& outcome() const { return m_outcome; }
 
 private:
@@ -63,6 +68,7 @@ private:
     TMiniDB& m_db;
     int m_failedBefore = 0;
     bool m_open = true;
+    bool m_abandoned = false;
     TSaveOutcome m_outcome;
 };
 

@@ -184,6 +184,7 @@ void TMiniDB::closeDB()
     m_linesChangedInPlace.clear();
     m_quietlyChanged.clear();
     m_headersChanged.clear();
+    m_updateAbandoned = false;
     m_open = false;
     m_newFile = false;
     m_fileSeen = false;
@@ -520,8 +521,11 @@ void TMiniDB::forgetRefusedChange()
     m_linesChangedInPlace.clear();
     m_quietlyChanged.clear();
     m_headersChanged.clear();
-    if (rereadAfterFailedSave() != ReloadResult::NoAccess)
+    if (rereadAfterFailedSave() != ReloadResult::NoAccess) {
+        if (m_droppedChangeHook)
+            m_droppedChangeHook(*this);
         return;
+    }
     // Another workstation still holds the file: the next read drops the change (the file's identity is forgotten),
     // and until then no save writes it.
     m_modified = false;
@@ -732,6 +736,10 @@ void TMiniDB::beginUpdate()
 
 void TMiniDB::endUpdate()
 {
+    if (m_updateNesting == 1 && m_updateAbandoned) {
+        dropUpdate();
+        return;
+    }
     // What was kept for the bracket goes into its records while the bracket still holds the save back.
     if (m_updateNesting == 1)
         writeKeptOf(0);
@@ -757,6 +765,45 @@ void TMiniDB::endUpdate()
     // A journal writes the change-log lines of its save itself, with the save.
     if (m_updateNesting == 0 && !journaled)
         reachSaveStep(TSaveStep::ChangeLogWritten);
+}
+
+void TMiniDB::abandonUpdate()
+{
+    if (m_updateNesting == 0)
+        return;
+    if (m_updateNesting > 1) {
+        // Its part of the change cannot be told apart from the outer brackets': the whole change goes at their end.
+        m_updateAbandoned = true;
+        --m_updateNesting;
+        if (m_changeLog)
+            m_changeLog->endUpdate();
+        return;
+    }
+    dropUpdate();
+}
+
+void TMiniDB::dropUpdate()
+{
+    m_updateAbandoned = false;
+    // What was kept for the bracket is never written into its records.
+    forgetKeptOf(0);
+    m_updateNesting = 0;
+    // The history lines waiting for the save go with the change; lines of earlier saves carried along stay due.
+    if (journalWritesChangeLog(*this))
+        dropHistoryJournal();
+    // The change-log lines are dropped while the log's bracket is still open, so that its end writes none of them.
+    if (m_modified || m_currentChanged) {
+        forgetRefusedChange();
+    } else {
+        // Nothing changed in memory: the file need not be read again.
+        if (m_changeLog)
+            m_changeLog->dropLinesOfUpdate();
+        m_linesChangedInPlace.clear();
+        m_quietlyChanged.clear();
+        m_headersChanged.clear();
+    }
+    if (m_changeLog)
+        m_changeLog->endUpdate();
 }
 
 bool TMiniDB::beginWriteAccess(QWidget* waitParent, std::int32_t& ticket)

@@ -150,6 +150,10 @@ public:
     // Taken through the scope guards of store/MiniDBGuards.h, which end them on every path.
     void beginUpdate();
     void endUpdate();
+    // Ends the update bracket dropping its change: memory goes back to the file as it is (a refused save's way),
+    // and none of the change's history or change-log lines is written, nor its journal. An inner bracket drops the
+    // whole change: the outermost end then saves nothing of it.
+    void abandonUpdate();
     [[nodiscard]] bool beginWriteAccess(QWidget* waitParent, std::int32_t& ticket);
     bool hasWriteAccess() const;
     void endWriteAccess(std::int32_t ticket);
@@ -346,6 +350,10 @@ public:
     TItemsLock* itemsLock() const { return m_itemsLock.get(); }
     TAccessProtection* writeAccess() const { return m_writeAccess; }
     void attachChangeLog(std::unique_ptr<IRecordChangeLog> log) { m_changeLog = std::move(log); }
+    // Called once memory went back to the file after a dropped change (a refused save, an abandoned bracket), for
+    // what a layer above keeps read from the file; null for none.
+    using TDroppedChangeHook = void (*)(TMiniDB& db);
+    void setDroppedChangeHook(TDroppedChangeHook hook) { m_droppedChangeHook = hook; }
     IRecordChangeLog* changeLog() const { return m_changeLog.get(); }
     // One record id whose write-backs are not logged (its own write-back follows), or kLogNone for a quiet run: the
     // records a quiet run writes are logged once, with their last lines, when it ends (past states and the change-log
@@ -404,6 +412,8 @@ private:
     void noteRecordChanged(std::int32_t id);
     // A refused save's change goes: its change-log lines, and memory back to the file as it is.
     void forgetRefusedChange();
+    // The outermost bracket ends without its change (see abandonUpdate).
+    void dropUpdate();
     std::int32_t knownCountCapacity(std::uint8_t kind) const;
     bool fillIdList(std::uint8_t kind, bool onlyActive, TItemList& ids);
     // The tables' entry of a record being added or changed (id > 0).
@@ -508,6 +518,9 @@ private:
     } m_fileChecked;
     std::int32_t m_changeCounter = 0;
     int m_updateNesting = 0;
+    // An inner bracket was abandoned: the outermost end drops the change instead of saving it.
+    bool m_updateAbandoned = false;
+    TDroppedChangeHook m_droppedChangeHook = nullptr;
     bool m_saveAtOnce = true;
     std::array<TNameBuilder, 256> m_nameBuilders{};
     std::array<TListFormatter, 256> m_listFormatters{};

@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WinColor.h"
 #include "import/ui/ImportPlanDefForm.h"
 #include "tables/ExcelUnit.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -544,9 +546,12 @@ void TImportPlanForm::ImportBtnClick()
 {
     const TPlanImportOptions o = options();
     remembered() = {o, true};
-    setEnabled(false);
+    // The controls are off while the run writes, but not the window: the wait panel's Cancel, laid over it, must
+    // take its click.
+    std::unique_ptr<TControlList> disabled;
+    disableControlsRecursive(this, disabled);
     const TPlanImportOutcome outcome = RunPlanImport(m_sheet, o);
-    setEnabled(true);
+    reEnableControls(this, disabled, true);
     if (outcome == TPlanImportOutcome::Imported)
         done(mrOk);
 }

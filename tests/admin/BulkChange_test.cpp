@@ -13,11 +13,16 @@
 #include "admin/MassRename.h"
 #include "admin/MergeDuplicates.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/LoopRun.h"
+#include "foundation/MessagePump.h"
+#include "foundation/WaitPanelUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
 #include <functional>
+#include <map>
 
 namespace admintest
 {
@@ -365,6 +370,97 @@ TEST_F(BulkToolTest, ADeleteOpensTheLockFileAFewTimesWhateverTheNumberOfRecords)
         EXPECT_TRUE(links(building, row.kind).empty()) << row.name;
         EXPECT_FALSE(db.hasWriteAccess());
     }
+}
+
+std::function<void()>& onPump()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void pumpHook()
+{
+    if (onPump())
+        onPump()();
+}
+
+// A tool that saves its whole run once offers Cancel on its wait panel; pressed at a middle record, the run stops
+// there and nothing of it is saved: the data file and the history log as they were, memory as the file, and one box
+// says so instead of the tool's count.
+TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
+{
+    struct Tool {
+        const char* name;
+        std::function<int()> run;
+    };
+    const Tool tools[] = {
+        {"persons without keys", [] { return DeletePersonsWithoutKeys(); }},
+        {"all persons", [] { return DeleteAllOfKind("Personen", kKindPerson, 7, 0, "weg", "", 0); }},
+    };
+    for (int i = 0; i < 60; ++i)
+        (void)named(kKindPerson, "P " + std::to_string(i));
+    db.flushCacheAndSaveDB();
+    const auto files = [this] {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
+                out[path] = testsupport::readFileBytes(path);
+        }
+        return out;
+    };
+    struct Panel : IWaitPanel {
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string& caption) override { cancel = caption; }
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return false; }
+        std::string cancel;
+    };
+    std::vector<Panel*> panels;
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        auto panel = std::make_unique<Panel>();
+        panels.push_back(panel.get());
+        return panel;
+    });
+    const TMessagePumpFn previousPump = messagePump();
+    setMessagePump(&pumpHook);
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        const auto before = files();
+        const std::size_t boxesBefore = dialogs.requests().size();
+        std::size_t leftAtCancel = 0;
+        onPump() = [&] {
+            TItemList persons;
+            (void)db.listActiveIdsOfClass(kKindPerson, persons);
+            // The panel's Cancel button ends the running loop.
+            if (leftAtCancel == 0 && persons.count() <= 40 && !panels.empty() && !panels.back()->cancel.empty()) {
+                leftAtCancel = static_cast<std::size_t>(persons.count());
+                (void)stopRunningLoops();
+            }
+        };
+        dialogs.answer(mrYes);
+        EXPECT_EQ(tool.run(), -1);
+        onPump() = {};
+
+        EXPECT_EQ(panels.back()->cancel, CoreText(148));
+        EXPECT_GT(leftAtCancel, 0u) << "stopped at a middle record";
+        EXPECT_EQ(files(), before);
+        std::vector<std::string> memory;
+        for (int i = 0; i < db.recordList()->count(); ++i)
+            memory.push_back((*db.recordList())[i]);
+        EXPECT_EQ(memory, fileLines(db.fileName()));
+        TItemList persons;
+        (void)db.listActiveIdsOfClass(kKindPerson, persons);
+        EXPECT_EQ(persons.count(), 60);
+        std::vector<std::string> told;
+        for (std::size_t i = boxesBefore + 1; i < dialogs.requests().size(); ++i)
+            told.push_back(dialogs.requests()[i].text);
+        EXPECT_EQ(told, std::vector<std::string>{"Abgebrochen: es wurde nichts gespeichert."});
+        EXPECT_FALSE(db.hasWriteAccess());
+    }
+    setMessagePump(previousPump);
+    setWaitPanelFactory({});
 }
 
 // Another running program of this same workstation shares its line in the lock file, so it does not stop the run;

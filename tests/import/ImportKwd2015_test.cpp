@@ -144,8 +144,8 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
     EXPECT_NE(written.find("Cyl\t001\tZ1\t2\t+2\t2\r\n"), std::string::npos);
     ASSERT_EQ(infos().size(), 1u);
     EXPECT_EQ(infos().back().rfind("Die Datei wurde verarbeitet.", 0), 0u);
-    EXPECT_EQ(panels,
-              (std::vector<std::string>{"Die KWD-Datei wird geprüft. [Abbrechen]", "Die KWD-Datei wird importiert."}));
+    EXPECT_EQ(panels, (std::vector<std::string>{"Die KWD-Datei wird geprüft. [Abbrechen]",
+                                                "Die KWD-Datei wird importiert. [Abbrechen]"}));
 
     // Everything is on disk for the next workstation.
     TMiniDB other;

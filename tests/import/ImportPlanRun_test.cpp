@@ -7,8 +7,10 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
 #include "foundation/WaitPanelUnit.h"
 #include "import/ImportTexts.h"
+#include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
 #include "store/RecordLookups.h"
 #include "support/JournaledSaves.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 
 namespace
@@ -276,6 +280,96 @@ TEST_F(PlanImportTest, NoticesOfNewDoorsLeftAtTheSecondShowNoMore)
     EXPECT_EQ(texts[1].rfind("Neue", 0), 0u) << texts[1];
     EXPECT_EQ(texts[2], "Nach 2 von 80 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
     EXPECT_EQ(texts[3].rfind(importText(2), 0), 0u) << texts[3];
+}
+
+std::function<void()>& onPump()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void pumpHook()
+{
+    if (onPump())
+        onPump()();
+}
+
+// The run's wait panel offers Cancel; pressed at a middle row, it leaves the client as it was before the import: the
+// data file and the logs byte for byte, memory as the file, no notice of a door not made, and one box saying that
+// nothing of the import was saved.
+TEST_F(PlanImportTest, CancelAtAMiddleRowLeavesTheClientAsItWas)
+{
+    TJournaledSaves journaled(*db, dir.file("logs"));
+    save();
+    Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
+    for (int i = 1; i <= 60; ++i)
+        rows.push_back({std::to_string(i), "Tür " + std::to_string(i), std::to_string(100 + i), "30", "1"});
+    TPlanImportOptions options;
+    options.InformAboutNewItems = true;
+    const auto files = [this] {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
+                out[path] = testsupport::readFileBytes(path);
+        }
+        return out;
+    };
+    const auto before = files();
+
+    struct Panel : IWaitPanel {
+        explicit Panel(bool& pressed) : pressed(pressed) {}
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return pressed; }
+        bool& pressed;
+    };
+    bool pressed = false;
+    std::vector<std::string> cancelCaptions;
+    setWaitPanelFactory([&](const std::string&, const std::string& cancel) -> std::unique_ptr<IWaitPanel> {
+        cancelCaptions.push_back(cancel);
+        return std::make_unique<Panel>(pressed);
+    });
+    std::size_t doorsAtCancel = 0;
+    const TMessagePumpFn previousPump = messagePump();
+    setMessagePump(&pumpHook);
+    onPump() = [&] {
+        if (!pressed && active(kKindDoor).size() >= 20) {
+            doorsAtCancel = active(kKindDoor).size();
+            pressed = cancelCaptions.back() == CoreText(148);
+        }
+    };
+    const TPlanImportOutcome outcome = run(rows, options);
+    onPump() = {};
+    setMessagePump(previousPump);
+    setWaitPanelFactory({});
+
+    EXPECT_EQ(cancelCaptions, std::vector<std::string>{CoreText(148)});
+    EXPECT_EQ(outcome, TPlanImportOutcome::Cancelled);
+    EXPECT_GE(doorsAtCancel, 20u);
+    EXPECT_LT(doorsAtCancel, 60u) << "stopped at a middle row";
+    EXPECT_EQ(files(), before);
+    std::vector<std::string> memory;
+    for (int i = 0; i < db->recordList()->count(); ++i)
+        memory.push_back((*db->recordList())[i]);
+    const std::string stored = fileBytes();
+    std::vector<std::string> fileLines;
+    for (std::size_t start = 0, end; (end = stored.find("\r\n", start)) != std::string::npos; start = end + 2)
+        fileLines.push_back(stored.substr(start, end - start));
+    EXPECT_EQ(memory, fileLines);
+    EXPECT_TRUE(active(kKindDoor).empty());
+    EXPECT_FALSE(db->hasWriteAccess());
+    EXPECT_EQ(db->itemsLock()->readOwnEntry(), "");
+    std::vector<std::string> texts;
+    for (const TDialogRequest& r : dialogs.requests())
+        texts.push_back(r.text);
+    EXPECT_EQ(texts, std::vector<std::string>{importText(37)});
+
+    // Run again, it imports the whole sheet.
+    EXPECT_EQ(run(rows), TPlanImportOutcome::Imported);
+    EXPECT_EQ(active(kKindDoor).size(), 60u);
 }
 
 // A run whose save is refused (the journal beside the data file cannot be written) puts nothing in the file: it says

@@ -160,8 +160,8 @@ TEST_F(XmlImportTest, FixtureF4WritesItsRecordsAndLinks)
     EXPECT_TRUE(journalsShown.empty());
     ASSERT_EQ(infos().size(), 1u);
     EXPECT_EQ(infos()[0].rfind("Die Datei wurde verarbeitet.", 0), 0u);
-    EXPECT_EQ(panels,
-              (std::vector<std::string>{"Die XML-Datei wird geprüft. [Abbrechen]", "Die XML-Datei wird importiert."}));
+    EXPECT_EQ(panels, (std::vector<std::string>{"Die XML-Datei wird geprüft. [Abbrechen]",
+                                                "Die XML-Datei wird importiert. [Abbrechen]"}));
 }
 
 // Each Portier dialect reads its own spelling of the names only; lengths, key types and the locks through keys.
@@ -273,7 +273,7 @@ TEST_F(XmlImportTest, AnUnknownBuildingIsAskedFor)
         bool buildingMade;
     };
     const Case cases[] = {
-        {"no", {mrNo, mrNo}, true, 2, false},
+        {"no", {mrNo}, true, 1, false}, // asked once for both passes
         {"cancel", {mrCancel}, false, 1, false},
         {"yes", {mrYes}, true, 1, true},
     };

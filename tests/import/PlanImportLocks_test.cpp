@@ -3,7 +3,10 @@
 // locking system and building.
 #include "PlanImportFixture.h"
 
+#include "foundation/MessagePump.h"
+#include "foundation/StringList.h"
 #include "import/ImportKwd2015Unit.h"
+#include "import/ImportTexts.h"
 #include "import/ImportXmlUnit.h"
 #include "store/ItemKinds.h"
 #include "store/TimeBackUnit.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -139,6 +143,109 @@ TEST_F(PlanImportLocksTest, ARefusedSaveIsReportedAsNotSavedAndNothingAsImported
         }
     }
     EXPECT_EQ(noticesOverAPanel(), std::vector<std::string>{});
+}
+
+// A plan of many cylinders, so that its import pass lets the user in several times on the way.
+std::string manyCylinders(const Importer& importer, int count)
+{
+    std::string text;
+    if (importer.name == std::string("kwd")) {
+        text = "O;KWD;2015\r\nL;1;;Anlage Nord\r\nB;1;Hauptgebäude;HG\r\n";
+        for (int i = 1; i <= count; ++i)
+            text += "D;Z" + std::to_string(i) + ";;Tür;;" + std::to_string(i) + ";L=30/30;;;;;;1;;;;;C1;HG\r\n";
+        text += "K;100;;;Büro;;;;;;;;1;;;;;C1\r\nC;C1;;101;;E;;;;;1\r\n";
+        return text;
+    }
+    text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ExportByKeyPlanner><Gebaeude><Bezeichnung>Haus A</Bezeichnung>"
+           "</Gebaeude><Anlage><Schliessanlage>Anlage Süd</Schliessanlage></Anlage><Cylinders>";
+    for (int i = 1; i <= count; ++i)
+        text += "<Cylinder><PositionNumber>" + std::to_string(i) + "</PositionNumber><ShortDescription>Z" +
+                std::to_string(i) + "</ShortDescription><Pieces>1</Pieces></Cylinder>";
+    return text + "</Cylinders><Keys><Key><ShortDescription>S1</ShortDescription><Pieces>2</Pieces></Key></Keys>"
+                  "</ExportByKeyPlanner>";
+}
+
+std::function<void()>& onPump()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void pumpHook()
+{
+    if (onPump())
+        onPump()();
+}
+
+// Cancel on the import pass's wait panel at a middle record leaves the client as it was before the import: the data
+// file, the history and change logs byte for byte, memory as the file, no journal, the locking systems' names, the
+// access and locks given back; the user is told once that nothing of the import was saved.
+TEST_F(PlanImportLocksTest, CancelInTheImportPassLeavesTheClientAsItWas)
+{
+    ASSERT_NE(startTimeback(db, folder() + "TimeTravel/"), nullptr);
+    db.flushCacheAndSaveDB();
+    const TMessagePumpFn previousPump = messagePump();
+    setMessagePump(&pumpHook);
+    const auto files = [this] {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
+                out[path] = testsupport::readFileBytes(path);
+        }
+        return out;
+    };
+    const auto memoryLines = [this] {
+        std::vector<std::string> lines;
+        for (int i = 0; db.recordList() && i < db.recordList()->count(); ++i)
+            lines.push_back((*db.recordList())[i]);
+        return lines;
+    };
+    const auto systemNames = [] {
+        TStringList list;
+        AddNamedKeySystems(list, false);
+        return list.text();
+    };
+    for (const Importer& importer : kImporters) {
+        SCOPED_TRACE(importer.name);
+        const std::string path = file(std::string("many.") + importer.name, manyCylinders(importer, 300));
+        const auto before = files();
+        const std::string names = systemNames();
+        const std::size_t boxesBefore = dialogs.requests().size();
+        std::size_t cylindersAtCancel = 0;
+        onPump() = [&] {
+            // The import pass's panel, once it offers Cancel and part of the plan is written.
+            if (openPanels == 0 || panels.back().find("importiert") == std::string::npos ||
+                panels.back().back() != ']' || cancelCheckPass || all(kKindCylinder).size() < 10)
+                return;
+            cylindersAtCancel = all(kKindCylinder).size();
+            cancelCheckPass = true;
+        };
+        const bool imported = importer.run(path);
+        onPump() = {};
+        cancelCheckPass = false;
+
+        EXPECT_FALSE(imported);
+        EXPECT_GE(cylindersAtCancel, 10u);
+        EXPECT_LT(cylindersAtCancel, 300u) << "stopped at a middle record";
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(memoryLines(), fileLines(db.fileName()));
+        EXPECT_TRUE(all(kKindCylinder).empty());
+        EXPECT_EQ(systemNames(), names);
+        EXPECT_FALSE(db.hasWriteAccess());
+        EXPECT_EQ(db.itemsLock()->readOwnEntry(), "");
+        std::vector<std::string> told;
+        for (std::size_t i = boxesBefore; i < dialogs.requests().size(); ++i)
+            told.push_back(dialogs.requests()[i].text);
+        EXPECT_EQ(told, std::vector<std::string>{importText(37)});
+        EXPECT_TRUE(journalsShown.empty());
+        EXPECT_TRUE(journalFiles().empty());
+    }
+    setMessagePump(previousPump);
+    // The plan imports whole afterwards.
+    for (const Importer& importer : kImporters)
+        EXPECT_TRUE(importer.run(file(std::string("many.") + importer.name, manyCylinders(importer, 300))));
+    EXPECT_EQ(all(kKindCylinder).size(), 600u);
 }
 
 // The import takes the write access and reloads before it makes its locking system and buildings, so a record

@@ -8,6 +8,10 @@
 #include "foundation/Scramble.h"
 #include "foundation/StringList.h"
 #include "store/HistoryUnit.h"
+#include "store/TimeBackUnit.h"
+#include "store/RecordLockSet.h"
+#include "store/MiniDBGuards.h"
+#include "store/KeySystems.h"
 #include "store/StoredValue.h"
 #include "support/FixtureLines.h"
 
@@ -15,6 +19,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <map>
 
 #include <unistd.h>
 
@@ -557,6 +563,121 @@ TEST_F(HistoryTest, LogFilesTakeTheLockOfTheClientDatabaseOpenNow)
     MainDB = &db;
     client.closeDB();
     EXPECT_EQ(CurrentDataAccessLock(), GlobalAccessProtection);
+}
+
+} // namespace
+
+namespace
+{
+
+// An update bracket given up: the data file, the history and change logs stay as they were, memory holds the file
+// again, and the write access and record locks go back as on any end.
+class DroppedChangeTest : public HistoryTest
+{
+protected:
+    void SetUp() override
+    {
+        HistoryTest::SetUp();
+        // With a change log every save carries its lines through the journal beside the data file.
+        ASSERT_NE(startTimeback(db, folder() + "TimeTravel/"), nullptr);
+        LoadKeySystemNames();
+        db.flushCacheAndSaveDB();
+    }
+
+    // Every file of the client's folder with its bytes; the lock files are left out (they say who holds what now).
+    std::map<std::string, std::string> files() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
+                out[path] = testsupport::readFileBytes(path);
+        }
+        return out;
+    }
+    // The lines memory holds, as a save would write them.
+    std::vector<std::string> memoryLines() const
+    {
+        std::vector<std::string> lines;
+        const TQStringList* list = db.recordList();
+        for (int i = 0; list && i < list->count(); ++i)
+            lines.push_back((*list)[i]);
+        return lines;
+    }
+    std::vector<std::string> systemNames() const
+    {
+        TStringList list;
+        AddNamedKeySystems(list, false);
+        std::vector<std::string> out;
+        for (int i = 0; i < list.count(); ++i)
+            out.push_back(list[i]);
+        return out;
+    }
+};
+
+TEST_F(DroppedChangeTest, AnAbandonedBracketLeavesTheFileAndLogsAsTheyWereAndMemoryAsTheFile)
+{
+    const std::int32_t house = named(2, "Haus");
+    const std::int32_t person = named(5, "Berg");
+    db.link(person, house, 5, 2);
+    {
+        TUpdateBracket made(db);
+        ASSERT_TRUE(HistoryLogNew(made, 5, person, "Berg", ""));
+    }
+    ASSERT_FALSE(db.isModified());
+    const std::map<std::string, std::string> before = files();
+    ASSERT_EQ(memoryLines(), fileLines(db.fileName()));
+    const std::vector<std::string> names = systemNames();
+    const std::int32_t lastId = db.lastId();
+
+    for (const bool inner : {false, true}) {
+        SCOPED_TRACE(inner ? "an inner bracket abandoned" : "the outermost bracket abandoned");
+        {
+            TWriteAccess access(db);
+            ASSERT_TRUE(access.held());
+            TRecordLockSet locks(db);
+            ASSERT_EQ(locks.lockAll(), "");
+            TUpdateBracket outer(db);
+            std::optional<TUpdateBracket> nested;
+            if (inner)
+                nested.emplace(db);
+            TUpdateBracket& change = inner ? *nested : outer;
+            const std::int32_t door = named(4, "Tor");
+            db.link(door, house, 4, 2);
+            db.setField(person, "Abt", "Einkauf");
+            ASSERT_TRUE(db.deleteRecord(house));
+            ASSERT_GT(KeySystemRecordByName("Anlage Nord"), 0); // a header value and a record
+            EXPECT_TRUE(HistoryLogNew(change, 4, door, "Tor", ""));
+            db.flushCache();
+
+            change.abandon();
+            EXPECT_TRUE(change.abandoned());
+            EXPECT_FALSE(change.open());
+            EXPECT_FALSE(HistoryLogNew(change, 4, door, "Tor", "")) << "a line after the end is refused";
+        }
+        EXPECT_EQ(files(), before) << "no data file, journal, history or change-log line written";
+        EXPECT_EQ(memoryLines(), fileLines(db.fileName()));
+        EXPECT_FALSE(db.isModified());
+        EXPECT_FALSE(db.currentChanged());
+        EXPECT_EQ(db.updateNesting(), 0);
+        EXPECT_EQ(db.lastId(), lastId);
+        EXPECT_EQ(db.getField(person, "Abt"), "");
+        EXPECT_TRUE(db.isActive(house));
+        EXPECT_EQ(systemNames(), names) << "the locking systems' names follow the file";
+        EXPECT_FALSE(db.hasWriteAccess());
+        EXPECT_EQ(db.itemsLock()->readOwnEntry(), "");
+    }
+
+    // The next change saves itself alone: nothing of the dropped one comes back with it.
+    {
+        TUpdateBracket next(db);
+        db.setField(person, "Abt", "Verkauf");
+    }
+    EXPECT_EQ(memoryLines(), fileLines(db.fileName()));
+    EXPECT_EQ(db.getField(person, "Abt"), "Verkauf");
+    EXPECT_TRUE(db.isActive(house));
+    EXPECT_EQ(db.lastId(), lastId);
+    EXPECT_EQ(systemNames(), names);
 }
 
 } // namespace

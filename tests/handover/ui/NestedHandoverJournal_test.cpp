@@ -587,8 +587,8 @@ protected:
         reopenClient();
         return completeHistoryJournal(db);
     }
-    // The KWD and XML imports save their check pass first (the locking system the plan names).
-    static int saveOfTheChange(Save save) { return save == Save::KwdImport || save == Save::XmlImport ? 2 : 1; }
+    // Every change is saved once (the plan imports' check passes keep nothing).
+    static int saveOfTheChange(Save) { return 1; }
     static bool reaches(Save save, TSaveStep step)
     {
         if (save == Save::Login)
@@ -951,8 +951,8 @@ TEST_P(TornLogTest, AnAppendStoppedHalfwayLosesNoLineAtTheNextOpening)
 INSTANTIATE_TEST_SUITE_P(Logs, TornLogTest, ::testing::ValuesIn(kTorn),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An import's check pass saves what its rows need first (the locking system the plan names): refused there, the
-// import says so once and goes no further.
+// An import whose save is refused says so once: its check pass keeps nothing, and the import pass's save is the one
+// refused.
 TEST_F(SaveJournalTest, AnImportRefusedAtItsCheckPassIsToldOnce)
 {
     for (const Save save : {Save::KwdImport, Save::XmlImport}) {

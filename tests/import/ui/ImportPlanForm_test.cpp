@@ -4,6 +4,7 @@
 #include "import/ui/ImportPlanDefForm.h"
 #include "import/ui/ImportPlanForm.h"
 
+#include "foundation/MessagePump.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WinColor.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace
@@ -207,6 +209,83 @@ TEST_F(PlanFormTest, ImportThroughTheWindowClosesItWithResultOne)
     for (const std::string& text : boxes(TMsgDlgType::Information))
         notices += text.find(importText(2)) != std::string::npos ? 1 : 0;
     EXPECT_EQ(notices, 1);
+}
+
+std::function<void()>& onPump()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void pumpHook()
+{
+    if (onPump())
+        onPump()();
+}
+
+// The import's wait panel offers Cancel, and the window's close button works while the rows are written: either way
+// at a middle row nothing of the plan is saved and the user is told so once; Cancel keeps the window open, the close
+// button closes it.
+TEST_F(PlanFormTest, CancelOrTheCloseButtonWhileTheRowsAreWrittenSavesNothing)
+{
+    std::string csv = "Pos;Tür;Schließung;Zyl.-Länge;ZYA\r\n";
+    for (int i = 1; i <= 80; ++i)
+        csv += std::to_string(i) + ";Tür " + std::to_string(i) + ";" + std::to_string(100 + i) + ";30;1\r\n";
+    const std::string sheet = dir.file("many.csv");
+    testsupport::writeFileBytes(sheet, csv);
+    const TMessagePumpFn previousPump = messagePump();
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "the close button" : "Cancel");
+        TImportPlanForm form;
+        form.PrepareImportPlanForm();
+        installWaitPanelFactory(&form);
+        form.show();
+        ASSERT_TRUE(form.LoadSheetFile(sheet));
+        form.ContinueBtn->click();
+        const std::string before = fileBytes();
+        const std::size_t boxesBefore = dialogs.requests().size();
+        bool hadCancel = false;
+        std::size_t doorsAtStop = 0;
+        static TMessagePumpFn chained = nullptr;
+        chained = previousPump;
+        setMessagePump(&pumpHook);
+        onPump() = [&] {
+            TWaitPanel* panel = nullptr;
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* p = dynamic_cast<TWaitPanel*>(w); p && p->cancelButton())
+                    panel = p;
+            hadCancel = hadCancel || (panel && panel->cancelButton() && panel->cancelButton()->isVisibleTo(panel));
+            TItemList doors;
+            db->listActiveIdsOfClass(3, doors);
+            if (doorsAtStop == 0 && doors.count() >= 20) {
+                doorsAtStop = static_cast<std::size_t>(doors.count());
+                if (byClose && form.windowHandle())
+                    form.windowHandle()->close(); // as the title bar's button asks
+                else if (panel && panel->cancelButton())
+                    panel->cancelButton()->click();
+            }
+            if (chained)
+                chained();
+        };
+        form.ImportBtn->click();
+        onPump() = {};
+        setMessagePump(previousPump);
+        setWaitPanelFactory({});
+
+        EXPECT_TRUE(hadCancel) << "the wait panel offers Cancel";
+        EXPECT_GE(doorsAtStop, 20u);
+        EXPECT_LT(doorsAtStop, 80u) << "stopped at a middle row";
+        EXPECT_EQ(fileBytes(), before);
+        TItemList doors;
+        db->listActiveIdsOfClass(3, doors);
+        EXPECT_EQ(doors.count(), 0);
+        std::vector<std::string> told;
+        for (std::size_t i = boxesBefore; i < dialogs.requests().size(); ++i)
+            told.push_back(dialogs.requests()[i].text);
+        EXPECT_EQ(told, std::vector<std::string>{importText(37)});
+        EXPECT_EQ(form.isVisible(), !byClose);
+        EXPECT_NE(form.result(), mrOk);
+    }
 }
 
 TEST_F(PlanFormTest, AMissingNamingColumnKeepsTheWindowOpen)
