@@ -20,7 +20,7 @@
 // name, CLAVORA_SWEEP_TIMEOUT stops a command after so many seconds (600) and goes on with the next,
 // CLAVORA_SWEEP_RUNS runs each command that leaves the client as it was up to so many times while one run takes
 // less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
-// counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", both by default) picks the clients.
+// counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", "fivekeys", all three by default) picks the clients.
 // CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
 #include "BenchFolder.h"
 #include "KwdPlan.h"
