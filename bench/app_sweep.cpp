@@ -20,7 +20,7 @@
 // name, CLAVORA_SWEEP_TIMEOUT stops a command after so many seconds (600) and goes on with the next,
 // CLAVORA_SWEEP_RUNS runs each command that leaves the client as it was up to so many times while one run takes
 // less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
-// counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", both by default) picks the clients.
+// counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", "fivekeys", all three by default) picks the clients.
 // CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
 #include "BenchFolder.h"
 #include "KwdPlan.h"
@@ -113,6 +113,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -548,6 +549,26 @@ double& firstLoginCpuMs()
     return milliseconds;
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The relogin's two halves, CPU ms of each run: the logout up to the login page of the client opened again, and the
+// login from that page, which is what compares with the first login.
+struct TReloginHalves {
+    std::vector<double> logout;
+    std::vector<double> login;
+};
+
+TReloginHalves& reloginHalves()
+{
+    static TReloginHalves halves;
+    return halves;
+}
+
 // Rows of the table import: new persons, one building.
 constexpr int kImportedPersons = 3000;
 // Records the generator makes.
@@ -567,12 +588,19 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
             menu(form, "Refresh1");
         }));
     }
-    // A logout and the next login, with the pages the commands before it made: every view is refreshed.
+    // A logout and the next login, with the pages the commands before it made. The two halves are reported apart
+    // (logoutCpuMs: up to the login page of the client opened again; loginCpuMs: from its OK), the login beside the
+    // program's first login (firstLoginCpuMs).
     list.push_back(through(
         "Run/Relogin",
         [](TClavoraForm& form) {
-            if (Logout(form, false))
-                (void)loginFromPage(form);
+            const double start = threadCpuSeconds();
+            if (!Logout(form, false))
+                return;
+            const double loggedOut = threadCpuSeconds();
+            (void)loginFromPage(form);
+            reloginHalves().logout.push_back((loggedOut - start) * 1000);
+            reloginHalves().login.push_back((threadCpuSeconds() - loggedOut) * 1000);
         },
         [](TRun&, const TWindows&, int) { return false; }));
     // Up to the first window.
@@ -975,13 +1003,6 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
 }
 
 // The main thread's CPU time, as the benchmark's CPU column counts it.
-double threadCpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -1046,6 +1067,8 @@ void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dial
         state.counters["fileMB"] = written;
     if (command.name.starts_with("Run/Relogin")) {
         state.counters["firstLoginCpuMs"] = firstLoginCpuMs();
+        state.counters["logoutCpuMs"] = median(std::exchange(reloginHalves().logout, {}));
+        state.counters["loginCpuMs"] = median(std::exchange(reloginHalves().login, {}));
         if (!shellSession().LoggedIn)
             state.SkipWithError("the login after the logout failed");
     }
@@ -1068,7 +1091,8 @@ void registerSweep(TClavoraForm& form, TSweepDialogHost& dialogs, const std::vec
     const double repeatBelow = envNumber("CLAVORA_SWEEP_REPEAT_MS", 1000) / 1000.0;
     for (const TCommand& command : commands) {
         const std::string name = command.name + "/" + std::to_string(sets);
-        const int times = command.onCopy || command.name.ends_with("/first") ? 1 : runs;
+        const bool firstVisit = command.name.ends_with("/first") || command.name.find("/first/") != std::string::npos;
+        const int times = command.onCopy || firstVisit ? 1 : runs;
         benchmark::RegisterBenchmark(name.c_str(),
                                      [&form, &dialogs, command, name, times, repeatBelow, clientMegabytes,
                                       running = runningFile(root), outFolder](benchmark::State& state) {

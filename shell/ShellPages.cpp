@@ -340,8 +340,10 @@ void RefreshViewsAfterLogin(int filledPage)
 {
     // At the program's start the pages other than the one shown do not exist yet and the login fills none of them;
     // after a logout they do, and filling every hidden list (100,000 keys) made a new login twice as slow.
+    // The login lists the due deadlines itself right after this; listed here as well, a login after a logout (the
+    // deadlines page made) read every holding of the client twice.
     const int shown = currentPage();
-    refreshViews(true, [shown, filledPage](int page) {
+    refreshViews(false, [shown, filledPage](int page) {
         if (page == shown)
             return page != filledPage;
         gStalePages[static_cast<std::size_t>(page)] = true;

@@ -128,8 +128,9 @@ void ShowItemsOfList(std::string_view text);
 bool ReturnToPreviousPage(int page);
 
 void RefreshAllViews(bool withDeadlines);
-// The login's refresh: fills the page shown (unless it is filledPage, made and so filled just now; -1 none) and the
-// deadlines, and marks the other pages stale, as they are when the program has just started.
+// The login's refresh: fills the page shown (unless it is filledPage, made and so filled just now; -1 none) and marks
+// the other pages stale, as they are when the program has just started. The deadlines are left to the login, which
+// lists them next.
 void RefreshViewsAfterLogin(int filledPage);
 // Fills the page when the login left it stale; the main window calls it before it shows a page.
 void RefreshStaleView(int page);

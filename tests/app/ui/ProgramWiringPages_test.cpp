@@ -6,10 +6,16 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/StockUnit.h"
+#include "tables/GridCells.h"
+#include "tables/ui/StringGrid.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -248,6 +254,41 @@ TEST_F(ProgramWiringTest, TheLoginFillsTheDeadlinesPage)
         EXPECT_EQ(page->LimitsNoResultsPanel->text().toStdString(), DeadlinesText(1));
         EXPECT_TRUE(page->LimitsInfoPanel->isHidden());
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// A login lists the due deadlines once, also after a logout: the deadlines page made by the first login was listed
+// by the login's refresh of the views as well, reading every holding of the client twice.
+TEST_F(ProgramWiringTest, ALoginAfterALogoutListsTheDeadlinesOnce)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        auto* page = qobject_cast<TFrameLimits*>(form.pageWidget(pgLimits));
+        ASSERT_NE(page, nullptr);
+        // Every listing empties the grid first and every captioning writes its headings, which the grid announces.
+        TGridCells& cells = page->LimitsGrid->cells();
+        const std::function<void()> shown = cells.onChanged;
+        const auto announced = std::make_shared<int>(0);
+        cells.onChanged = [announced, shown] {
+            ++*announced;
+            if (shown)
+                shown();
+        };
+        (void)page->FillGrid();
+        const int oneListing = std::exchange(*announced, 0);
+        ASSERT_GT(oneListing, 0);
+        page->ApplyLanguage();
+        const int oneCaptioning = std::exchange(*announced, 0);
+
+        menu(form, "Logout1");
+        ASSERT_FALSE(shellSession().LoggedIn);
+        *announced = 0;
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(*announced, oneCaptioning + oneListing) << "the login captions the page and lists it once";
+        EXPECT_EQ(page->LimitsNoResultsPanel->text().toStdString(), DeadlinesText(1));
+        cells.onChanged = shown;
     });
 }
 
