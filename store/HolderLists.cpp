@@ -44,7 +44,7 @@ void reportBadEntries(const TStringList& badEntries)
 }
 
 // Stable: only a left text greater byte by byte moves right.
-template <typename Key> void bubbleSort(std::vector<std::unique_ptr<TOwnerInfo>>& items, Key key)
+template <typename Key> void bubbleSort(std::deque<std::unique_ptr<TOwnerInfo>>& items, Key key)
 {
     for (bool swapped = true; swapped;) {
         swapped = false;
@@ -70,7 +70,6 @@ bool TOwnersInfoList::parse(std::string_view ownText, std::int64_t forItem, std:
     if (ownText.empty())
         return true;
 
-    m_items.reserve(128);
     TStringList badEntries;
     std::size_t start = 0;
     while (start <= ownText.size()) {
@@ -93,7 +92,6 @@ bool TOwnersInfoList::parse(std::string_view ownText, std::int64_t forItem, std:
     }
     if (!badEntries.empty())
         reportBadEntries(badEntries);
-    m_items.shrink_to_fit();
     sortByDate();
     return true;
 }
@@ -359,10 +357,19 @@ TOwnerInfo* TOwnersInfoList::insert(int index, std::unique_ptr<TOwnerInfo> holdi
 
 int TOwnersInfoList::indexOf(const TOwnerInfo* holding) const
 {
-    // From the end: the holding changed last is mostly the one added last.
-    for (int i = count() - 1; i >= 0; --i)
-        if (m_items[static_cast<std::size_t>(i)].get() == holding)
-            return i;
+    const int n = count();
+    const auto at = [&](int i) { return m_items[static_cast<std::size_t>(i)].get() == holding; };
+    // The holding changed last is mostly the one added last; else a bulk change (the holders of a key deleted one
+    // by one) goes along the list, forwards or backwards: searched outwards from where the last one was found.
+    if (n > 0 && at(n - 1))
+        return m_lastFound = n - 1;
+    const int from = std::clamp(m_lastFound, 0, std::max(n - 1, 0));
+    for (int step = 0; from - step >= 0 || from + step < n; ++step) {
+        if (from + step < n && at(from + step))
+            return m_lastFound = from + step;
+        if (step > 0 && from - step >= 0 && at(from - step))
+            return m_lastFound = from - step;
+    }
     return -1;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/ItemListUnit.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -147,7 +148,10 @@ private:
     void indexRemoved(const TOwnerInfo* holding) const;
     TOwnerInfo* scanForGuid(std::string_view guid) const;
 
-    std::vector<std::unique_ptr<TOwnerInfo>> m_items;
+    // A deque: a bulk change taking the holdings out one by one from the front moves none of the others.
+    std::deque<std::unique_ptr<TOwnerInfo>> m_items;
+    // Where indexOf found a holding last: the next one of a change going along the list lies beside it.
+    mutable int m_lastFound = 0;
     std::string m_readText;
     std::uint64_t m_keptVersion = 0;
     // Built on the first look-up in a long list; a holding given a GUID later is found by a search and added.

@@ -156,6 +156,7 @@ void TMiniDB::addLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t 
 {
     if (id == 0 || partner == 0 || id == partner)
         return;
+    setAsideUnchangedLongCurrent(id);
     if (id != m_currentId && appendLinkInLine(id, partner, kind))
         return;
     if (!ensureCurrent(id))
@@ -264,6 +265,7 @@ void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8
 {
     // As with an added link, a record other than the current one loses the link in its stored line: a building
     // losing its persons one by one is neither parsed nor written back for each of them.
+    setAsideUnchangedLongCurrent(id);
     if (id > 0 && partner != 0 && id != m_currentId && m_records && lineOfId(id) >= 0) {
         reloadBeforeWriteBack(); // as a write-back does: what other workstations saved comes first
         if (removeLinkInLine(id, partner, kind))

@@ -286,6 +286,19 @@ bool TMiniDB::selectRecord(std::int32_t id)
     return true;
 }
 
+void TMiniDB::setAsideUnchangedLongCurrent(std::int32_t id)
+{
+    // Unchanged, the parsed record holds what its line holds: nothing is lost, and a later read parses it anew. A key
+    // issued to thousands, made current by one read, is then not written back whole by every handover after it.
+    if (id <= 0 || id != m_currentId || m_currentChanged || !m_records)
+        return;
+    const std::int32_t index = lineOfId(id);
+    if (index < 0 || !recordtext::isLongLine((*m_records)[index]))
+        return;
+    m_fields.clear();
+    m_currentId = 0;
+}
+
 bool TMiniDB::ensureCurrent(std::int32_t id)
 {
     if (id > 0 && id == m_currentId)
@@ -487,7 +500,10 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
     // back whole for the stock count of each handover); inside an update bracket only, where its change-log line
     // waits for the save as a write-back's does. A field the line lacks or holds quoted is set in the parsed record.
     const auto setInPlace = [&]() {
-        if (m_updateNesting <= 0 || isNameKey(key) || !recordtext::longLineToReadInPlace(*this, id, key))
+        if (m_updateNesting <= 0 || isNameKey(key))
+            return false;
+        setAsideUnchangedLongCurrent(id);
+        if (!recordtext::longLineToReadInPlace(*this, id, key))
             return false;
         reloadBeforeWriteBack(); // as a write-back does: what other workstations saved comes first
         const std::string* line = recordtext::longLineToReadInPlace(*this, id, key);

@@ -220,6 +220,10 @@ ReloadResult TMiniDB::reloadDB()
         logStatus(4, Status::ParameterError, "DB.reloadDB()", {}, m_fileName);
         return ReloadResult::NotOpen;
     }
+    // Found unchanged in this bracket under this hold of the write access: no other workstation can have written
+    // it since, so the reloads of every handover of a large save do not open and examine the file again.
+    if (fileKnownUnchanged() && !m_rereadOwed)
+        return ReloadResult::Unchanged;
     ReloadResult answer = ReloadResult::Unchanged;
     if (!fileNeedsReading(answer))
         return answer;

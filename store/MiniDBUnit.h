@@ -363,6 +363,9 @@ public:
 private:
     bool openAt(const std::string& folder, const std::string& baseName, const std::string& appName, bool past);
     bool ensureCurrent(std::int32_t id);
+    // Lets go of the current record when it is this one, unchanged and stored in a long line, so that a change is made
+    // where its line stands instead of in the parsed record, which would be joined and written back whole.
+    void setAsideUnchangedLongCurrent(std::int32_t id);
     bool isKeptKey(std::string_view key) const;
     // Drops what is kept of the record (of every record for 0): its field was set another way or the file read.
     void forgetKeptOf(std::int32_t id);

@@ -257,9 +257,13 @@ std::vector<ItemSpan> itemSpansOfLine(std::string_view line)
     return spans;
 }
 
+bool isLongLine(std::string_view line)
+{
+    return line.size() >= 4096;
+}
+
 const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key)
 {
-    constexpr std::size_t kLongLine = 4096;
     const TQStringList* records = db.recordList();
     if (id <= 0 || id == db.currentRecordId() || !records || key.empty() || key.size() > TQStringList::kMaxNameLength)
         return nullptr;
@@ -267,7 +271,7 @@ const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std
     if (index < 0)
         return nullptr;
     const std::string& line = (*records)[index];
-    return line.size() >= kLongLine ? &line : nullptr;
+    return isLongLine(line) ? &line : nullptr;
 }
 
 std::string utcStampNow()

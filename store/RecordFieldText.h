@@ -38,6 +38,8 @@ std::string storedItemValue(std::string_view line, std::string_view key);
 // set) where it stands: a key issued to thousands is then not parsed whole for every handover. Null otherwise, and
 // for a key that no parsed record could find.
 const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key);
+// Whether a stored line is long enough to be read and changed where it stands.
+bool isLongLine(std::string_view line);
 // Where an item of a stored record line lies; keyEnd behind the first "=" of its (unquoted) text, 0 when none.
 struct ItemSpan {
     std::size_t begin = 0;

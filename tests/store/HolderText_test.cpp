@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -280,6 +281,46 @@ TEST_F(HolderListText, LookupsByTextGuidAndBestMatch)
     EXPECT_FALSE(list.hasHoldingWithoutGuid());
     EXPECT_FALSE(list.assignMissingGuids());
     EXPECT_EQ(list.findByGuid(kGuid)->copyId, "K1") << "a GUID present stays";
+}
+
+// Holdings taken out one by one, along the list either way, from both ends or at random, leave the others in their
+// order, each found where it stands.
+TEST_F(HolderListText, HoldingsTakenOutInAnyOrderLeaveTheRestInOrder)
+{
+    constexpr int kHoldings = 40;
+    std::string text;
+    for (int i = 1; i <= kHoldings; ++i)
+        text += (i > 1 ? ";E" : "E") + std::to_string(i) + "=1|2024-01-01";
+    struct Order {
+        const char* name;
+        std::vector<int> positions; // the holder ids in the order they go
+    };
+    std::vector<Order> orders = {{"forwards", {}}, {"backwards", {}}, {"both ends", {}}, {"scattered", {}}};
+    for (int i = 1; i <= kHoldings; ++i) {
+        orders[0].positions.push_back(i);
+        orders[1].positions.push_back(kHoldings + 1 - i);
+        orders[2].positions.push_back(i % 2 ? (i + 1) / 2 : kHoldings + 1 - i / 2);
+        orders[3].positions.push_back((i * 17) % kHoldings + 1);
+    }
+    for (const Order& order : orders) {
+        TOwnersInfoList list;
+        ASSERT_TRUE(list.parse(text, key, 0, true));
+        std::vector<int> left;
+        for (int i = 1; i <= kHoldings; ++i)
+            left.push_back(i);
+        for (const int holder : order.positions) {
+            const std::vector<TOwnerInfo*> held = list.holdingsOfHolder(holder);
+            ASSERT_EQ(held.size(), 1u) << order.name << " " << holder;
+            ASSERT_NE(list.extract(held[0]), nullptr) << order.name << " " << holder;
+            EXPECT_EQ(list.extract(held[0]), nullptr) << "taken out once";
+            left.erase(std::find(left.begin(), left.end(), holder));
+            ASSERT_EQ(list.count(), static_cast<int>(left.size()));
+            for (int at = 0; at < list.count(); ++at) {
+                EXPECT_EQ(list.at(at)->holderId, left[static_cast<std::size_t>(at)]) << order.name;
+                EXPECT_EQ(list.indexOf(list.at(at)), at) << order.name;
+            }
+        }
+    }
 }
 
 TEST_F(HolderListText, NoListWithoutItemOrDatabase)

@@ -241,6 +241,41 @@ TEST_F(LinksTest, ALongListLosingItsLinksOneByOneIsReadOnce)
     }
 }
 
+// A record with a long line that a read made current (a key issued to thousands, returned holder by holder) loses its
+// links and gets its count where its line stands: the parsed record is neither split nor joined for each of them,
+// and the line ends as the parsed record would have left it.
+TEST_F(LinksTest, ACurrentRecordWithALongLineIsChangedWhereItsLineStands)
+{
+    constexpr int kPersons = 2400; // the line stays long after the 400 go
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    std::vector<std::int32_t> persons;
+    std::string expected;
+    {
+        TUpdateBracket made(db);
+        for (int i = 0; i < kPersons; ++i) {
+            persons.push_back(db.newNamedRecord(5, "P" + std::to_string(i), ""));
+            db.link(persons.back(), house, 5, 2);
+        }
+        db.setField(house, "cnt", "0");
+    }
+    const std::int64_t splitBefore = LinkItemsSplitCount();
+    {
+        TUpdateBracket update(db);
+        EXPECT_EQ(db.getFieldByLetter(house, 'n'), "Haus"); // the house is current now
+        for (int i = 0; i < 400; ++i) {
+            db.removeLinkOneWay(house, persons[static_cast<std::size_t>(i)], 5);
+            db.setField(house, "cnt", std::to_string(i + 1));
+            db.flushCache(); // as the end of each handover does
+        }
+        EXPECT_EQ(db.getField(house, "cnt"), "400");
+    }
+    EXPECT_LT(LinkItemsSplitCount() - splitBefore, 5 * kPersons);
+    for (int i = 400; i < kPersons; ++i)
+        expected += (i > 400 ? ";" : "") + std::to_string(persons[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(lineHas(house, "l5=" + expected));
+    EXPECT_EQ(db.getField(house, "cnt"), "400");
+}
+
 // The same while each deleted record also loses partners of its own (a building's doors, each with its cylinders):
 // the building's list is not split again every few doors, so the work per door stays the same at any size.
 TEST_F(LinksTest, ALongListIsNotReadAgainWhileItsRecordsLoseOtherPartnersToo)

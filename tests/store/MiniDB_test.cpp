@@ -333,6 +333,41 @@ TEST_F(MiniDBTest, WriteBacksInOneBracketUnderTheWriteAccessAskTheFileOnce)
     }
 }
 
+// So are the reloads a handover asks for before each change: a save of thousands of handovers opens the file once,
+// yet a save in between, or the write access taken anew, asks it again.
+TEST_F(MiniDBTest, ReloadsInOneBracketUnderTheWriteAccessAskTheFileOnce)
+{
+    const std::string path = (fs::path(dir.path()) / "client.cvd").string();
+    testsupport::writeFileBytes(path, "\r\nLastID=40\r\ni=1,c=12\r\ni=40,c=2\r\n");
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    {
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        TUpdateBracket update(db);
+        const std::int64_t before = db.fileChecks();
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(db.reloadDB(), ReloadResult::Unchanged);
+            db.setField(40, "Nr", std::to_string(i));
+        }
+        EXPECT_LE(db.fileChecks() - before, 1);
+        db.saveDB();
+    }
+    EXPECT_EQ(db.getField(40, "Nr"), "29");
+
+    // Another workstation's save between two holds of the write access is read by the next.
+    {
+        TMiniDB other;
+        ASSERT_TRUE(other.openFile(path, "Clavora"));
+        other.setField(40, "Nr", "andere");
+    }
+    TWriteAccess access(db);
+    ASSERT_TRUE(access.held());
+    TUpdateBracket update(db);
+    (void)db.reloadDB();
+    EXPECT_EQ(db.getField(40, "Nr"), "andere");
+}
+
 // A bracket that outlasts a hold of the write access: another workstation may save before the next hold, and the
 // next write-back reads what it saved before the current record is read.
 TEST_F(MiniDBTest, WriteBackUnderAWriteAccessTakenAnewReadsTheFileAgain)
