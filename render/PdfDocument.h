@@ -137,12 +137,14 @@ public:
     bool takeError();
     // Likewise, answering the error code (0 for none).
     unsigned long takeErrorCode();
+
+private:
+    friend class TPdfPage;
     // Every drawing call on a page comes here first. With compressed text the page drawn on before is compressed
     // at once, as the save would compress it (the same bytes): a long document holds one page's content as drawn,
     // not all of them. A compressed page drawn on again is expanded first; false when it could not be.
     [[nodiscard]] bool beginDrawingOn(TPdfPage& page);
 
-private:
     void* m_doc = nullptr; // HPDF_Doc
     unsigned m_options;
     PageMaker m_pageMaker;
