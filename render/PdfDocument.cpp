@@ -4,11 +4,19 @@
 #include "render/ImageFile.h"
 
 #include <hpdf.h>
+#include <hpdf_conf.h>
+#include <hpdf_doc.h>
 #include <hpdf_font.h>
+#include <hpdf_gstate.h>
 #include <hpdf_objects.h>
+#include <hpdf_pages.h>
 #include <hpdf_streams.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <new>
 
 namespace
 {
@@ -69,6 +77,130 @@ HPDF_Page hp(void* page)
     return static_cast<HPDF_Page>(page);
 }
 
+// A page's content compressed before the save is written as it stands. libharu names the stream's filter from
+// `filter` before it writes the entries and compresses the stream after them when `filter` asks for it: the filter
+// is off only in between.
+HPDF_STATUS writeCompressedAsItStands(HPDF_Dict contents, HPDF_Stream)
+{
+    contents->filter = HPDF_STREAM_FILTER_NONE;
+    return HPDF_OK;
+}
+
+HPDF_STATUS nameTheCompression(HPDF_Dict contents)
+{
+    contents->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+    return HPDF_OK;
+}
+
+bool compressedEarly(HPDF_Dict contents)
+{
+    return contents->write_fn == &writeCompressedAsItStands;
+}
+
+// libharu's output chunk at save; any size gives the same bytes, this one keeps the calls alike.
+constexpr std::size_t kDeflateChunk = static_cast<std::size_t>(HPDF_STREAM_BUF_SIZ * 1.1) + 13;
+
+// The stream's bytes through zlib into a new memory stream: deflate as libharu compresses a stream at save (the
+// default level, its 4 KB blocks in turn without a flush, then the finish), or inflate. A compressed stream is held
+// in one block of its size (libharu's blocks would leave half of one unused per page). nullptr on failure.
+HPDF_Stream recoded(HPDF_Stream source, bool deflating)
+{
+    z_stream z{};
+    if ((deflating ? deflateInit(&z, Z_DEFAULT_COMPRESSION) : inflateInit(&z)) != Z_OK)
+        return nullptr;
+    std::string bytes;
+    std::array<Bytef, kDeflateChunk> out;
+    const auto flushOut = [&]() {
+        bytes.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+    };
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    bool ok = true;
+    bool ended = false;
+    const HPDF_UINT blocks = HPDF_MemStream_GetBufCount(source);
+    for (HPDF_UINT i = 0; ok && !ended && i < blocks; ++i) {
+        HPDF_UINT length = 0;
+        z.next_in = HPDF_MemStream_GetBufPtr(source, i, &length);
+        z.avail_in = length;
+        while (ok && !ended && z.avail_in > 0) {
+            const int code = deflating ? deflate(&z, Z_NO_FLUSH) : inflate(&z, Z_NO_FLUSH);
+            ended = code == Z_STREAM_END;
+            ok = code == Z_OK || ended;
+            if (ok && (z.avail_out == 0 || ended))
+                flushOut();
+        }
+    }
+    while (ok && !ended) {
+        const int code = deflating ? deflate(&z, Z_FINISH) : inflate(&z, Z_FINISH);
+        ended = code == Z_STREAM_END;
+        // Inflating, a full output buffer is the only reason to come back.
+        ok = code == Z_OK || ended || (!deflating && code == Z_BUF_ERROR && z.avail_out == 0);
+        if (ok)
+            flushOut();
+    }
+    if (deflating)
+        deflateEnd(&z);
+    else
+        inflateEnd(&z);
+    if (!ok)
+        return nullptr;
+    const auto size = static_cast<HPDF_UINT>(bytes.size());
+    HPDF_Stream result = HPDF_MemStream_New(source->mmgr, deflating ? std::max<HPDF_UINT>(size, 1) : 0);
+    if (result && HPDF_Stream_Write(result, reinterpret_cast<const HPDF_BYTE*>(bytes.data()), size) != HPDF_OK) {
+        HPDF_Stream_Free(result);
+        return nullptr;
+    }
+    return result;
+}
+
+// The page's content stream replaced by `stream`; the old one freed.
+void replaceContent(HPDF_PageAttr attr, HPDF_Stream stream)
+{
+    HPDF_Stream old = attr->contents->stream;
+    attr->contents->stream = stream;
+    attr->stream = stream;
+    HPDF_Stream_Free(old);
+}
+
+// Compresses the page's content now if the save would: only between drawing objects with no saved graphics state
+// open, as then libharu adds nothing to the content before it writes it.
+void compressContent(void* page)
+{
+    auto* attr = static_cast<HPDF_PageAttr>(hp(page)->attr);
+    HPDF_Dict contents = attr ? attr->contents : nullptr;
+    if (!contents || !contents->stream || attr->stream != contents->stream || compressedEarly(contents) ||
+        contents->filter != HPDF_STREAM_FILTER_FLATE_DECODE || contents->before_write_fn || contents->write_fn ||
+        contents->after_write_fn || contents->stream->type != HPDF_STREAM_MEMORY || contents->stream->size == 0 ||
+        attr->gmode != HPDF_GMODE_PAGE_DESCRIPTION || (attr->gstate && attr->gstate->prev))
+        return;
+    HPDF_Stream packed = recoded(contents->stream, true);
+    if (!packed)
+        return; // the save compresses it as ever
+    replaceContent(attr, packed);
+    contents->before_write_fn = &nameTheCompression;
+    contents->write_fn = &writeCompressedAsItStands;
+    contents->after_write_fn = &nameTheCompression; // also after a failed save
+}
+
+// Gives a page compressed early its content as drawn again, so drawing adds to it; false when it could not.
+bool expandContent(void* page)
+{
+    auto* attr = static_cast<HPDF_PageAttr>(hp(page)->attr);
+    HPDF_Dict contents = attr ? attr->contents : nullptr;
+    if (!contents || !compressedEarly(contents))
+        return true;
+    HPDF_Stream drawn = recoded(contents->stream, false);
+    if (!drawn)
+        return false;
+    replaceContent(attr, drawn);
+    contents->before_write_fn = nullptr;
+    contents->write_fn = nullptr;
+    contents->after_write_fn = nullptr;
+    return true;
+}
+
 HPDF_REAL channel(std::uint32_t rgb, int shift)
 {
     return static_cast<HPDF_REAL>((rgb >> shift) & 0xFF) / 255.0f;
@@ -96,6 +228,8 @@ double TPdfPage::pdfY(double y) const
 
 void TPdfPage::setFont(int fontIndex, double size)
 {
+    if (!m_document.beginDrawingOn(*this))
+        return;
     auto* font = static_cast<HPDF_Font>(m_document.font(fontIndex));
     if (!font)
         return;
@@ -111,6 +245,8 @@ void TPdfPage::setFont(int fontIndex, double size)
 
 void TPdfPage::setColor(std::uint32_t rgb, bool stroke)
 {
+    if (!m_document.beginDrawingOn(*this))
+        return;
     const HPDF_REAL r = channel(rgb, 16), g = channel(rgb, 8), b = channel(rgb, 0);
     if (stroke) {
         HPDF_Page_SetRGBStroke(hp(m_page), r, g, b);
@@ -125,6 +261,8 @@ unsigned long TPdfPage::writeText(double x, double y, std::string_view utf8)
 {
     if (m_fontIndex < 0 || utf8.empty())
         return 0;
+    if (!m_document.beginDrawingOn(*this))
+        return HPDF_FAILD_TO_ALLOC_MEM;
     const std::string text(utf8); // libharu reads up to the NUL
     HPDF_Page_BeginText(hp(m_page));
     if (m_textScale != 1.0) {
@@ -143,6 +281,8 @@ unsigned long TPdfPage::writeText(double x, double y, std::string_view utf8)
 
 void TPdfPage::drawTextLine(double x1, double x2, double y, double thickness)
 {
+    if (!m_document.beginDrawingOn(*this))
+        return;
     // Inside a saved graphics state: the stroke colour and width set here end with it, so what the page
     // remembers as its last stroke colour stays true.
     HPDF_Page_GSave(hp(m_page));
@@ -160,6 +300,8 @@ void TPdfPage::drawImage(int imageIndex, double x, double y, double width, doubl
     auto* image = static_cast<HPDF_Image>(m_document.image(imageIndex));
     if (!image)
         return;
+    if (!m_document.beginDrawingOn(*this))
+        return;
     // libharu places an image by its lower-left corner as well, counted from the bottom.
     const double bottom = (m_document.options() & poPageOriginAtTop) ? m_height - y : y;
     HPDF_Page_DrawImage(hp(m_page), image, real(x), real(bottom), real(width), real(height));
@@ -176,6 +318,8 @@ void TPdfPage::setLineWidth(double lineWidth)
 
 void TPdfPage::drawLine(double x1, double y1, double x2, double y2, double lineWidth)
 {
+    if (!m_document.beginDrawingOn(*this))
+        return;
     setLineWidth(lineWidth);
     HPDF_Page_MoveTo(hp(m_page), real(x1), real(pdfY(y1)));
     HPDF_Page_LineTo(hp(m_page), real(x2), real(pdfY(y2)));
@@ -186,6 +330,8 @@ void TPdfPage::drawLine(double x1, double y1, double x2, double y2, double lineW
 void TPdfPage::drawRect(double x, double y, double width, double height, double lineWidth, bool fill, bool stroke)
 {
     if (!fill && !stroke)
+        return;
+    if (!m_document.beginDrawingOn(*this))
         return;
     setLineWidth(lineWidth);
     const double bottom = (m_document.options() & poPageOriginAtTop) ? m_height - y : y;
@@ -267,6 +413,20 @@ unsigned long TPdfDocument::takeErrorCode()
     if (m_doc)
         HPDF_ResetError(static_cast<HPDF_Doc>(m_doc));
     return error;
+}
+
+bool TPdfDocument::beginDrawingOn(TPdfPage& page)
+{
+    if (m_drawnOn == &page)
+        return true;
+    if (m_drawnOn)
+        compressContent(m_drawnOn->m_page);
+    m_drawnOn = nullptr;
+    // Drawing must not add to compressed bytes.
+    if (!expandContent(page.m_page))
+        return false;
+    m_drawnOn = &page;
+    return true;
 }
 
 TPdfSection* TPdfDocument::addSection()
@@ -360,21 +520,52 @@ Status TPdfDocument::saveToString(std::string& bytes)
     if (!m_doc)
         return Status::ObjectUndefined;
     auto doc = static_cast<HPDF_Doc>(m_doc);
-    if (HPDF_SaveToStream(doc) != HPDF_OK) {
-        takeError();
-        return Status::FileWriteError;
+    // libharu writes the file into a memory stream of its own, which would be read out into a copy. Instead it
+    // writes twice into a stream of ours: counting first, then into the string made that size, so the file is held
+    // once and the string never grows by copying itself.
+    struct Target {
+        std::string* bytes = nullptr; // null: count only
+        std::size_t size = 0;
+    } target;
+    const auto write = [](HPDF_Stream stream, const HPDF_BYTE* data, HPDF_UINT size) -> HPDF_STATUS {
+        auto* into = static_cast<Target*>(stream->attr);
+        into->size += size;
+        if (!into->bytes)
+            return HPDF_OK;
+        // More than counted: no growth (an allocation failure must not throw through libharu).
+        if (into->bytes->size() + size > into->bytes->capacity())
+            return HPDF_FILE_IO_ERROR;
+        into->bytes->append(reinterpret_cast<const char*>(data), size);
+        return HPDF_OK;
+    };
+    const auto saveInto = [&]() {
+        HPDF_Stream stream = HPDF_CallbackWriter_New(doc->mmgr, write, &target);
+        if (!stream)
+            return false;
+        HPDF_Stream kept = doc->stream;
+        doc->stream = stream;
+        const HPDF_STATUS status = HPDF_SaveToStream(doc);
+        doc->stream = kept;
+        HPDF_Stream_Free(stream);
+        return status == HPDF_OK;
+    };
+    bool saved = saveInto();
+    if (saved) {
+        try {
+            bytes.reserve(target.size);
+        } catch (const std::bad_alloc&) {
+            saved = false;
+        }
     }
-    // libharu frees the buffers of an earlier save but keeps its read position pointing into them: rewind first.
-    HPDF_ResetStream(doc);
-    bytes.resize(HPDF_GetStreamSize(doc));
-    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
-    const HPDF_STATUS status = HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+    if (saved) {
+        const std::size_t counted = target.size;
+        target = {&bytes, 0};
+        saved = saveInto() && bytes.size() == counted;
+    }
     takeError();
-    HPDF_ResetStream(doc);
-    // The whole stream fits, so the read ends with the stream's end.
-    if ((status != HPDF_OK && status != HPDF_STREAM_EOF) || size != bytes.size()) {
+    if (!saved) {
         bytes.clear();
-        return Status::FileReadError;
+        return Status::FileWriteError;
     }
     return Status::Ok;
 }

@@ -58,6 +58,7 @@ public:
     int fontIndex() const { return m_fontIndex; }
 
 private:
+    friend class TPdfDocument;
     double pdfY(double y) const;
     void setLineWidth(double lineWidth);
 
@@ -138,6 +139,12 @@ public:
     unsigned long takeErrorCode();
 
 private:
+    friend class TPdfPage;
+    // Every drawing call on a page comes here first. With compressed text the page drawn on before is compressed
+    // at once, as the save would compress it (the same bytes): a long document holds one page's content as drawn,
+    // not all of them. A compressed page drawn on again is expanded first; false when it could not be.
+    [[nodiscard]] bool beginDrawingOn(TPdfPage& page);
+
     void* m_doc = nullptr; // HPDF_Doc
     unsigned m_options;
     PageMaker m_pageMaker;
@@ -146,5 +153,6 @@ private:
     std::vector<std::pair<std::string, void*>> m_fonts;  // file name, HPDF_Font
     std::vector<std::pair<std::string, void*>> m_images; // file name, HPDF_Image
     unsigned long m_lastError = 0;
+    TPdfPage* m_drawnOn = nullptr; // the page whose content is held as drawn
     static void errorHandler(unsigned long error, unsigned long detail, void* self);
 };

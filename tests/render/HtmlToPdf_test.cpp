@@ -14,6 +14,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <hpdf.h>
+#include <hpdf_pages.h>
 
 #include <QProcess>
 #include <QStringList>
@@ -254,11 +256,24 @@ enum class Rows {
     fromParse,  // kept as text by the parse itself
 };
 
-// The PDF of a document laid out as a whole tree, or with its tables' rows kept as text and laid out one by one
-// as they are drawn.
-std::string pdfBytes(const std::string& text, Rows rows, int& tablesOfTextRows)
+// The bytes libharu holds for the document's page contents.
+std::size_t heldContent(const TPdfDocument& document)
 {
-    TPdfDocument document(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop);
+    std::size_t held = 0;
+    for (int i = 0; i < document.pageCount(); ++i)
+        if (HPDF_Page page = HPDF_GetPageByIndex(static_cast<HPDF_Doc>(document.handle()), static_cast<HPDF_UINT>(i)))
+            held += static_cast<HPDF_PageAttr>(page->attr)->contents->stream->size;
+    return held;
+}
+
+constexpr unsigned kAsTheDriver = poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop;
+
+// The PDF of a document laid out as a whole tree, or with its tables' rows kept as text and laid out one by one
+// as they are drawn; contentHeld: what the document holds of its page contents once all are drawn.
+std::string pdfBytes(const std::string& text, Rows rows, int& tablesOfTextRows, unsigned options = kAsTheDriver,
+                     std::size_t* contentHeld = nullptr)
+{
+    TPdfDocument document(options);
     auto html = std::make_unique<THtml>();
     if (rows == Rows::fromParse ? !html->parseHtmlKeepingText(text) : !html->parseHtml(text))
         return "not parsed";
@@ -292,6 +307,8 @@ std::string pdfBytes(const std::string& text, Rows rows, int& tablesOfTextRows)
     if (!renderer.paginate())
         return "not paginated";
     renderer.drawPages({}, true);
+    if (contentHeld)
+        *contentHeld = heldContent(document);
     std::string bytes;
     (void)document.saveToString(bytes);
     return bytes;
@@ -303,6 +320,24 @@ std::string rowsOf(int count, const std::string& cells)
     for (int row = 1; row <= count; ++row)
         rows += "<tr><td>" + std::to_string(row) + "</td>" + cells + "</tr>\r\n";
     return rows;
+}
+
+// The pages of a long table drawn are held compressed as the drawing goes on, not as drawn until the save: what
+// the document holds of them is a fraction of what was drawn.
+TEST_F(HtmlToPdfTest, ALongTablesDrawnPagesAreHeldCompressed)
+{
+    const std::string html = "<html><body><table width=\"100%\"><tbody>\r\n" +
+                             rowsOf(3000, "<td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td>") +
+                             "</tbody></table></body></html>";
+    int tables = 0;
+    std::size_t drawn = 0;
+    std::size_t held = 0;
+    const std::string plain = pdfBytes(html, Rows::fromParse, tables, kAsTheDriver & ~poCompressText, &drawn);
+    const std::string pdf = pdfBytes(html, Rows::fromParse, tables, kAsTheDriver, &held);
+    ASSERT_EQ(tables, 1);
+    ASSERT_GT(drawn, 500'000u);
+    EXPECT_LT(held, drawn / 3) << drawn;
+    EXPECT_GT(plain.size(), pdf.size() + drawn / 2);
 }
 
 struct RowsAsTextCase {
