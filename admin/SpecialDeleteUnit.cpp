@@ -82,6 +82,29 @@ void setProgressMax(IWaitPanel* panel, std::size_t candidates)
         panel->setProgressMax(static_cast<int>(candidates) - 1);
 }
 
+// A record's share of the bar in the deletes that return holdings: the returns of a key held by thousands take
+// seconds and move the bar on within that share.
+constexpr std::size_t kRecordSteps = 64;
+
+std::size_t shareStart(std::size_t index)
+{
+    return index * kRecordSteps;
+}
+
+// Progress and a message pump every 16th return of the record at index.
+TWorkProgress withinShare(IWaitPanel* panel, std::size_t index)
+{
+    return [panel, index](std::int64_t done, std::int64_t total) {
+        if (done % 16 != 0 || total <= 0)
+            return;
+        if (panel)
+            panel->setProgressPos(
+                static_cast<int>(shareStart(index) +
+                                 static_cast<std::size_t>(done - 1) * kRecordSteps / static_cast<std::size_t>(total)));
+        ProcessMessagesCounted();
+    };
+}
+
 // Soft-deletes the record and writes its "Del" history line; false when the delete failed.
 bool deleteWithHistory(TMiniDB& db, std::int32_t id, std::uint8_t kind)
 {
@@ -235,7 +258,7 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     how.action = TSaveAction::Deletion;
     const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> records = activeIdsInKeySystem(db, kind, keySystem);
-        setProgressMax(panel, records.size());
+        setProgressMax(panel, records.size() * kRecordSteps);
         for (std::size_t i = 0; i < records.size() && !runningLoopStopped(); ++i) {
             const std::int32_t id = records[i];
             if (building != 0 && db.firstLink(id, kKindBuilding) != building)
@@ -244,13 +267,13 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
                 upperCaseQuick(db.getField(id, "Abt")).find(departmentFilter) == std::string::npos)
                 continue;
             if (kind == kKindKey)
-                (void)returns->ReturnAllHoldingsOfKey(id, remark);
+                (void)returns->ReturnAllHoldingsOfKey(id, remark, withinShare(panel, i));
             else if (kind == kKindPerson)
                 (void)returns->ReturnAllKeysOfHolder(id, remark);
             if (!deleteWithHistory(db, id, kind))
                 continue;
             ++count;
-            stepProgress(panel, count, i);
+            stepProgress(panel, count, shareStart(i));
         }
     });
     if (!ran)
@@ -291,15 +314,19 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
         // The run's outcome so far: after a refused save the file takes none of the other returns either.
         const TActionSaves saves(db, TSaveAction::Deletion, true);
         const std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
-        setProgressMax(panel, keys.size());
+        setProgressMax(panel, keys.size() * kRecordSteps);
         for (std::size_t i = 0; i < keys.size() && !runningLoopStopped(); ++i) {
             const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(keys[i], 0, false);
             if (!holdings)
                 continue;
+            std::size_t returned = 0;
             for (const auto& holding : *holdings) {
+                ++returned;
                 if (returns->ReturnHolding(holding.get(), remark)) {
                     ++count;
-                    stepProgress(panel, count, i);
+                    stepProgress(panel, count,
+                                 shareStart(i) +
+                                     (returned - 1) * kRecordSteps / static_cast<std::size_t>(holdings->count()));
                 }
                 if (saves.outcome().refused())
                     return;

@@ -15,9 +15,9 @@ public:
     {
         return ExecuteReturnOfHolding(holding, remark, 0);
     }
-    bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark) override
+    bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark, const TWorkProgress& progress) override
     {
-        return ReturnAllHoldingsOfItem(key, 0, remark, 0);
+        return ReturnAllHoldingsOfItem(key, 0, remark, 0, progress);
     }
     bool ReturnAllKeysOfHolder(std::int32_t holder, const std::string& remark) override
     {

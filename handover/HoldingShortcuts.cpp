@@ -7,6 +7,7 @@
 #include "handover/TransferTexts.h"
 #include "shell/UnitCV100Win.h"
 #include "store/DoubleLocks.h"
+#include "store/HolderLists.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
@@ -90,12 +91,17 @@ bool ExecuteNotDamaged(const TOwnerInfo* holding, std::string_view remark)
 namespace
 {
 
-bool returnAllOfItem(std::int64_t item, std::int64_t holderFilter, std::string_view remark, TPackedDate date)
+bool returnAllOfItem(std::int64_t item, std::int64_t holderFilter, std::string_view remark, TPackedDate date,
+                     const TWorkProgress& progress)
 {
     auto holdings = LoadHoldersOf(item, holderFilter, true);
     bool all = true;
-    for (const auto& holding : *holdings)
+    std::int64_t done = 0;
+    for (const auto& holding : *holdings) {
         all = ExecuteReturnOfHolding(holding.get(), remark, date) && all;
+        if (progress)
+            progress(++done, holdings->count());
+    }
     return all;
 }
 
@@ -117,11 +123,12 @@ template <typename Returns> bool inOneBracket(Returns returns)
 
 } // namespace
 
-bool ReturnAllHoldingsOfItem(std::int64_t item, std::int64_t holderFilter, std::string_view remark, TPackedDate date)
+bool ReturnAllHoldingsOfItem(std::int64_t item, std::int64_t holderFilter, std::string_view remark, TPackedDate date,
+                             const TWorkProgress& progress)
 {
     if (item == 0)
         return true;
-    return inOneBracket([&] { return returnAllOfItem(item, holderFilter, remark, date); });
+    return inOneBracket([&] { return returnAllOfItem(item, holderFilter, remark, date, progress); });
 }
 
 bool ReturnAllHoldingsOfHolder(std::int64_t holder, std::string_view remark, TPackedDate date)

@@ -4,6 +4,7 @@
 // a handover changes data. It tests no right or text rule: the callers that need those (the handover page, the basket
 // with the list checks below) run them first. What another workstation may change meanwhile (a deleted receiver, a
 // double lock, the holding to end) it tests again under the write access.
+#include "foundation/WaitPanelUnit.h"
 #include "handover/TransferOrders.h"
 #include "store/SaveOutcome.h"
 
@@ -75,7 +76,8 @@ bool ExecuteReturnOfHolding(const TOwnerInfo* holding, std::string_view remark, 
 bool ExecuteNotDamaged(const TOwnerInfo* holding, std::string_view remark);
 // Returns every holding of the item (only the holder's when holderFilter is given) under one write access and
 // one update bracket; true when all succeeded or the item is 0.
-bool ReturnAllHoldingsOfItem(std::int64_t item, std::int64_t holderFilter, std::string_view remark, TPackedDate date);
+bool ReturnAllHoldingsOfItem(std::int64_t item, std::int64_t holderFilter, std::string_view remark, TPackedDate date,
+                             const TWorkProgress& progress = {});
 // ReturnAllHoldingsOfItem for every key and key ring linked to the holder, under one bracket.
 bool ReturnAllHoldingsOfHolder(std::int64_t holder, std::string_view remark, TPackedDate date);
 

@@ -2,6 +2,8 @@
 // What admin/'s maintenance tools need of the folders beside it: the handover engine's returns, the demo record
 // makers and the record list of the page shown. app/ installs the one implementation; without it a tool that needs
 // it returns nothing and makes nothing.
+#include "foundation/WaitPanelUnit.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@ public:
     virtual ~IBulkToolServices() = default;
     // A return of the whole holding to its cabinet or stock, dated today; true when carried out.
     virtual bool ReturnHolding(const TOwnerInfo* holding, const std::string& remark) = 0;
-    // Returns every holding of the key, dated today; true when all were returned.
-    virtual bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark) = 0;
+    // Returns every holding of the key, dated today; true when all were returned. Each return is reported as done of
+    // the key's holdings: a key held by thousands takes seconds.
+    virtual bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark,
+                                        const TWorkProgress& progress = {}) = 0;
     // Returns every key and key ring the holder holds, dated today.
     virtual bool ReturnAllKeysOfHolder(std::int32_t holder, const std::string& remark) = 0;
     // The demo record makers: the new record's id (0 when none could be made). The caller has made sure that no

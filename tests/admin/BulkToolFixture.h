@@ -58,7 +58,7 @@ public:
         m_db.setField(static_cast<std::int32_t>(holding->item), "own", "");
         return true;
     }
-    bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark) override
+    bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark, const TWorkProgress&) override
     {
         returns.push_back({key, 0, remark, m_db.isActive(key)});
         if (onReturnOfKey)

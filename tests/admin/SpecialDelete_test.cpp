@@ -5,10 +5,13 @@
 #include "admin/KsToolUnit.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/WaitPanelUnit.h"
+#include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace admintest
 {
@@ -236,8 +239,37 @@ TEST_F(SpecialDeleteTest, DeletingAllHandoversMovesTheWaitPanelsBarThroughTheKey
     const int count = DeleteAllHandovers(1, {});
     setWaitPanelFactory({});
     EXPECT_EQ(count, 9);
-    EXPECT_EQ(max, 8);
-    EXPECT_EQ(positions, (std::vector<int>{3, 7}));
+    EXPECT_EQ(max, 9 * 64 - 1); // each key a share of 64 steps
+    EXPECT_EQ(positions, (std::vector<int>{3 * 64, 7 * 64}));
+}
+
+// The returns of one key held by many move the bar on within the key's share, as they go.
+TEST_F(SpecialDeleteTest, DeletingAllHandoversOfOneKeyHeldByManyMovesTheBarWithinItsShare)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    (void)keyIn("K2", 1);
+    std::string own;
+    for (int i = 1; i <= 40; ++i)
+        own += (own.empty() ? "" : ";") +
+               ("E" + std::to_string(named(kKindPerson, "P" + std::to_string(i))) + "=1|2024-01-01");
+    db.setField(key, "own", own);
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(LoadHoldersOf(key, 0, false)->count(), 40);
+    int max = -1;
+    std::vector<int> positions;
+    setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
+        return std::make_unique<ProgressPanel>(max, positions);
+    });
+    dialogs.answer(mrYes);
+    const int count = DeleteAllHandovers(1, {});
+    setWaitPanelFactory({});
+    EXPECT_EQ(count, 40);
+    EXPECT_EQ(max, 2 * 64 - 1);
+    ASSERT_EQ(positions.size(), 10u); // every 4th return
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GT(positions.front(), 0);
+    EXPECT_LT(positions.back(), 64) << "all within the first key's share";
+    EXPECT_GT(positions.back(), 48);
 }
 
 TEST_F(SpecialDeleteTest, CancelledChoicesAndQuestionsStopSilently)

@@ -1,10 +1,15 @@
 // Returns and revoked damages made straight from a holding, singly and for all holdings of a key or a holder.
 #include "TransferFixture.h"
 
+#include "store/HolderLists.h"
 #include "store/RecordParseCount.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -128,6 +133,23 @@ TEST_F(HoldingShortcutsTest, ReturningAllHoldingsSavesOnce)
     EXPECT_EQ(file->getField(K2, "cnt"), "0");
     EXPECT_FALSE(file->hasLinks(P, 4));
     EXPECT_TRUE(ReturnAllHoldingsOfItem(0, 0, "", 0));
+}
+
+// Returning every holding of a key held by thousands takes seconds: each return is reported, so a bar can move.
+TEST_F(HoldingShortcutsTest, ReturningAllHoldingsOfAKeyReportsEachReturn)
+{
+    (void)issueTwoToP();
+    auto toP2 = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
+    ASSERT_TRUE(ExecuteTransferOrder(toP2.get()));
+    const int held = LoadHoldersOf(K, 0, true)->count();
+    ASSERT_GE(held, 2);
+    std::vector<std::pair<std::int64_t, std::int64_t>> reported;
+    EXPECT_TRUE(ReturnAllHoldingsOfItem(
+        K, 0, "", 0, [&reported](std::int64_t done, std::int64_t total) { reported.emplace_back(done, total); }));
+    ASSERT_EQ(reported.size(), static_cast<std::size_t>(held));
+    for (std::size_t i = 0; i < reported.size(); ++i)
+        EXPECT_EQ(reported[i], std::make_pair(static_cast<std::int64_t>(i + 1), static_cast<std::int64_t>(held)));
+    EXPECT_FALSE(reopened()->hasLinks(K, 5));
 }
 
 // A holder and a cabinet listing every key are long records: a return must not read them whole, or returning all
