@@ -19,6 +19,19 @@ std::int32_t countChar(std::string_view text, char c)
 
 } // namespace
 
+bool styleReadsWithoutError(const std::string& style, std::unordered_set<std::string>& good)
+{
+    if (style.empty() || good.count(style))
+        return true;
+    TErrorList errors;
+    TNamedValues values(&errors);
+    values.addNamedValues(style, true);
+    if (errors.count() > 0)
+        return false;
+    good.insert(style);
+    return true;
+}
+
 void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::int32_t>* heldBack, bool rowsAsText)
 {
     if (clearFirst)
@@ -118,16 +131,7 @@ void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::in
 void TXmlList::followRow(TXmlElement* tag)
 {
     const auto styleReads = [this](const TXmlElement& e) {
-        const std::string style = e.getAttribute("style", true);
-        if (style.empty() || std::find(m_goodStyles.begin(), m_goodStyles.end(), style) != m_goodStyles.end())
-            return true;
-        TErrorList errors;
-        TNamedValues values(&errors);
-        values.addNamedValues(style, true);
-        if (errors.count() > 0)
-            return false;
-        m_goodStyles.push_back(style);
-        return true;
+        return styleReadsWithoutError(e.getAttribute("style", true), m_goodStyles);
     };
     if (m_rowStart < 0) {
         // The row's tag is already among the open blocks: the one before it is its container.

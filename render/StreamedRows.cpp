@@ -59,19 +59,6 @@ private:
     TInlineStyle m_style;
 };
 
-bool styleReadsWithoutError(const std::string& style, std::unordered_set<std::string>& good)
-{
-    if (style.empty() || good.count(style))
-        return true;
-    TErrorList errors;
-    TNamedValues values(&errors);
-    values.addNamedValues(style, true);
-    if (errors.count() > 0)
-        return false;
-    good.insert(style);
-    return true;
-}
-
 } // namespace
 
 void addTextWords(TBlockElement& block, TXmlElement& text, bool detach)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -213,7 +214,7 @@ private:
     bool m_rowsAsText = false;
     std::int32_t m_rowStart = -1;
     std::vector<const TXmlElement*> m_rowOpen;
-    std::vector<std::string> m_goodStyles;
+    std::unordered_set<std::string> m_goodStyles;
     char m_lineEnd = '\r';
     THtml* m_document = nullptr;
     std::unique_ptr<TErrorList> m_errors;
@@ -230,3 +231,6 @@ inline bool treeSkipsTextIn(std::int32_t containerTagId)
 {
     return containerTagId == tagTable || containerTagId == tagTr;
 }
+
+// Whether a style attribute reads without an error; good keeps the styles found good, so that each is read once.
+bool styleReadsWithoutError(const std::string& style, std::unordered_set<std::string>& good);

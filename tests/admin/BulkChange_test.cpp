@@ -19,6 +19,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
+#include "support/PumpHook.h"
 
 #include <filesystem>
 #include <functional>
@@ -370,18 +371,6 @@ TEST_F(BulkToolTest, ADeleteOpensTheLockFileAFewTimesWhateverTheNumberOfRecords)
         EXPECT_TRUE(links(building, row.kind).empty()) << row.name;
         EXPECT_FALSE(db.hasWriteAccess());
     }
-}
-
-std::function<void()>& onPump()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-void pumpHook()
-{
-    if (onPump())
-        onPump()();
 }
 
 // A tool that saves its whole run once offers Cancel on its wait panel; pressed at a middle record, the run stops

@@ -15,6 +15,7 @@
 #include "store/RecordLookups.h"
 #include "support/JournaledSaves.h"
 #include "support/TestPaths.h"
+#include "support/PumpHook.h"
 
 #include <gtest/gtest.h>
 
@@ -280,18 +281,6 @@ TEST_F(PlanImportTest, NoticesOfNewDoorsLeftAtTheSecondShowNoMore)
     EXPECT_EQ(texts[1].rfind("Neue", 0), 0u) << texts[1];
     EXPECT_EQ(texts[2], "Nach 2 von 80 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
     EXPECT_EQ(texts[3].rfind(importText(2), 0), 0u) << texts[3];
-}
-
-std::function<void()>& onPump()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-void pumpHook()
-{
-    if (onPump())
-        onPump()();
 }
 
 // The run's wait panel offers Cancel; pressed at a middle row, it leaves the client as it was before the import: the

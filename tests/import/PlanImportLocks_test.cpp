@@ -11,6 +11,7 @@
 #include "store/ItemKinds.h"
 #include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
+#include "support/PumpHook.h"
 
 #include <gtest/gtest.h>
 
@@ -163,18 +164,6 @@ std::string manyCylinders(const Importer& importer, int count)
                 std::to_string(i) + "</ShortDescription><Pieces>1</Pieces></Cylinder>";
     return text + "</Cylinders><Keys><Key><ShortDescription>S1</ShortDescription><Pieces>2</Pieces></Key></Keys>"
                   "</ExportByKeyPlanner>";
-}
-
-std::function<void()>& onPump()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-void pumpHook()
-{
-    if (onPump())
-        onPump()();
 }
 
 // Cancel on the import pass's wait panel at a middle record leaves the client as it was before the import: the data

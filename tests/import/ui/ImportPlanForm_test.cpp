@@ -14,6 +14,7 @@
 #include "store/CoreTexts.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/LockingPlanFixture.h"
+#include "support/PumpHook.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -209,18 +210,6 @@ TEST_F(PlanFormTest, ImportThroughTheWindowClosesItWithResultOne)
     for (const std::string& text : boxes(TMsgDlgType::Information))
         notices += text.find(importText(2)) != std::string::npos ? 1 : 0;
     EXPECT_EQ(notices, 1);
-}
-
-std::function<void()>& onPump()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-void pumpHook()
-{
-    if (onPump())
-        onPump()();
 }
 
 // The import's wait panel offers Cancel, and the window's close button works while the rows are written: either way
