@@ -389,15 +389,7 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
     for (int i = 0; i < 60; ++i)
         (void)named(kKindPerson, "P " + std::to_string(i));
     db.flushCacheAndSaveDB();
-    const auto files = [this] {
-        std::map<std::string, std::string> out;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-            const std::string path = entry.path().string();
-            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
-                out[path] = testsupport::readFileBytes(path);
-        }
-        return out;
-    };
+    const auto files = [this] { return testsupport::folderFileBytes(dir.path()); };
     struct Panel : IWaitPanel {
         void setText(const std::string&) override {}
         void addCancelButton(const std::string& caption) override { cancel = caption; }

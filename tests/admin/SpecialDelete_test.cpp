@@ -222,6 +222,24 @@ private:
     std::vector<int>& m_positions;
 };
 
+// "Delete all key handovers" of locking system 1, and how far its panel's bar went.
+struct TBarRun {
+    int count = 0;
+    int max = -1;
+    std::vector<int> positions;
+};
+
+TBarRun deleteAllHandoversWatchingTheBar()
+{
+    TBarRun run;
+    setWaitPanelFactory([&run](const std::string&, const std::string&) {
+        return std::make_unique<ProgressPanel>(run.max, run.positions);
+    });
+    run.count = DeleteAllHandovers(1, {});
+    setWaitPanelFactory({});
+    return run;
+}
+
 // Returning the holdings of thousands of keys takes seconds: the wait panel's bar moves through the keys, every 4th
 // return, as the deletes move theirs.
 TEST_F(SpecialDeleteTest, DeletingAllHandoversMovesTheWaitPanelsBarThroughTheKeys)
@@ -230,14 +248,8 @@ TEST_F(SpecialDeleteTest, DeletingAllHandoversMovesTheWaitPanelsBarThroughTheKey
     for (int i = 1; i <= 9; ++i)
         db.setField(keyIn("K" + std::to_string(i), 1), "own", "E" + std::to_string(person) + "=1|2024-01-01");
     db.flushCacheAndSaveDB();
-    int max = -1;
-    std::vector<int> positions;
-    setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
-        return std::make_unique<ProgressPanel>(max, positions);
-    });
     dialogs.answer(mrYes);
-    const int count = DeleteAllHandovers(1, {});
-    setWaitPanelFactory({});
+    const auto [count, max, positions] = deleteAllHandoversWatchingTheBar();
     EXPECT_EQ(count, 9);
     EXPECT_EQ(max, 9 * 64 - 1); // each key a share of 64 steps
     EXPECT_EQ(positions, (std::vector<int>{3 * 64, 7 * 64}));
@@ -255,14 +267,8 @@ TEST_F(SpecialDeleteTest, DeletingAllHandoversOfOneKeyHeldByManyMovesTheBarWithi
     db.setField(key, "own", own);
     db.flushCacheAndSaveDB();
     ASSERT_EQ(LoadHoldersOf(key, 0, false)->count(), 40);
-    int max = -1;
-    std::vector<int> positions;
-    setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
-        return std::make_unique<ProgressPanel>(max, positions);
-    });
     dialogs.answer(mrYes);
-    const int count = DeleteAllHandovers(1, {});
-    setWaitPanelFactory({});
+    const auto [count, max, positions] = deleteAllHandoversWatchingTheBar();
     EXPECT_EQ(count, 40);
     EXPECT_EQ(max, 2 * 64 - 1);
     ASSERT_EQ(positions.size(), 10u); // every 4th return

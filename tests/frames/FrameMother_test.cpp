@@ -5,6 +5,7 @@
 #include "frames/FrameGroupsUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
+#include "support/SilentWaitPanel.h"
 
 namespace
 {
@@ -72,16 +73,6 @@ public:
     QWidget* waitParent() const override { return reinterpret_cast<QWidget*>(const_cast<TWaitOverPage*>(this)); }
 };
 
-class TCountedPanel : public IWaitPanel
-{
-public:
-    void setText(const std::string&) override {}
-    void addCancelButton(const std::string&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPos(int) override {}
-    bool cancelled() const override { return false; }
-};
-
 // Another workstation's write access, held by a lock object of its own on the same file, with bert's record lock
 // naming him in the record-lock file; released after the given number of waits (0: held on).
 class KeptOutTest : public FrameMotherTest
@@ -93,7 +84,7 @@ protected:
         page.setView(&view);
         setStoreWaitPanel([this](QWidget* control) -> std::unique_ptr<IWaitPanel> {
             panels.push_back(control);
-            return std::make_unique<TCountedPanel>();
+            return std::make_unique<TSilentWaitPanel>();
         });
         setStoreWait([this](int) {
             if (++waits == releaseAfter && other.held())

@@ -295,15 +295,7 @@ TEST_F(PlanImportTest, CancelAtAMiddleRowLeavesTheClientAsItWas)
         rows.push_back({std::to_string(i), "Tür " + std::to_string(i), std::to_string(100 + i), "30", "1"});
     TPlanImportOptions options;
     options.InformAboutNewItems = true;
-    const auto files = [this] {
-        std::map<std::string, std::string> out;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-            const std::string path = entry.path().string();
-            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
-                out[path] = testsupport::readFileBytes(path);
-        }
-        return out;
-    };
+    const auto files = [this] { return testsupport::folderFileBytes(dir.path()); };
     const auto before = files();
 
     struct Panel : IWaitPanel {

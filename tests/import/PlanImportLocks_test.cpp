@@ -175,15 +175,7 @@ TEST_F(PlanImportLocksTest, CancelInTheImportPassLeavesTheClientAsItWas)
     db.flushCacheAndSaveDB();
     const TMessagePumpFn previousPump = messagePump();
     setMessagePump(&pumpHook);
-    const auto files = [this] {
-        std::map<std::string, std::string> out;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-            const std::string path = entry.path().string();
-            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
-                out[path] = testsupport::readFileBytes(path);
-        }
-        return out;
-    };
+    const auto files = [this] { return testsupport::folderFileBytes(dir.path()); };
     const auto memoryLines = [this] {
         std::vector<std::string> lines;
         for (int i = 0; db.recordList() && i < db.recordList()->count(); ++i)

@@ -584,17 +584,8 @@ protected:
         db.flushCacheAndSaveDB();
     }
 
-    // Every file of the client's folder with its bytes; the lock files are left out (they say who holds what now).
-    std::map<std::string, std::string> files() const
-    {
-        std::map<std::string, std::string> out;
-        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-            const std::string path = entry.path().string();
-            if (entry.is_regular_file() && !path.ends_with(".wpf") && !path.ends_with(".wpi"))
-                out[path] = testsupport::readFileBytes(path);
-        }
-        return out;
-    }
+    // Every file of the client's folder with its bytes, the lock files left out.
+    std::map<std::string, std::string> files() const { return testsupport::folderFileBytes(dir.path()); }
     // The lines memory holds, as a save would write them.
     std::vector<std::string> memoryLines() const
     {

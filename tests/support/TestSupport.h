@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: a private temporary folder per test and file helpers.
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ private:
 };
 
 std::string readFileBytes(const std::string& path);
+// Every file under the folder with its bytes; the lock files are left out (they say who holds what now).
+std::map<std::string, std::string> folderFileBytes(const std::filesystem::path& folder);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 // Copies a fixture from tests/data into a folder, so that tests never change the source tree.
 std::string copyFixture(const std::string& relativePath, const TempDir& into);

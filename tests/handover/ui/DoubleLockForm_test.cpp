@@ -14,6 +14,7 @@
 #include "store/StoreWait.h"
 #include "foundation/WaitPanelUnit.h"
 #include "support/TestSupport.h"
+#include "support/SilentWaitPanel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -133,16 +134,6 @@ TEST_F(DoubleLockFormTest, TheRemarkIsStoredAndShown)
     EXPECT_EQ(cell(0, 1), "Tresorraum");
 }
 
-class TSilentPanel : public IWaitPanel
-{
-public:
-    void setText(const std::string&) override {}
-    void addCancelButton(const std::string&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPos(int) override {}
-    bool cancelled() const override { return false; }
-};
-
 // While another workstation's save holds the write access, the remark's save waits with the panel over this window.
 TEST_F(DoubleLockFormTest, TheRemarkWaitsForTheWriteAccessOverTheWindow)
 {
@@ -153,7 +144,7 @@ TEST_F(DoubleLockFormTest, TheRemarkWaitsForTheWriteAccessOverTheWindow)
     int waits = 0;
     setStoreWaitPanel([&](QWidget* control) -> std::unique_ptr<IWaitPanel> {
         panelsOver.push_back(control);
-        return std::make_unique<TSilentPanel>();
+        return std::make_unique<TSilentWaitPanel>();
     });
     setStoreWait([&](int) {
         if (++waits == 3 && other.held())

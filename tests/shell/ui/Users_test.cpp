@@ -15,6 +15,7 @@
 #include "store/KeySystems.h"
 #include "store/Passwords.h"
 #include "foundation/WaitPanelUnit.h"
+#include "support/SilentWaitPanel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -543,19 +544,10 @@ TEST_F(UsersViewTest, TypingIntoTheReadOnlyNameSaysTheEditorIsNotOpen)
 // sitting still; now every wait shows over the page from its second attempt, as the record pages' do.
 TEST_F(UsersViewTest, EditingSavingAndDeletingWaitForTheWriteAccessOverThePage)
 {
-    class TCountedPanel : public IWaitPanel
-    {
-    public:
-        void setText(const std::string&) override {}
-        void addCancelButton(const std::string&) override {}
-        void setProgressMax(int) override {}
-        void setProgressPos(int) override {}
-        bool cancelled() const override { return false; }
-    };
     std::vector<QWidget*> panels;
     setStoreWaitPanel([&panels](QWidget* control) -> std::unique_ptr<IWaitPanel> {
         panels.push_back(control);
-        return std::make_unique<TCountedPanel>();
+        return std::make_unique<TSilentWaitPanel>();
     });
     TAccessProtection otherStation(db->fileName() + ".wpf"); // outside this process's lock objects
     std::int32_t otherTicket = 0;
