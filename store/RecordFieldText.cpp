@@ -131,6 +131,24 @@ std::size_t plainItemEnd(std::string_view line, std::size_t start)
     return i;
 }
 
+// The end of the quoted item starting at start (its opening quote): past its closing quote, a doubled quote being
+// one quote of the text. A long quoted list is passed over at the speed of memory.
+std::size_t quotedItemEnd(std::string_view line, std::size_t start)
+{
+    const std::size_t n = line.size();
+    std::size_t i = start;
+    for (++i; i < n; ++i) {
+        i = std::min(line.find('"', i), n);
+        if (i >= n)
+            break;
+        if (i + 1 < n && line[i + 1] == '"')
+            ++i;
+        else
+            break;
+    }
+    return i < n ? i + 1 : i;
+}
+
 // From the end of an item to the start of the next: blanks, one comma, blanks.
 std::size_t nextItemStart(std::string_view line, std::size_t i)
 {
@@ -158,17 +176,7 @@ bool findPlainItem(std::string_view line, std::string_view key, std::size_t& beg
         if (line[i] == '"') {
             if (line.size() - i > key.size() && equalsNoCase(line.substr(i + 1, key.size()), key))
                 return false;
-            for (++i; i < n; ++i) {
-                i = std::min(line.find('"', i), n); // a long quoted list is passed over at the speed of memory
-                if (i >= n)
-                    break;
-                if (i + 1 < n && line[i + 1] == '"')
-                    ++i;
-                else
-                    break;
-            }
-            if (i < n)
-                ++i;
+            i = quotedItemEnd(line, i);
         } else {
             i = plainItemEnd(line, i);
             if (i - start >= key.size() && equalsNoCase(line.substr(start, key.size()), key)) {
@@ -229,21 +237,7 @@ std::vector<ItemSpan> itemSpansOfLine(std::string_view line)
     while (i < n) {
         ItemSpan span;
         span.begin = i;
-        if (line[i] == '"') {
-            for (++i; i < n; ++i) {
-                i = std::min(line.find('"', i), n);
-                if (i >= n)
-                    break;
-                if (i + 1 < n && line[i + 1] == '"')
-                    ++i;
-                else
-                    break;
-            }
-            if (i < n)
-                ++i;
-        } else {
-            i = plainItemEnd(line, i);
-        }
+        i = line[i] == '"' ? quotedItemEnd(line, i) : plainItemEnd(line, i);
         span.end = i;
         // A key holds neither a quote nor a blank: the "=" looked for lies before the first of them.
         const std::size_t from = span.begin + (line[span.begin] == '"' ? 1 : 0);
