@@ -66,12 +66,50 @@ std::unordered_set<std::int32_t> idSetOf(const TItemList* list)
     return ids;
 }
 
+// Room for a fill's working lists, kept from one fill to the next. A large list's first fill spent about a third of
+// its time on the system handing out fresh pages for lists it dropped at its end; the next fill (another page, the
+// next letter of a search) lists about as many lines again. A fill lets messages run, so another one may start
+// inside it: each level of nesting has its own room.
+template <class T> class TReusedVector
+{
+public:
+    TReusedVector()
+    {
+        if (pool().size() <= depth())
+            pool().push_back(std::make_unique<std::vector<T>>());
+        m_items = pool()[depth()++].get();
+        m_items->clear();
+    }
+    ~TReusedVector()
+    {
+        m_items->clear();
+        --depth();
+    }
+    TReusedVector(const TReusedVector&) = delete;
+    TReusedVector& operator=(const TReusedVector&) = delete;
+    std::vector<T>& operator*() const { return *m_items; }
+    std::vector<T>* operator->() const { return m_items; }
+
+private:
+    static std::vector<std::unique_ptr<std::vector<T>>>& pool()
+    {
+        static std::vector<std::unique_ptr<std::vector<T>>> vectors;
+        return vectors;
+    }
+    static std::size_t& depth()
+    {
+        static std::size_t level = 0;
+        return level;
+    }
+    std::vector<T>* m_items;
+};
+
 // The ids a fill has listed so far, in one open-addressed table: a node per id in a hash set made this check a sixth
 // of a fill, most of it waiting for memory once a list no longer fits the processor's caches.
 class TListedIds
 {
 public:
-    explicit TListedIds(std::size_t expected) { resize(expected); }
+    explicit TListedIds(std::size_t expected) : m_slots(*m_room) { resize(expected); }
     bool contains(std::int32_t id) const { return m_slots[find(id)] == id; }
     // True when the id was not listed yet.
     bool insert(std::int32_t id)
@@ -110,13 +148,15 @@ private:
             --m_shift;
         }
         std::vector<std::int64_t> held;
-        held.swap(m_slots);
+        if (m_count > 0)
+            held = m_slots;
         m_slots.assign(size, kFree);
         for (std::int64_t id : held)
             if (id != kFree)
                 m_slots[find(static_cast<std::int32_t>(id))] = id;
     }
-    std::vector<std::int64_t> m_slots;
+    TReusedVector<std::int64_t> m_room;
+    std::vector<std::int64_t>& m_slots;
     std::size_t m_count = 0;
     int m_shift = 60;
 };
@@ -141,14 +181,14 @@ const QCollator& nameCollator()
 // ("sorts last") becomes U+FFFF, which sorts after every letter, and the control character before the record id
 // becomes U+FFFE, which sorts before everything, so a name comes before the longer names it begins. The key's
 // first-level run decides most comparisons; the collation key is made only for a comparison the run leaves open.
-// rank is the key's place among the distinct keys of the sort named by ranking.
+// rank is the key's place among the distinct keys of the sort named by ranking. text lies in the cache's own blocks.
 struct TCachedKey {
-    const std::string* text = nullptr;
-    TCollationPrimaries::TRun primaries;
+    std::string_view text;
     std::optional<QCollatorSortKey> key;
     std::uint64_t fill = 0;
     std::uint64_t ranking = 0;
     std::uint32_t rank = 0;
+    TCollationPrimaries::TRun primaries;
 };
 
 template <class Line> struct TKeyed {
@@ -175,18 +215,10 @@ const TCollationPrimaries& namePrimaries()
     return primaries;
 }
 
-// A new cache entry: its first-level run now, its collation key when a comparison needs it.
-void startKey(TCachedKey& entry, const std::string& key)
-{
-    ++gCollationKeysMade;
-    entry.text = &key;
-    entry.primaries = namePrimaries().runOf(key);
-}
-
 const QCollatorSortKey& collationKeyOf(TCachedKey& entry)
 {
     if (!entry.key) {
-        QString text = QString::fromUtf8(*entry.text);
+        QString text = QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size()));
         text.replace(QChar(0x00FF), QChar(0xFFFF));
         text.replace(QChar(0x0001), QChar(0xFFFE));
         entry.key = nameCollator().sortKey(text);
@@ -203,6 +235,102 @@ int compareKeys(TCachedKey& a, TCachedKey& b)
 
 std::int64_t gCollationKeysCompared = 0;
 
+std::uint64_t hashOf(std::string_view text)
+{
+    return std::hash<std::string_view>{}(text);
+}
+
+// The cache's entries and their texts in a few large blocks, found through one open-addressed table: a node and a
+// string allocated per line cost a first visit of a large list more than its sort, most of it the system handing
+// out fresh pages one at a time. Entries keep their place until the store is replaced by a smaller one.
+class TKeyStore
+{
+public:
+    std::size_t size() const { return m_count; }
+    // The entry of the text, or null.
+    TCachedKey* find(std::string_view text, std::uint64_t hash) const
+    {
+        const std::uint64_t slot = m_slots.empty() ? 0 : m_slots[slotOf(text, hash)];
+        return slot == 0 ? nullptr : entryAt(static_cast<std::uint32_t>(slot) - 1);
+    }
+    // A new entry of a text not held yet.
+    TCachedKey& add(std::string_view text, std::uint64_t hash)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        if (m_blocks.empty() || m_blocks.back().size() == kEntriesPerBlock) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kEntriesPerBlock);
+        }
+        TCachedKey& entry = m_blocks.back().emplace_back();
+        entry.text = copied(text);
+        m_slots[slotOf(text, hash)] = tagOf(hash) | (m_count + 1);
+        ++m_count;
+        return entry;
+    }
+    template <class Visit> void forEach(Visit visit) const
+    {
+        for (const std::vector<TCachedKey>& block : m_blocks)
+            for (const TCachedKey& entry : block)
+                visit(entry);
+    }
+
+private:
+    static constexpr std::size_t kEntriesPerBlock = 4096;
+    static constexpr std::size_t kTextBlock = 64 * 1024;
+    static std::uint64_t tagOf(std::uint64_t hash) { return hash & 0xFFFFFFFF00000000ULL; }
+    TCachedKey* entryAt(std::uint32_t at) const
+    {
+        return const_cast<TCachedKey*>(&m_blocks[at / kEntriesPerBlock][at % kEntriesPerBlock]);
+    }
+    // The slot holding the text, or the free slot where it would go.
+    std::size_t slotOf(std::string_view text, std::uint64_t hash) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = static_cast<std::size_t>(hash * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+        const std::uint64_t tag = tagOf(hash);
+        for (;; at = (at + 1) & mask) {
+            const std::uint64_t slot = m_slots[at];
+            if (slot == 0)
+                return at;
+            if ((slot & 0xFFFFFFFF00000000ULL) == tag && entryAt(static_cast<std::uint32_t>(slot) - 1)->text == text)
+                return at;
+        }
+    }
+    void grow()
+    {
+        std::vector<std::uint64_t> held;
+        held.swap(m_slots);
+        m_slots.assign(std::max<std::size_t>(64, 2 * held.size()), 0);
+        for (std::uint64_t slot : held)
+            if (slot != 0) {
+                const std::string_view text = entryAt(static_cast<std::uint32_t>(slot) - 1)->text;
+                m_slots[slotOf(text, hashOf(text))] = slot;
+            }
+    }
+    std::string_view copied(std::string_view text)
+    {
+        if (m_textLeft < text.size()) {
+            const std::size_t size = std::max(kTextBlock, text.size());
+            m_texts.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_textNext = m_texts.back().get();
+            m_textLeft = size;
+        }
+        std::copy(text.begin(), text.end(), m_textNext);
+        const std::string_view held(m_textNext, text.size());
+        m_textNext += text.size();
+        m_textLeft -= text.size();
+        return held;
+    }
+
+    std::vector<std::vector<TCachedKey>> m_blocks;
+    std::vector<std::unique_ptr<char[]>> m_texts;
+    char* m_textNext = nullptr;
+    std::size_t m_textLeft = 0;
+    std::vector<std::uint64_t> m_slots;
+    std::uint32_t m_count = 0;
+};
+
 // The collation keys of the sort keys listed lately. Making a key is the dearest step of a fill, and a refill (F5,
 // a page shown again, the next letter of a search) lists mostly the same lines; a sort key ends in its record's id,
 // so an entry stays right for as long as the record's text does. Entries not used in the last fills are dropped
@@ -214,7 +342,6 @@ std::int64_t gCollationKeysCompared = 0;
 class TCollationKeyCache
 {
 public:
-    using TLineKey = std::pair<const std::string*, TCachedKey*>;
     // The keys one fill of a list looked up, in the order it did.
     class TFill
     {
@@ -223,9 +350,9 @@ public:
         ~TFill() { --m_cache.m_openFills; }
         TFill(const TFill&) = delete;
         TFill& operator=(const TFill&) = delete;
-        TCachedKey* keyOf(std::string sortKey) { return m_cache.keyOf(*this, std::move(sortKey)); }
+        TCachedKey* keyOf(std::string_view sortKey) { return m_cache.keyOf(*this, sortKey); }
         void expect(std::size_t lines) { m_keys.reserve(lines); }
-        // Closes the fill; its keys are the list's sequence for the next fill.
+        // Closes the fill once its keys are no longer read; they are the list's sequence for the next fill.
         void end() { m_cache.endFill(*this); }
 
     private:
@@ -233,28 +360,31 @@ public:
         TCollationKeyCache& m_cache;
         std::size_t m_list;
         std::size_t m_position = 0;
-        std::vector<TLineKey> m_keys;
+        std::vector<TCachedKey*> m_keys;
     };
 
 private:
-    TCachedKey* keyOf(TFill& fill, std::string sortKey)
+    TCachedKey* keyOf(TFill& fill, std::string_view sortKey)
     {
         const std::size_t position = fill.m_position++;
         const auto last = m_sequences.find(fill.m_list);
         if (last != m_sequences.end() && last->second.erasures == m_erasures && position < last->second.keys.size() &&
-            *last->second.keys[position].first == sortKey) {
+            last->second.keys[position]->text == sortKey) {
             fill.m_keys.push_back(last->second.keys[position]);
-            use(*fill.m_keys.back().second, false);
-            return fill.m_keys.back().second;
+            use(*fill.m_keys.back(), false);
+            return fill.m_keys.back();
         }
-        // One lookup both finds a known key and places a new one; the sort key moves into the cache.
-        const auto [at, added] = m_entries.try_emplace(std::move(sortKey));
-        TCachedKey& entry = at->second;
-        if (added)
-            startKey(entry, at->first);
-        use(entry, added);
-        fill.m_keys.emplace_back(&at->first, &entry);
-        return &entry;
+        const std::uint64_t hash = hashOf(sortKey);
+        TCachedKey* entry = m_store.find(sortKey, hash);
+        const bool added = entry == nullptr;
+        if (added) {
+            entry = &m_store.add(sortKey, hash);
+            ++gCollationKeysMade;
+            entry->primaries = namePrimaries().runOf(sortKey);
+        }
+        use(*entry, added);
+        fill.m_keys.push_back(entry);
+        return entry;
     }
     void use(TCachedKey& entry, bool added)
     {
@@ -264,34 +394,47 @@ private:
         }
     }
     // Forgets the entries of older fills when they have come to outnumber the recent ones, unless another fill is
-    // still open (a fill lets messages run): that one holds its entries.
+    // still open (a fill lets messages run): that one holds its entries. The kept ones move to a new store.
     void endFill(TFill& fill)
     {
         m_recentSizes[m_fill % kRecentFills] = m_usedInFill;
         std::size_t recent = 0;
         for (std::size_t size : m_recentSizes)
             recent += size;
-        if (m_openFills <= 1 && m_entries.size() > 2 * recent + kSpare) {
+        bool erased = false;
+        if (m_openFills <= 1 && m_store.size() > 2 * recent + kSpare) {
             const std::uint64_t oldest = m_fill >= kRecentFills ? m_fill - kRecentFills + 1 : 0;
-            if (std::erase_if(m_entries, [oldest](const auto& entry) { return entry.second.fill < oldest; }) > 0)
+            TKeyStore kept;
+            m_store.forEach([&kept, oldest](const TCachedKey& entry) {
+                if (entry.fill >= oldest) {
+                    TCachedKey& copy = kept.add(entry.text, hashOf(entry.text));
+                    const std::string_view text = copy.text;
+                    copy = entry;
+                    copy.text = text;
+                }
+            });
+            erased = kept.size() < m_store.size();
+            if (erased) {
+                m_store = std::move(kept);
                 ++m_erasures;
+            }
         }
         ++m_fill;
         m_usedInFill = 0;
         m_recentSizes[m_fill % kRecentFills] = 0;
         TSequence& sequence = m_sequences[fill.m_list];
         sequence.keys = std::move(fill.m_keys);
-        sequence.erasures = m_erasures;
+        sequence.erasures = erased ? m_erasures - 1 : m_erasures;
         fill.m_keys.clear();
     }
 
     static constexpr std::uint64_t kRecentFills = 32;
     static constexpr std::size_t kSpare = 4096;
     struct TSequence {
-        std::vector<TLineKey> keys;
+        std::vector<TCachedKey*> keys;
         std::uint64_t erasures = 0;
     };
-    std::unordered_map<std::string, TCachedKey> m_entries;
+    TKeyStore m_store;
     std::unordered_map<std::size_t, TSequence> m_sequences;
     std::array<std::size_t, kRecentFills> m_recentSizes{};
     std::uint64_t m_fill = 0;
@@ -315,26 +458,26 @@ std::size_t listOf(std::uint8_t kind, bool keyMode, bool checkList)
 
 std::uint64_t gRankings = 0;
 
-// The lines in key order, equal keys in the order they came: the lines are collected first and sorted once, as
-// inserting each at its place costs time in the square of the lines. The sort moves a key and an index, not the
-// lines with their texts. A sort leaves each key its place among the sort's keys; when every key of a later fill
+// The places of the lines in key order, equal keys in the order they came: the lines are collected first and sorted
+// once, as inserting each at its place costs time in the square of the lines. The sort moves a key and an index, not
+// the lines with their texts. A sort leaves each key its place among the sort's keys; when every key of a later fill
 // holds a place from the same sort (a refill, a narrower search), the places give the order without comparing keys.
-template <class Line> std::vector<Line> sortedLines(TCollationKeyCache::TFill& fill, std::vector<TKeyed<Line>>& keyed)
+template <class Line>
+void sortKeyed(TCollationKeyCache::TFill& fill, std::vector<TKeyed<Line>>& keyed, std::vector<std::size_t>& order)
 {
-    fill.end();
     const std::uint64_t ranking = keyed.empty() ? 0 : keyed.front().key->ranking;
     const bool ranked = ranking != 0 && std::all_of(keyed.begin(), keyed.end(), [ranking](const auto& line) {
                             return line.key->ranking == ranking;
                         });
-    std::vector<std::size_t> order;
+    order.clear();
     order.reserve(keyed.size());
     if (ranked) {
-        std::vector<std::uint64_t> places;
-        places.reserve(keyed.size());
+        const TReusedVector<std::uint64_t> places;
+        places->reserve(keyed.size());
         for (std::size_t i = 0; i < keyed.size(); ++i)
-            places.push_back(std::uint64_t{keyed[i].key->rank} << 32 | i);
-        std::sort(places.begin(), places.end());
-        for (std::uint64_t place : places)
+            places->push_back(std::uint64_t{keyed[i].key->rank} << 32 | i);
+        std::sort(places->begin(), places->end());
+        for (std::uint64_t place : *places)
             order.push_back(static_cast<std::size_t>(place & 0xFFFFFFFFU));
     } else {
         for (std::size_t i = 0; i < keyed.size(); ++i)
@@ -353,46 +496,58 @@ template <class Line> std::vector<Line> sortedLines(TCollationKeyCache::TFill& f
             keyed[order[i]].key->rank = rank;
         }
     }
-    std::vector<Line> lines;
-    lines.reserve(keyed.size());
-    for (std::size_t at : order)
-        lines.push_back(std::move(keyed[at].line));
-    return lines;
+    // The keys are not read from here on: the fill may close, which may drop the cache's older keys.
+    fill.end();
 }
 
 // The word before the last blank ahead of the last tab, trimmed; none when there is no such blank.
-std::optional<std::string> firstWordOf(std::string_view listText)
+std::optional<std::string_view> firstWordIn(std::string_view listText)
 {
     std::string_view head = listText.substr(0, listText.rfind('\t'));
     const std::size_t blank = head.rfind(' ');
     if (blank == std::string_view::npos)
         return std::nullopt;
-    return trimStr(std::string(head.substr(0, blank)));
+    return trimBlanks(head.substr(0, blank));
+}
+
+std::optional<std::string> firstWordOf(std::string_view listText)
+{
+    const std::optional<std::string_view> word = firstWordIn(listText);
+    return word ? std::optional<std::string>(std::string(*word)) : std::nullopt;
 }
 
 // The counts of a sorted word list (duplicates ignored, letters compared ignoring ASCII case) kept in a hash while
 // a list fills: the word list's sorted insert costs time in the square of the words. Written back in the list's
-// order; a word met again keeps the spelling seen first.
+// order; a word met again keeps the spelling seen first. The hash is a table of the words' places, looked up with
+// the word as the line holds it: a list of numbered records has a word per line, and a node and a copy in capitals
+// of each cost more than counting it.
 class TWordCounts
 {
 public:
     explicit TWordCounts(TStringList& list) : m_list(list)
     {
         for (const TStringList::Item& item : list.items()) {
-            m_index.try_emplace(asciiUpperCopy(item.text), m_words.size());
+            const std::uint64_t hash = hashIgnoringCase(item.text);
+            const std::size_t slot = slotOf(item.text, hash);
+            if (m_slots.empty() || m_slots[slot] == 0)
+                place(hash, m_words.size());
             m_words.push_back({item.text, reinterpret_cast<std::intptr_t>(item.object)});
         }
     }
     void count(std::string_view listText)
     {
-        std::optional<std::string> word = firstWordOf(listText);
+        const std::optional<std::string_view> word = firstWordIn(listText);
         if (!word)
             return;
-        const auto [at, added] = m_index.try_emplace(asciiUpperCopy(*word), m_words.size());
-        if (added)
-            m_words.push_back({std::move(*word), 0});
-        else
-            ++m_words[at->second].second;
+        const std::uint64_t hash = hashIgnoringCase(*word);
+        if (!m_slots.empty()) {
+            if (const std::uint32_t at = m_slots[slotOf(*word, hash)]; at != 0) {
+                ++m_words[at - 1].second;
+                return;
+            }
+        }
+        place(hash, m_words.size());
+        m_words.push_back({std::string(*word), 0});
     }
     // With dropSingles the words seen once are left out before the sort, as the finished list drops them: a list
     // of numbered records has a word per line, nearly all seen once.
@@ -408,13 +563,64 @@ public:
         for (auto& [word, seen] : m_words)
             (void)m_list.addObjectInt(std::move(word), seen);
         m_words.clear();
-        m_index.clear();
+        m_slots.clear();
+        m_hashes.clear();
     }
 
 private:
+    static std::uint64_t hashIgnoringCase(std::string_view word)
+    {
+        std::uint64_t hash = 14695981039346656037ULL;
+        for (char c : word)
+            hash = (hash ^ static_cast<unsigned char>(asciiUpper(c))) * 1099511628211ULL;
+        return hash;
+    }
+    // The slot of the word (its place + 1), or the free slot where it would go.
+    std::size_t slotOf(std::string_view word, std::uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return 0;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(hash >> 7) & mask;; at = (at + 1) & mask) {
+            const std::uint32_t held = m_slots[at];
+            if (held == 0 || (m_hashes[held - 1] == hash && textchars_detail::equalIgnoringAsciiCase(
+                                                                std::string_view(m_words[held - 1].first), word)))
+                return at;
+        }
+    }
+    // Enters the word about to be appended at the place.
+    void place(std::uint64_t hash, std::size_t at)
+    {
+        m_hashes.resize(at + 1);
+        m_hashes[at] = hash;
+        if (2 * (++m_placed) > m_slots.size()) {
+            std::vector<std::uint32_t> held;
+            held.swap(m_slots);
+            m_slots.assign(std::max<std::size_t>(64, 2 * held.size()), 0);
+            const std::size_t mask = m_slots.size() - 1;
+            for (std::uint32_t entry : held)
+                if (entry != 0) {
+                    std::size_t free = static_cast<std::size_t>(m_hashes[entry - 1] >> 7) & mask;
+                    while (m_slots[free] != 0)
+                        free = (free + 1) & mask;
+                    m_slots[free] = entry;
+                }
+        }
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t free = static_cast<std::size_t>(hash >> 7) & mask;
+        while (m_slots[free] != 0)
+            free = (free + 1) & mask;
+        m_slots[free] = static_cast<std::uint32_t>(at + 1);
+    }
+
     TStringList& m_list;
-    std::vector<std::pair<std::string, std::intptr_t>> m_words;
-    std::unordered_map<std::string, std::size_t> m_index;
+    TReusedVector<std::pair<std::string, std::intptr_t>> m_wordsRoom;
+    TReusedVector<std::uint64_t> m_hashesRoom;
+    TReusedVector<std::uint32_t> m_slotsRoom;
+    std::vector<std::pair<std::string, std::intptr_t>>& m_words = *m_wordsRoom;
+    std::vector<std::uint64_t>& m_hashes = *m_hashesRoom; // per place in m_words
+    std::vector<std::uint32_t>& m_slots = *m_slotsRoom;
+    std::size_t m_placed = 0;
 };
 
 void prepareWordList(TStringList& words, int capacity)
@@ -518,17 +724,22 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
         std::string text;
         std::int32_t id;
     };
-    std::vector<TKeyed<TLine>> lines;
+    const TReusedVector<TKeyed<TLine>> reused;
+    std::vector<TKeyed<TLine>>& lines = *reused;
     lines.reserve(static_cast<std::size_t>(ids->count()));
-    TListedIds inResult(lines.capacity());
+    TListedIds inResult(static_cast<std::size_t>(ids->count()));
     TCollationKeyCache::TFill fill(keyCache(), listOf(kind, keyMode, false));
-    fill.expect(lines.capacity());
+    fill.expect(static_cast<std::size_t>(ids->count()));
     std::optional<TWordCounts> words;
     if (wordList) {
         prepareWordList(*wordList, ids->count() / 2);
         words.emplace(*wordList);
     }
 
+    // The sort keys are built into the same buffers line after line; the cache keeps its own copy of a new one.
+    std::string key;
+    std::string motherText;
+    std::string motherKey;
     for (int i = 0; i < ids->count(); ++i) {
         if (progress && i % kIdsPerPump == 0)
             progress(i, ids->count());
@@ -568,19 +779,16 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
         if (inResult.contains(id) && MainDB->hasLinks(id, kMotherLinks))
             continue;
 
-        std::string key;
         std::uint8_t itemKind = kind;
         std::int32_t motherId = 0;
-        std::string motherText;
-        std::string motherKey;
+        motherText.clear();
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
         if (motherId != 0 && inResult.insert(motherId))
             lines.push_back({fill.keyOf(motherKey), {std::move(motherText), motherId}});
         (void)inResult.insert(id);
         if (!motherKey.empty())
             key.insert(0, motherKey);
-        lines.push_back(
-            {fill.keyOf(std::move(key)), {motherId != 0 ? std::string(kDaughterMark) + text : std::move(text), id}});
+        lines.push_back({fill.keyOf(key), {motherId != 0 ? std::string(kDaughterMark) + text : std::move(text), id}});
     }
     if (progress)
         progress(ids->count(), ids->count());
@@ -588,10 +796,13 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
         words->writeBack(true);
         finishWordList(*wordList);
     }
+    const TReusedVector<std::size_t> order;
+    sortKeyed(fill, lines, *order);
     auto result = std::make_unique<TStringList>();
     result->setCapacity(static_cast<int>(lines.size()));
-    for (TLine& line : sortedLines(fill, lines))
-        result->insertItem(result->count(), std::move(line.text), reinterpret_cast<void*>(TItemValue{line.id}));
+    for (std::size_t at : *order)
+        result->insertItem(result->count(), std::move(lines[at].line.text),
+                           reinterpret_cast<void*>(TItemValue{lines[at].line.id}));
     return result;
 }
 
@@ -611,18 +822,23 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
     const std::unique_ptr<TItemList> all = MainDB->newIdListOfClass(kind);
     prepareWordList(*out.words, all ? all->count() / 2 : 0);
     TWordCounts words(*out.words);
-    std::vector<TKeyed<TCheckLine>> lines;
-    const std::unordered_set<std::int32_t> linked = idSetOf(linkedIds);
+    const TReusedVector<TKeyed<TCheckLine>> reused;
+    std::vector<TKeyed<TCheckLine>>& lines = *reused;
+    TListedIds linked(linkedIds ? static_cast<std::size_t>(linkedIds->count()) : 0);
+    if (linkedIds)
+        for (TItemValue value : *linkedIds)
+            (void)linked.insert(static_cast<std::int32_t>(value));
     TCollationKeyCache::TFill fill(keyCache(), listOf(kind, keyMode, true));
 
+    std::string key;
+    std::string motherText;
+    std::string motherKey;
     auto insertLine = [&](std::int32_t id, std::string text, bool checked) {
-        std::string key;
         std::uint8_t itemKind = kind;
         std::int32_t motherId = 0;
-        std::string motherText;
-        std::string motherKey;
+        motherText.clear();
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
-        lines.push_back({fill.keyOf(std::move(key)), TCheckLine{std::move(text), id, checked}});
+        lines.push_back({fill.keyOf(key), TCheckLine{std::move(text), id, checked}});
     };
     auto inBuilding = [&](std::int32_t id) { return building == 0 || BuildingOfItem(id) == building; };
 
@@ -651,7 +867,11 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
             insertLine(id, std::move(text), false);
         }
     }
-    out.lines = sortedLines(fill, lines);
+    const TReusedVector<std::size_t> order;
+    sortKeyed(fill, lines, *order);
+    out.lines.reserve(order->size());
+    for (std::size_t at : *order)
+        out.lines.push_back(std::move(lines[at].line));
     words.writeBack(true);
     finishWordList(*out.words);
     return out;

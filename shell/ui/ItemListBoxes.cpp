@@ -114,8 +114,14 @@ void rewriteLines(QListWidget* list, const TStringList& lines, bool mayHaveGaps)
     const int count = lines.count();
     if (list->count() > count)
         list->model()->removeRows(count, list->count() - count);
-    else if (list->count() < count)
-        list->insertItems(list->count(), QStringList(count - list->count(), QString()));
+    else if (list->count() < count) {
+        // New items are made with their texts: setting each text afterwards costs a change notice per item.
+        QStringList texts;
+        texts.reserve(count - list->count());
+        for (int row = list->count(); row < count; ++row)
+            texts.push_back(QString::fromUtf8(lines[row].data(), static_cast<qsizetype>(lines[row].size())));
+        list->insertItems(list->count(), texts);
+    }
     const QSignalBlocker quiet(list->model());
     for (int row = 0; row < count; ++row) {
         QListWidgetItem* item = list->item(row);

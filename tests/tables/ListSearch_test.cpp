@@ -13,6 +13,7 @@
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
 #include "store/ListSorting.h"
+#include "tests/support/CountedHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -526,6 +527,42 @@ TEST_F(RecordListsTest, LinesComeInTheCollatorsOrderOfTheirSortKeys)
                 << "natural " << natural << ", fill " << fill;
     }
     ResetViewSort();
+}
+
+// A fill makes about one heap block per line, for the line's own text: the sort keys, the cached entries and texts
+// of new keys, the quick-filter words' hash and the working lists take none per line. On a large client a block per
+// line for each of them was most of a page's first visit. The list's first fill and its refill alike, with names
+// that do not fit into a string without a block of their own.
+TEST_F(RecordListsTest, AFillMakesAboutOneHeapBlockPerLine)
+{
+    constexpr int kLines = 1000;
+    static int runs = 0; // keys no fill of this process has made, the second time in one process too
+    ++runs;
+    TItemList all;
+    for (int i = 0; i < kLines; ++i)
+        (void)all.add(named(8, "Fach im Nordfl\xC3\xBCgel " + std::to_string(i % 20) + " " + std::to_string(i) + "/" +
+                                   std::to_string(runs)));
+    for (TItemValue id : all)
+        (void)db.getListText(static_cast<std::int32_t>(id), false);
+    const auto blocksOf = [](const auto& fill) {
+        const std::int64_t before = countedheap::allocations;
+        fill();
+        return countedheap::allocations - before;
+    };
+    for (int round = 0; round < 2; ++round) {
+        TStringList words;
+        std::unique_ptr<TStringList> result;
+        const std::int64_t searched =
+            blocksOf([&] { result = FilterItemsBySearch(8, &all, "", false, false, false, kAll, nullptr, &words); });
+        ASSERT_EQ(result->count(), kLines);
+        EXPECT_EQ(words.count(), 21); // the show-all entry and "Fach im Nordflügel 0" to "... 19"
+        EXPECT_LE(searched, kLines + kLines / 4) << "round " << round;
+
+        TCheckListContent content;
+        const std::int64_t checked = blocksOf([&] { content = ComposeCheckList(8, &all, "", false, false, 0, 0, 0); });
+        ASSERT_EQ(content.lines.size(), static_cast<std::size_t>(kLines));
+        EXPECT_LE(checked, kLines + kLines / 4) << "round " << round;
+    }
 }
 
 // Sorts of names make one collation key per name, not two per comparison, in the order CompareNames gives.
