@@ -7,6 +7,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
+#include "platform/HugePageBlocks.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
@@ -23,6 +24,8 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -240,12 +243,86 @@ std::uint64_t hashOf(std::string_view text)
     return std::hash<std::string_view>{}(text);
 }
 
+// Memory handed out in slices of larger blocks, all given back at once. Once it has handed out more than a huge
+// page holds, its blocks are ones the system may back with huge pages: a large client's list fills such a store at
+// its first visit, and a page fault for every 4 KB of it was a good part of that visit.
+class TSliceMemory
+{
+public:
+    TSliceMemory() = default;
+    TSliceMemory(const TSliceMemory&) = delete;
+    TSliceMemory& operator=(const TSliceMemory&) = delete;
+    ~TSliceMemory()
+    {
+        for (const TBlock& block : m_blocks)
+            if (block.huge)
+                freeHugePageBlock(block.data);
+            else
+                ::operator delete(block.data);
+    }
+    // Room for bytes, aligned as operator new aligns.
+    void* take(std::size_t bytes)
+    {
+        constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+        if (bytes > m_left)
+            addBlock(bytes);
+        void* slice = m_next;
+        m_next += bytes;
+        m_left -= bytes;
+        return slice;
+    }
+
+private:
+    static constexpr std::size_t kSmallBlock = 256 * 1024;
+    struct TBlock {
+        std::byte* data;
+        bool huge;
+    };
+    void addBlock(std::size_t bytes)
+    {
+        std::byte* data = nullptr;
+        if (m_given >= kHugePageBlockSize && bytes <= kHugePageBlockSize)
+            data = static_cast<std::byte*>(allocateHugePageBlock());
+        const bool huge = data != nullptr;
+        const std::size_t size = huge ? kHugePageBlockSize : std::max(bytes, kSmallBlock);
+        if (!huge)
+            data = static_cast<std::byte*>(::operator new(size));
+        m_blocks.push_back({data, huge});
+        m_given += size;
+        m_next = data;
+        m_left = size;
+    }
+    std::vector<TBlock> m_blocks;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_given = 0;
+};
+
 // The cache's entries and their texts in a few large blocks, found through one open-addressed table: a node and a
 // string allocated per line cost a first visit of a large list more than its sort, most of it the system handing
 // out fresh pages one at a time. Entries keep their place until the store is replaced by a smaller one.
 class TKeyStore
 {
 public:
+    TKeyStore() = default;
+    TKeyStore(const TKeyStore&) = delete;
+    TKeyStore& operator=(const TKeyStore&) = delete;
+    ~TKeyStore()
+    {
+        for (std::uint32_t at = 0; at < m_count; ++at)
+            entryAt(at)->~TCachedKey();
+    }
+    // Takes the other store's entries; its own go with the other store.
+    void swap(TKeyStore& other) noexcept
+    {
+        std::swap(m_memory, other.m_memory);
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_textNext, other.m_textNext);
+        std::swap(m_textLeft, other.m_textLeft);
+        m_slots.swap(other.m_slots);
+        std::swap(m_count, other.m_count);
+    }
     std::size_t size() const { return m_count; }
     // The entry of the text, or null.
     TCachedKey* find(std::string_view text, std::uint64_t hash) const
@@ -258,11 +335,9 @@ public:
     {
         if (2 * (m_count + 1) > m_slots.size())
             grow();
-        if (m_blocks.empty() || m_blocks.back().size() == kEntriesPerBlock) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(kEntriesPerBlock);
-        }
-        TCachedKey& entry = m_blocks.back().emplace_back();
+        if (m_count % kEntriesPerBlock == 0)
+            m_blocks.push_back(static_cast<TCachedKey*>(m_memory->take(kEntriesPerBlock * sizeof(TCachedKey))));
+        TCachedKey& entry = *new (m_blocks.back() + m_count % kEntriesPerBlock) TCachedKey();
         entry.text = copied(text);
         m_slots[slotOf(text, hash)] = tagOf(hash) | (m_count + 1);
         ++m_count;
@@ -270,19 +345,15 @@ public:
     }
     template <class Visit> void forEach(Visit visit) const
     {
-        for (const std::vector<TCachedKey>& block : m_blocks)
-            for (const TCachedKey& entry : block)
-                visit(entry);
+        for (std::uint32_t at = 0; at < m_count; ++at)
+            visit(*entryAt(at));
     }
 
 private:
     static constexpr std::size_t kEntriesPerBlock = 4096;
     static constexpr std::size_t kTextBlock = 64 * 1024;
     static std::uint64_t tagOf(std::uint64_t hash) { return hash & 0xFFFFFFFF00000000ULL; }
-    TCachedKey* entryAt(std::uint32_t at) const
-    {
-        return const_cast<TCachedKey*>(&m_blocks[at / kEntriesPerBlock][at % kEntriesPerBlock]);
-    }
+    TCachedKey* entryAt(std::uint32_t at) const { return m_blocks[at / kEntriesPerBlock] + at % kEntriesPerBlock; }
     // The slot holding the text, or the free slot where it would go.
     std::size_t slotOf(std::string_view text, std::uint64_t hash) const
     {
@@ -312,8 +383,7 @@ private:
     {
         if (m_textLeft < text.size()) {
             const std::size_t size = std::max(kTextBlock, text.size());
-            m_texts.push_back(std::make_unique_for_overwrite<char[]>(size));
-            m_textNext = m_texts.back().get();
+            m_textNext = static_cast<char*>(m_memory->take(size));
             m_textLeft = size;
         }
         std::copy(text.begin(), text.end(), m_textNext);
@@ -323,8 +393,8 @@ private:
         return held;
     }
 
-    std::vector<std::vector<TCachedKey>> m_blocks;
-    std::vector<std::unique_ptr<char[]>> m_texts;
+    std::unique_ptr<TSliceMemory> m_memory = std::make_unique<TSliceMemory>();
+    std::vector<TCachedKey*> m_blocks;
     char* m_textNext = nullptr;
     std::size_t m_textLeft = 0;
     std::vector<std::uint64_t> m_slots;
@@ -415,7 +485,7 @@ private:
             });
             erased = kept.size() < m_store.size();
             if (erased) {
-                m_store = std::move(kept);
+                m_store.swap(kept);
                 ++m_erasures;
             }
         }
