@@ -446,7 +446,9 @@ void TPdfDocument::finishPages(int count)
         page.m_finished = true;
         if (!m_aside)
             m_aside = std::make_unique<TPdfPagesAside>(m_asideFolder);
+        // A page that stays in memory leaves no error behind: libharu would refuse the next calls.
         (void)m_aside->setAside(page.m_page);
+        takeError();
     }
 }
 
