@@ -65,14 +65,19 @@ int main(int argc, char** argv)
     if (input.empty() || output.empty())
         return usage();
 
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
+    // Read into one string of the file's size: a string stream would hold it twice over for the whole run, which
+    // outweighs the engine's own memory on a long list.
+    std::ifstream in(input, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size >= 0) {
+        order.html.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(order.html.data(), size);
+    }
+    if (size < 0 || !in) {
         std::fprintf(stderr, "cannot read %s\n", input.c_str());
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    order.html = text.str();
 
     TStatusResult result;
     RenderHtmlToPdf(result, order);

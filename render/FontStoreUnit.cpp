@@ -85,10 +85,22 @@ TFontProps* TFontStore::newDefaultFont()
     return m_fonts.back().get();
 }
 
+TFontProps* TFontStore::pageStartFont()
+{
+    if (!m_pageStartFont) {
+        TFontPropsRec rec;
+        rec.size = kDefaultFontSize;
+        m_pageStartFont = std::make_unique<TFontProps>(this, rec);
+    }
+    return m_pageStartFont.get();
+}
+
 void TFontStore::resetPdfIndices()
 {
     for (const auto& font : m_fonts)
         font->pdfIndex = -1;
+    if (m_pageStartFont)
+        m_pageStartFont->pdfIndex = -1;
 }
 
 TFontProps* TFontStore::changed(TFontProps* current, TFontPropsRec rec)

@@ -73,6 +73,9 @@ public:
     TFontProps* forceNewCachedFont(const TFontPropsRec& rec);
     // Size 12, no family.
     TFontProps* newDefaultFont();
+    // Size 12, no family, and no lookup answers it: a device makes it current on each new page, so that the first
+    // font set there is set, whichever it is. One for the store, however many pages.
+    TFontProps* pageStartFont();
     void resetPdfIndices();
 
     // The font that differs from the current one only in that property; the current one when nothing changes.
@@ -90,6 +93,7 @@ private:
 
     TFontCache* m_cache;
     std::vector<std::unique_ptr<TFontProps>> m_fonts;
+    std::unique_ptr<TFontProps> m_pageStartFont; // outside m_fonts, so never found
 };
 
 // The first family of a CSS font-family list that is installed (aliases included), as the index spells it;

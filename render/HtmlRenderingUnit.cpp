@@ -645,6 +645,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
                 break;
             }
         }
+        m_adapter->PagesDrawn(page);
         if (pageDone)
             pageDone(page, pages);
         if (nextRow < rows.size() && rows[nextRow].lastPage <= page) {
@@ -767,6 +768,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                 drawVisit(known[i], order, adapter);
             }
             drawRowsBefore(std::numeric_limits<std::size_t>::max());
+            adapter.PagesDrawn(page);
             if (pageDone) {
                 const auto estimate = static_cast<std::int32_t>(std::ceil(m_body->outerHeight / contentHeight));
                 pageDone(page, std::max(page, estimate));

@@ -11,6 +11,8 @@ bool TOutputAdapter::GotoPage(std::int32_t, bool)
     return false;
 }
 
+void TOutputAdapter::PagesDrawn(std::int32_t) {}
+
 void TOutputAdapter::SetFont(TFontProps* font, bool)
 {
     if (font)

@@ -37,6 +37,8 @@ public:
 
     // Makes page index (from 0) current; with append, missing pages are added first.
     virtual bool GotoPage(std::int32_t index, bool append);
+    // The first count pages are drawn for good: the device may let them go and draws on them no more.
+    virtual void PagesDrawn(std::int32_t count);
     // Makes the font current, which is all measuring needs; a device may also register it for drawing.
     virtual void SetFont(TFontProps* font, bool registerFont);
     virtual void SetTextColor(const TCssColor& color);

@@ -56,9 +56,18 @@ bool TPdfAdapter::GotoPage(std::int32_t index, bool append)
     contentWidth = pageWidth - marginLeft - marginRight;
     style.color.state = colorNotSet;
     style.background.state = colorNotSet;
-    style.font = m_fontStore->newDefaultFont();
+    style.font = m_fontStore->pageStartFont();
     m_fontMissing = false;
     return true;
+}
+
+void TPdfAdapter::PagesDrawn(std::int32_t count)
+{
+    if (!m_document)
+        return;
+    m_document->finishPages(count);
+    if (m_page && m_page->finished())
+        m_page = nullptr;
 }
 
 void TPdfAdapter::reportFault(std::string text)

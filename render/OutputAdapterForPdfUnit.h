@@ -24,6 +24,7 @@ public:
     TPdfPage* addPage();
 
     bool GotoPage(std::int32_t index, bool append) override;
+    void PagesDrawn(std::int32_t count) override;
     void SetFont(TFontProps* font, bool registerFont) override;
     void SetTextColor(const TCssColor& color) override;
     void SetFillColor(const TCssColor& color) override;

@@ -2,6 +2,7 @@
 
 #include "foundation/FileCtrl2.h"
 #include "render/ImageFile.h"
+#include "render/PdfPagesAside.h"
 
 #include <hpdf.h>
 #include <hpdf_conf.h>
@@ -261,6 +262,8 @@ unsigned long TPdfPage::writeText(double x, double y, std::string_view utf8)
 {
     if (m_fontIndex < 0 || utf8.empty())
         return 0;
+    if (m_finished)
+        return HPDF_INVALID_PAGE;
     if (!m_document.beginDrawingOn(*this))
         return HPDF_FAILD_TO_ALLOC_MEM;
     const std::string text(utf8); // libharu reads up to the NUL
@@ -417,6 +420,8 @@ unsigned long TPdfDocument::takeErrorCode()
 
 bool TPdfDocument::beginDrawingOn(TPdfPage& page)
 {
+    if (page.m_finished)
+        return false;
     if (m_drawnOn == &page)
         return true;
     if (m_drawnOn)
@@ -427,6 +432,34 @@ bool TPdfDocument::beginDrawingOn(TPdfPage& page)
         return false;
     m_drawnOn = &page;
     return true;
+}
+
+void TPdfDocument::finishPages(int count)
+{
+    count = std::min(count, pageCount());
+    for (; m_finishedPages < count; ++m_finishedPages) {
+        TPdfPage& page = *m_pages[static_cast<std::size_t>(m_finishedPages)];
+        if (m_drawnOn == &page) {
+            compressContent(page.m_page);
+            m_drawnOn = nullptr;
+        }
+        page.m_finished = true;
+        if (!m_aside)
+            m_aside = std::make_unique<TPdfPagesAside>(m_asideFolder);
+        // A page that stays in memory leaves no error behind: libharu would refuse the next calls.
+        (void)m_aside->setAside(page.m_page);
+        takeError();
+    }
+}
+
+void TPdfDocument::setFolderForFinishedPages(std::string folder)
+{
+    m_asideFolder = std::move(folder);
+}
+
+std::uint64_t TPdfDocument::bytesSetAside() const
+{
+    return m_aside ? m_aside->size() : 0;
 }
 
 TPdfSection* TPdfDocument::addSection()

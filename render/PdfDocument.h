@@ -13,6 +13,7 @@
 
 class TImageFile;
 class TPdfDocument;
+class TPdfPagesAside;
 
 // Document options.
 enum TPdfOption : unsigned {
@@ -56,6 +57,8 @@ public:
 
     bool hasFont() const { return m_fontIndex >= 0; }
     int fontIndex() const { return m_fontIndex; }
+    // Drawn for good (TPdfDocument::finishPages): drawing on it is refused.
+    bool finished() const { return m_finished; }
 
 private:
     friend class TPdfDocument;
@@ -70,6 +73,7 @@ private:
     double m_textScale = 1; // the font's size over the size libharu was given
     std::uint32_t m_fillColor = 0;
     double m_lineWidth = 1; // the PDF default
+    bool m_finished = false;
 };
 
 class TExtPdfPage : public TPdfPage
@@ -118,6 +122,15 @@ public:
     TPdfPage* addPage(bool landscape);
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     TPdfPage* page(int index) const;
+    // The first count pages are drawn for good. A long document must not hold every page until the save: each is
+    // written aside at once as the save would write it (into an unnamed file in the user's temporary folder) and
+    // copied into the save from there, so the PDF is the same. A page that cannot go aside (no such file) stays
+    // in memory as before. Drawing on a finished page is refused.
+    void finishPages(int count);
+    // Where finished pages go instead of the user's temporary folder; before the first page is finished.
+    void setFolderForFinishedPages(std::string folder);
+    // The bytes of the finished pages written aside.
+    std::uint64_t bytesSetAside() const;
 
     // Embeds a TrueType file once; later calls with the same file give the same index. -1 on failure.
     int addFont(const std::string& fileName);
@@ -154,5 +167,8 @@ private:
     std::vector<std::pair<std::string, void*>> m_images; // file name, HPDF_Image
     unsigned long m_lastError = 0;
     TPdfPage* m_drawnOn = nullptr; // the page whose content is held as drawn
+    int m_finishedPages = 0;
+    std::string m_asideFolder;
+    std::unique_ptr<TPdfPagesAside> m_aside; // made at the first finished page; outlives libharu's objects
     static void errorHandler(unsigned long error, unsigned long detail, void* self);
 };

@@ -16,12 +16,15 @@
 #include <gtest/gtest.h>
 #include <hpdf.h>
 #include <hpdf_pages.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -256,24 +259,28 @@ enum class Rows {
     fromParse,  // kept as text by the parse itself
 };
 
-// The bytes libharu holds for the document's page contents.
+// The bytes libharu holds for the document's page contents (none for a page written aside).
 std::size_t heldContent(const TPdfDocument& document)
 {
     std::size_t held = 0;
     for (int i = 0; i < document.pageCount(); ++i)
         if (HPDF_Page page = HPDF_GetPageByIndex(static_cast<HPDF_Doc>(document.handle()), static_cast<HPDF_UINT>(i)))
-            held += static_cast<HPDF_PageAttr>(page->attr)->contents->stream->size;
+            if (HPDF_Stream stream = static_cast<HPDF_PageAttr>(page->attr)->contents->stream)
+                held += stream->size;
     return held;
 }
 
 constexpr unsigned kAsTheDriver = poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop;
 
 // The PDF of a document laid out as a whole tree, or with its tables' rows kept as text and laid out one by one
-// as they are drawn; contentHeld: what the document holds of its page contents once all are drawn.
+// as they are drawn; contentHeld: what the document holds of its page contents once all are drawn; asideFolder:
+// where its finished pages go.
 std::string pdfBytes(const std::string& text, Rows rows, int& tablesOfTextRows, unsigned options = kAsTheDriver,
-                     std::size_t* contentHeld = nullptr)
+                     std::size_t* contentHeld = nullptr, const std::string& asideFolder = {})
 {
     TPdfDocument document(options);
+    if (!asideFolder.empty())
+        document.setFolderForFinishedPages(asideFolder);
     auto html = std::make_unique<THtml>();
     if (rows == Rows::fromParse ? !html->parseHtmlKeepingText(text) : !html->parseHtml(text))
         return "not parsed";
@@ -323,7 +330,8 @@ std::string rowsOf(int count, const std::string& cells)
 }
 
 // The pages of a long table drawn are held compressed as the drawing goes on, not as drawn until the save: what
-// the document holds of them is a fraction of what was drawn.
+// the document holds of them is a fraction of what was drawn. So it is where finished pages cannot be written
+// aside (no folder for them) and stay in memory.
 TEST_F(HtmlToPdfTest, ALongTablesDrawnPagesAreHeldCompressed)
 {
     const std::string html = "<html><body><table width=\"100%\"><tbody>\r\n" +
@@ -332,12 +340,99 @@ TEST_F(HtmlToPdfTest, ALongTablesDrawnPagesAreHeldCompressed)
     int tables = 0;
     std::size_t drawn = 0;
     std::size_t held = 0;
-    const std::string plain = pdfBytes(html, Rows::fromParse, tables, kAsTheDriver & ~poCompressText, &drawn);
-    const std::string pdf = pdfBytes(html, Rows::fromParse, tables, kAsTheDriver, &held);
+    const std::string nowhere = temp.file("missing");
+    const std::string plain = pdfBytes(html, Rows::fromParse, tables, kAsTheDriver & ~poCompressText, &drawn, nowhere);
+    const std::string pdf = pdfBytes(html, Rows::fromParse, tables, kAsTheDriver, &held, nowhere);
     ASSERT_EQ(tables, 1);
     ASSERT_GT(drawn, 500'000u);
     EXPECT_LT(held, drawn / 3) << drawn;
     EXPECT_GT(plain.size(), pdf.size() + drawn / 2);
+}
+
+// What a long table's pages cost in memory does not grow with their number: a page drawn goes aside with its
+// objects and content, and the heap in use grows by no more than a few hundred bytes a page from the first page
+// drawn to the last (libharu kept some 5 KB of objects and the compressed content of every page until the save).
+// The same bytes come out as from pages held in memory, and nothing is left in the temporary folder.
+TEST_F(HtmlToPdfTest, ALongTablesDrawnPagesLeaveMemory)
+{
+    const std::string html = "<html><body><table width=\"100%\"><tbody>\r\n" +
+                             rowsOf(4000, "<td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td>") +
+                             "</tbody></table></body></html>";
+    const std::string tmp = temp.file("tmp");
+    std::filesystem::create_directory(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    TRenderOrder order = renderOrder(html);
+    std::vector<std::size_t> heap; // in use as each page is drawn
+    order.progress = [&heap](int percent) {
+        if (percent > 70 && percent <= 95) {
+            const struct mallinfo2 info = mallinfo2();
+            heap.push_back(info.uordblks + info.hblkhd);
+        }
+    };
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    if (oldTmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_EQ(result.code, Status::Ok) << order.errorText;
+    ASSERT_GT(heap.size(), 50u);
+    // From the second page on: the first one's drawing sets up what every page shares.
+    const double perPage =
+        (static_cast<double>(heap.back()) - static_cast<double>(heap[1])) / static_cast<double>(heap.size() - 2);
+    EXPECT_LT(perPage, 1500.0) << heap[1] << " -> " << heap.back() << " over " << heap.size() << " pages";
+
+    int tables = 0;
+    const std::string inMemory = pdfBytes(html, Rows::fromParse, tables, kAsTheDriver, nullptr, temp.file("missing"));
+    ASSERT_TRUE(order.outputStream);
+    EXPECT_TRUE(*order.outputStream == inMemory) << order.outputStream->size() << " " << inMemory.size();
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp))
+        left += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(left, 0u);
+}
+
+// Empties every file this process holds open in the folder (the finished pages' file has no name to find it by).
+void emptyOpenFilesIn(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(folder, 0) == 0)
+            (void)::ftruncate(std::stoi(entry.path().filename().string()), 0);
+    }
+}
+
+// Pages that cannot be read back at the save fail the conversion: no PDF is handed out and none is written.
+TEST_F(HtmlToPdfTest, PagesThatCannotBeReadBackFailTheConversion)
+{
+    const std::string html = "<html><body><table width=\"100%\"><tbody>\r\n" +
+                             rowsOf(600, "<td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td>") +
+                             "</tbody></table></body></html>";
+    const std::string tmp = temp.file("tmp");
+    std::filesystem::create_directory(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    TRenderOrder order = renderOrder(html);
+    // As each page is drawn (it is finished before it is reported), so also after the last one.
+    order.progress = [&tmp](int percent) {
+        if (percent > 70 && percent < 100)
+            emptyOpenFilesIn(tmp);
+    };
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    if (oldTmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(result.code, Status::FileWriteError);
+    EXPECT_TRUE(!order.outputStream || order.outputStream->empty());
+    const std::string file = temp.file("out.pdf");
+    EXPECT_FALSE(SaveRenderResult(order, file));
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 struct RowsAsTextCase {

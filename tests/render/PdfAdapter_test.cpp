@@ -321,6 +321,30 @@ TEST_F(PdfAdapterTest, FamilyWithoutInstalledFontIsEmbeddedFromArialWithItsWeigh
     EXPECT_EQ(errors.count(), 0);
 }
 
+// Each new page has its first font set, even the font of the page before, also the default font without a
+// family; and going to a page adds no font to the store: a long document's pages do not each leave one behind.
+TEST_F(PdfAdapterTest, EachPageSetsItsFirstFontAndNoPageAddsAFont)
+{
+    TFontPropsRec plain;
+    plain.size = 12;
+    TFontProps* const fonts[] = {adapter.fontStore().findOrCreateCachedFont(plain), font("Arial", 10)};
+    const std::size_t stored = adapter.fontStore().fonts().size();
+    constexpr int kPages = 12;
+    for (int page = 0; page < kPages; ++page) {
+        ASSERT_TRUE(adapter.GotoPage(page, true));
+        adapter.SetFont(fonts[page / 6], true);
+        adapter.DrawText(10, 10, "Seite " + std::to_string(page + 1));
+    }
+    EXPECT_EQ(adapter.fontStore().fonts().size(), stored);
+    EXPECT_EQ(adapter.lostContent(), "");
+    EXPECT_EQ(errors.count(), 0);
+    const std::string file = save();
+    for (int page = 1; page <= kPages; ++page) {
+        const std::string n = std::to_string(page);
+        EXPECT_EQ(runTool("pdftotext -f " + n + " -l " + n + " " + file + " -").find("Seite " + n), 0u) << n;
+    }
+}
+
 TEST_F(PdfAdapterTest, NoFontFileAtAllIsReportedOnceWithCode10)
 {
     TFontCache empty(TFontCacheConfig{});
