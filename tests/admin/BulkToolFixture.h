@@ -13,6 +13,7 @@
 #include "foundation/LogFilesUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
+#include "foundation/WaitPanelUnit.h"
 #include "platform/FileLock.h"
 #include "shell/BulkToolServices.h"
 #include "shell/Services.h"
@@ -35,6 +36,22 @@
 
 namespace admintest
 {
+
+// A panel that keeps how far the work said it got.
+class ProgressPanel : public IWaitPanel
+{
+public:
+    ProgressPanel(int& max, std::vector<int>& positions) : m_max(max), m_positions(positions) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override { m_max = n; }
+    void setProgressPos(int n) override { m_positions.push_back(n); }
+    bool cancelled() const override { return false; }
+
+private:
+    int& m_max;
+    std::vector<int>& m_positions;
+};
 
 // Records what the tools ask of the handover engine and the demo makers. Returns take the holding out of the
 // key's "own" as the engine would; the makers make the named record without searching, as the real ones do (the
