@@ -4,7 +4,6 @@
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LoopRun.h"
-#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/ShellPages.h"
 #include "store/ItemKinds.h"
@@ -77,22 +76,6 @@ private:
     std::map<std::tuple<std::int32_t, std::string, std::string>, std::int32_t> m_ids;
 };
 
-// Progress and a message pump on every 8th candidate.
-void progressAt(IWaitPanel* panel, std::size_t index)
-{
-    if (index % 8 != 0)
-        return;
-    if (panel)
-        panel->setProgressPos(static_cast<int>(index));
-    ProcessMessagesCounted();
-}
-
-void progressMax(IWaitPanel* panel, std::size_t candidates)
-{
-    if (panel)
-        panel->setProgressMax(static_cast<int>(candidates) - 1);
-}
-
 enum class TVisit { Skipped, Counted, Stop };
 
 // Visits the candidates under the panel's progress; the number of visits that counted. Stop: no record could be
@@ -100,10 +83,11 @@ enum class TVisit { Skipped, Counted, Stop };
 int countVisits(const std::vector<std::int32_t>& candidates, IWaitPanel* panel,
                 const std::function<TVisit(std::int32_t id)>& visit)
 {
-    progressMax(panel, candidates.size());
+    // Progress and a message pump on every 8th candidate.
+    BulkProgressMax(panel, candidates.size());
     int count = 0;
     for (std::size_t i = 0; i < candidates.size() && !runningLoopStopped(); ++i) {
-        progressAt(panel, i);
+        BulkProgressAt(panel, i, 8);
         const TVisit result = visit(candidates[i]);
         if (result == TVisit::Stop)
             break;
