@@ -4,6 +4,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LoopRun.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/ShellPages.h"
@@ -16,6 +17,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
+#include "store/SaveSteps.h"
 
 #include <charconv>
 #include <memory>
@@ -174,6 +176,16 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         }
         const auto stopped = [&] { return loop && (loop->stopped() || panel->cancelled()); };
         bool cancelled = false;
+        // The save of a run that changed every record takes seconds too: the panel's bar starts again and follows it.
+        std::optional<TSaveProgress> saving;
+        TWorkProgress bar;
+        const auto followTheSave = [&] {
+            if (panel && !cancelled) {
+                panel->setProgressPos(0);
+                bar = panelProgress(panel.get());
+                saving.emplace(bar);
+            }
+        };
         if (how.variant == TBulkVariant::A) {
             TUpdateBracket update(*db);
             std::optional<THistoryBracket> history;
@@ -183,6 +195,8 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             if ((cancelled = stopped()))
                 update.abandon();
             quiet.reset();
+            history.reset();
+            followTheSave();
         } else if (how.deferSaving) {
             {
                 // The bracket keeps the brackets and record locks the work takes inside from saving on their own.
@@ -192,13 +206,18 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
                 if ((cancelled = stopped()))
                     update.abandon();
                 quiet.reset();
+                followTheSave();
             }
             db->flushCacheAndSaveDB();
         } else {
             work(*db, panel.get());
             quiet.reset();
+            followTheSave();
             db->flushCacheAndSaveDB();
         }
+        saving.reset();
+        if (bar)
+            bar(1, 1);
         run.reset();
         all.unlock();
         access.end();
@@ -222,6 +241,21 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
     if (how.refreshViews)
         RefreshAllViews(false);
     return true;
+}
+
+void BulkProgressMax(IWaitPanel* panel, std::size_t candidates)
+{
+    if (panel)
+        panel->setProgressMax(static_cast<int>(candidates) - 1);
+}
+
+void BulkProgressAt(IWaitPanel* panel, std::size_t index, std::size_t every)
+{
+    if (every == 0 || index % every != 0)
+        return;
+    if (panel)
+        panel->setProgressPos(static_cast<int>(index));
+    ProcessMessagesCounted();
 }
 
 std::vector<std::int32_t> idsOf(const TItemList& list)

@@ -5,6 +5,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "store/SaveOutcome.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,11 @@ TMiniDB* BulkDatabase();
 bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work);
 
 // ---- helpers the tools share ----
+// A run's progress over its candidates: the bar's maximum is their number minus 1; every every-th index moves it
+// there and lets messages run, so the panel paints and its Cancel is seen (the loop then ends once
+// runningLoopStopped()).
+void BulkProgressMax(IWaitPanel* panel, std::size_t candidates);
+void BulkProgressAt(IWaitPanel* panel, std::size_t index, std::size_t every);
 std::vector<std::int32_t> idsOf(const TItemList& list);
 // Active records of a kind in id order; with keySystem above 0 only those with that locking-system number
 // (0: every active record of the kind).

@@ -4,7 +4,6 @@
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LoopRun.h"
-#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/ShellPages.h"
 #include "store/ItemKinds.h"
@@ -77,22 +76,6 @@ private:
     std::map<std::tuple<std::int32_t, std::string, std::string>, std::int32_t> m_ids;
 };
 
-// Progress and a message pump on every 8th candidate.
-void progressAt(IWaitPanel* panel, std::size_t index)
-{
-    if (index % 8 != 0)
-        return;
-    if (panel)
-        panel->setProgressPos(static_cast<int>(index));
-    ProcessMessagesCounted();
-}
-
-void progressMax(IWaitPanel* panel, std::size_t candidates)
-{
-    if (panel)
-        panel->setProgressMax(static_cast<int>(candidates) - 1);
-}
-
 enum class TVisit { Skipped, Counted, Stop };
 
 // Visits the candidates under the panel's progress; the number of visits that counted. Stop: no record could be
@@ -100,10 +83,11 @@ enum class TVisit { Skipped, Counted, Stop };
 int countVisits(const std::vector<std::int32_t>& candidates, IWaitPanel* panel,
                 const std::function<TVisit(std::int32_t id)>& visit)
 {
-    progressMax(panel, candidates.size());
+    // Progress and a message pump on every 8th candidate.
+    BulkProgressMax(panel, candidates.size());
     int count = 0;
     for (std::size_t i = 0; i < candidates.size() && !runningLoopStopped(); ++i) {
-        progressAt(panel, i);
+        BulkProgressAt(panel, i, 8);
         const TVisit result = visit(candidates[i]);
         if (result == TVisit::Stop)
             break;
@@ -294,59 +278,53 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
     });
 }
 
-int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder)
+int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder, IWaitPanel* panel)
 {
-    int count = 0;
     TNamesInKeySystems keys(db, kKindKey);
-    for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem)) {
+    return countVisits(activeIdsInKeySystem(db, kKindCylinder, keySystem), panel, [&](std::int32_t cylinder) {
         if (db.motherOf(cylinder) != 0)
-            continue;
+            return TVisit::Skipped;
         const std::string k603 = db.getField(cylinder, "k603");
         std::string name;
         std::string second;
         if (nameLikeCylinder) {
             if (keys.contains(keySystem, db.getDisplayName(cylinder)))
-                continue;
+                return TVisit::Skipped;
             name = db.getField(cylinder, "n");
             second = db.getField(cylinder, "n2");
         } else {
             if (k603.empty() || keys.contains(keySystem, k603))
-                continue;
+                return TVisit::Skipped;
             name = k603;
         }
         const std::int32_t key = db.newNamedRecord(kKindKey, name, second);
         if (key == 0)
-            break;
+            return TVisit::Stop;
         db.setKeySystem(key, keySystem);
         db.setFieldIfValue(key, "k603", k603);
         db.link(key, cylinder, kKindKey, kKindCylinder);
         db.updateListText(key);
         keys.add(key);
-        ++count;
-    }
-    return count;
+        return TVisit::Counted;
+    });
 }
 
-int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
+int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem, IWaitPanel* panel)
 {
-    int count = 0;
     TNamesInKeySystems cylinders(db, kKindCylinder);
-    for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
-        if (db.motherOf(key) != 0)
-            continue;
-        if (cylinders.contains(keySystem, db.getDisplayName(key)))
-            continue;
+    return countVisits(activeIdsInKeySystem(db, kKindKey, keySystem), panel, [&](std::int32_t key) {
+        if (db.motherOf(key) != 0 || cylinders.contains(keySystem, db.getDisplayName(key)))
+            return TVisit::Skipped;
         const std::int32_t cylinder = db.newNamedRecord(kKindCylinder, db.getField(key, "n"), db.getField(key, "n2"));
         if (cylinder == 0)
-            break;
+            return TVisit::Stop;
         db.setKeySystem(cylinder, keySystem);
         db.setFieldIfValue(cylinder, "k603", db.getField(key, "k603"));
         db.link(cylinder, key, kKindCylinder, kKindKey);
         db.updateListText(cylinder);
         cylinders.add(cylinder);
-        ++count;
-    }
-    return count;
+        return TVisit::Counted;
+    });
 }
 
 namespace
@@ -443,9 +421,9 @@ int runWorker(TConversion which, TMiniDB& db, IWaitPanel* panel, const TCommandA
     case TConversion::SingleKeys:
         return LinkSingleKeysToCylinders(db, panel);
     case TConversion::KeysLikeCylinders:
-        return CreateKeysLikeCylinders(db, answer.keySystem, answer.secondWay);
+        return CreateKeysLikeCylinders(db, answer.keySystem, answer.secondWay, panel);
     case TConversion::CylindersLikeKeys:
-        return CreateCylindersLikeKeys(db, answer.keySystem);
+        return CreateCylindersLikeKeys(db, answer.keySystem, panel);
     }
     return 0;
 }

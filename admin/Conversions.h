@@ -21,9 +21,9 @@ int ConvertAllKeyDoorLinks(TMiniDB& db, IWaitPanel* panel);
 // Keys of type 0 or 1 without cylinders and groups get every active cylinder of their system with their "k603".
 int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel);
 // One key per cylinder of the system: named like the cylinder, or by its locking number (skipping cylinders
-// without one).
-int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder);
-int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem);
+// without one). Both makers move the panel's bar through their candidates, as the other conversions do.
+int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder, IWaitPanel* panel = nullptr);
+int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem, IWaitPanel* panel = nullptr);
 
 // ---- the window's buttons ----
 void ConvertCylsCommand();

@@ -4,10 +4,14 @@
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UserAuthUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace
 {
@@ -97,13 +101,19 @@ int ChangeKeySystemOfRecords(std::int32_t oldNumber, std::int32_t newNumber, QWi
     how.waitOwner = owner;
     how.activeInputTest = false;
     how.refreshViews = false;
+    // Every record of a large client takes seconds: the bar moves through them.
+    how.waitPanel = true;
     // Unlike a plain reassignment, a record being edited elsewhere would get its old "ks" back with that
     // workstation's next save: the record-lock check of the other tools applies here too.
-    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         const std::string value = newNumber == 0 ? std::string() : std::to_string(newNumber);
         TItemList all;
         db.listAllIds(all, true);
-        for (const std::int32_t id : idsOf(all)) {
+        const std::vector<std::int32_t> ids = idsOf(all);
+        BulkProgressMax(panel, ids.size());
+        for (std::size_t i = 0; i < ids.size() && !runningLoopStopped(); ++i) {
+            BulkProgressAt(panel, i, 8);
+            const std::int32_t id = ids[i];
             std::uint8_t kind = 0;
             if (!movable(db, id, oldNumber, kind))
                 continue;
@@ -146,8 +156,13 @@ int AssignKeysToCabinet(std::int32_t keySystem, std::int32_t cabinet, bool onlyO
     how.waitOwner = owner;
     how.activeInputTest = false;
     how.refreshViews = false;
-    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
-        for (const std::int32_t key : allIdsOf(db, kKindKey)) {
+    how.waitPanel = true;
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
+        const std::vector<std::int32_t> keys = allIdsOf(db, kKindKey);
+        BulkProgressMax(panel, keys.size());
+        for (std::size_t i = 0; i < keys.size() && !runningLoopStopped(); ++i) {
+            BulkProgressAt(panel, i, 8);
+            const std::int32_t key = keys[i];
             if (onlyOrphans && db.hasLinks(key, kKindCabinet))
                 continue;
             if (db.getKeySystem(key) != keySystem)

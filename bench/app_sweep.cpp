@@ -7,7 +7,8 @@
 // plan, a table of new persons), the generator, the mass renames and every special function. Each command also
 // reports its own peak memory (peakMB: the high-water mark started anew, once what earlier commands freed is handed
 // back; baseMB: the resident memory it started from) beside the memory of the opened client (clientMB) and their
-// ratio (peakX), and one that goes through the size of the files it wrote.
+// ratio (peakX), one that goes through the size of the files it wrote, and each what its user sees move: barMoves
+// (how often a wait panel's bar moved) and stillMs (the longest stretch of its run in which no bar moved).
 //
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
 // key issued once to a holder, work for every special function (one record in 20 sets), a history of 100,000 lines
@@ -35,6 +36,7 @@
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "admin/InventoryTakingUnit.h"
 #include "admin/LinkRepairs.h"
 #include "admin/ui/KsToolForm.h"
@@ -94,6 +96,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -406,6 +409,50 @@ TWindows windowsUp(TClavoraForm& form)
         up.frame = top;
     return up;
 }
+
+// What a user sees of a long command: the moments the bars of its wait panels moved (appearing counts as a move).
+// stillSeconds is the longest stretch of the run in which no bar moved: a command over 2 s is fine when that
+// stretch stays short.
+class TBarWatch : public QObject
+{
+public:
+    explicit TBarWatch(const QElapsedTimer& clock) : m_clock(clock) { qApp->installEventFilter(this); }
+    ~TBarWatch() override { qApp->removeEventFilter(this); }
+    TBarWatch(const TBarWatch&) = delete;
+    TBarWatch& operator=(const TBarWatch&) = delete;
+    int moves() const { return static_cast<int>(m_moves.size()); }
+    double stillSeconds(double end) const
+    {
+        double longest = 0;
+        double last = 0;
+        for (const double at : m_moves) {
+            longest = std::max(longest, at - last);
+            last = at;
+        }
+        return std::max(longest, end - last);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !qobject_cast<TWaitPanel*>(watched->parent()))
+            return false;
+        auto* bar = qobject_cast<QProgressBar*>(watched);
+        if (!bar || m_bars.count(bar) > 0)
+            return false;
+        m_bars.insert(bar);
+        connect(bar, &QObject::destroyed, this, [this, bar] { m_bars.erase(bar); });
+        connect(bar, &QProgressBar::valueChanged, this, [this] { moved(); });
+        moved();
+        return false;
+    }
+
+private:
+    void moved() { m_moves.push_back(static_cast<double>(m_clock.nsecsElapsed()) / 1e9); }
+    const QElapsedTimer& m_clock;
+    std::set<QObject*> m_bars;
+    std::vector<double> m_moves;
+};
 
 // One run of a command that goes through: what a driver does to a window is posted, so that the windows it opens
 // in turn are seen by the poll (a timer is not run again from within its own slot). A window an action is still
@@ -942,7 +989,7 @@ double folderMegabytes(const fs::path& folder)
 // it answered; a command that goes through has its windows driven and the time until it returned answered.
 // writtenMegabytes: the size of the files it wrote.
 double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& dialogs, const fs::path& outFolder,
-               double& writtenMegabytes)
+               double& writtenMegabytes, double& stillSeconds, int& barMoves)
 {
     std::error_code error;
     fs::remove_all(outFolder, error);
@@ -952,6 +999,8 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
     auto run = std::make_shared<TRun>();
     const std::size_t openedBefore = openedDocuments().size();
     QElapsedTimer clock;
+    clock.start();
+    const TBarWatch bars(clock);
     double shownAt = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &form, [&, run] {
@@ -999,7 +1048,10 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
                          MainDB->countActive(kKindDoor), MainDB->countActive(kKindKey),
                          MainDB->countActive(kKindPerson), MainDB->countActive(kKindCylinder));
     }
-    return command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
+    const double end = command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
+    stillSeconds = bars.stillSeconds(end);
+    barMoves = bars.moves();
+    return end;
 }
 
 // The main thread's CPU time, as the benchmark's CPU column counts it.
@@ -1036,6 +1088,8 @@ void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dial
     double peak = 0;
     double base = 0;
     double written = 0;
+    std::vector<double> stills;
+    int barMoves = 0;
     const bool checked = static_cast<bool>(command.effect.count);
     const long before = checked ? command.effect.count() : 0;
     for (auto _ : state) {
@@ -1049,7 +1103,9 @@ void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dial
             if (run == 0)
                 base = bench::statusMegabytes("VmRSS");
             const double cpuStart = threadCpuSeconds();
-            walls.push_back(runOnce(form, command, dialogs, outFolder, written));
+            double still = 0;
+            walls.push_back(runOnce(form, command, dialogs, outFolder, written, still, barMoves));
+            stills.push_back(still);
             cpus.push_back(threadCpuSeconds() - cpuStart);
             peak = std::max(peak, bench::statusMegabytes("VmHWM"));
             if (walls.back() >= repeatBelow)
@@ -1059,6 +1115,8 @@ void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dial
     }
     state.counters["cpuMs"] = median(cpus) * 1000;
     state.counters["runs"] = static_cast<double>(walls.size());
+    state.counters["stillMs"] = median(stills) * 1000;
+    state.counters["barMoves"] = barMoves;
     state.counters["peakMB"] = peak;
     state.counters["baseMB"] = base;
     state.counters["clientMB"] = clientMegabytes;

@@ -1,5 +1,6 @@
 #include "admin/ui/KsToolForm.h"
 
+#include "admin/BulkChange.h"
 #include "admin/KsToolUnit.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/MessagePump.h"
@@ -8,6 +9,7 @@
 #include "shell/KeySystemList.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
+#include "shell/ui/ShellWaitPanels.h"
 #include "store/CoreGlobals.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
@@ -108,6 +110,8 @@ void TKsToolForm::ChangeBtnClick()
     const auto newNumber = static_cast<std::int32_t>(ComboSelectedObject(KsNewCombo, 0));
     ChangeBtn->setEnabled(false);
     ProcessMessagesCounted();
+    // The run's wait panel covers this window (the special-functions window behind it is hidden).
+    const TBulkWaitWindow over([this] { return ShowPleaseWaitOn(this); });
     const bool changed = ChangeKeySystemCommand(oldNumber, newNumber, this);
     ChangeBtn->setEnabled(true);
     if (changed)
@@ -147,6 +151,7 @@ void TCabinetToolForm::ChangeBtnClick()
     const auto cabinet = static_cast<std::int32_t>(ComboSelectedObject(CabCombo, 0));
     ChangeBtn->setEnabled(false);
     ProcessMessagesCounted();
+    const TBulkWaitWindow over([this] { return ShowPleaseWaitOn(this); });
     const bool changed = AssignCabinetCommand(keySystem, cabinet, OnlyOrphansCheck->isChecked(), this);
     ChangeBtn->setEnabled(true);
     if (changed)

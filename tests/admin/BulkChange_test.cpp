@@ -21,6 +21,8 @@
 #include "support/TestSupport.h"
 #include "support/PumpHook.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -442,6 +444,48 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
     }
     setMessagePump(previousPump);
     setWaitPanelFactory({});
+}
+
+// A run that changed every record of a large client saves for seconds after its work: in every variant the panel's
+// bar starts again and follows that save to its end, as the imports' panels do.
+TEST_F(BulkToolTest, TheBarFollowsTheSaveAfterTheWork)
+{
+    const std::int32_t person = named(kKindPerson, "P");
+    db.flushCacheAndSaveDB();
+    const struct {
+        const char* name;
+        TBulkVariant variant;
+        bool deferSaving;
+    } cases[] = {{"A", TBulkVariant::A, true},
+                 {"B", TBulkVariant::B, true},
+                 {"B saving at once", TBulkVariant::B, false},
+                 {"C", TBulkVariant::C, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int max = -1;
+        std::vector<int> positions;
+        std::vector<int> save;
+        setWaitPanelFactory([&](const std::string&, const std::string&) {
+            return std::make_unique<ProgressPanel>(max, positions, &save);
+        });
+        TBulkChange how;
+        how.variant = c.variant;
+        how.deferSaving = c.deferSaving;
+        how.waitPanel = true;
+        EXPECT_TRUE(RunBulkChange(how, [&](TMiniDB& bulk, IWaitPanel* panel) {
+            panel->setProgressMax(9);
+            panel->setProgressPos(9);
+            bulk.setField(person, "Abt", c.name);
+        }));
+        setWaitPanelFactory({});
+        EXPECT_EQ(db.getField(person, "Abt"), c.name);
+        EXPECT_EQ(max, 9);
+        EXPECT_EQ(positions, std::vector<int>{9});
+        ASSERT_GE(save.size(), 3u) << "0, a step of the save, its end";
+        EXPECT_EQ(save.front(), 0);
+        EXPECT_TRUE(std::is_sorted(save.begin(), save.end()));
+        EXPECT_EQ(save.back(), 100);
+    }
 }
 
 // Another running program of this same workstation shares its line in the lock file, so it does not stop the run;

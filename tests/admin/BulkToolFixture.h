@@ -13,6 +13,7 @@
 #include "foundation/LogFilesUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
+#include "foundation/WaitPanelUnit.h"
 #include "platform/FileLock.h"
 #include "shell/BulkToolServices.h"
 #include "shell/Services.h"
@@ -35,6 +36,46 @@
 
 namespace admintest
 {
+
+// A panel that keeps how far the work said it got. The save after the work starts the bar again with a maximum of
+// its own: its positions go to save when given, else nowhere.
+class ProgressPanel : public IWaitPanel
+{
+public:
+    ProgressPanel(int& max, std::vector<int>& positions, std::vector<int>* save = nullptr)
+        : m_max(max), m_positions(positions), m_save(save)
+    {
+    }
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override
+    {
+        if (m_maxSet) {
+            m_saving = true;
+            return;
+        }
+        m_maxSet = true;
+        m_max = n;
+    }
+    void setProgressPos(int n) override
+    {
+        // The save's start: the bar back to 0 before its maximum is set anew.
+        if (!m_saving && n == 0 && !m_positions.empty() && m_positions.back() > 0)
+            m_saving = true;
+        if (!m_saving)
+            m_positions.push_back(n);
+        else if (m_save)
+            m_save->push_back(n);
+    }
+    bool cancelled() const override { return false; }
+
+private:
+    int& m_max;
+    std::vector<int>& m_positions;
+    std::vector<int>* m_save;
+    bool m_maxSet = false;
+    bool m_saving = false;
+};
 
 // Records what the tools ask of the handover engine and the demo makers. Returns take the holding out of the
 // key's "own" as the engine would; the makers make the named record without searching, as the real ones do (the

@@ -3,6 +3,7 @@
 
 #include "admin/BulkChange.h"
 #include "admin/Conversions.h"
+#include "foundation/WaitPanelUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/RecordLookups.h"
@@ -271,6 +272,53 @@ TEST_F(ConversionsTest, CylindersLikeKeysAreMadeOnlyOnce)
     const std::int32_t made = links(key, kKindCylinder).at(0);
     EXPECT_EQ(db.getField(made, "k603"), "A1");
     EXPECT_EQ(infos(), (std::vector<std::string>{"Es wurde 1 Datensatz erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
+}
+
+// Making a key for each of 100,000 cylinders takes seconds: the wait panel's bar moves through the candidates,
+// every 8th, as the other conversions move theirs.
+TEST_F(ConversionsTest, MakingCounterpartsMovesTheWaitPanelsBar)
+{
+    constexpr int kRecords = 20;
+    const struct {
+        const char* tool;
+        std::function<void(int)> make; // record i of the case
+        std::function<void()> run;
+        std::function<int()> count;
+    } cases[] = {
+        {"keys like cylinders", [this](int i) { (void)cylinder("Z" + std::to_string(i), 1, "A" + std::to_string(i)); },
+         [this] {
+             TFixedChoices choices;
+             dialogs.answer(mrNo);
+             NewKeysCommand(choices, "Schlüssel erzeugen");
+         },
+         [this] { return countKeys(); }},
+        {"cylinders like keys", [this](int i) { (void)keyIn("K" + std::to_string(i), 2, "B" + std::to_string(i)); },
+         [] {
+             TFixedChoices choices;
+             choices.keySystem = 2;
+             NewCylsCommand(choices, "Zylinder erzeugen");
+         },
+         [this] { return countCylinders(); }},
+    };
+    for (const auto& c : cases) {
+        {
+            const TUpdateBracket update(db);
+            for (int i = 0; i < kRecords; ++i)
+                c.make(i);
+        }
+        db.flushCacheAndSaveDB();
+        const int before = c.count();
+        int max = -1;
+        std::vector<int> positions;
+        setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
+            return std::make_unique<ProgressPanel>(max, positions);
+        });
+        c.run();
+        setWaitPanelFactory({});
+        EXPECT_EQ(c.count() - before, kRecords) << c.tool;
+        EXPECT_EQ(max, kRecords - 1) << c.tool;
+        EXPECT_EQ(positions, (std::vector<int>{0, 8, 16})) << c.tool;
+    }
 }
 
 // The tools that make a record for each one without its counterpart look the names up in one pass: the records

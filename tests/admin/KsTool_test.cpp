@@ -2,7 +2,13 @@
 #include "BulkToolFixture.h"
 
 #include "admin/KsToolUnit.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/WaitPanelUnit.h"
 #include "store/ItemKinds.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace admintest
 {
@@ -87,6 +93,43 @@ TEST_F(KsToolTest, TheCabinetToolTakesKeysOutOfOtherCabinetsOnlyWhenAsked)
     EXPECT_EQ(links(noSystem, kKindCabinet), std::vector<std::int32_t>{target});
     EXPECT_EQ(infos(), (std::vector<std::string>{"1 Datensatz wurde geändert.", "2 Datensätze wurde geändert.",
                                                  "1 Datensatz wurde geändert."}));
+}
+
+// Both tools visit every record of a large client, which takes seconds: the wait panel's bar moves through them,
+// every 8th record.
+TEST_F(KsToolTest, BothToolsMoveTheWaitPanelsBarThroughTheRecords)
+{
+    constexpr int kKeys = 20;
+    const std::int32_t cabinet = named(kKindCabinet, "S");
+    for (int i = 0; i < kKeys; ++i)
+        (void)keyIn("K" + std::to_string(i), 1);
+    db.flushCacheAndSaveDB();
+    TItemList all;
+    db.listAllIds(all, true);
+    const struct {
+        const char* tool;
+        std::function<bool()> run;
+        int visited; // the records the tool goes through
+    } cases[] = {
+        {"locking system", [] { return ChangeKeySystemCommand(1, 2); }, all.count()},
+        {"cabinet", [cabinet] { return AssignCabinetCommand(2, cabinet, true); }, kKeys},
+    };
+    for (const auto& c : cases) {
+        int max = -1;
+        std::vector<int> positions;
+        setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
+            return std::make_unique<ProgressPanel>(max, positions);
+        });
+        dialogs.answer(mrYes);
+        EXPECT_TRUE(c.run()) << c.tool;
+        setWaitPanelFactory({});
+        EXPECT_EQ(max, c.visited - 1) << c.tool;
+        std::vector<int> every8th;
+        for (int i = 0; i < c.visited; i += 8)
+            every8th.push_back(i);
+        EXPECT_EQ(positions, every8th) << c.tool;
+    }
+    EXPECT_EQ(db.countActive(kKindKey), kKeys);
 }
 
 // The move changes doors and keys: each asks its own right, and a refusal changes nothing, not even the records the

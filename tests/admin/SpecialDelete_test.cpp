@@ -206,22 +206,6 @@ TEST_F(SpecialDeleteTest, CountMessagesNameOneRecordInTheSingularInBothLanguages
         EXPECT_EQ(text, wanted);
 }
 
-// A panel that keeps how far the work said it got.
-class ProgressPanel : public IWaitPanel
-{
-public:
-    ProgressPanel(int& max, std::vector<int>& positions) : m_max(max), m_positions(positions) {}
-    void setText(const std::string&) override {}
-    void addCancelButton(const std::string&) override {}
-    void setProgressMax(int n) override { m_max = n; }
-    void setProgressPos(int n) override { m_positions.push_back(n); }
-    bool cancelled() const override { return false; }
-
-private:
-    int& m_max;
-    std::vector<int>& m_positions;
-};
-
 // "Delete all key handovers" of locking system 1, and how far its panel's bar went.
 struct TBarRun {
     int count = 0;
