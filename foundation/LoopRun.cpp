@@ -9,14 +9,16 @@ namespace
 
 TLoopRun* g_innermost = nullptr;
 
-// While a loop runs, a window's close button stops it: the close request of a top-level window reaches the window
-// before its widget (a box leaving its modal loop only hides). The window closes as it would.
+// While a loop runs, a window's close button stops it. The window system's close request reaches the window's widget
+// as a spontaneous close event; a window the program closes itself (a box or dialog closing after its answer, a
+// close() call) sends its widget one that is not, and stops nothing: the answer says what the user wanted. The
+// window closes as it would.
 class TCloseWatch : public QObject
 {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && watched->isWindowType())
+        if (event->type() == QEvent::Close && event->spontaneous() && watched->isWidgetType())
             (void)stopRunningLoops();
         return QObject::eventFilter(watched, event);
     }

@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/WaitPanelUnit.h"
+#include "support/TitleBarClose.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -124,6 +125,50 @@ TEST(LoopRun, EscapeOnABoxThatOnlyInformsLeavesTheLoop)
     }
 }
 
+// With the program's boxes, a question answered by one of its going-on buttons (clicked or by Enter) leaves the loop
+// running: a box that closes after its answer is no window closed by the user.
+TEST(LoopRun, ARealBoxAnsweredToGoOnKeepsTheLoopRunning)
+{
+    TQtDialogHost qt;
+    const TScopedDialogHost scope(&qt);
+    struct Case {
+        const char* name;
+        std::function<int()> ask;
+        const char* button; // empty: Enter on the box
+        int answer;
+    };
+    const std::vector<Case> cases{
+        {"Yes clicked", [] { return msgDlg("Haus A anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel); },
+         "Ja", mrYes},
+        {"No clicked", [] { return msgDlg("Haus A anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel); },
+         "Nein", mrNo},
+        {"OK clicked", [] { return askOkCancel("Zeile 2"); }, "OK", mrOk},
+        {"Enter on Yes", [] { return msgDlg("Haus A anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel); },
+         "", mrYes},
+        {"OK of a notice", [] { return showInfo("Neue Tür"); }, "OK", mrOk},
+    };
+    for (const Case& c : cases) {
+        const TLoopRun loop;
+        const std::string button = c.button;
+        QTimer::singleShot(0, [button] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            if (button.empty()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->isVisibleTo(box) && b->text().remove(QLatin1Char('&')) == QString::fromStdString(button)) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << button;
+        });
+        EXPECT_EQ(c.ask(), c.answer) << c.name;
+        EXPECT_FALSE(loop.stopped()) << c.name;
+    }
+}
+
 TEST(LoopRun, TheWaitPanelsCancelStopsTheLoop)
 {
     QWidget window;
@@ -137,7 +182,7 @@ TEST(LoopRun, TheWaitPanelsCancelStopsTheLoop)
 }
 
 // A window's close button stops the loop (the close request of a top-level window, as its title bar's button sends
-// it); a control closing inside a window does not.
+// it); a control closing inside a window does not, nor a window the program closes itself.
 TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
 {
     QWidget window;
@@ -146,9 +191,13 @@ TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
     const TLoopRun loop;
     control->close();
     EXPECT_FALSE(loop.stopped());
+    QWidget other;
+    other.show();
+    other.close();
+    EXPECT_FALSE(loop.stopped()) << "closed by the program";
 
     ASSERT_NE(window.windowHandle(), nullptr);
-    window.windowHandle()->close();
+    pressTitleBarClose(window);
     EXPECT_TRUE(loop.stopped());
     EXPECT_FALSE(window.isVisible());
 }
