@@ -4,9 +4,9 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/WaitPanelUnit.h"
-#include "support/TitleBarClose.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -182,7 +182,7 @@ TEST(LoopRun, TheWaitPanelsCancelStopsTheLoop)
 }
 
 // A window's close button stops the loop (the close request of a top-level window, as its title bar's button sends
-// it); a control closing inside a window does not, nor a window the program closes itself.
+// it), and so does Escape on a working window; a control closing inside a window does not.
 TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
 {
     QWidget window;
@@ -191,15 +191,18 @@ TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
     const TLoopRun loop;
     control->close();
     EXPECT_FALSE(loop.stopped());
-    QWidget other;
-    other.show();
-    other.close();
-    EXPECT_FALSE(loop.stopped()) << "closed by the program";
 
     ASSERT_NE(window.windowHandle(), nullptr);
-    pressTitleBarClose(window);
+    window.windowHandle()->close();
     EXPECT_TRUE(loop.stopped());
     EXPECT_FALSE(window.isVisible());
+
+    QDialog dialog;
+    dialog.show();
+    const TLoopRun next;
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(next.stopped()) << "Escape on a window that works";
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace

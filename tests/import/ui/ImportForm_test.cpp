@@ -9,7 +9,6 @@
 #include "store/CoreTexts.h"
 #include "support/LanguageTables.h"
 #include "support/WaitPanelWatch.h"
-#include "support/TitleBarClose.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -271,7 +270,7 @@ TEST_F(ImportFormGridTest, TheWaitPanelsCancelAndTheCloseButtonStopThePassAtItsR
             hadCancel = hadCancel || (panel && panel->cancelButton() && panel->cancelButton()->isVisible());
             if (row == 20) {
                 if (c.byClose && form->windowHandle()) {
-                    pressTitleBarClose(*form);
+                    form->windowHandle()->close(); // as the title bar's button asks
                 } else if (panel && panel->cancelButton()) {
                     panel->cancelButton()->click();
                 }

@@ -15,7 +15,6 @@
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/LockingPlanFixture.h"
 #include "support/PumpHook.h"
-#include "support/TitleBarClose.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -250,7 +249,7 @@ TEST_F(PlanFormTest, CancelOrTheCloseButtonWhileTheRowsAreWrittenSavesNothing)
             if (doorsAtStop == 0 && doors.count() >= 20) {
                 doorsAtStop = static_cast<std::size_t>(doors.count());
                 if (byClose && form.windowHandle())
-                    pressTitleBarClose(form);
+                    form.windowHandle()->close(); // as the title bar's button asks
                 else if (panel && panel->cancelButton())
                     panel->cancelButton()->click();
             }
