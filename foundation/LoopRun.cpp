@@ -3,20 +3,24 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QVariant>
 
 namespace
 {
 
 TLoopRun* g_innermost = nullptr;
 
-// While a loop runs, a window's close button stops it: the close request of a top-level window reaches the window
-// before its widget (a box leaving its modal loop only hides). The window closes as it would.
+constexpr const char* kAnsweringWindow = "clavoraAnsweringWindow";
+
+// While a loop runs, a window's close button (or Escape on it) stops it: the close request of a top-level window
+// reaches the window before its widget. A box that closes after its answer is passed over: its answer says whether
+// the user stopped (see showDialogRequest). The window closes as it would.
 class TCloseWatch : public QObject
 {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && watched->isWindowType())
+        if (event->type() == QEvent::Close && watched->isWindowType() && !watched->property(kAnsweringWindow).toBool())
             (void)stopRunningLoops();
         return QObject::eventFilter(watched, event);
     }
@@ -79,4 +83,9 @@ std::string runningLoopOutcome()
         if (run->m_outcome)
             return run->m_outcome();
     return {};
+}
+
+void markAnsweringWindow(QObject& window)
+{
+    window.setProperty(kAnsweringWindow, true);
 }

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+class QObject;
+
 // The one way out of a long loop. A loop that asks per row or per record, or works long under a wait panel, runs
 // inside a TLoopRun and reads stopped() before each step. While a run lives, every way the user has to say "stop"
 // ends it: Cancel on a box that offers Cancel (Escape and the box's close button answer the same), the Cancel button
@@ -37,3 +39,6 @@ bool runningLoopStopped();
 bool stopRunningLoops();
 // The outcome the innermost running loop that tells one gives now (see tellOutcomeWhenLeft); empty when none does.
 std::string runningLoopOutcome();
+// The window of a box whose answer is read once it closes: its closing stops no loop, its answer does (a Cancel, see
+// showDialogRequest), so that Yes, No or OK go on with the loop.
+void markAnsweringWindow(QObject& window);

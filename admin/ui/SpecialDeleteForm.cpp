@@ -13,6 +13,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
@@ -194,9 +195,16 @@ QPushButton* TSpecialDeleteForm::button(QWidget* page, const char* name, const c
     btn->setObjectName(name);
     page->layout()->addWidget(btn);
     connect(btn, &QPushButton::clicked, this, [this, handler] {
-        // The tool's wait panel covers this window, so that no second tool starts meanwhile.
-        const TBulkWaitWindow over([this] { return ShowPleaseWaitOn(this); });
-        (this->*handler)();
+        // The tool's wait panel covers this window against the mouse and its controls are off against the keyboard
+        // (Enter or Space on the focused tool's button), so that no second tool starts meanwhile. The panel, made
+        // later, keeps its Cancel.
+        std::unique_ptr<TControlList> off;
+        disableControlsRecursive(this, off);
+        {
+            const TBulkWaitWindow over([this] { return ShowPleaseWaitOn(this); });
+            (this->*handler)();
+        }
+        reEnableControls(this, off, true);
     });
     return btn;
 }

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <map>
 
 namespace
@@ -101,6 +102,14 @@ int escapeResultOf(const TDialogRequest& request)
     return request.buttons.size() == 1 ? request.buttons.front().modalResult : mrNone;
 }
 
+// The box's own window, made now, is marked: closing after its answer is no stop of a running loop.
+void answeredOnClosing(QWidget& box)
+{
+    (void)box.winId();
+    if (QWindow* window = box.windowHandle())
+        markAnsweringWindow(*window);
+}
+
 TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
 {
     QMessageBox box(parent);
@@ -137,6 +146,7 @@ TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
     if (hasCheckBox)
         box.setCheckBox(new QCheckBox(QString::fromStdString(request.checkBoxCaption), &box));
 
+    answeredOnClosing(box);
     box.exec();
     TDialogAnswer answer;
     auto it = results.find(box.clickedButton());
@@ -188,6 +198,7 @@ TDialogAnswer runEditDialog(const TDialogRequest& request, QWidget* parent)
         edit->selectAll(); // ready to copy
     else
         edit->setFocus();
+    answeredOnClosing(dialog);
     dialog.exec();
 
     TDialogAnswer answer;

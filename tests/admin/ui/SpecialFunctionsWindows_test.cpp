@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -104,9 +105,17 @@ TEST_F(WindowsTest, AToolsWaitPanelCoversTheSpecialFunctionsWindow)
     db.flushCacheAndSaveDB();
     bool coveredDuringWork = false;
     bool goneAfterwards = false;
-    bulk.onReturnOfHolder = [&coveredDuringWork](std::int32_t) {
-        const TWaitPanel* panel = specialDeleteForm()->findChild<TWaitPanel*>();
+    bool secondToolByKeys = false;
+    bool cancelTakesItsClick = false;
+    bulk.onReturnOfHolder = [&](std::int32_t) {
+        TSpecialDeleteForm* form = specialDeleteForm();
+        const TWaitPanel* panel = form->findChild<TWaitPanel*>();
         coveredDuringWork = panel && panel->isVisible();
+        cancelTakesItsClick = panel && panel->cancelButton() && panel->cancelButton()->isEnabled();
+        // Space on the tool's own button, which keeps the focus under the panel: no second tool asks anything.
+        const std::size_t asked = dialogs.requests().size();
+        QTest::keyClick(form->DeleteAllPersonsBtn, Qt::Key_Space);
+        secondToolByKeys = dialogs.requests().size() != asked;
     };
     whenModal([&goneAfterwards] {
         TSpecialDeleteForm* form = specialDeleteForm();
@@ -122,6 +131,9 @@ TEST_F(WindowsTest, AToolsWaitPanelCoversTheSpecialFunctionsWindow)
     EXPECT_FALSE(db.isActive(person));
     EXPECT_TRUE(coveredDuringWork);
     EXPECT_TRUE(goneAfterwards);
+    EXPECT_FALSE(secondToolByKeys);
+    EXPECT_TRUE(cancelTakesItsClick);
+    EXPECT_TRUE(specialDeleteForm()->DeleteAllPersonsBtn->isEnabled()) << "the controls are on again";
 
     // Outside the window the tools keep the program's own panel.
     bool coveredOutside = true;

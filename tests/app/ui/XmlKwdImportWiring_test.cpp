@@ -7,6 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/MsgDlgHost.h"
 #include "admin/DemoRecords.h"
 #include "import/ImportJournalUnit.h"
 #include "import/ui/BookingUnit.h"
@@ -34,6 +35,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -233,6 +235,34 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
 // while it runs), a KWD plan with its locking-system names and a persons table that changes a generated person,
 // adds two and removes the unlisted ones. The month's snapshot, taken at the opening before all three, replayed to
 // the month's end holds every record line and the names of the data file.
+// With the program's own boxes: the XML plan's building question answered by Enter (its Yes) goes on with the
+// import. The box closing after its answer stopped the check as if the user had left it ("not imported").
+TEST_F(XmlKwdImportWiringTest, TheBuildingQuestionAnsweredYesInItsBoxImportsThePlan)
+{
+    testsupport::TempDir files;
+    const std::string xml = testsupport::copyFixture("import/plan.xml", files);
+    runLoggedIn([&](TClavoraForm& form) {
+        TQtDialogHost realBoxes(&form);
+        const TScopedDialogHost boxes(&realBoxes);
+        std::vector<std::string> said;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                said.push_back(box->text().toStdString());
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        answer.start(5);
+        (void)menuWithFile(form, "ImportXML1", xml);
+        answer.stop();
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_NE(said[0].find("Haus A"), std::string::npos) << said[0];
+        EXPECT_NE(said[1].find("Die Datei wurde verarbeitet."), std::string::npos) << said[1];
+        EXPECT_NE(named(2, "Haus A"), 0);
+        EXPECT_NE(named(6, "Z10"), 0);
+    });
+}
+
 TEST_F(XmlKwdImportWiringTest, AMonthOfToolRunsReplaysToTheDataFile)
 {
     testsupport::TempDir files;

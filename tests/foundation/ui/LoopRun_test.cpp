@@ -6,6 +6,7 @@
 #include "foundation/ui/WaitPanelUnit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +125,50 @@ TEST(LoopRun, EscapeOnABoxThatOnlyInformsLeavesTheLoop)
     }
 }
 
+// With the program's boxes, a question answered by one of its going-on buttons (clicked or by Enter) leaves the loop
+// running: a box that closes after its answer is no window closed by the user.
+TEST(LoopRun, ARealBoxAnsweredToGoOnKeepsTheLoopRunning)
+{
+    TQtDialogHost qt;
+    const TScopedDialogHost scope(&qt);
+    struct Case {
+        const char* name;
+        std::function<int()> ask;
+        const char* button; // empty: Enter on the box
+        int answer;
+    };
+    const std::vector<Case> cases{
+        {"Yes clicked", [] { return msgDlg("Haus A anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel); },
+         "Ja", mrYes},
+        {"No clicked", [] { return msgDlg("Haus A anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel); },
+         "Nein", mrNo},
+        {"OK clicked", [] { return askOkCancel("Zeile 2"); }, "OK", mrOk},
+        {"Enter on Yes", [] { return msgDlg("Haus A anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel); },
+         "", mrYes},
+        {"OK of a notice", [] { return showInfo("Neue Tür"); }, "OK", mrOk},
+    };
+    for (const Case& c : cases) {
+        const TLoopRun loop;
+        const std::string button = c.button;
+        QTimer::singleShot(0, [button] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            if (button.empty()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->isVisibleTo(box) && b->text().remove(QLatin1Char('&')) == QString::fromStdString(button)) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << button;
+        });
+        EXPECT_EQ(c.ask(), c.answer) << c.name;
+        EXPECT_FALSE(loop.stopped()) << c.name;
+    }
+}
+
 TEST(LoopRun, TheWaitPanelsCancelStopsTheLoop)
 {
     QWidget window;
@@ -137,7 +182,7 @@ TEST(LoopRun, TheWaitPanelsCancelStopsTheLoop)
 }
 
 // A window's close button stops the loop (the close request of a top-level window, as its title bar's button sends
-// it); a control closing inside a window does not.
+// it), and so does Escape on a working window; a control closing inside a window does not.
 TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
 {
     QWidget window;
@@ -151,6 +196,13 @@ TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
     window.windowHandle()->close();
     EXPECT_TRUE(loop.stopped());
     EXPECT_FALSE(window.isVisible());
+
+    QDialog dialog;
+    dialog.show();
+    const TLoopRun next;
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(next.stopped()) << "Escape on a window that works";
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace
