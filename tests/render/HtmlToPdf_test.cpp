@@ -360,9 +360,6 @@ TEST_F(HtmlToPdfTest, ALongTablesDrawnPagesLeaveMemory)
                              "</tbody></table></body></html>";
     const std::string tmp = temp.file("tmp");
     std::filesystem::create_directory(tmp);
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", tmp.c_str(), 1);
     TRenderOrder order = renderOrder(html);
     std::vector<std::size_t> heap; // in use as each page is drawn
     order.progress = [&heap](int percent) {
@@ -372,11 +369,10 @@ TEST_F(HtmlToPdfTest, ALongTablesDrawnPagesLeaveMemory)
         }
     };
     TStatusResult result;
-    RenderHtmlToPdf(result, order);
-    if (oldTmp)
-        ::setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    {
+        const testsupport::ScopedEnv pagesAside("TMPDIR", tmp);
+        RenderHtmlToPdf(result, order);
+    }
     ASSERT_EQ(result.code, Status::Ok) << order.errorText;
     ASSERT_GT(heap.size(), 50u);
     // From the second page on: the first one's drawing sets up what every page shares.
@@ -413,9 +409,6 @@ TEST_F(HtmlToPdfTest, PagesThatCannotBeReadBackFailTheConversion)
                              "</tbody></table></body></html>";
     const std::string tmp = temp.file("tmp");
     std::filesystem::create_directory(tmp);
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    ::setenv("TMPDIR", tmp.c_str(), 1);
     TRenderOrder order = renderOrder(html);
     // As each page is drawn (it is finished before it is reported), so also after the last one.
     order.progress = [&tmp](int percent) {
@@ -423,11 +416,10 @@ TEST_F(HtmlToPdfTest, PagesThatCannotBeReadBackFailTheConversion)
             emptyOpenFilesIn(tmp);
     };
     TStatusResult result;
-    RenderHtmlToPdf(result, order);
-    if (oldTmp)
-        ::setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    {
+        const testsupport::ScopedEnv pagesAside("TMPDIR", tmp);
+        RenderHtmlToPdf(result, order);
+    }
     EXPECT_EQ(result.code, Status::FileWriteError);
     EXPECT_TRUE(!order.outputStream || order.outputStream->empty());
     const std::string file = temp.file("out.pdf");

@@ -26,6 +26,21 @@ private:
     std::filesystem::path m_path;
 };
 
+// Sets an environment variable for the object's life; the old value (or its absence) comes back at its end.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
 // A helper program driven line by line over its standard input and output: it prints "ready" when set up,
 // answers each command with one line, and ends when its input ends (after finalLine, when one is given).
 // The one harness for tests that need a second process: the test decides every step's order, nothing sleeps.
