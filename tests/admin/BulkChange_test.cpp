@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -392,19 +393,23 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
         (void)named(kKindPerson, "P " + std::to_string(i));
     db.flushCacheAndSaveDB();
     const auto files = [this] { return testsupport::folderFileBytes(dir.path()); };
+    // The tool frees its panel as its run ends: what the panel was given is kept here, past it.
+    std::deque<std::string> cancels; // each panel's Cancel caption, in opening order
+    int openPanels = 0;
     struct Panel : IWaitPanel {
+        Panel(std::string& cancel, int& openCount) : cancel(cancel), openCount(openCount) { ++openCount; }
+        ~Panel() override { --openCount; }
         void setText(const std::string&) override {}
         void addCancelButton(const std::string& caption) override { cancel = caption; }
         void setProgressMax(int) override {}
         void setProgressPos(int) override {}
         bool cancelled() const override { return false; }
-        std::string cancel;
+        std::string& cancel;
+        int& openCount;
     };
-    std::vector<Panel*> panels;
     setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
-        auto panel = std::make_unique<Panel>();
-        panels.push_back(panel.get());
-        return panel;
+        cancels.emplace_back();
+        return std::make_unique<Panel>(cancels.back(), openPanels);
     });
     const TMessagePumpFn previousPump = messagePump();
     setMessagePump(&pumpHook);
@@ -417,7 +422,7 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
             TItemList persons;
             (void)db.listActiveIdsOfClass(kKindPerson, persons);
             // The panel's Cancel button ends the running loop.
-            if (leftAtCancel == 0 && persons.count() <= 40 && !panels.empty() && !panels.back()->cancel.empty()) {
+            if (leftAtCancel == 0 && persons.count() <= 40 && openPanels > 0 && !cancels.back().empty()) {
                 leftAtCancel = static_cast<std::size_t>(persons.count());
                 (void)stopRunningLoops();
             }
@@ -426,7 +431,8 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
         EXPECT_EQ(tool.run(), -1);
         onPump() = {};
 
-        EXPECT_EQ(panels.back()->cancel, CoreText(148));
+        EXPECT_EQ(openPanels, 0);
+        EXPECT_EQ(cancels.empty() ? std::string() : cancels.back(), CoreText(148));
         EXPECT_GT(leftAtCancel, 0u) << "stopped at a middle record";
         EXPECT_EQ(files(), before);
         std::vector<std::string> memory;
