@@ -314,17 +314,18 @@ std::uint8_t TMiniDB::getClass(std::int32_t id)
         const std::int32_t index = lineOfId(id);
         if (index < 0)
             return 0;
-        // A long line's items are known where they lie (its text may hold a gap a read would close).
-        if (recordtext::longLineToReadInPlace(*this, id, "c") >= 0) {
-            if (const TLineItems* items = itemsOfLongLine(id))
-                if (const TLineItem* item = longLineItem(*items, "c=");
-                    item && m_records->pieceOf(index, item->begin, 1) != "\"")
-                    return strToByte0(m_records->pieceOf(index, item->keyEnd, item->end - item->keyEnd));
+        // Its front will mostly do, read without closing up a gap the line's removals left further on; the whole
+        // line when the item may go on beyond it.
+        constexpr std::size_t kFront = 256;
+        for (const bool whole : {false, true}) {
+            const std::string_view line =
+                whole ? std::string_view((*m_records)[index]) : m_records->pieceOf(index, 0, kFront);
+            std::size_t begin = 0, end = 0;
+            if (!recordtext::findPlainItem(line, "c=", begin, end))
+                break; // quoted: the record is parsed
+            if (whole || end < line.size() || line.size() == m_records->lengthOf(index))
+                return begin == end ? 0 : strToByte0(line.substr(begin + 2, end - begin - 2));
         }
-        const std::string& line = (*m_records)[index];
-        std::size_t begin = 0, end = 0;
-        if (recordtext::findPlainItem(line, "c=", begin, end))
-            return begin == end ? 0 : strToByte0(std::string_view(line).substr(begin + 2, end - begin - 2));
     }
     if (!ensureCurrent(id))
         return 0;

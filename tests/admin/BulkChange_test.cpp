@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace admintest
 {
@@ -390,19 +391,20 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
         (void)named(kKindPerson, "P " + std::to_string(i));
     db.flushCacheAndSaveDB();
     const auto files = [this] { return testsupport::folderFileBytes(dir.path()); };
+    // Each panel's Cancel caption outlives the panel, which the run gives back when it returns.
     struct Panel : IWaitPanel {
+        explicit Panel(std::shared_ptr<std::string> caption) : cancel(std::move(caption)) {}
         void setText(const std::string&) override {}
-        void addCancelButton(const std::string& caption) override { cancel = caption; }
+        void addCancelButton(const std::string& caption) override { *cancel = caption; }
         void setProgressMax(int) override {}
         void setProgressPos(int) override {}
         bool cancelled() const override { return false; }
-        std::string cancel;
+        std::shared_ptr<std::string> cancel;
     };
-    std::vector<Panel*> panels;
+    std::vector<std::shared_ptr<std::string>> cancels;
     setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
-        auto panel = std::make_unique<Panel>();
-        panels.push_back(panel.get());
-        return panel;
+        cancels.push_back(std::make_shared<std::string>());
+        return std::make_unique<Panel>(cancels.back());
     });
     const TMessagePumpFn previousPump = messagePump();
     setMessagePump(&pumpHook);
@@ -415,7 +417,7 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
             TItemList persons;
             (void)db.listActiveIdsOfClass(kKindPerson, persons);
             // The panel's Cancel button ends the running loop.
-            if (leftAtCancel == 0 && persons.count() <= 40 && !panels.empty() && !panels.back()->cancel.empty()) {
+            if (leftAtCancel == 0 && persons.count() <= 40 && !cancels.empty() && !cancels.back()->empty()) {
                 leftAtCancel = static_cast<std::size_t>(persons.count());
                 (void)stopRunningLoops();
             }
@@ -424,7 +426,7 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
         EXPECT_EQ(tool.run(), -1);
         onPump() = {};
 
-        EXPECT_EQ(panels.back()->cancel, CoreText(148));
+        EXPECT_EQ(*cancels.back(), CoreText(148));
         EXPECT_GT(leftAtCancel, 0u) << "stopped at a middle record";
         EXPECT_EQ(files(), before);
         std::vector<std::string> memory;
