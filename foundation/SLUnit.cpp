@@ -146,7 +146,7 @@ std::string TQStringList::getValue(std::string_view name) const
         return {};
     }
     const std::size_t keyLength = name.size() + 1;
-    for (const std::string& line : m_texts) {
+    for (const std::string& line : texts()) {
         if (line.size() < keyLength || line[name.size()] != '=')
             continue;
         bool match = true;
@@ -161,7 +161,7 @@ std::string TQStringList::getValue(std::string_view name) const
 std::string TQStringList::getValue(char letter) const
 {
     const char key = asciiUpper(letter);
-    for (const std::string& line : m_texts) {
+    for (const std::string& line : texts()) {
         if (line.size() >= 2 && asciiUpper(line[0]) == key && line[1] == '=')
             return line.substr(2);
     }

@@ -3,6 +3,7 @@
 #include "foundation/TextChars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -10,6 +11,22 @@ namespace
 {
 
 const std::string kEmpty;
+
+// A line keeps a gap only where an erase would otherwise move this much of it or more.
+constexpr std::size_t kGapBehindAtLeast = 4096;
+constexpr std::size_t kGapsAtMost = 4;
+
+std::atomic<std::int64_t> bytesMoved{0};
+
+void noteMoved(std::size_t count)
+{
+    bytesMoved.fetch_add(static_cast<std::int64_t>(count), std::memory_order_relaxed);
+}
+
+std::size_t distance(std::size_t a, std::size_t b)
+{
+    return a < b ? b - a : a - b;
+}
 
 bool needsQuotes(std::string_view item)
 {
@@ -21,17 +38,118 @@ bool needsQuotes(std::string_view item)
 
 } // namespace
 
+std::int64_t TStringList::bytesMovedInLines()
+{
+    return bytesMoved.load(std::memory_order_relaxed);
+}
+
 const std::string& TStringList::strings(int index) const
 {
-    return validIndex(index) ? m_texts[static_cast<std::size_t>(index)] : kEmpty;
+    return validIndex(index) ? textOf(static_cast<std::size_t>(index)) : kEmpty;
 }
 
 void TStringList::setString(int index, std::string text)
 {
     if (!validIndex(index))
         return;
+    dropGapOf(index);
     m_texts[static_cast<std::size_t>(index)] = std::move(text);
     changed();
+}
+
+// ---- gaps ----
+
+TStringList::Gap* TStringList::gapOf(int index) const
+{
+    for (Gap& gap : m_gaps)
+        if (gap.line == index) {
+            gap.used = ++m_gapClock;
+            return &gap;
+        }
+    return nullptr;
+}
+
+TStringList::Gap& TStringList::openGap(int index, std::size_t at)
+{
+    if (m_gaps.size() >= kGapsAtMost)
+        closeGapOf(std::min_element(m_gaps.begin(), m_gaps.end(), [](const Gap& a, const Gap& b) {
+                       return a.used < b.used;
+                   })->line);
+    m_gaps.push_back({index, at, 0, ++m_gapClock});
+    return m_gaps.back();
+}
+
+void TStringList::moveGap(Gap& gap, std::size_t to) const
+{
+    char* text = m_texts[static_cast<std::size_t>(gap.line)].data();
+    if (to < gap.at)
+        std::memmove(text + to + gap.size, text + to, gap.at - to);
+    else if (to > gap.at)
+        std::memmove(text + gap.at, text + gap.at + gap.size, to - gap.at);
+    noteMoved(distance(to, gap.at));
+    gap.at = to;
+}
+
+void TStringList::closeGapOf(int index) const
+{
+    for (auto it = m_gaps.begin(); it != m_gaps.end(); ++it) {
+        if (it->line != index)
+            continue;
+        std::string& text = m_texts[static_cast<std::size_t>(index)];
+        noteMoved(text.size() - it->at - it->size);
+        text.erase(it->at, it->size);
+        m_gaps.erase(it);
+        return;
+    }
+}
+
+void TStringList::closeGaps() const
+{
+    while (!m_gaps.empty())
+        closeGapOf(m_gaps.back().line);
+}
+
+void TStringList::dropGapOf(int index)
+{
+    std::erase_if(m_gaps, [index](const Gap& gap) { return gap.line == index; });
+}
+
+std::size_t TStringList::lengthOf(int index) const
+{
+    if (!validIndex(index))
+        return 0;
+    const Gap* gap = m_gaps.empty() ? nullptr : gapOf(index);
+    return m_texts[static_cast<std::size_t>(index)].size() - (gap ? gap->size : 0);
+}
+
+std::string_view TStringList::pieceOf(int index, std::size_t pos, std::size_t count) const
+{
+    if (!validIndex(index))
+        return {};
+    const std::string& text = m_texts[static_cast<std::size_t>(index)];
+    Gap* gap = m_gaps.empty() ? nullptr : gapOf(index);
+    if (!gap)
+        return std::string_view(text).substr(std::min(pos, text.size()), count);
+    const std::size_t length = text.size() - gap->size;
+    pos = std::min(pos, length);
+    count = std::min(count, length - pos);
+    if (pos < gap->at && gap->at < pos + count)
+        moveGap(*gap, gap->at - pos <= pos + count - gap->at ? pos : pos + count);
+    return std::string_view(text).substr(pos >= gap->at ? pos + gap->size : pos, count);
+}
+
+std::pair<std::string_view, std::string_view> TStringList::piecesOf(int index, std::size_t pos, std::size_t count) const
+{
+    const Gap* gap = !validIndex(index) || m_gaps.empty() ? nullptr : gapOf(index);
+    if (!gap)
+        return {pieceOf(index, pos, count), {}};
+    const std::string_view text = m_texts[static_cast<std::size_t>(index)];
+    const std::size_t length = text.size() - gap->size;
+    pos = std::min(pos, length);
+    count = std::min(count, length - pos);
+    if (!(pos < gap->at && gap->at < pos + count))
+        return {pieceOf(index, pos, count), {}};
+    return {text.substr(pos, gap->at - pos), text.substr(gap->at + gap->size, pos + count - gap->at)};
 }
 
 void TStringList::insertInString(int index, std::size_t pos, std::string_view text)
@@ -39,7 +157,28 @@ void TStringList::insertInString(int index, std::size_t pos, std::string_view te
     if (!validIndex(index))
         return;
     std::string& line = m_texts[static_cast<std::size_t>(index)];
-    line.insert(std::min(pos, line.size()), text);
+    Gap* gap = m_gaps.empty() ? nullptr : gapOf(index);
+    const std::size_t length = line.size() - (gap ? gap->size : 0);
+    pos = std::min(pos, length);
+    if (!gap) {
+        noteMoved(length - pos);
+        line.insert(pos, text);
+    } else if (const std::size_t behind = line.size() - (pos < gap->at ? pos : pos + gap->size);
+               gap->size >= text.size() && distance(pos, gap->at) <= behind) {
+        // Into the gap, brought to the place.
+        moveGap(*gap, pos);
+        text.copy(line.data() + pos, text.size());
+        gap->at += text.size();
+        gap->size -= text.size();
+        if (gap->size == 0)
+            dropGapOf(index);
+    } else {
+        // Behind a gap at the place, the gap staying where it is.
+        noteMoved(behind);
+        line.insert(line.size() - behind, text);
+        if (pos < gap->at)
+            gap->at += text.size();
+    }
     changed();
 }
 
@@ -48,8 +187,28 @@ void TStringList::eraseInString(int index, std::size_t pos, std::size_t count)
     if (!validIndex(index))
         return;
     std::string& line = m_texts[static_cast<std::size_t>(index)];
-    if (pos < line.size())
-        line.erase(pos, count);
+    Gap* gap = m_gaps.empty() ? nullptr : gapOf(index);
+    const std::size_t length = line.size() - (gap ? gap->size : 0);
+    if (pos < length && count > 0) {
+        count = std::min(count, length - pos);
+        const std::size_t after = length - pos - count;
+        if (!gap && after >= kGapBehindAtLeast)
+            gap = &openGap(index, pos);
+        if (!gap) {
+            noteMoved(after);
+            line.erase(pos, count);
+        } else if (const std::size_t behind = pos >= gap->at ? after : after + gap->size;
+                   behind < distance(pos, gap->at) && !(pos < gap->at && gap->at < pos + count)) {
+            // The piece lies nearer the line's end than the gap: the end moves up, the gap stays.
+            noteMoved(behind);
+            line.erase(pos >= gap->at ? pos + gap->size : pos, count);
+            if (pos < gap->at)
+                gap->at -= count;
+        } else {
+            moveGap(*gap, pos);
+            gap->size += count;
+        }
+    }
     changed();
 }
 
@@ -76,7 +235,7 @@ int TStringList::addObject(std::string text, void* object)
         if (find(text, index) && m_duplicates == Duplicates::Ignore)
             return -1;
         // After equal entries, so that equal texts keep the order in which they came.
-        while (index < count() && compareStrings(m_texts[static_cast<std::size_t>(index)], text) == 0)
+        while (index < count() && compareStrings(textOf(static_cast<std::size_t>(index)), text) == 0)
             ++index;
     }
     insertItem(index, std::move(text), object);
@@ -92,7 +251,7 @@ void TStringList::addStrings(const TStringList& other)
     }
     beginUpdate();
     for (int i = 0; i < other.count(); ++i)
-        addObject(other.m_texts[static_cast<std::size_t>(i)], other.objects(i));
+        addObject(other.textOf(static_cast<std::size_t>(i)), other.objects(i));
     endUpdate();
 }
 
@@ -108,6 +267,9 @@ void TStringList::insertItem(int index, std::string text, void* object)
 {
     index = std::clamp(index, 0, count());
     const auto at = static_cast<std::size_t>(index);
+    for (Gap& gap : m_gaps)
+        if (gap.line >= index)
+            ++gap.line;
     if (at == m_texts.size())
         m_texts.push_back(std::move(text));
     else
@@ -126,6 +288,10 @@ void TStringList::erase(int index)
 {
     if (!validIndex(index))
         return;
+    dropGapOf(index);
+    for (Gap& gap : m_gaps)
+        if (gap.line > index)
+            --gap.line;
     m_texts.erase(m_texts.begin() + index);
     if (!m_objects.empty())
         m_objects.erase(m_objects.begin() + index);
@@ -136,6 +302,7 @@ void TStringList::clear()
 {
     if (m_texts.empty())
         return;
+    m_gaps.clear();
     m_texts.clear();
     m_objects.clear();
     changed();
@@ -146,6 +313,8 @@ void TStringList::exchange(int a, int b)
     if (!validIndex(a) || !validIndex(b) || a == b)
         return;
     std::swap(m_texts[static_cast<std::size_t>(a)], m_texts[static_cast<std::size_t>(b)]);
+    for (Gap& gap : m_gaps)
+        gap.line = gap.line == a ? b : gap.line == b ? a : gap.line;
     if (!m_objects.empty())
         std::swap(m_objects[static_cast<std::size_t>(a)], m_objects[static_cast<std::size_t>(b)]);
     changed();
@@ -162,7 +331,7 @@ void TStringList::move(int from, int to)
         else
             std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
     };
-    shift(m_texts);
+    shift(lines());
     if (!m_objects.empty())
         shift(m_objects);
     changed();
@@ -211,8 +380,9 @@ int TStringList::indexOf(std::string_view text) const
         int index = 0;
         return find(text, index) ? index : -1;
     }
+    const std::vector<std::string>& texts = lines();
     for (int i = 0; i < count(); ++i)
-        if (compareStrings(m_texts[static_cast<std::size_t>(i)], text) == 0)
+        if (compareStrings(texts[static_cast<std::size_t>(i)], text) == 0)
             return i;
     return -1;
 }
@@ -229,8 +399,9 @@ int TStringList::indexOfObject(const void* object) const
 
 int TStringList::indexOfName(std::string_view name) const
 {
+    const std::vector<std::string>& texts = lines();
     for (int i = 0; i < count(); ++i) {
-        const std::string& line = m_texts[static_cast<std::size_t>(i)];
+        const std::string& line = texts[static_cast<std::size_t>(i)];
         const std::size_t pos = line.find(m_separator);
         if (pos != std::string::npos && compareStrings(std::string_view(line).substr(0, pos), name) == 0)
             return i;
@@ -291,15 +462,16 @@ void TStringList::setCaseSensitive(bool caseSensitive)
 
 void TStringList::sort()
 {
+    std::vector<std::string>& texts = lines();
     if (m_objects.empty()) {
-        std::stable_sort(m_texts.begin(), m_texts.end(),
+        std::stable_sort(texts.begin(), texts.end(),
                          [this](const std::string& a, const std::string& b) { return compareStrings(a, b) < 0; });
     } else {
-        std::vector<int> order(m_texts.size());
+        std::vector<int> order(texts.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-            return compareStrings(m_texts[static_cast<std::size_t>(a)], m_texts[static_cast<std::size_t>(b)]) < 0;
+        std::stable_sort(order.begin(), order.end(), [this, &texts](int a, int b) {
+            return compareStrings(texts[static_cast<std::size_t>(a)], texts[static_cast<std::size_t>(b)]) < 0;
         });
         permute(order);
     }
@@ -309,6 +481,7 @@ void TStringList::sort()
 void TStringList::customSort(const std::function<int(const TStringList&, int, int)>& compare)
 {
     // The comparison works on indexes of this list, so sort a permutation and apply it afterwards.
+    closeGaps();
     std::vector<int> order(m_texts.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
@@ -319,6 +492,7 @@ void TStringList::customSort(const std::function<int(const TStringList&, int, in
 
 void TStringList::permute(const std::vector<int>& order)
 {
+    closeGaps();
     std::vector<std::string> texts;
     texts.reserve(m_texts.size());
     for (int i : order)
@@ -338,9 +512,10 @@ bool TStringList::find(std::string_view text, int& index) const
     int lo = 0;
     int hi = count() - 1;
     bool found = false;
+    const std::vector<std::string>& texts = lines();
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = compareStrings(m_texts[static_cast<std::size_t>(mid)], text);
+        const int c = compareStrings(texts[static_cast<std::size_t>(mid)], text);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -355,13 +530,14 @@ bool TStringList::find(std::string_view text, int& index) const
 
 std::string TStringList::commaText() const
 {
-    if (count() == 1 && m_texts[0].empty())
+    const std::vector<std::string>& texts = lines();
+    if (count() == 1 && texts[0].empty())
         return "\"\"";
     std::string out;
-    for (std::size_t i = 0; i < m_texts.size(); ++i) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0)
             out += ',';
-        const std::string& item = m_texts[i];
+        const std::string& item = texts[i];
         if (!needsQuotes(item)) {
             out += item;
             continue;
@@ -377,6 +553,7 @@ void TStringList::setCommaText(std::string_view text)
     // are reused, so that parsing line after line into one list allocates almost nothing.
     const bool wasEmpty = m_texts.empty();
     m_objects.clear(); // parsed items carry no objects
+    m_gaps.clear();    // nor gaps: every item is made anew
     std::size_t used = 0;
     auto nextItem = [&]() -> std::string& {
         if (used == m_texts.size())
@@ -444,7 +621,7 @@ void TStringList::setCommaText(std::string_view text)
 std::string TStringList::text() const
 {
     std::string out;
-    for (const std::string& line : m_texts) {
+    for (const std::string& line : lines()) {
         out += line;
         out += "\r\n";
     }

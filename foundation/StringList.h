@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TStringList
@@ -80,6 +81,17 @@ public:
     void insertInString(int index, std::size_t pos, std::string_view text);
     // Takes count characters out of the line from pos on, in place.
     void eraseInString(int index, std::size_t pos, std::size_t count);
+    // A long line losing piece after piece (a key's list of thousands of holders, emptied holder by holder) keeps the
+    // room they leave as a gap inside its text: an erase moves only the text between the gap and the piece, an insert
+    // beside the gap fills it, and neither moves the rest of the line. Every other read of the line (strings, [],
+    // items, a search, the texts, a sort, any change of the lines) closes the gap first, so none sees it. These read
+    // around it: the line's length, and a piece of it (the gap, when it lies inside the piece, is moved to the
+    // piece's nearer end) or the piece as the text before the gap and the text behind it, moving nothing.
+    std::size_t lengthOf(int index) const;
+    std::string_view pieceOf(int index, std::size_t pos, std::size_t count) const;
+    std::pair<std::string_view, std::string_view> piecesOf(int index, std::size_t pos, std::size_t count) const;
+    // The bytes moved so far, in all lists, by edits inside lines and by closing their gaps (what tests watch).
+    static std::int64_t bytesMovedInLines();
     void* objects(int index) const;
     void setObject(int index, void* object);
     // Lines whose object slot carries a number rather than a pointer.
@@ -154,19 +166,53 @@ public:
 protected:
     void changed();
     bool validIndex(int index) const { return index >= 0 && index < count(); }
+    // The line texts, every gap closed.
+    const std::vector<std::string>& texts() const { return lines(); }
 
-    // The line texts; the objects run beside them, empty while no line has had an object set (all read nullptr),
-    // otherwise exactly as long as the texts.
-    std::vector<std::string> m_texts;
+    // The objects run beside the texts, empty while no line has had an object set (all read nullptr), otherwise
+    // exactly as long as the texts.
     std::vector<void*> m_objects;
 
 private:
+    // Room inside a line's text (size bytes from at on) that is no part of the line.
+    struct Gap {
+        int line = -1;
+        std::size_t at = 0;
+        std::size_t size = 0;
+        std::uint64_t used = 0;
+    };
+    std::vector<std::string>& lines() const
+    {
+        if (!m_gaps.empty())
+            closeGaps();
+        return m_texts;
+    }
+    // One line, its gap closed.
+    const std::string& textOf(std::size_t index) const
+    {
+        if (!m_gaps.empty())
+            closeGapOf(static_cast<int>(index));
+        return m_texts[index];
+    }
     Item itemAt(int index) const
     {
         const auto i = static_cast<std::size_t>(index);
-        return Item{m_texts[i], m_objects.empty() ? nullptr : m_objects[i]};
+        return Item{textOf(i), m_objects.empty() ? nullptr : m_objects[i]};
     }
     void permute(const std::vector<int>& order);
+    Gap* gapOf(int index) const;
+    Gap& openGap(int index, std::size_t at);
+    void moveGap(Gap& gap, std::size_t to) const;
+    void closeGapOf(int index) const;
+    void closeGaps() const;
+    // Forgets the line's gap without closing it: its text is replaced or goes.
+    void dropGapOf(int index);
+
+    // The line texts, a few of them with a gap, which a read closes (hence mutable).
+    mutable std::vector<std::string> m_texts;
+    // A few at once, the one used longest ago closed first: a conversion empties one list while it fills another.
+    mutable std::vector<Gap> m_gaps;
+    mutable std::uint64_t m_gapClock = 0;
 
     char m_separator = '=';
     bool m_sorted = false;

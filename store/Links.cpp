@@ -69,6 +69,27 @@ bool findListItem(std::string_view list, std::int32_t partner, std::size_t& begi
     return false;
 }
 
+// The same in a list read as the text before its line's gap and the text behind it, both of whole items: the part
+// behind the gap first, where the last removal left off (the next partner taken out in the order of linking stands
+// there). begin and end count in the whole list.
+bool findListItem(std::pair<std::string_view, std::string_view> parts, std::int32_t partner, std::size_t& begin,
+                  std::size_t& end)
+{
+    const auto [front, back] = parts;
+    if (findListItem(back, partner, begin, end)) {
+        begin += front.size();
+        end += front.size();
+        return true;
+    }
+    return findListItem(front, partner, begin, end);
+}
+
+// Whether the gap between the two parts lies between items (or at either end), not inside one.
+bool splitBetweenItems(std::pair<std::string_view, std::string_view> parts)
+{
+    return parts.first.empty() || parts.second.empty() || parts.first.back() == ';' || parts.second.front() == ';';
+}
+
 bool listNames(std::string_view list, std::int32_t partner)
 {
     std::size_t begin = 0, end = 0;
@@ -193,11 +214,11 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
     const std::int32_t index = lineOfId(id);
     if (index < 0 || id == m_currentId)
         return false;
-    const std::string& line = (*m_records)[index];
     TLinkListHint& hint = linkHintFor(id, kind);
-    const bool hinted = hint.holds(id, kind, index, line.size());
+    const bool hinted = hint.holds(id, kind, index, m_records->lengthOf(index));
     // Ids are mostly linked in the order they were made: one above every id listed cannot be there yet.
     if (!hinted || partner <= hint.largestListed) {
+        const std::string& line = (*m_records)[index]; // read whole
         // A partner is added only when not listed: a list that named each once still does.
         const bool plain = hinted && hint.plain;
         const std::string key = linkKey(kind) + "=";
@@ -224,11 +245,11 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
             id, kind, index, 0, begin + key.size(), end, largest, plain || begin + key.size() == end, m_linkHintClock};
     }
     const std::string added = (hint.listEnd == hint.listBegin ? "" : ";") + std::to_string(partner);
-    const std::size_t sizeBefore = line.size();
+    const std::size_t sizeBefore = m_records->lengthOf(index);
     m_records->insertInString(index, hint.listEnd, added);
     longLineChanged(id, index, sizeBefore, hint.listEnd, 0, added.size());
     hint.listEnd += added.size();
-    hint.lineSize = line.size();
+    hint.lineSize = m_records->lengthOf(index);
     hint.largestListed = std::max(hint.largestListed, partner);
     m_modified = true;
     noteRecordChanged(id);
@@ -284,26 +305,30 @@ bool TMiniDB::removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
     const std::int32_t index = lineOfId(id);
     if (index < 0 || id == m_currentId)
         return false;
-    const std::string& line = (*m_records)[index];
     TLinkListHint& hint = linkHintFor(id, kind);
-    const bool hinted = hint.holds(id, kind, index, line.size());
+    const bool hinted = hint.holds(id, kind, index, m_records->lengthOf(index));
     if (hinted && hint.plain) {
-        // One item goes, with a separator beside it; the rest of the line moves up in place. The persons of a
-        // building are mostly deleted in the order they were linked, so the item is found near the list's start.
-        const std::string_view list = std::string_view(line).substr(hint.listBegin, hint.listEnd - hint.listBegin);
+        // One item goes, with a separator beside it. A long line keeps the room as a gap where the item stood, so
+        // neither this nor the next removal moves the rest of the line; the persons of a building are mostly deleted
+        // in the order they were linked, so the next item is found right behind the gap.
+        const std::size_t listSize = hint.listEnd - hint.listBegin;
+        auto parts = m_records->piecesOf(index, hint.listBegin, listSize);
+        if (!splitBetweenItems(parts))
+            parts = {m_records->pieceOf(index, hint.listBegin, listSize), {}};
         std::size_t begin = 0, end = 0;
-        if (!findListItem(list, partner, begin, end))
+        if (!findListItem(parts, partner, begin, end))
             return true; // not linked: nothing changes
-        if (end < list.size())
+        if (end < listSize)
             ++end;
         else if (begin > 0)
             --begin;
-        const std::size_t sizeBefore = line.size();
+        const std::size_t sizeBefore = m_records->lengthOf(index);
         m_records->eraseInString(index, hint.listBegin + begin, end - begin);
         longLineChanged(id, index, sizeBefore, hint.listBegin + begin, end - begin, 0);
         hint.listEnd -= end - begin;
-        hint.lineSize = line.size();
+        hint.lineSize = m_records->lengthOf(index);
     } else {
+        const std::string& line = (*m_records)[index]; // read whole
         const std::string key = linkKey(kind) + "=";
         std::size_t begin = 0, end = 0;
         if (!findPlainItem(line, key, begin, end)) {
@@ -351,7 +376,7 @@ TMiniDB::TLinkListHint& TMiniDB::linkHintFor(std::int32_t id, std::uint8_t kind)
         // list would push it out after a few records and have it split whole again.
         const auto cost = [this](const TLinkListHint& hint) {
             const bool current = hint.id != 0 && hint.line >= 0 && m_records && hint.line == lineOfId(hint.id) &&
-                                 (*m_records)[hint.line].size() == hint.lineSize;
+                                 m_records->lengthOf(hint.line) == hint.lineSize;
             return std::pair(current ? hint.listEnd - hint.listBegin : 0, hint.used);
         };
         found =
@@ -378,8 +403,8 @@ void TMiniDB::forgetLinkHints(std::int32_t id)
 std::string TMiniDB::getLinkText(std::int32_t id, std::uint8_t kind)
 {
     const std::string key = linkKey(kind);
-    if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
-        return recordtext::storedItemValue(*line, key + "=");
+    if (const std::int32_t index = recordtext::longLineToReadInPlace(*this, id, key); index >= 0)
+        return longLineValue(id, index, key);
     if (!ensureCurrent(id))
         return {};
     return m_fields.getValue(key);

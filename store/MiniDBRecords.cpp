@@ -293,7 +293,7 @@ void TMiniDB::setAsideUnchangedLongCurrent(std::int32_t id)
     if (id <= 0 || id != m_currentId || m_currentChanged || !m_records)
         return;
     const std::int32_t index = lineOfId(id);
-    if (index < 0 || !recordtext::isLongLine((*m_records)[index]))
+    if (index < 0 || !recordtext::isLongLine(m_records->lengthOf(index)))
         return;
     m_fields.clear();
     m_currentId = 0;
@@ -314,10 +314,18 @@ std::uint8_t TMiniDB::getClass(std::int32_t id)
         const std::int32_t index = lineOfId(id);
         if (index < 0)
             return 0;
-        const std::string& line = (*m_records)[index];
-        std::size_t begin = 0, end = 0;
-        if (recordtext::findPlainItem(line, "c=", begin, end))
-            return begin == end ? 0 : strToByte0(std::string_view(line).substr(begin + 2, end - begin - 2));
+        // Its front will mostly do, read without closing up a gap the line's removals left further on; the whole
+        // line when the item may go on beyond it.
+        constexpr std::size_t kFront = 256;
+        for (const bool whole : {false, true}) {
+            const std::string_view line =
+                whole ? std::string_view((*m_records)[index]) : m_records->pieceOf(index, 0, kFront);
+            std::size_t begin = 0, end = 0;
+            if (!recordtext::findPlainItem(line, "c=", begin, end))
+                break; // quoted: the record is parsed
+            if (whole || end < line.size() || line.size() == m_records->lengthOf(index))
+                return begin == end ? 0 : strToByte0(line.substr(begin + 2, end - begin - 2));
+        }
     }
     if (!ensureCurrent(id))
         return 0;
@@ -376,16 +384,16 @@ void TMiniDB::forgetKeptOf(std::int32_t id)
 const TMiniDB::TLineItems* TMiniDB::itemsOfLongLine(std::int32_t id)
 {
     // Any key will do to ask whether the line is read where it stands.
-    const std::string* line = recordtext::longLineToReadInPlace(*this, id, "i");
-    if (!line)
+    const std::int32_t index = recordtext::longLineToReadInPlace(*this, id, "i");
+    if (index < 0)
         return nullptr;
-    const std::int32_t index = lineOfId(id);
     TLineItems* slot = lineItemsSlotOf(id);
     if (!slot)
         slot = &*std::min_element(m_lineItems.begin(), m_lineItems.end(),
                                   [](const TLineItems& a, const TLineItems& b) { return a.used < b.used; });
-    if (slot->id != id || slot->line != index || slot->lineSize != line->size()) {
-        *slot = {id, index, line->size(), recordtext::itemSpansOfLine(*line), 0};
+    if (slot->id != id || slot->line != index || slot->lineSize != m_records->lengthOf(index)) {
+        const std::string& line = (*m_records)[index]; // read whole, once
+        *slot = {id, index, line.size(), recordtext::itemSpansOfLine(line), 0};
     }
     slot->used = ++m_lineItemsClock;
     return slot;
@@ -401,10 +409,10 @@ TMiniDB::TLineItems* TMiniDB::lineItemsSlotOf(std::int32_t id)
 
 const TMiniDB::TLineItem* TMiniDB::longLineItem(const TLineItems& items, std::string_view key) const
 {
-    const std::string& line = (*m_records)[items.line];
     for (const TLineItem& item : items.items) {
-        const std::size_t keyBegin = item.begin + (line[item.begin] == '"' ? 1 : 0);
-        if (item.keyEnd == keyBegin + key.size() && recordtext::equalsNoCase(line.substr(keyBegin, key.size()), key))
+        const std::size_t keyBegin = item.begin + (m_records->pieceOf(items.line, item.begin, 1) == "\"" ? 1 : 0);
+        if (item.keyEnd == keyBegin + key.size() &&
+            recordtext::equalsNoCase(m_records->pieceOf(items.line, keyBegin, key.size()), key))
             return &item;
     }
     return nullptr;
@@ -429,20 +437,20 @@ void TMiniDB::longLineChanged(std::int32_t id, std::int32_t index, std::size_t s
             return;
         }
     }
-    slot->lineSize = (*m_records)[index].size();
+    slot->lineSize = m_records->lengthOf(index);
 }
 
-std::string TMiniDB::longLineValue(std::int32_t id, const std::string& line, std::string_view key)
+std::string TMiniDB::longLineValue(std::int32_t id, std::int32_t index, std::string_view key)
 {
     std::string item(key);
     item += '=';
     const TLineItems* items = itemsOfLongLine(id);
     if (!items)
-        return recordtext::storedItemValue(line, item);
+        return recordtext::storedItemValue((*m_records)[index], item);
     const TLineItem* found = longLineItem(*items, item);
     if (!found)
         return {};
-    const std::string_view text = std::string_view(line).substr(found->begin, found->end - found->begin);
+    const std::string_view text = m_records->pieceOf(index, found->begin, found->end - found->begin);
     return text[0] == '"' ? recordtext::storedItemValue(text, item) : std::string(text.substr(item.size()));
 }
 
@@ -450,8 +458,8 @@ std::string TMiniDB::getField(std::int32_t id, std::string_view key)
 {
     if (!m_keptIds.empty() && isKeptKey(key))
         writeKeptOf(id);
-    if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
-        return decodeStoredValue(longLineValue(id, *line, key));
+    if (const std::int32_t index = recordtext::longLineToReadInPlace(*this, id, key); index >= 0)
+        return decodeStoredValue(longLineValue(id, index, key));
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValue(m_fields.getValue(key));
@@ -466,6 +474,8 @@ std::string TMiniDB::peekField(std::int32_t id, std::string_view key)
         const std::int32_t index = lineOfId(id);
         if (index < 0)
             return {};
+        if (recordtext::longLineToReadInPlace(*this, id, key) >= 0)
+            return decodeStoredValue(longLineValue(id, index, key));
         std::string item;
         item.reserve(key.size() + 1);
         item.append(key).push_back('=');
@@ -478,8 +488,8 @@ std::u16string TMiniDB::getFieldW(std::int32_t id, std::string_view key)
 {
     if (!m_keptIds.empty() && isKeptKey(key))
         writeKeptOf(id);
-    if (const std::string* line = recordtext::longLineToReadInPlace(*this, id, key))
-        return decodeStoredValueW(longLineValue(id, *line, key));
+    if (const std::int32_t index = recordtext::longLineToReadInPlace(*this, id, key); index >= 0)
+        return decodeStoredValueW(longLineValue(id, index, key));
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValueW(m_fields.getValue(key));
@@ -503,26 +513,25 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
         if (m_updateNesting <= 0 || isNameKey(key))
             return false;
         setAsideUnchangedLongCurrent(id);
-        if (!recordtext::longLineToReadInPlace(*this, id, key))
+        if (recordtext::longLineToReadInPlace(*this, id, key) < 0)
             return false;
         reloadBeforeWriteBack(); // as a write-back does: what other workstations saved comes first
-        const std::string* line = recordtext::longLineToReadInPlace(*this, id, key);
-        if (!line)
+        const std::int32_t index = recordtext::longLineToReadInPlace(*this, id, key);
+        if (index < 0)
             return false;
         std::string item(key);
         item += '=';
         const TLineItems* items = itemsOfLongLine(id);
         const TLineItem* found = items ? longLineItem(*items, item) : nullptr;
-        if (!found || (*line)[found->begin] == '"')
+        if (!found || m_records->pieceOf(index, found->begin, 1) == "\"")
             return false;
         const std::size_t begin = found->begin, end = found->end;
-        if (std::string_view(*line).substr(begin + item.size(), end - begin - item.size()) == stored)
+        if (m_records->pieceOf(index, begin + item.size(), end - begin - item.size()) == stored)
             return true;
         item += stored;
         if (itemNeedsQuotes(item))
             return false;
-        const std::int32_t index = lineOfId(id);
-        const std::size_t sizeBefore = line->size();
+        const std::size_t sizeBefore = m_records->lengthOf(index);
         m_records->eraseInString(index, begin, end - begin);
         m_records->insertInString(index, begin, item);
         // The key stays (as stored, its case aside): the value behind its "=" changed.
@@ -539,7 +548,7 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
                 hint = {};
                 continue;
             }
-            hint.lineSize = (*m_records)[index].size();
+            hint.lineSize = m_records->lengthOf(index);
         }
         m_modified = true;
         noteRecordChanged(id);

@@ -495,8 +495,8 @@ private:
     const TLineItems* itemsOfLongLine(std::int32_t id);
     // The first item of the long line whose key ("key=") is the one asked for, case aside; null when there is none.
     const TLineItem* longLineItem(const TLineItems& items, std::string_view key) const;
-    // A field's stored value read from a long line where it stands.
-    std::string longLineValue(std::int32_t id, const std::string& line, std::string_view key);
+    // A field's stored value read from a long line (at index) where it stands.
+    std::string longLineValue(std::int32_t id, std::int32_t index, std::string_view key);
     // The record's line had `erased` characters from `pos` on replaced by `inserted` ones, inside one item.
     void longLineChanged(std::int32_t id, std::int32_t index, std::size_t sizeBefore, std::size_t pos,
                          std::size_t erased, std::size_t inserted);

@@ -251,21 +251,18 @@ std::vector<ItemSpan> itemSpansOfLine(std::string_view line)
     return spans;
 }
 
-bool isLongLine(std::string_view line)
+bool isLongLine(std::size_t length)
 {
-    return line.size() >= 4096;
+    return length >= 4096;
 }
 
-const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key)
+std::int32_t longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key)
 {
     const TQStringList* records = db.recordList();
     if (id <= 0 || id == db.currentRecordId() || !records || key.empty() || key.size() > TQStringList::kMaxNameLength)
-        return nullptr;
+        return -1;
     const std::int32_t index = db.lineOfId(id);
-    if (index < 0)
-        return nullptr;
-    const std::string& line = (*records)[index];
-    return isLongLine(line) ? &line : nullptr;
+    return index >= 0 && isLongLine(records->lengthOf(index)) ? index : -1;
 }
 
 std::string utcStampNow()

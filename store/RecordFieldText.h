@@ -34,12 +34,13 @@ bool findPlainItem(std::string_view line, std::string_view key, std::size_t& beg
 // The value of the first item "key=..." of a stored record line (key with its "=", matched ignoring ASCII case),
 // split and unquoted as parsing the line does; empty when there is none.
 std::string storedItemValue(std::string_view line, std::string_view key);
-// The stored line of a record other than the current one when it is long enough to be read (and a plain field of it
-// set) where it stands: a key issued to thousands is then not parsed whole for every handover. Null otherwise, and
-// for a key that no parsed record could find.
-const std::string* longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key);
-// Whether a stored line is long enough to be read and changed where it stands.
-bool isLongLine(std::string_view line);
+// The index of the stored line of a record other than the current one when it is long enough to be read (and a
+// plain field of it set) where it stands: a key issued to thousands is then not parsed whole for every handover. -1
+// otherwise, and for a key that no parsed record could find. Such a line is read in pieces (TStringList::pieceOf),
+// around the gap its removals may have left.
+std::int32_t longLineToReadInPlace(const TMiniDB& db, std::int32_t id, std::string_view key);
+// Whether a stored line of that length is long enough to be read and changed where it stands.
+bool isLongLine(std::size_t length);
 // Where an item of a stored record line lies; keyEnd behind the first "=" of its (unquoted) text, 0 when none.
 struct ItemSpan {
     std::size_t begin = 0;

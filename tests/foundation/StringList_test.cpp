@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -128,4 +133,154 @@ TEST(StringList, CustomSortByObject)
     list.customSort(
         [](const TStringList& l, int a, int b) { return static_cast<int>(l.objectInt(a) - l.objectInt(b)); });
     EXPECT_EQ(lines(list), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// ---- edits inside long lines ----
+
+namespace
+{
+
+// A line as the database holds a key issued to many: a list of ids, then a long field.
+std::string longLine(int ids)
+{
+    std::string text = "i=7,c=4,l5=";
+    for (int i = 0; i < ids; ++i)
+        text += (i > 0 ? ";" : "") + std::to_string(100000 + i);
+    return text + ",r=" + std::string(6000, 'x');
+}
+
+} // namespace
+
+// Edits of long lines (more of them than keep a gap at once) at drifting and random places, between reads of every
+// kind and changes of the lines around them: each read finds the text that the same edits of plain strings leave.
+TEST(StringListInLineEdits, EveryReadFindsWhatTheEditsLeft)
+{
+    struct Case {
+        const char* name;
+        int longLines;
+        bool drifting; // near the last edit, as a list emptied in order is
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"one line, drifting", 1, true, 1},    {"one line, anywhere", 1, false, 2},
+        {"three lines, drifting", 3, true, 3}, {"six lines, drifting", 6, true, 4},
+        {"six lines, anywhere", 6, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.seed);
+        const auto below = [&random](std::size_t n) {
+            return n == 0 ? std::size_t{0} : std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+        };
+        TStringList list;
+        std::vector<std::string> model;
+        for (int i = 0; i < c.longLines; ++i) {
+            model.push_back("short " + std::to_string(i));
+            model.push_back(longLine(1500 + 100 * i));
+        }
+        for (const std::string& text : model)
+            list.add(text);
+        std::vector<std::size_t> cursor(model.size(), 11);
+        for (int step = 0; step < 3000; ++step) {
+            const std::size_t line = 2 * below(static_cast<std::size_t>(c.longLines)) + 1;
+            std::string& text = model[line];
+            std::size_t& at = cursor[line];
+            at = c.drifting ? std::min(text.size(), at + below(9)) : below(text.size() + 1);
+            const std::size_t what = below(10);
+            if (what < 6) {
+                const std::size_t count = 1 + below(8);
+                list.eraseInString(static_cast<int>(line), at, count);
+                text.erase(std::min(at, text.size()), count);
+            } else {
+                const std::string added = ";" + std::to_string(step);
+                list.insertInString(static_cast<int>(line), at, added);
+                text.insert(std::min(at, text.size()), added);
+            }
+            // Reads that go around a gap, at every step.
+            ASSERT_EQ(list.lengthOf(static_cast<int>(line)), text.size()) << step;
+            const std::size_t from = below(text.size() + 1), count = below(300);
+            const auto [before, behind] = list.piecesOf(static_cast<int>(line), from, count);
+            ASSERT_EQ(std::string(before) + std::string(behind), text.substr(from, count)) << step;
+            ASSERT_EQ(list.pieceOf(static_cast<int>(line), from, count), text.substr(from, count)) << step;
+            // Now and then a read of the whole, or a change of the lines around.
+            switch (below(40)) {
+            case 0:
+                ASSERT_EQ(list[static_cast<int>(line)], text) << step;
+                break;
+            case 1:
+                ASSERT_EQ(lines(list), model) << step;
+                break;
+            case 2: {
+                const TStringList copy(list);
+                ASSERT_EQ(lines(copy), model) << step;
+                break;
+            }
+            case 3: {
+                std::string joined;
+                for (const std::string& each : model)
+                    joined += each + "\r\n";
+                ASSERT_EQ(list.text(), joined) << step;
+                break;
+            }
+            case 4:
+                ASSERT_EQ(list.indexOf(text), static_cast<int>(line)) << step;
+                break;
+            case 5: // two long lines change places
+                if (model.size() >= 4) {
+                    list.exchange(1, 3);
+                    std::swap(model[1], model[3]);
+                    std::swap(cursor[1], cursor[3]);
+                }
+                break;
+            case 6: // a line comes before and goes again
+                list.insert(0, "first");
+                ASSERT_EQ(list.strings(static_cast<int>(line) + 1), text) << step;
+                list.erase(0);
+                break;
+            case 7: // the line replaced whole
+                text = longLine(1200);
+                list.setString(static_cast<int>(line), text);
+                at = 11;
+                break;
+            default:
+                break;
+            }
+        }
+        EXPECT_EQ(lines(list), model);
+    }
+}
+
+// Items taken one by one out of a long line's list (in the order of the list, from its end, every second, through
+// the whole list) move the line about once in all, whatever its length, and leave the line as plain strings do.
+TEST(StringListInLineEdits, ItemsTakenOutOneByOneMoveTheLineAboutOnce)
+{
+    enum class Order { Forwards, Backwards, EverySecond };
+    for (const Order order : {Order::Forwards, Order::Backwards, Order::EverySecond}) {
+        for (const int ids : {1000, 4000}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(order)) + " of " + std::to_string(ids));
+            TStringList list;
+            list.add("before");
+            list.add(longLine(ids));
+            list.add("after");
+            std::string model = list[1];
+            const std::size_t listBegin = model.find("l5=") + 3;
+            const auto itemAt = [&](int n) { return listBegin + static_cast<std::size_t>(n) * 7; };
+            const std::int64_t movedBefore = TStringList::bytesMovedInLines();
+            for (int n = 0; n < ids / 2; ++n) {
+                std::size_t pos = 0, count = 7; // "100123;" or, the last of the list, ";100123"
+                if (order == Order::Forwards)
+                    pos = itemAt(0);
+                else if (order == Order::Backwards)
+                    pos = itemAt(ids - n - 1) - 1;
+                else
+                    pos = itemAt(n); // the items kept close up behind the ones taken out
+                list.eraseInString(1, pos, count);
+                model.erase(pos, count);
+            }
+            const std::size_t length = list.lengthOf(1);
+            EXPECT_EQ(list[1], model);
+            EXPECT_LE(TStringList::bytesMovedInLines() - movedBefore, static_cast<std::int64_t>(2 * length));
+            EXPECT_EQ(lines(list), (std::vector<std::string>{"before", model, "after"}));
+        }
+    }
 }

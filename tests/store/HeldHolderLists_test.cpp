@@ -275,6 +275,48 @@ TEST_F(HeldHolderListsTest, ARefusedSaveKeepsNoListApartFromItsRecord)
     EXPECT_EQ(read->findByGuid("{00000000-0000-0000-0000-00000000000B}")->quantity, "2");
 }
 
+// Every holder of a key held by many returns it in one save (a "Delete all persons" of them): the key's line loses
+// its links where it stands and is moved about once in all, so that the work grows with the holders, not with their
+// square; the key ends with no holder, link or holding left.
+TEST_F(HeldHolderListsTest, ReturnsOfAKeyHeldByManyMoveItsLineLinearly)
+{
+    const auto bytesMoved = [this](int holders) {
+        const std::int32_t key = named(4, "Eingang " + std::to_string(holders));
+        std::vector<std::int32_t> many;
+        std::vector<std::string> guids;
+        {
+            TUpdateBracket made(db);
+            std::string own;
+            for (int i = 0; i < holders; ++i) {
+                many.push_back(named(5, "P" + std::to_string(i)));
+                db.link(key, many.back(), 4, 5);
+                const std::string number = std::to_string(100000000000 + i);
+                guids.push_back("{00000000-0000-0000-0000-" + number + "}");
+                own += (i > 0 ? ";E" : "E") + std::to_string(many.back()) + "=1|2024-02-10||||||||" + guids.back();
+            }
+            db.setField(key, "own", own);
+            db.setField(key, "cnt", "0");
+        }
+        const std::int64_t before = TStringList::bytesMovedInLines();
+        {
+            TUpdateBracket save(db);
+            for (int i = 0; i < holders; ++i) {
+                (void)change(key, {kHolderPerson, many[static_cast<std::size_t>(i)]}, -1,
+                             guids[static_cast<std::size_t>(i)]);
+                db.setField(key, "cnt", std::to_string(i + 1)); // as the handover sets the stock
+            }
+        }
+        const std::int64_t moved = TStringList::bytesMovedInLines() - before;
+        EXPECT_EQ(db.getLinkText(key, 5), "");
+        EXPECT_EQ(db.getField(key, "own"), "");
+        EXPECT_EQ(db.getField(key, "cnt"), std::to_string(holders));
+        EXPECT_FALSE(db.isLinked(many.back(), 4, key));
+        return moved;
+    };
+    const std::int64_t few = bytesMoved(250);
+    EXPECT_LE(bytesMoved(1000), 5 * few) << few;
+}
+
 // A list read before the save changed it cannot be saved over the change; the loss's second step, when it fails,
 // takes the first back.
 TEST_F(HeldHolderListsTest, AStaleCopyIsRefusedAndTheLastChangeCanBeTakenBack)

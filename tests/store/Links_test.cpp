@@ -276,6 +276,116 @@ TEST_F(LinksTest, ACurrentRecordWithALongLineIsChangedWhereItsLineStands)
     EXPECT_EQ(db.getField(house, "cnt"), "400");
 }
 
+// Links taken one by one out of a long line leave a gap in its text until the line is read whole: whatever reads the
+// line between them (the line itself, its list, a field behind the list, a reload finding the file unchanged, the
+// save, another workstation, a refused save, an abandoned change) finds it exactly as the removals left it.
+TEST_F(LinksTest, WhatReadsALineBetweenItsRemovalsFindsWhatTheyLeft)
+{
+    constexpr int kPersons = 600;
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    std::vector<std::int32_t> persons;
+    const std::string remark(6000, 'r'); // behind the list, so that the line's rest is long
+    {
+        TUpdateBracket made(db);
+        for (int i = 0; i < kPersons; ++i) {
+            persons.push_back(db.newNamedRecord(5, "P" + std::to_string(i), ""));
+            db.link(house, persons.back(), 2, 5);
+        }
+        db.setField(house, "r", remark);
+        db.setField(house, "cnt", "0");
+    }
+    const std::string made = lineOf(house);
+    TQStringList items;
+    items.setCommaText(made);
+    ASSERT_LT(items.indexOfName("l5"), items.indexOfName("r"));
+    int gone = 0; // persons[0, gone) are taken out
+    const auto listFrom = [&](int from) {
+        std::string list;
+        for (int i = from; i < kPersons; ++i)
+            list += (i > from ? ";" : "") + std::to_string(persons[static_cast<std::size_t>(i)]);
+        return list;
+    };
+    // The line made with the persons from that one on, and their count.
+    const auto expected = [&](int from) {
+        TQStringList changed;
+        changed.setCommaText(made);
+        (void)changed.setValueX("l5", listFrom(from));
+        (void)changed.setValueX("cnt", encodeStoredValue(std::to_string(from)));
+        return changed.commaText();
+    };
+    const auto takeOut = [&](int until) {
+        for (; gone < until; ++gone) {
+            db.removeLinkOneWay(house, persons[static_cast<std::size_t>(gone)], 5);
+            db.setField(house, "cnt", std::to_string(gone + 1)); // as a handover sets the stock
+        }
+    };
+    const auto onDisk = [&] {
+        TMiniDB other;
+        EXPECT_TRUE(other.openDB(dir.path().string(), "Daten", "Clavora"));
+        std::string line;
+        EXPECT_TRUE(other.getRecordLine(house, line));
+        return line;
+    };
+    // Lines compared where they first differ: they are long.
+    const auto same = [](const std::string& line, const std::string& wanted) {
+        const auto differ = std::mismatch(line.begin(), line.end(), wanted.begin(), wanted.end());
+        const auto at = static_cast<std::size_t>(differ.first - line.begin());
+        return line == wanted ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "differs at " << at << ": \"" << line.substr(at, 40)
+                                                              << "\" for \"" << wanted.substr(at, 40) << "\"";
+    };
+    const auto inMemory = [&](int from, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(db.getLinkText(house, 5), listFrom(from));
+        EXPECT_EQ(db.countLinks(house, 5), kPersons - from);
+        EXPECT_EQ(db.getField(house, "r"), remark);
+        EXPECT_EQ(db.getField(house, "cnt"), std::to_string(from));
+        std::string line;
+        EXPECT_TRUE(db.getRecordLine(house, line));
+        EXPECT_TRUE(same(line, expected(from)));
+        EXPECT_TRUE(same(lineOf(house), expected(from)));
+    };
+    {
+        TUpdateBracket save(db);
+        takeOut(100);
+        EXPECT_EQ(db.reloadDB(), ReloadResult::Unchanged);
+        inMemory(100, "read inside the save");
+        takeOut(200);
+    }
+    inMemory(200, "saved");
+    EXPECT_TRUE(same(onDisk(), expected(200)));
+
+    {
+        TUpdateBracket dropped(db);
+        takeOut(300);
+        dropped.abandon();
+    }
+    gone = 200;
+    inMemory(200, "abandoned");
+    EXPECT_TRUE(same(onDisk(), expected(200)));
+
+    {
+        TUpdateBracket refused(db);
+        takeOut(300);
+        TAccessProtection other((dir.path() / "Daten.cvd.wpf").string());
+        std::int32_t otherTicket = 0;
+        ASSERT_TRUE(other.Start(nullptr, otherTicket));
+        EXPECT_TRUE(refused.end().refused());
+        other.Finish(otherTicket);
+    }
+    gone = 200;
+    EXPECT_EQ(db.rereadAfterFailedSave(), ReloadResult::Reloaded);
+    inMemory(200, "refused");
+
+    {
+        TUpdateBracket save(db);
+        takeOut(400);
+    }
+    EXPECT_EQ(db.rereadAfterFailedSave(), ReloadResult::Reloaded);
+    inMemory(400, "read again from the file");
+    EXPECT_TRUE(same(onDisk(), expected(400)));
+}
+
 // The same while each deleted record also loses partners of its own (a building's doors, each with its cylinders):
 // the building's list is not split again every few doors, so the work per door stays the same at any size.
 TEST_F(LinksTest, ALongListIsNotReadAgainWhileItsRecordsLoseOtherPartnersToo)
