@@ -171,6 +171,12 @@ TFrameLogin::TFrameLogin(QWidget* owner) : QFrame(owner)
     LoginNameCombo->setInsertPolicy(QComboBox::NoInsert);
     LoginNameCombo->setGeometry(80, 22, 201, 26);
     connect(LoginNameCombo, &QComboBox::activated, this, [this] { LoginNameComboSelect(); });
+    // OK is the default button: Enter in the user field logs in as it does in the password field (a page has no
+    // dialog to pass Enter on to its default button). With the list open, Enter picks an entry instead.
+    connect(LoginNameCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (LoginOkBtn->isEnabled())
+            LoginOkBtn->click();
+    });
     PwLabel = new QLabel(QStringLiteral("Passwort:"), LoginGroupBox);
     PwLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PwLabel->setGeometry(290, 26, 80, 18);

@@ -450,6 +450,26 @@ TEST_F(LoginChainTest, RightAndWrongPasswords)
     EXPECT_FALSE(login()->LoginPWEd->isEnabled());
 }
 
+// OK is the default button: Enter logs in from the user field as from the password field.
+TEST_F(LoginChainTest, EnterInTheUserOrPasswordFieldLogsIn)
+{
+    openNord({kAnna});
+    for (const bool inUserField : {true, false}) {
+        SCOPED_TRACE(inUserField ? "user field" : "password field");
+        login()->LoginNameCombo->setEditText(QStringLiteral("anna"));
+        login()->LoginPWEd->setText(QString::fromStdString(kPassword));
+        QWidget* field = inUserField ? static_cast<QWidget*>(login()->LoginNameCombo->lineEdit()) : login()->LoginPWEd;
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(storeSession().LoggedInUserId, 2);
+        EXPECT_TRUE(errors().empty());
+        if (inUserField) {
+            ASSERT_TRUE(Logout(*form, false));
+            chooseRow(1);
+        }
+    }
+}
+
 TEST_F(LoginChainTest, AClientWithoutNamedUsersLogsInAsNoName)
 {
     openNord({{2, "", std::nullopt, false}});
