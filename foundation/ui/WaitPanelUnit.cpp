@@ -86,7 +86,14 @@ TWaitPanel::TWaitPanel(QWidget* owner) : QFrame(owner)
     setFont(verdana10(true));
 }
 
-TWaitPanel::~TWaitPanel() = default;
+TWaitPanel::~TWaitPanel()
+{
+    if (m_grownWindow) {
+        // Not placed again (and the window grown again) by the resize that gives the size back.
+        m_grownWindow->removeEventFilter(this);
+        m_grownWindow->resize(m_sizeBefore);
+    }
+}
 
 void TWaitPanel::setText(const std::string& message)
 {
@@ -191,6 +198,14 @@ void TWaitPanel::placeInParent()
         setParent(host);
         setVisible(!hidden);
         raise();
+    }
+    // A small window (a tool's dialog) would cut off the panel's bar and Cancel: it grows to hold the panel.
+    if (host->isWindow() && (host->width() < width() || host->height() < height())) {
+        if (!m_grownWindow) {
+            m_grownWindow = host;
+            m_sizeBefore = host->size();
+        }
+        host->resize(std::max(host->width(), width()), std::max(host->height(), height()));
     }
     // It stays centred when its holder is laid out or resized while the work runs.
     host->installEventFilter(this);

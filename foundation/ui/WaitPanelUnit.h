@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ private:
     void placeInParent();
 
     int m_nextLineTop = 30;
+    // A window smaller than the panel grows to hold it while it stands, and gets its size back after.
+    QPointer<QWidget> m_grownWindow;
+    QSize m_sizeBefore;
     QLabel* m_label = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_cancelButton = nullptr;

@@ -89,6 +89,26 @@ TEST(WaitPanel, StandsWholeOverItsControlOrTheNearestWidgetThatHoldsIt)
     EXPECT_EQ(panel->pos(), QPoint((1000 - panel->width()) / 2, (700 - panel->height()) / 2));
 }
 
+// Over a window smaller than itself (a tool's small dialog) the panel is not cut off: the window grows to hold its
+// bar and Cancel while it stands, and has its own size again when it goes.
+TEST(WaitPanel, ASmallWindowGrowsToHoldThePanelWhileItStands)
+{
+    QWidget window;
+    window.resize(180, 60);
+    window.show();
+    QCoreApplication::processEvents();
+    {
+        std::unique_ptr<TWaitPanel> panel(showWaitPanel(&window, "Bitte warten", "Abbrechen"));
+        panel->setProgressMax(100);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->parentWidget(), &window);
+        const QRect cancel(panel->cancelButton()->mapTo(&window, QPoint(0, 0)), panel->cancelButton()->size());
+        EXPECT_TRUE(window.rect().contains(cancel)) << window.width() << "x" << window.height();
+        EXPECT_TRUE(window.rect().contains(QRect(panel->pos(), panel->size())));
+    }
+    EXPECT_EQ(window.size(), QSize(180, 60));
+}
+
 TEST(WaitPanel, NegativeMaximumMakesNoBar)
 {
     QWidget window;
