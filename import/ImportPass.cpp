@@ -10,6 +10,7 @@
 #include "import/ImportTexts.h"
 #include "import/SeekLookups.h"
 #include "store/MiniDBTexts.h"
+#include "tables/ExcelUnit.h"
 #include "tables/FieldCatalogue.h"
 #include "shell/KeyPieces.h"
 #include "shell/KeySystemList.h"
@@ -97,6 +98,16 @@ void showRowError(TImportPassContext& context, const std::string& error)
     // The import pass holds the write access and the whole database: the box waits until they are given back.
     if (!context.quiet)
         showErrorWhenFree(text);
+}
+
+// The trimmed text of the row's cell for its field: a line break of the cell starts a new line of the remark and is a
+// blank in every one-line field.
+std::string cellValue(TImportPassContext& context, int col, const TField& field)
+{
+    const std::string& cell = context.model.grid().cell(col, context.row);
+    if (pseudoCode(field) == "r")
+        return std::string(trimBlanks(std::string_view(cell)));
+    return std::string(trimBlanks(std::string_view(CellTextOnOneLine(cell))));
 }
 
 // The pass's lookups, made on the first.
@@ -320,8 +331,10 @@ bool WriteMappedValue(TImportPassContext& context, std::int32_t id, const TField
     std::int64_t number = 0;
     if (pseudo == "r") {
         // The remark is kept as the comma text of its lines, as the record pages store their memo: the cell's text
-        // as it stands, a line for each "<BR>".
-        db->setField(id, "r", BrTextToLines(value, true));
+        // as it stands, a line for each line break of the cell and each "<BR>".
+        std::string text(value);
+        ReplaceAllText(text, "\n", "<BR>");
+        db->setField(id, "r", BrTextToLines(text, true));
         return true;
     }
     if (pseudo == "total" || pseudo == "cnt")
@@ -378,7 +391,7 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
         const TField* field = fieldOfColumn(context.model, col);
         if (!field)
             continue;
-        const std::string text(trimBlanks(std::string_view(grid.cell(col, context.row))));
+        const std::string text = cellValue(context, col, *field);
         const int ref = context.refClassOf(*field);
         TSeekItem& item = items[static_cast<std::size_t>((ref != 0 ? ref : field->Class) & 0xFF)];
         useItem(context, item.kind);
@@ -734,7 +747,6 @@ void linkRowLockingFunctions(TImportPassContext& context, TSeekItemsArray& items
 int writeRowValues(TImportPassContext& context, TSeekItemsArray& items, const std::vector<int>& cols,
                    const std::vector<bool>& handled)
 {
-    TGridCells& grid = context.model.grid();
     int lastKind = -1;
     for (std::size_t ci = 0; ci < cols.size(); ++ci) {
         const TField* field = fieldOfColumn(context.model, cols[ci]);
@@ -742,7 +754,7 @@ int writeRowValues(TImportPassContext& context, TSeekItemsArray& items, const st
             continue;
         const int ref = context.refClassOf(*field);
         const int itemKind = ref != 0 ? ref : field->Class;
-        const std::string text(trimBlanks(std::string_view(grid.cell(cols[ci], context.row))));
+        const std::string text = cellValue(context, cols[ci], *field);
         WriteMappedValue(context, items[static_cast<std::size_t>(itemKind)].found, *field, text, items);
         lastKind = itemKind;
     }

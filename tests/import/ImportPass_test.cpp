@@ -100,6 +100,10 @@ TEST_F(ImportPassTest, ARemarkCellIsStoredAsTheFileWroteIt)
         {"\"Zimmer 12, 1. OG\"", {"Zimmer 12, 1. OG"}},
         {"eins<br> <BR>drei, \t vier<bR> <BR>", {"eins", " ", "drei, \t vier"}},
         {"\"Grüße; \"\"Ärger\"\"\"", {"Grüße; \"Ärger\""}},
+        // A line break typed in the cell starts a line too, however the file wrote it.
+        {"\"eins\nzwei\"", {"eins", "zwei"}},
+        {"\"eins\r\nzwei, drei\r\n\r\nvier\"", {"eins", "zwei, drei", "", "vier"}},
+        {"\"eins\rzwei<BR>drei\n\"", {"eins", "zwei", "drei"}},
     };
     for (const Case& c : cases) {
         write("persons.csv",
@@ -109,6 +113,20 @@ TEST_F(ImportPassTest, ARemarkCellIsStoredAsTheFileWroteIt)
         ASSERT_TRUE(RunImportPass(*model, false, false)) << c.csvCell;
         EXPECT_EQ(splitCommaText(db->getField(50, "r")), c.lines) << c.csvCell;
     }
+}
+
+// In a one-line field a line break of the cell is a blank, as it is drawn in the grid.
+TEST_F(ImportPassTest, ALineBreakInAOneLineFieldIsABlank)
+{
+    write("persons.csv", "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n\"Meier,\r\nHans\";\"Technik\nNord\";\"10\r01\";"
+                         "Haus A;\"a\nb\"\r\n");
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    model->options.removeUnlistedPersons = false;
+    ASSERT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(db->getField(50, "n"), "Hans Meier") << "found as Meier, Hans";
+    EXPECT_EQ(db->getField(50, "Abt"), "Technik Nord");
+    EXPECT_EQ(db->getField(50, "Nr"), "10 01");
+    EXPECT_EQ(splitCommaText(db->getField(50, "r")), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
