@@ -13,6 +13,9 @@
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
+#include <memory>
+#include <utility>
+
 TPrintResult RunPrintJob(const TPrintJob& job)
 {
     if (IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>())
@@ -22,9 +25,13 @@ TPrintResult RunPrintJob(const TPrintJob& job)
 
 bool PrintHoldingReceipt(std::int32_t, const TOwnerInfo& holding)
 {
-    if (IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>())
-        return printing->PrintSingleReceipt(holding.Clone(), nullptr);
-    return false;
+    IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>();
+    if (!printing)
+        return false;
+    auto copy = holding.Clone();
+    // The receipt kept is recorded with the holding, so that the pages find it.
+    auto done = DoneTransferOfHolding(*copy);
+    return printing->PrintSingleReceipt(std::move(copy), std::move(done));
 }
 
 bool PrintRecordList(TMiniDB* base, const TRecordListPrint& print, std::string& lastTemplate)

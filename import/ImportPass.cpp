@@ -3,12 +3,14 @@
 #include "foundation/DateUnit.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngFile.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "import/ImportTexts.h"
 #include "import/SeekLookups.h"
 #include "store/MiniDBTexts.h"
+#include "tables/ExcelUnit.h"
 #include "tables/FieldCatalogue.h"
 #include "shell/KeyPieces.h"
 #include "shell/KeySystemList.h"
@@ -44,9 +46,28 @@ std::array<TRowKindSteps, 256>& rowKindSteps()
     return steps;
 }
 
-std::string cut(std::string_view s, std::size_t n)
+// Characters of a UTF-8 text.
+std::size_t charCount(std::string_view text)
 {
-    return std::string(s.substr(0, n));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The text of a name or an id the row gives, whole: a longer one than the record takes is the row's error, which
+// names the column and the limit, and nothing is taken.
+void takeWhole(TImportPassContext& context, std::string& into, std::string_view text, std::size_t limit,
+               std::string_view column)
+{
+    if (const std::size_t chars = charCount(text); chars > limit) {
+        if (context.rowError.empty()) {
+            std::string error = importText1(38, column);
+            lngReplacePlaceholder(error, "%2", std::to_string(chars));
+            lngReplacePlaceholder(error, "%3", std::to_string(limit));
+            context.rowError = error;
+        }
+        return;
+    }
+    into.assign(text);
 }
 
 bool isNumber(std::string_view text, std::int64_t& value)
@@ -77,6 +98,16 @@ void showRowError(TImportPassContext& context, const std::string& error)
     // The import pass holds the write access and the whole database: the box waits until they are given back.
     if (!context.quiet)
         showErrorWhenFree(text);
+}
+
+// The trimmed text of the row's cell for its field: a line break of the cell starts a new line of the remark and is a
+// blank in every one-line field.
+std::string cellValue(TImportPassContext& context, int col, const TField& field)
+{
+    const std::string& cell = context.model.grid().cell(col, context.row);
+    if (pseudoCode(field) == "r")
+        return std::string(trimBlanks(std::string_view(cell)));
+    return std::string(trimBlanks(std::string_view(CellTextOnOneLine(cell))));
 }
 
 // The pass's lookups, made on the first.
@@ -300,8 +331,10 @@ bool WriteMappedValue(TImportPassContext& context, std::int32_t id, const TField
     std::int64_t number = 0;
     if (pseudo == "r") {
         // The remark is kept as the comma text of its lines, as the record pages store their memo: the cell's text
-        // as it stands, a line for each "<BR>".
-        db->setField(id, "r", BrTextToLines(value, true));
+        // as it stands, a line for each line break of the cell and each "<BR>".
+        std::string text(value);
+        ReplaceAllText(text, "\n", "<BR>");
+        db->setField(id, "r", BrTextToLines(text, true));
         return true;
     }
     if (pseudo == "total" || pseudo == "cnt")
@@ -358,7 +391,7 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
         const TField* field = fieldOfColumn(context.model, col);
         if (!field)
             continue;
-        const std::string text(trimBlanks(std::string_view(grid.cell(col, context.row))));
+        const std::string text = cellValue(context, col, *field);
         const int ref = context.refClassOf(*field);
         TSeekItem& item = items[static_cast<std::size_t>((ref != 0 ? ref : field->Class) & 0xFF)];
         useItem(context, item.kind);
@@ -369,7 +402,7 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
             std::int64_t n = 0;
             item.dbId = isNumber(text, n) && n >= INT32_MIN && n <= INT32_MAX ? static_cast<std::int32_t>(n) : 0;
         } else if (code == "extID") {
-            item.extId = cut(text, 63);
+            takeWhole(context, item.extId, text, kMaxImportedExtIdChars, field->Caption);
         } else if (pseudo == "ks") {
             std::int32_t number = FindKeySystemByName(text);
             if (number == 0 && !text.empty() && context.canCreate[kKindKeySystem] && !context.checkOnly)
@@ -396,19 +429,19 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
             const std::string nameCode = field->Check.substr(5);
             std::string name = text;
             if (nameCode == "(n12)")
-                item.name2 = cut(SplitBracketSuffix(name), 127);
-            item.name = cut(name, 127);
+                takeWhole(context, item.name2, SplitBracketSuffix(name), kMaxImportedNameChars, field->Caption);
+            takeWhole(context, item.name, name, kMaxImportedNameChars, field->Caption);
             done = false; // the link itself is written in the second loop
         } else if (field->Virtual) {
             context.values[item.kind][code] = text;
         } else if (code == "n") {
-            item.name = cut(text, 127);
+            takeWhole(context, item.name, text, kMaxImportedNameChars, field->Caption);
         } else if (code == "n2") {
-            item.name2 = cut(text, 127);
+            takeWhole(context, item.name2, text, kMaxImportedNameChars, field->Caption);
         } else if (pseudo == "n12") {
             std::string name = text;
-            item.name2 = cut(SplitBracketSuffix(name), 127);
-            item.name = cut(name, 127);
+            takeWhole(context, item.name2, SplitBracketSuffix(name), kMaxImportedNameChars, field->Caption);
+            takeWhole(context, item.name, name, kMaxImportedNameChars, field->Caption);
         } else {
             done = false;
         }
@@ -528,17 +561,113 @@ TSeekItemsArray& startRow(TImportPassContext& context)
     return row.items;
 }
 
-// The key holder's name from its first and last name columns ("last, first").
-void joinPersonName(TImportPassContext& context, TSeekItemsArray& items)
+// The key holder's name from its name parts, "last, first". The last name is the last-name column's, or where that
+// gives none, the name column's; a first name alone is the name. False with the row's error when the name is longer
+// than a name may be.
+bool joinPersonName(TImportPassContext& context, TSeekItemsArray& items)
 {
     const auto& personValues = context.values[kKindPerson];
     const auto p1 = personValues.find("persname1"), p2 = personValues.find("persname2");
     if (p1 == personValues.end() && p2 == personValues.end())
-        return;
+        return true;
     const std::string first = p1 == personValues.end() ? std::string() : p1->second;
-    const std::string last = p2 == personValues.end() ? std::string() : p2->second;
     useItem(context, kKindPerson);
-    items[kKindPerson].name = cut(first.empty() ? last : last + ", " + first, 127);
+    TSeekItem& person = items[kKindPerson];
+    const std::string last = p2 == personValues.end() || p2->second.empty() ? person.name : p2->second;
+    const std::string name = first.empty() ? last : last.empty() ? first : last + ", " + first;
+    takeWhole(context, person.name, name, kMaxImportedNameChars, importText(39));
+    if (context.rowError.empty())
+        return true;
+    showRowError(context, context.rowError);
+    return false;
+}
+
+// A renaming row's new name must fit as the names do. False with the row's error.
+bool newNameFits(TImportPassContext& context, const std::vector<int>& cols)
+{
+    if (context.kind != kImportRenaming || context.recordKind <= 0)
+        return true;
+    const auto& values = context.values[static_cast<std::size_t>(context.recordKind)];
+    const auto n = values.find("newName");
+    if (n == values.end())
+        return true;
+    std::string caption = n->first;
+    for (int col : cols)
+        if (const TField* field = fieldOfColumn(context.model, col); field && field->DBField == "newName")
+            caption = field->Caption;
+    std::string fits;
+    takeWhole(context, fits, n->second, kMaxImportedNameChars, caption);
+    if (context.rowError.empty())
+        return true;
+    showRowError(context, context.rowError);
+    return false;
+}
+
+// Whether the row's mapped columns show anything.
+bool mappedColumnsShowText(TImportPassContext& context, const std::vector<int>& cols)
+{
+    const TGridCells& grid = context.model.grid();
+    return std::any_of(cols.begin(), cols.end(), [&](int col) {
+        return fieldOfColumn(context.model, col) && hasVisibleChar(grid.cell(col, context.row));
+    });
+}
+
+// The record kinds a row of the table is about, which it names by name, external id or record number.
+bool isRecordKindOfRows(int kind)
+{
+    return kind > 0 && kind < kKindHandover;
+}
+
+// A row of records that names none of them is an error: nothing of it would be imported. False with the row's error.
+bool rowNamesItsRecord(TImportPassContext& context, TSeekItemsArray& items, const std::vector<int>& cols)
+{
+    if (!isRecordKindOfRows(context.kind) || !mappedColumnsShowText(context, cols))
+        return true;
+    useItem(context, context.kind);
+    if (SeekItemHasData(items[static_cast<std::size_t>(context.kind)]))
+        return true;
+    showRowError(context, importText1(40, ItemKindWord(context.kind, false).Text));
+    return false;
+}
+
+// Notes a row that names the same record as an earlier row of the table, by the matching rules: both rows go into
+// that record, which the check pass tells.
+void noteRowsOfOneRecord(TImportPassContext& context, TSeekItemsArray& items)
+{
+    if (!isRecordKindOfRows(context.kind))
+        return;
+    TSeekItem& item = items[static_cast<std::size_t>(context.kind)];
+    if (!SeekItemHasData(item))
+        return;
+    int earlier = 0;
+    if (const std::int32_t id = FindSeekItem(context, item); id != 0) {
+        const auto [at, added] = context.rowOfRecord.emplace(id, context.row);
+        if (!added && at->second != context.row)
+            earlier = at->second;
+    }
+    std::vector<std::string> keys;
+    if (earlier == 0) {
+        SeekItemMatchKeys(item, true, keys);
+        for (const std::string& key : keys)
+            if (const auto at = context.rowOfNameKey.find(key); at != context.rowOfNameKey.end()) {
+                earlier = at->second;
+                break;
+            }
+    }
+    if (earlier == 0) {
+        SeekItemMatchKeys(item, false, keys);
+        for (std::string& key : keys)
+            context.rowOfNameKey.emplace(std::move(key), context.row);
+        return;
+    }
+    if (!context.checkOnly)
+        return;
+    std::string note = importText1(41, std::to_string(context.row));
+    lngReplacePlaceholder(note, "%2", std::to_string(earlier));
+    lngReplacePlaceholder(note, "%3",
+                          ItemKindWord(context.kind, false).Text + " \"" +
+                              (item.name.empty() ? item.extId : item.name) + "\"");
+    context.rowsMadeOne.push_back(note);
 }
 
 // The template user whose rights the row's user gets, or 0.
@@ -595,7 +724,7 @@ void applyRenaming(TImportPassContext& context, TSeekItemsArray& items)
     TSeekItem& item = items[static_cast<std::size_t>(context.recordKind)];
     auto& values = context.values[static_cast<std::size_t>(context.recordKind)];
     if (const auto n = values.find("newName"); n != values.end() && !n->second.empty())
-        item.name = cut(n->second, 127);
+        item.name = n->second; // its length was checked with the row's names
     if (const auto s = values.find("newSystem"); s != values.end() && item.found != 0) {
         const std::int32_t number = FindKeySystemByName(s->second);
         TMiniDB& db = *MainDB;
@@ -618,7 +747,6 @@ void linkRowLockingFunctions(TImportPassContext& context, TSeekItemsArray& items
 int writeRowValues(TImportPassContext& context, TSeekItemsArray& items, const std::vector<int>& cols,
                    const std::vector<bool>& handled)
 {
-    TGridCells& grid = context.model.grid();
     int lastKind = -1;
     for (std::size_t ci = 0; ci < cols.size(); ++ci) {
         const TField* field = fieldOfColumn(context.model, cols[ci]);
@@ -626,7 +754,7 @@ int writeRowValues(TImportPassContext& context, TSeekItemsArray& items, const st
             continue;
         const int ref = context.refClassOf(*field);
         const int itemKind = ref != 0 ? ref : field->Class;
-        const std::string text(trimBlanks(std::string_view(grid.cell(cols[ci], context.row))));
+        const std::string text = cellValue(context, cols[ci], *field);
         WriteMappedValue(context, items[static_cast<std::size_t>(itemKind)].found, *field, text, items);
         lastKind = itemKind;
     }
@@ -730,17 +858,23 @@ bool ImportRow(TImportPassContext& context)
     TSeekItemsArray& items = startRow(context);
     const TRowRecordsChanged rowRecords(context);
     std::vector<bool> handled(cols.size(), false);
-    if (!readRowKeys(context, items, cols, handled))
+    if (!readRowKeys(context, items, cols, handled) || !joinPersonName(context, items) || !newNameFits(context, cols) ||
+        !rowNamesItsRecord(context, items, cols))
         return false;
-    joinPersonName(context, items);
     const std::int32_t templateUser = findTemplateUser(context);
     if (!namedRecordsExist(context, items))
         return false;
+    noteRowsOfOneRecord(context, items);
     const TRowKindSteps& kindSteps = rowKindSteps()[static_cast<std::size_t>(context.kind & 0xFF)];
     if (kindSteps.check && !kindSteps.check(context, items))
         return false;
-    if (!context.checkOnly)
+    if (!context.checkOnly) {
         writeRow(context, items, cols, handled, templateUser);
+        // A record the row made is the one later rows of the same name go into.
+        if (isRecordKindOfRows(context.kind))
+            if (const std::int32_t made = items[static_cast<std::size_t>(context.kind)].found; made != 0)
+                context.rowOfRecord.emplace(made, context.row);
+    }
     if (context.kind == kKindKey && !keyRowCabinet(context, items))
         return false;
     if (kindSteps.step && !kindSteps.step(context, items))

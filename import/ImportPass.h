@@ -6,6 +6,7 @@
 #include "import/ImportUnit.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,15 +18,19 @@
 
 class TField;
 
+// The longest names and external ids a cell may give: a longer one is refused with a row error, never cut.
+inline constexpr std::size_t kMaxImportedNameChars = 200;
+inline constexpr std::size_t kMaxImportedExtIdChars = 63;
+
 // One record a row names, per record kind.
 struct TSeekItem {
     std::uint8_t kind = 0;
     std::int32_t keySystem = 0;
     std::int32_t building = 0;
-    std::string name;  // up to 127 characters
-    std::string name2; // up to 127 characters
+    std::string name;  // up to kMaxImportedNameChars characters
+    std::string name2; // up to kMaxImportedNameChars characters
     std::int32_t dbId = 0;
-    std::string extId; // up to 63 characters
+    std::string extId; // up to kMaxImportedExtIdChars characters
     std::int32_t found = 0;
 };
 using TSeekItemsArray = std::array<TSeekItem, 256>;
@@ -84,6 +89,13 @@ struct TImportPassContext {
     int rowsImported = 0;
     // The current row's error, set by a step; the row fails with it.
     std::string rowError;
+    // Which row first named each record of the table's kind, to tell when a later row names the same one (and the
+    // matching rules make the two rows one record): by the record found or made, and by the matching keys of items
+    // no record was found for yet (the check pass makes none).
+    std::map<std::int32_t, int> rowOfRecord;
+    std::map<std::string, int> rowOfNameKey;
+    // What the check pass tells about such rows.
+    std::vector<std::string> rowsMadeOne;
     // Keys and key rings this pass made whose count no column gave: the pieces their handover rows give out are all
     // there are of them (see the handover rows).
     std::set<std::int32_t> madeWithoutCount;

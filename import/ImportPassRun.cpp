@@ -514,6 +514,16 @@ bool reportPassOutcome(TImportPassContext& context, bool failed)
     }
     if (!context.globalMessage.empty() && !quiet)
         showError(context.globalMessage);
+    // Rows the matching rules make one record are allowed, but the clerk learns of them before the import.
+    if (!context.rowsMadeOne.empty() && !quiet) {
+        constexpr std::size_t kShown = 10;
+        std::string text;
+        for (std::size_t i = 0; i < context.rowsMadeOne.size() && i < kShown; ++i)
+            text += (i > 0 ? "\r" : "") + context.rowsMadeOne[i];
+        if (context.rowsMadeOne.size() > kShown)
+            text += "\r...";
+        showWarning(text);
+    }
     if (context.stoppedAtRow > 0) {
         // Said once, whichever way the user stopped the pass.
         const std::string text = context.checkOnly ? CheckFailedAtRowText(context.stoppedAtRow)

@@ -48,7 +48,11 @@ TLngUnitTexts& texts()
               "sichtbar.#13#Es gilt \"laut Tabelle\"; bitte wählen Sie die Schließanlage."},
          {35, "Der Import wurde in Zeile %1 abgebrochen; die Zeilen davor sind importiert."},
          {36, "Zeilen importiert und gespeichert: %1; nicht importiert: %2."},
-         {37, "Der Import wurde abgebrochen; nichts davon wurde gespeichert."}});
+         {37, "Der Import wurde abgebrochen; nichts davon wurde gespeichert."},
+         {38, "\"%1\" hat %2 Zeichen; gespeichert werden höchstens %3."},
+         {39, "Name (Nachname, Vorname)"},
+         {40, "%1 ohne Namen: die Zeile nennt keinen Datensatz."},
+         {41, "Zeile %1 nennt denselben Datensatz wie Zeile %2, %3: beide werden in ihn importiert."}});
     return table;
 }
 

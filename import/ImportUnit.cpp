@@ -338,7 +338,8 @@ bool TImportModel::loadTable(const std::string& fileName, bool quiet)
     m_grid.setColCount(1);
     m_grid.setCell(0, 1, {});
     m_grid.setObject(0, 1, 0);
-    if (!reader.CopyToGrid(&m_grid, 0, 1, false)) {
+    // The line breaks stay: in the remark each starts a line, in every other column it is a blank (the passes).
+    if (!reader.CopyToGrid(&m_grid, 0, 1, false, TReadExcel::TLineBreaks::Kept)) {
         // The table loaded before is gone from the grid: its name and the passes over it go too.
         m_unreadFile = fileName;
         m_fileName.clear();

@@ -140,6 +140,62 @@ bool PersonNamesMatch(std::string_view a, std::string_view b)
     return false;
 }
 
+void SeekItemMatchKeys(const TSeekItem& item, bool sought, std::vector<std::string>& keys)
+{
+    keys.clear();
+    std::string scope = std::to_string(item.kind) + ':';
+    if (item.kind == kKindKey || item.kind == kKindCylinder || item.kind == kKindGroup)
+        scope += std::to_string(item.keySystem);
+    else if (item.kind == kKindDoor)
+        scope += std::to_string(item.building);
+    scope += ':';
+    const auto add = [&](char comparison, std::string_view text) {
+        std::string key = scope;
+        key += comparison;
+        key += text;
+        keys.push_back(std::move(key));
+    };
+    if (!item.extId.empty())
+        add(kExtIdKey, item.extId);
+    if (item.name.empty())
+        return;
+    // A name taken with another external id names another record: the name keys carry the external id.
+    scope += item.extId;
+    scope += ':';
+    std::string joined;
+    TImportRecordIndex::appendJoinedKey(joined, {item.name, item.name2});
+    add(kExactKey, joined);
+    std::string upper, upper2;
+    seekUpperInto(upper, item.name);
+    seekUpperInto(upper2, item.name2);
+    joined.clear();
+    TImportRecordIndex::appendJoinedKey(joined, {upper, upper2});
+    add(kUpperKey, joined);
+    if (item.kind != kKindKey) {
+        std::string loose, loose2;
+        seekLooseOfUpperInto(loose, upper);
+        seekLooseOfUpperInto(loose2, upper2);
+        joined.clear();
+        TImportRecordIndex::appendJoinedKey(joined, {loose, loose2});
+        add(kLooseKey, joined);
+    }
+    if (item.kind != kKindPerson)
+        return;
+    const std::string person = seekPersonName(item.name);
+    add(kPersonKey, person);
+    const std::size_t comma = person.find(',');
+    if (!sought) {
+        if (comma != std::string::npos)
+            add(kPersonSwappedKey, seekSwapAround(person, comma));
+        return;
+    }
+    add(kPersonSwappedKey, person);
+    if (comma != std::string::npos)
+        add(kPersonKey, seekSwapAround(person, comma));
+    if (const std::size_t blank = person.find(' '); blank != std::string::npos)
+        add(kPersonKey, seekSwapAround(person, blank));
+}
+
 TImportRecordIndex& TSeekLookups::setOf(std::uint8_t kind, TScope scope, std::int32_t value)
 {
     for (const auto& set : m_sets)

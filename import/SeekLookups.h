@@ -15,6 +15,13 @@
 class TMiniDB;
 struct TSeekItem;
 
+// The keys by which the matching rules take an item for a record: those the record would be filed under (filed) or
+// those looked up for the item (sought), each led by the item's candidates (kind, locking system or building). An
+// item names the record of an earlier one when one of its sought keys is among the earlier one's filed keys. The
+// external id counts as well as the names; a name key of an item with an external id is marked with it, so that
+// items with different external ids are not taken for one.
+void SeekItemMatchKeys(const TSeekItem& item, bool sought, std::vector<std::string>& keys);
+
 class TSeekLookups
 {
 public:

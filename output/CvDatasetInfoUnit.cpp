@@ -7,8 +7,11 @@
 #include "output/PrintSettingsUnit.h"
 #include "tables/TableUnit.h"
 #include "shell/ProgramFiles.h"
+#include "store/TextHelpers.h"
+#include "tables/FieldCatalogue.h"
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -33,6 +36,14 @@ private:
     TPrintOrder* m_order;
 };
 
+// The column's value of the record; with remarkLines the remark keeps its line breaks.
+std::string valueOfRecord(const TTableCol* col, std::int32_t record, bool remarkLines)
+{
+    if (remarkLines && col->Field && col->Field->DBField == "(r)")
+        return RemarkLinesText(record);
+    return ColumnValueOfRecord(col, record);
+}
+
 } // namespace
 
 bool TDsInfoList::AddSelected(TDsInfoList* list, const TItemList* selection)
@@ -51,7 +62,7 @@ bool TDsInfoList::AddSelected(TDsInfoList* list, const TItemList* selection)
     return true;
 }
 
-TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols)
+TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, bool remarkLines)
 {
     if (!list || !cols)
         return nullptr;
@@ -66,7 +77,7 @@ TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols)
         TTableRow* row = table->GetRow(table->count());
         for (int c = 0; c < cols->count(); ++c)
             if (const TTableCol* col = cols->col(c); col && !col->Hidden)
-                addCell(row, info ? ColumnValueOfRecord(col, info->Id) : std::string(), col->RightAligned);
+                addCell(row, info ? valueOfRecord(col, info->Id, remarkLines) : std::string(), col->RightAligned);
     }
     return table.release();
 }
@@ -90,7 +101,8 @@ bool OutputDsInfoList(const TDsInfoList* list, const TTableCols* cols, TPrintOrd
 {
     if (!order)
         return false;
-    const std::unique_ptr<TTable> table(TableFromDsInfoList(list, cols));
+    // A spreadsheet cell holds the remark's lines as they are; a printed cell shows them on one line.
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(list, cols, !order->ExportFile.empty()));
     if (!table)
         return false;
     return OutputTable(table.get(), order, open);

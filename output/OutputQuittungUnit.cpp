@@ -14,6 +14,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "tables/TableUnit.h"
 #include "store/DataFileUnit.h"
+#include "store/ItemKinds.h"
 #include "store/KeyTypes.h"
 #include "store/RecordLookups.h"
 
@@ -480,7 +481,7 @@ void BuiltInListTemplate(std::string& text)
            "</html>";
 }
 
-void TemplateName(std::string& fileName, std::uint8_t /*recordKind*/, int transferKind, bool word, bool mustExist)
+void TemplateName(std::string& fileName, std::uint8_t recordKind, int transferKind, bool word, bool mustExist)
 {
     fileName.clear();
     const char* base = nullptr;
@@ -519,8 +520,16 @@ void TemplateName(std::string& fileName, std::uint8_t /*recordKind*/, int transf
     std::string programFolder = gPgmSet.programFolder;
     if (!programFolder.empty() && programFolder.back() != '/')
         programFolder += '/';
+    // The receipts of a cylinder name a cylinder: its own template where the folder has one.
+    const char* cylinderBase = recordKind != kKindCylinder              ? nullptr
+                               : transferKind == 2                      ? "IssueCylinder"
+                               : transferKind == 4 || transferKind == 5 ? "LostCylinder"
+                                                                        : nullptr;
     const auto fileIn = [&](const std::string& languageFolder) {
-        return programFolder + "System/Languages/" + languageFolder + "/Templates/" + base + extension;
+        const std::string templates = programFolder + "System/Languages/" + languageFolder + "/Templates/";
+        if (cylinderBase && fileExists(templates + cylinderBase + extension))
+            return templates + cylinderBase + extension;
+        return templates + base + extension;
     };
     fileName = fileIn(folder);
     if (!mustExist || fileExists(fileName))

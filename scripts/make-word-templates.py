@@ -16,7 +16,7 @@ import sys
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-TEMPLATES = ["IssueKey", "ReturnKey", "Lost", "ReturnOverview", "HandoverOverview"]
+TEMPLATES = ["IssueKey", "ReturnKey", "Lost", "ReturnOverview", "HandoverOverview", "IssueCylinder", "LostCylinder"]
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 

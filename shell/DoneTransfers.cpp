@@ -155,6 +155,29 @@ std::unique_ptr<TDoneTransfersList> CollectTransfersOfHolder(std::int64_t holder
     return list;
 }
 
+std::unique_ptr<TDoneTransfersList> DoneTransferOfHolding(TOwnerInfo& holding)
+{
+    if (holding.item == 0)
+        return nullptr;
+    auto list = std::make_unique<TDoneTransfersList>();
+    list->Holder = holding.holderId;
+    if (holding.guid.empty())
+        if (TMiniDB* db = openDatabase()) {
+            TWriteAccess access(*db);
+            if (access.held()) {
+                (void)db->reloadDB();
+                TUpdateBracket update(*db);
+                std::string guid;
+                if (AssignHoldingGuid(holding.item, holding.text, guid))
+                    holding.guid = guid;
+            } else {
+                ShowFileAccessBlockedMsg();
+            }
+        }
+    (void)list->AddTransfer(holding.item, strToGuid(holding.guid), {});
+    return list;
+}
+
 std::unique_ptr<TOwnerInfo> HoldingOfDoneTransfer(const TDoneTransfer& entry, std::int64_t holderFilter)
 {
     const std::string guid = guidToStr(entry.HoldingGuid);

@@ -67,6 +67,10 @@ public:
 // One entry per holding of the holder on the keys and key rings linked to it; with openOnly just the holdings that
 // carry no receipt PDF yet. Holdings without GUID get one first (under the write access). Null for holder 0.
 [[nodiscard]] std::unique_ptr<TDoneTransfersList> CollectTransfersOfHolder(std::int64_t holder, bool openOnly);
+// The list of one holding, for the receipt a page prints of it: the filed receipt is then recorded with the holding,
+// as one made at the handover is. A holding without GUID gets one first (under the write access), and the holding
+// passed carries it. Null for a holding of no item.
+[[nodiscard]] std::unique_ptr<TDoneTransfersList> DoneTransferOfHolding(TOwnerInfo& holding);
 // The entry's holding, detached from the key's list (only the filter's holder when given); null when gone.
 [[nodiscard]] std::unique_ptr<TOwnerInfo> HoldingOfDoneTransfer(const TDoneTransfer& entry, std::int64_t holderFilter);
 // Appends key, marking, cabinet and quantity of every source entry that has a key (the memorised returns).

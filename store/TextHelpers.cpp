@@ -45,6 +45,24 @@ std::int32_t IdFromText(std::string_view text)
     return recordtext::idOf(text);
 }
 
+std::string RemarkLinesText(std::int32_t record)
+{
+    if (!MainDB)
+        return {};
+    TStringList lines;
+    lines.setCommaText(MainDB->getField(record, "r"));
+    int count = lines.count();
+    while (count > 0 && !hasVisibleChar(lines[count - 1]))
+        --count;
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
 std::string RemarksOneLine(std::int32_t record)
 {
     if (!MainDB)

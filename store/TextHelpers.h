@@ -15,6 +15,8 @@ std::int32_t IdFromText(std::string_view text);
 
 // The remark lines ("r"), trimmed, non-empty ones joined by single blanks.
 std::string RemarksOneLine(std::int32_t record);
+// The remark lines ("r") as they are stored, joined by LF; trailing lines without a visible character left out.
+std::string RemarkLinesText(std::int32_t record);
 // Appends a line to the remark unless an equal line is there; an empty line is ignored.
 void AddRemarkLine(std::int32_t record, std::string_view line);
 // The text split at every "<BR>" (any case) as the comma text of its lines; trailing lines without a visible

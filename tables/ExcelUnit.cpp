@@ -532,7 +532,7 @@ std::string TReadExcel::cellText(int col, int row) const
     return static_cast<std::size_t>(col) < r.size() ? r[static_cast<std::size_t>(col)] : std::string();
 }
 
-bool TReadExcel::CopyToGrid(TGridCells* grid, int firstCol, int firstRow, bool pad) const
+bool TReadExcel::CopyToGrid(TGridCells* grid, int firstCol, int firstRow, bool pad, TLineBreaks lineBreaks) const
 {
     if (!Sheet || !grid)
         return false;
@@ -551,7 +551,10 @@ bool TReadExcel::CopyToGrid(TGridCells* grid, int firstCol, int firstRow, bool p
             std::string text = cellText(c, r);
             if (text.empty())
                 continue;
-            CleanCellText(text, ' ');
+            if (lineBreaks == TLineBreaks::Kept)
+                CleanCellTextKeepingLines(text);
+            else
+                CleanCellText(text, ' ');
             if (pad)
                 text = blankPlusTrimRight(text);
             grid->setCell(firstCol + c, firstRow + r, std::move(text));
@@ -663,6 +666,32 @@ void CleanCellText(std::string& text, char replacement)
         }
         text[i] = ' ';
     }
+}
+
+void CleanCellTextKeepingLines(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += '\n';
+        } else {
+            out += c == '\t' || c >= 32 ? text[i] : ' ';
+        }
+    }
+    text = std::move(out);
+}
+
+std::string CellTextOnOneLine(std::string_view text)
+{
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
 }
 
 std::string ColumnLetters(int column)

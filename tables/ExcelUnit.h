@@ -33,10 +33,14 @@ public:
     // False, leaving no sheet open, when the name is not a valid absolute file name or the file cannot be read as
     // a workbook; the reader stays usable for the next file.
     bool OpenFile(const std::string& fileName);
+    // How the line breaks of a cell come into the grid: as CleanCellText with a blank leaves them, or kept, each
+    // one LF (CleanCellTextKeepingLines), for a reader who decides per column what a line break is.
+    enum class TLineBreaks { Blank, Kept };
     // The sheet into the grid from column firstCol and row firstRow on: the grid grows to hold it, its cells from
-    // that corner on are emptied first, every text is cleaned (CleanCellText with a blank) and, with pad, put as
-    // one blank plus the text without trailing blanks. False without sheet or grid.
-    bool CopyToGrid(TGridCells* grid, int firstCol, int firstRow, bool pad) const;
+    // that corner on are emptied first, every text is cleaned (CleanCellText with a blank, or with the line breaks
+    // kept) and, with pad, put as one blank plus the text without trailing blanks. False without sheet or grid.
+    bool CopyToGrid(TGridCells* grid, int firstCol, int firstRow, bool pad,
+                    TLineBreaks lineBreaks = TLineBreaks::Blank) const;
     // One new row of the table's row class per sheet row, one text cell per sheet column, empty cells included.
     bool CopyToTable(TTable* table) const;
     // One line per sheet row, each cell text of every used column followed by a TAB; the list is not cleared.
@@ -82,6 +86,10 @@ std::string SpreadsheetFileFilter(std::string_view caption, std::string_view ext
 // TAB and characters from 32 up stay, so do CR LF and LF CR pairs; a lone CR or LF becomes the replacement, any
 // other control character a blank.
 void CleanCellText(std::string& text, char replacement);
+// As CleanCellText, but every line break (CR LF, a lone CR or a lone LF) becomes one LF.
+void CleanCellTextKeepingLines(std::string& text);
+// The cell text as one line: each LF a blank.
+std::string CellTextOnOneLine(std::string_view text);
 // The spreadsheet name of a column counted from 1: "A" ... "Z", "AA" ... "ZZ", "AAA" ...; empty below 1.
 std::string ColumnLetters(int column);
 

@@ -160,7 +160,7 @@ QVariant TImportGridModel::data(const QModelIndex& index, int role) const
     const int row = index.row(), col = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return qs(grid.cell(col, row));
+        return qs(CellTextOnOneLine(grid.cell(col, row))); // drawn in one line
     case Qt::BackgroundRole:
         if (row < m_model.firstDataRow())
             return QColor(0xF0, 0xF0, 0xF0);

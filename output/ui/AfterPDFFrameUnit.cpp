@@ -295,7 +295,7 @@ void TAfterPDFFrame::closeWith(int result)
     (void)showError("Err #384\rTAfterPDFFrame.WindowFrame = 0");
 }
 
-void TAfterPDFFrame::KeepBtnClick()
+TKeepResult TAfterPDFFrame::keep()
 {
     TPrintOrder* o = order();
     if (o && o->ResultIsTemporary) {
@@ -306,6 +306,12 @@ void TAfterPDFFrame::KeepBtnClick()
     const TKeepResult result = KeepResultFile(o);
     setEnabled(true);
     KeepBtn->setEnabled(true);
+    return result;
+}
+
+void TAfterPDFFrame::KeepBtnClick()
+{
+    const TKeepResult result = keep();
     if (result == TKeepResult::Kept || result == TKeepResult::Closed)
         closeWith(kModalOk);
 }
@@ -358,11 +364,17 @@ void TAfterPDFFrame::OpenFileBtnClick()
 void TAfterPDFFrame::CopyToBtnClick()
 {
     const TPrintOrder* o = order();
-    if (!o)
+    if (!o || !CopyResultTo(TPrintOrder::SignedOrResultFile(o), CopySuggestedName(o), false) || !o->ResultIsTemporary)
         return;
-    // A temporary document saved elsewhere needs nothing more of this window.
-    if (CopyResultTo(TPrintOrder::SignedOrResultFile(o), CopySuggestedName(o), false) && o->ResultIsTemporary)
-        closeWith(kModalOk);
+    // A temporary document saved elsewhere needs nothing more of this window. One that can be kept (a receipt) is
+    // kept as well, so that it is filed and recorded with its handovers as Keep does; where that fails the window
+    // stays, having said why.
+    if (!KeepBtn->isHidden()) {
+        const TKeepResult result = keep();
+        if (result == TKeepResult::NoTarget || result == TKeepResult::CopyFailed)
+            return;
+    }
+    closeWith(kModalOk);
 }
 
 void TAfterPDFFrame::DeleteBtnClick()

@@ -2,6 +2,7 @@
 // The window "Dokument speichern?" shown after a document was produced: keep the document (file it into the
 // documents folder), rename it, copy it elsewhere, open it or its folder again, or delete it. The steps themselves
 // are output/AfterPDFUnit; this is their window.
+#include "output/AfterPDFUnit.h"
 #include "shell/ui/ContentFrameUnit.h"
 
 #include <string>
@@ -57,6 +58,8 @@ private:
     TPrintOrder* order() const { return m_orderVar ? *m_orderVar : nullptr; }
     void applyLanguage();
     void closeWith(int result);
+    // Files the document as Keep does, the window disabled meanwhile.
+    TKeepResult keep();
     void layoutPanels();
 
     TPrintOrder** m_orderVar = nullptr;

@@ -2,6 +2,8 @@
 // the job and its answer comes back unchanged.
 #include "foundation/MsgDlgUnit.h"
 #include "frames/PrintService.h"
+#include "foundation/GuidText.h"
+#include "shell/DoneTransfers.h"
 #include "shell/MainCommands.h"
 #include "store/HolderLists.h"
 #include "shell/Services.h"
@@ -24,12 +26,12 @@ public:
     bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
     {
         lastRecord = static_cast<std::int32_t>(holding->item);
-        withList = done != nullptr;
+        list = std::move(done);
         return true;
     }
     int lists = 0;
     std::int32_t lastRecord = 0;
-    bool withList = true;
+    std::unique_ptr<TDoneTransfersList> list;
 };
 
 TEST(PrintService, WithoutAServiceThePagesSeeTheNoticeAndTheInstalledOneTakesTheJob)
@@ -38,6 +40,8 @@ TEST(PrintService, WithoutAServiceThePagesSeeTheNoticeAndTheInstalledOneTakesThe
     TScopedDialogHost scoped{&dialogs};
     TOwnerInfo holding;
     holding.item = 5;
+    holding.holderId = 9;
+    holding.guid = "{0B2E7C5A-1F3D-4E6B-9A8C-7D5E4F3A2B1C}";
     installService<IReceiptPrinting>(nullptr);
     EXPECT_EQ(RunPrintJob({}).outcome, TPrintOutcome::NotAvailable);
     EXPECT_FALSE(PrintHoldingReceipt(5, holding));
@@ -53,7 +57,12 @@ TEST(PrintService, WithoutAServiceThePagesSeeTheNoticeAndTheInstalledOneTakesThe
     EXPECT_EQ(result.pick.choiceTag, 7);
     EXPECT_TRUE(PrintHoldingReceipt(5, holding));
     EXPECT_EQ(service.lastRecord, 5) << "a copy of the holding";
-    EXPECT_FALSE(service.withList) << "a page's receipt carries no done list";
+    // The page's receipt carries its holding as the one done transfer, so that the receipt kept is recorded with it.
+    ASSERT_NE(service.list, nullptr);
+    ASSERT_EQ(service.list->count(), 1);
+    EXPECT_EQ(service.list->Holder, 9);
+    EXPECT_EQ(service.list->entry(0)->Key, 5);
+    EXPECT_EQ(guidToStr(service.list->entry(0)->HoldingGuid), guidToStr(strToGuid(holding.guid)));
     EXPECT_EQ(dialogs.requests().size(), 2u);
     installService<IReceiptPrinting>(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
 #include "store/ItemLockUnit.h"
+#include "store/KindWords.h"
 
 #include "ImportPassTestSupport.h"
 #include "support/LanguageTables.h"
@@ -99,6 +100,10 @@ TEST_F(ImportPassTest, ARemarkCellIsStoredAsTheFileWroteIt)
         {"\"Zimmer 12, 1. OG\"", {"Zimmer 12, 1. OG"}},
         {"eins<br> <BR>drei, \t vier<bR> <BR>", {"eins", " ", "drei, \t vier"}},
         {"\"Grüße; \"\"Ärger\"\"\"", {"Grüße; \"Ärger\""}},
+        // A line break typed in the cell starts a line too, however the file wrote it.
+        {"\"eins\nzwei\"", {"eins", "zwei"}},
+        {"\"eins\r\nzwei, drei\r\n\r\nvier\"", {"eins", "zwei, drei", "", "vier"}},
+        {"\"eins\rzwei<BR>drei\n\"", {"eins", "zwei", "drei"}},
     };
     for (const Case& c : cases) {
         write("persons.csv",
@@ -108,6 +113,20 @@ TEST_F(ImportPassTest, ARemarkCellIsStoredAsTheFileWroteIt)
         ASSERT_TRUE(RunImportPass(*model, false, false)) << c.csvCell;
         EXPECT_EQ(splitCommaText(db->getField(50, "r")), c.lines) << c.csvCell;
     }
+}
+
+// In a one-line field a line break of the cell is a blank, as it is drawn in the grid.
+TEST_F(ImportPassTest, ALineBreakInAOneLineFieldIsABlank)
+{
+    write("persons.csv", "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n\"Meier,\r\nHans\";\"Technik\nNord\";\"10\r01\";"
+                         "Haus A;\"a\nb\"\r\n");
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    model->options.removeUnlistedPersons = false;
+    ASSERT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(db->getField(50, "n"), "Hans Meier") << "found as Meier, Hans";
+    EXPECT_EQ(db->getField(50, "Abt"), "Technik Nord");
+    EXPECT_EQ(db->getField(50, "Nr"), "10 01");
+    EXPECT_EQ(splitCommaText(db->getField(50, "r")), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
@@ -250,6 +269,178 @@ TEST_F(ImportPassTest, PassShowsEveryFourthRowAndTellsTheWindowWhileItRuns)
     TPresenceMark bert(dataFile() + ".wpi", "bert@pc2");
     EXPECT_FALSE(RunImportPass(*model, false, false));
     EXPECT_TRUE(events.empty()) << testing::PrintToString(events);
+}
+
+// The fixture with the person's first and last name columns, which the catalogue has as values of the row.
+class PersonNameColumnsTest : public ImportPassTest
+{
+protected:
+    std::string extraFields() const override
+    {
+        return "5\tPerson\t0\tVorname\tpersname1\t\t\tvirtual\t167\r\n"
+               "5\tPerson\t0\tNachname\tpersname2\t\t\tvirtual\t168\r\n"
+               "5\tPerson\t0\texterne ID\textID\t\t\t\t179\r\n";
+    }
+
+    // Loads the table with the mapping (the fields' IDs, each followed by ";").
+    void load(const std::string& csv, const std::string& fields)
+    {
+        write("persons.csv", csv);
+        ASSERT_TRUE(model->loadProfile(write("persons.ipo", "DataFileName=persons.csv\r\nContainsColumnHeader=1\r\n"
+                                                            "PrimaryContentClass=5\r\nKeySystemID=0\r\nBuildingID=0\r\n"
+                                                            "Fields=" +
+                                                                fields + "\r\n"),
+                                       true, false));
+    }
+
+    std::string rowError(int row, const std::string& error) const
+    {
+        return importText1(22, std::to_string(row)) + "\r" + error;
+    }
+
+    // The boxes of that kind shown since the mark.
+    std::vector<std::string> boxesSince(std::size_t mark, TMsgDlgType kind) const
+    {
+        std::vector<std::string> texts;
+        for (std::size_t i = mark; i < dialogs.requests().size(); ++i)
+            if (dialogs.requests()[i].kind == kind)
+                texts.push_back(dialogs.requests()[i].text);
+        return texts;
+    }
+
+    // The persons the client holds beside the fixture's two.
+    std::vector<std::string> importedPersons() const
+    {
+        std::vector<std::string> names;
+        for (std::int32_t id = 52; id < 200; ++id)
+            if (db->kindOfId(id) == 5)
+                names.push_back(db->getField(id, "n") + " / " + db->getField(id, "Abt"));
+        return names;
+    }
+};
+
+// However the name is split into columns, each row's person is named whole: a first name column joins the name
+// column's last name, and a row naming no person is an error the check already shows.
+TEST_F(PersonNameColumnsTest, EveryMappingOfTheNameColumnsNamesThePersonWhole)
+{
+    struct Case {
+        const char* mapping;
+        std::string csv;
+        std::string fields;
+        std::vector<std::string> persons; // name / department
+        int rowWithoutName;               // 0: every row names its person
+    };
+    const std::string parts = "Müller;Hans;A\r\nSchmidt;Eva;B\r\nMeier;;C\r\n";
+    const std::vector<std::string> joined{"Müller, Hans / A", "Schmidt, Eva / B", "Meier / C"};
+    const std::vector<Case> cases{
+        {"Name + Vorname", "Name;Vorname;Abteilung\r\n" + parts, "166;167;169;", joined, 0},
+        {"Nachname + Vorname", "Nachname;Vorname;Abteilung\r\n" + parts, "168;167;169;", joined, 0},
+        {"Name alone", "Name;Abteilung\r\nMüller, Hans;A\r\nSchmidt, Eva;B\r\nMeier;C\r\n", "166;169;", joined, 0},
+        {"Vorname alone", "Vorname;Abteilung\r\nHans;A\r\nEva;B\r\n;C\r\n", "167;169;", {"Hans / A", "Eva / B"}, 4},
+        {"Name + Vorname, a row without either",
+         "Name;Vorname;Abteilung\r\nMüller;Hans;A\r\n;;B\r\n",
+         "166;167;169;",
+         {"Müller, Hans / A"},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapping);
+        TearDown();
+        SetUp();
+        load(c.csv, c.fields);
+        const std::size_t mark = dialogs.requests().size();
+        const std::vector<std::string> noErrors;
+        const std::vector<std::string> errors =
+            c.rowWithoutName == 0
+                ? noErrors
+                : std::vector<std::string>{rowError(c.rowWithoutName, importText1(40, ItemKindWord(5, false).Text))};
+        EXPECT_EQ(RunImportPass(*model, true, false), c.rowWithoutName == 0);
+        EXPECT_EQ(boxesSince(mark, TMsgDlgType::Error), errors);
+        EXPECT_TRUE(boxesSince(mark, TMsgDlgType::Warning).empty());
+        EXPECT_EQ(RunImportPass(*model, false, false), c.rowWithoutName == 0);
+        EXPECT_EQ(importedPersons(), c.persons);
+    }
+}
+
+// Rows the matching rules take for one person go into one record, and the check says which; rows of different
+// persons never do, however many.
+TEST_F(PersonNameColumnsTest, OnlyRowsTheMatchingRulesMakeOnePersonGoIntoOneAndTheCheckSaysSo)
+{
+    std::string csv = "Name;Vorname;Abteilung;Bemerkung\r\n";
+    for (int i = 1; i <= 11; ++i)
+        csv += "Name" + std::to_string(i) + ";Vorname" + std::to_string(i) + ";;Zeile " + std::to_string(i) + "\r\n";
+    load(csv, "166;167;169;172;");
+    std::size_t mark = dialogs.requests().size();
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_EQ(dialogs.requests().size(), mark);
+    ASSERT_TRUE(RunImportPass(*model, false, false));
+    for (int i = 1; i <= 11; ++i) {
+        const std::int32_t id = find(5, "Name" + std::to_string(i) + ", Vorname" + std::to_string(i));
+        ASSERT_NE(id, 0) << i;
+        EXPECT_EQ(splitCommaText(db->getField(id, "r")), std::vector<std::string>{"Zeile " + std::to_string(i)});
+    }
+
+    // Row 4 is row 2's person in other letters; row 5 is the stored Hans Meier, whom only one row names.
+    TearDown();
+    SetUp();
+    load("Name;Vorname;Abteilung\r\nMüller;Hans;A\r\nSchmidt;Eva;B\r\nMÜLLER;hans;C\r\nMeier;Hans;D\r\n",
+         "166;167;169;");
+    std::string note = importText1(41, "4");
+    lngReplacePlaceholder(note, "%2", "2");
+    lngReplacePlaceholder(note, "%3", ItemKindWord(5, false).Text + " \"MÜLLER, hans\"");
+    for (const bool checkOnly : {true, false}) {
+        mark = dialogs.requests().size();
+        EXPECT_TRUE(RunImportPass(*model, checkOnly, false));
+        EXPECT_EQ(boxesSince(mark, TMsgDlgType::Warning),
+                  checkOnly ? std::vector<std::string>{note} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(importedPersons(), (std::vector<std::string>{"Müller, Hans / C", "Schmidt, Eva / B"}));
+    EXPECT_EQ(db->getField(50, "Abt"), "D");
+}
+
+// A name or an external id is stored as the cell gives it, whatever its length in characters; one longer than a
+// record takes is refused with a row error naming the row, the column and the limit, and nothing of it is cut.
+TEST_F(PersonNameColumnsTest, ANameIsStoredWholeOrRefusedWithItsRowAndLimit)
+{
+    struct Case {
+        const char* what;
+        std::string header;
+        std::string cells;
+        std::string fields;
+        std::string stored;  // the person's name, when the row imports
+        std::string refused; // else the row's error after "Fehler in Zeile 2"
+    };
+    const auto tooLong = [](const std::string& column, std::size_t chars, std::size_t limit) {
+        std::string text = importText1(38, column);
+        lngReplacePlaceholder(text, "%2", std::to_string(chars));
+        lngReplacePlaceholder(text, "%3", std::to_string(limit));
+        return text;
+    };
+    std::string umlauts;
+    for (int i = 0; i < 200; ++i)
+        umlauts += "ä";
+    const std::string a199(199, 'a');
+    const std::vector<Case> cases{
+        {"200 characters", "Name", std::string(200, 'n'), "166;", std::string(200, 'n'), ""},
+        {"200 umlauts, 400 bytes", "Name", umlauts, "166;", umlauts, ""},
+        {"201 characters", "Name", std::string(201, 'n'), "166;", "", tooLong("Name", 201, 200)},
+        {"joined from its parts", "Name;Vorname", a199 + ";Eva", "166;167;", "", tooLong(importText(39), 204, 200)},
+        {"an external id of 64", "Name;externe ID", "Eva;" + std::string(64, 'x'), "166;179;", "",
+         tooLong("externe ID", 64, 63)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        load(c.header + "\r\n" + c.cells + "\r\n", c.fields);
+        const std::size_t mark = dialogs.requests().size();
+        const bool imports = c.refused.empty();
+        EXPECT_EQ(RunImportPass(*model, true, false), imports);
+        EXPECT_EQ(boxesSince(mark, TMsgDlgType::Error),
+                  imports ? std::vector<std::string>{} : std::vector<std::string>{rowError(2, c.refused)});
+        EXPECT_EQ(RunImportPass(*model, false, false), imports);
+        EXPECT_EQ(importedPersons(), imports ? std::vector<std::string>{c.stored + " / "} : std::vector<std::string>{});
+    }
 }
 
 } // namespace

@@ -298,6 +298,44 @@ TEST_F(TemplateFiles, NamesByKindAndLanguage)
     }
 }
 
+// The standard receipt of a cylinder's issue, loss or damage names the cylinder, in both languages, as Word and as
+// HTML; a key's receipts are those they were.
+TEST(ShippedReceiptTemplates, ACylindersReceiptNamesTheCylinder)
+{
+    const std::string saved = gPgmSet.programFolder;
+    gPgmSet.programFolder = std::string(CLAVORA_SOURCE_DIR) + "/data/";
+    struct Case {
+        TLngId language;
+        std::uint8_t kind;
+        int transfer;
+        const char* heading;
+        const char* file;
+    };
+    const std::vector<Case> cases{
+        {lngGerman, 6, 5, "<h1>Zylinderverlust / Beschädigung</h1>", "de/Templates/LostCylinder"},
+        {lngGerman, 6, 4, "<h1>Zylinderverlust / Beschädigung</h1>", "de/Templates/LostCylinder"},
+        {lngEnglish, 6, 5, "<h1>Cylinder lost / damaged</h1>", "en/Templates/LostCylinder"},
+        {lngGerman, 6, 2, "<h1>Zylinderausgabe</h1>", "de/Templates/IssueCylinder"},
+        {lngEnglish, 6, 2, "<h1>Cylinder issue</h1>", "en/Templates/IssueCylinder"},
+        {lngGerman, 4, 5, "<h1>Schlüsselverlust / Beschädigung</h1>", "de/Templates/Lost"},
+        {lngEnglish, 4, 5, "<h1>Key lost / damaged</h1>", "en/Templates/Lost"},
+        {lngEnglish, 4, 2, "<h1>Key issue</h1>", "en/Templates/IssueKey"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LanguageScope scope(c.language);
+        std::string text;
+        LoadDefaultTemplateText(text, c.kind, c.transfer);
+        EXPECT_NE(text.find(c.heading), std::string::npos);
+        EXPECT_EQ(text.find(c.kind == 6 ? "Schlüssel<" : "Zylinder"), std::string::npos);
+        EXPECT_EQ(text.find(c.kind == 6 ? ">Key<" : "Cylinder"), std::string::npos);
+        std::string word;
+        TemplateName(word, c.kind, c.transfer, true, true);
+        EXPECT_EQ(word, gPgmSet.programFolder + "System/Languages/" + c.file + ".docx");
+    }
+    gPgmSet.programFolder = saved;
+}
+
 TEST_F(TemplateFiles, MustExistFallsBackToEnglish)
 {
     LanguageScope german(lngGerman);

@@ -697,6 +697,10 @@ INSTANTIATE_TEST_SUITE_P(WordDoc, ShippedWordTemplates,
                              {"en", "Lost", "Key lost / damaged", false},
                              {"en", "ReturnOverview", "Overview of returned keys", true},
                              {"en", "HandoverOverview", "Overview of issued keys", true},
+                             {"de", "IssueCylinder", "Zylinderausgabe", false},
+                             {"de", "LostCylinder", "Zylinderverlust / Beschädigung", false},
+                             {"en", "IssueCylinder", "Cylinder issue", false},
+                             {"en", "LostCylinder", "Cylinder lost / damaged", false},
                          }));
 
 // The loss receipt's two signature captions stand one below the other: no table row holds both.

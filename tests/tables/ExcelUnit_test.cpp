@@ -106,6 +106,27 @@ TEST(SpreadsheetNames, CleanCellText)
     }
 }
 
+// Kept line breaks: each break, however the file wrote it, is one LF; other control characters are blanks as above.
+TEST(SpreadsheetNames, CleanCellTextKeepingLines)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {{"a\r\nb", "a\nb"},
+                                                                    {"a\nb", "a\nb"},
+                                                                    {"a\rb", "a\nb"},
+                                                                    {"a\r\n\nb", "a\n\nb"},
+                                                                    {"a\n\rb", "a\n\nb"},
+                                                                    {"a\r\rb", "a\n\nb"},
+                                                                    {"a\fb\t", "a b\t"},
+                                                                    {"\x01x\x1f", " x "},
+                                                                    {"\xC3\xBC\r\n", "\xC3\xBC\n"},
+                                                                    {"", ""}};
+    for (auto [text, kept] : cases) {
+        const std::string original = text;
+        CleanCellTextKeepingLines(text);
+        EXPECT_EQ(text, kept) << original;
+    }
+    EXPECT_EQ(CellTextOnOneLine("Technik\nNord\n"), "Technik Nord ");
+}
+
 // Numbers only where the sheet shows them back as the same text; dates only as "dd.mm.yyyy" of a real day.
 TEST(SpreadsheetNames, ValueKindOfWrittenTexts)
 {
@@ -455,6 +476,12 @@ TEST(SpreadsheetRead, CopyToGridOffsetPaddingAndEmptying)
     EXPECT_EQ(small.colCount(), 4);
     EXPECT_EQ(small.rowCount(), 6);
     EXPECT_EQ(small.cell(3, 4), "x y  ");
+
+    // With the line breaks kept, each is one LF in the grid.
+    TGridCells kept(1, 1, 0, 0);
+    ASSERT_TRUE(reader.CopyToGrid(&kept, 0, 0, false, TReadExcel::TLineBreaks::Kept));
+    EXPECT_EQ(kept.rowTexts(0), (std::vector<std::string>{"eins", "a\nb"}));
+    EXPECT_EQ(kept.rowTexts(1), (std::vector<std::string>{"a\nb", "x y  "}));
 
     TReadExcel closed;
     EXPECT_FALSE(closed.CopyToGrid(&grid, 0, 0, true));

@@ -41,7 +41,7 @@ const std::vector<TKindLayout>& layouts()
     return all;
 }
 
-// Names and one-line remarks as a clerk types them on the pages.
+// Names and remarks as a clerk types them on the pages.
 struct TTyped {
     std::string name;
     std::string memo;
@@ -55,6 +55,9 @@ std::vector<TTyped> typedRecords()
         {"Tür <BR> Süd", "Fach 3, oben \"links\"; Schlüssel\tim Tresor"},
         {"Größe \"XL\", grün", "Ärger; \"Übergabe\", später"},
         {"Weiß  Jörg", std::string(290, 'x') + " Ende\"," + "äöü"},
+        // A remark of several lines comes back as the same lines, an empty one between them included.
+        {"Mehrzeilig", "erste Zeile\nzweite, mit Komma\n\nvierte nach \"einer\" Leerzeile"},
+        {"Zwei Zeilen", "Schloss klemmt\n  Tür 3 (Süd)"},
     };
 }
 
@@ -160,6 +163,6 @@ TEST_P(RemarkRoundTrip, AnExportedListImportedIntoAnEmptyClientShowsTheSameTexts
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RemarkRoundTrip, ::testing::Values("xlsx", "csv"));
+INSTANTIATE_TEST_SUITE_P(Formats, RemarkRoundTrip, ::testing::Values("xlsx", "ods", "csv"));
 
 } // namespace

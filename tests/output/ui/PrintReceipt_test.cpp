@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ protected:
     }
     void TearDown() override
     {
+        setPdfSaveChooser(nullptr);
         setAfterPdfWindow(nullptr);
         setPrintOwnerForm(nullptr);
         delete form.data();
@@ -199,6 +201,44 @@ TEST_F(PrintReceiptTest, OkThenKeepFilesThePdfAndRecordsItWithTheHolding)
     const auto lines = historyLines(2025);
     ASSERT_EQ(lines.size(), linesBefore + 1);
     EXPECT_EQ(itemsOf(lines.back())["a"], "Pdf");
+}
+
+// The receipt a page prints of a holding ("Create single receipt ...") is found again once kept, by Keep or by Save
+// as: the holding carries it, as the one made at the handover does; Save as also leaves the copy where it was asked.
+TEST_F(PrintReceiptTest, AReceiptOfAPageKeptOrSavedAsIsRecordedWithItsHolding)
+{
+    const std::string copyTo = temp.path().string() + "/elsewhere/Quittung.pdf";
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save as" : "Keep");
+        if (saveAs) {
+            setPdfSaveChooser([&copyTo](const std::string&) { return copyTo; });
+            setAfterPdfWindow([this](TPrintOrder*& order) {
+                ++afterPdfWindows;
+                auto* frame = new TAfterPDFFrame(form);
+                whenDialogRuns(form, [frame](TWindowFrame*) { frame->CopyToBtnClick(); });
+                (void)frame->Execute(form, order);
+                delete frame;
+            });
+        }
+        auto holding = issuedHolding(nullptr);
+        ASSERT_TRUE(holding);
+        auto done = DoneTransferOfHolding(*holding);
+        whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+        EXPECT_TRUE(PrintSingleReceipt(std::move(holding), std::move(done)));
+
+        auto reread = reopened();
+        MainDB = reread.get();
+        auto holdings = LoadHoldersOf(K, 0, true);
+        MainDB = &db;
+        const TOwnerInfo* h = holdings->findByGuid(guid);
+        ASSERT_NE(h, nullptr);
+        EXPECT_FALSE(h->receiptGuid.empty());
+        const auto filed = pdfsIn(documents + "/2025");
+        EXPECT_TRUE(std::any_of(filed.begin(), filed.end(), [&h](const std::string& file) {
+            return file.find(h->receiptGuid) != std::string::npos;
+        })) << testing::PrintToString(filed);
+        EXPECT_EQ(std::filesystem::exists(copyTo), saveAs);
+    }
 }
 
 TEST_F(PrintReceiptTest, AHolderWithoutNameGetsTheDisabledCheckedOptionAndNoSpreadsheetNorFieldList)
