@@ -1,5 +1,7 @@
 #include "store/HistoryUnit.h"
 
+#include "store/CoreLogs.h"
+
 #include "foundation/CommaText.h"
 #include "foundation/DateClock.h"
 #include "foundation/ErrorUnit.h"
@@ -10,6 +12,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
 #include "store/HistoryJournal.h"
 #include "store/HistoryPrivate.h"
 #include "store/MiniDBGuards.h"
@@ -146,6 +149,16 @@ void HistoryUnitShutdown()
     if (!gHistoryLog)
         return;
     gHistoryLog->flushAll(true, true);
+    // Lines that neither their log nor the journal took are gone with the process: the error log keeps them as they
+    // would have stood in their file, so that they can be added by hand.
+    if (!gHistoryLog->disabled())
+        for (int i = 0; i < gHistoryLog->count(); ++i) {
+            const TLogFile* file = gHistoryLog->file(i);
+            if (file->bufferedBytes() == 0)
+                continue;
+            for (const std::string& line : file->bufferedLines())
+                LogError("History line not written (lost): " + file->fileName(), line);
+        }
     // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
     setSandboxHistoryBackup({});
     gHistoryLog = nullptr;
