@@ -125,10 +125,10 @@ TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
     EXPECT_EQ(boxes(TMsgDlgType::Warning), std::vector<std::string>{importText(33)});
 }
 
-// A row's error box is left by Escape or its close button (Cancel): at the second of many rows nothing more is shown.
-// The check pass ends there and says so once; the import pass, whose boxes wait for the write access to be given
-// back, shows no more of them and says how many were left out, and what it imported and saved, in the user's
-// language.
+// A row's error box is left by Escape or its close button (Cancel): at the second of many rows nothing more is shown,
+// and the work goes on. The check pass checks every row and says once how many boxes were left out; the import
+// pass, whose boxes wait for the write access to be given back, says it with what it imported and saved, in the
+// user's language.
 TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
 {
     // 30 rows naming an unknown building fail; the 15 between them import.
@@ -143,7 +143,7 @@ TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
         std::string lastBox;
     };
     const std::vector<Case> cases{
-        {true, lngGerman, CheckFailedAtRowText(3)},
+        {true, lngGerman, "Nach 2 von 30 Meldungen abgebrochen: die übrigen werden nicht angezeigt."},
         {false, lngGerman,
          "Nach 2 von 30 Meldungen abgebrochen: die übrigen werden nicht angezeigt.\r"
          "Zeilen importiert und gespeichert: 15; nicht importiert: 30."},
