@@ -68,6 +68,27 @@ TEST_F(KeySystemNamesTest, ABlankedNameStillInUseComesBackWithANotice)
     EXPECT_EQ(stored(), "Nord,Süd");
 }
 
+// Every used name blanked gives its own notice: left on the second (Escape, the close button), no more are shown,
+// that is said once, and every name still comes back and is stored.
+TEST_F(KeySystemNamesTest, NoticesOfNamesStillInUseCanBeLeftAndTheNamesComeBackAllTheSame)
+{
+    TKeySystemNames first = namesWith({{1, "Nord"}, {2, "Süd"}, {3, "Ost"}, {4, "West"}});
+    ASSERT_EQ(TKeySystemsSave::Saved, SaveKeySystemNamesFrom(first));
+    for (int slot = 1; slot <= 4; ++slot)
+        inSystem(4, "K" + std::to_string(slot), slot);
+    db.flushCacheAndSaveDB();
+    TKeySystemNames names = namesWith({});
+    dialogs.answer(mrOk);
+    dialogs.answer(mrCancel); // the box's hidden Escape answer
+    ASSERT_EQ(TKeySystemsSave::Saved, SaveKeySystemNamesFrom(names));
+    const auto notices = boxes(TMsgDlgType::Information);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[1], "Schließanlage Süd wird noch verwendet\rund muss einen Namen behalten.");
+    EXPECT_EQ(notices[2], "Nach 2 von 4 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
+    EXPECT_EQ(names[3], "West");
+    EXPECT_EQ(stored(), "Nord,Süd,Ost,West");
+}
+
 TEST_F(KeySystemNamesTest, ClearingTheLastUnusedNameShortensTheStoredValue)
 {
     TKeySystemNames first = namesWith({{1, "Nord"}, {4, "Ost"}});
