@@ -52,8 +52,7 @@ class TCloseWatch : public QObject
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && watched->isWindowType() && isWorkingWindow(watched) &&
-            isWorkingWindowKind(*static_cast<QWindow*>(watched)))
+        if (event->type() == QEvent::Close && isRunningLoopWindow(*watched))
             (void)stopRunningLoops();
         return QObject::eventFilter(watched, event);
     }
@@ -183,6 +182,12 @@ void sayLeftNoteOnce(const std::string& note, const std::function<void(const std
             return;
         }
     show(note);
+}
+
+bool isRunningLoopWindow(const QObject& window)
+{
+    return loopRunning() && window.isWindowType() && isWorkingWindow(&window) &&
+           isWorkingWindowKind(static_cast<const QWindow&>(window));
 }
 
 void markAnsweringWindow(QObject& window)

@@ -88,6 +88,8 @@ std::string runningLoopOutcome();
 // Says the note that the notices were left once for the running loops: the first time, show is called with it (or
 // a run that keeps it takes it, see keepLeftNote); later times nothing. Outside a loop, always shown.
 void sayLeftNoteOnce(const std::string& note, const std::function<void(const std::string&)>& show);
+// Whether a loop runs and window is one it works in (see TLoopRun): the user closing it stops the loop.
+bool isRunningLoopWindow(const QObject& window);
 // The window of a box whose answer is read once it closes: its closing stops no loop, its answer does (a Cancel, see
 // showDialogRequest), so that Yes, No or OK go on with the loop.
 void markAnsweringWindow(QObject& window);

@@ -339,4 +339,41 @@ TEST(LoopRun, OnlyTheUserClosingTheWorkingWindowStopsTheRun)
     EXPECT_TRUE(run.stopped()) << "the user closed the window the run works in";
 }
 
+// The close button of the window a run works in, pressed while one of the run's questions stands over it (the window
+// system's request, which the toolkit would drop for a window a box blocks): the run stops, the question is left as
+// by Escape, and the window's close goes through. A window opened meanwhile, or a close outside a run, leaves the
+// question standing.
+TEST(LoopRun, TheWorkingWindowsCloseWhileAQuestionIsOpenStopsTheRun)
+{
+    TQtDialogHost qt;
+    const TScopedDialogHost scope(&qt);
+    QDialog working;
+    working.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&working));
+    const auto answerOk = [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(leaveBoxesForClosing(*working.windowHandle())) << "no run";
+        answerOk();
+    });
+    EXPECT_EQ(askOkCancel("Zeile 2: Person anlegen?"), mrOk);
+
+    const TLoopRun run;
+    QWidget helper;
+    helper.show();
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(leaveBoxesForClosing(*helper.windowHandle())) << "a window opened meanwhile";
+        EXPECT_NE(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(leaveBoxesForClosing(*working.windowHandle()));
+    });
+    EXPECT_EQ(askOkCancel("Zeile 3: Person anlegen?"), mrCancel);
+    EXPECT_TRUE(run.stopped());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    working.windowHandle()->close(); // the request, let through now
+    EXPECT_FALSE(working.isVisible());
+}
+
 } // namespace
