@@ -277,6 +277,17 @@ int rowsShowingText(const TImportPassContext& context)
     return rows;
 }
 
+// The data rows before row that show anything the pass reads.
+int rowsShowingTextBefore(const TImportPassContext& context, int row)
+{
+    const TRepeatLayout layout = repeatLayout(context.model);
+    int rows = 0;
+    for (int r = context.model.firstDataRow(); r < row && r < context.model.grid().rowCount(); ++r)
+        if (rowShowsText(context, layout, r))
+            ++rows;
+    return rows;
+}
+
 // What the pass imported and saved, and how many of its rows not.
 std::string importedRowsText(const TImportPassContext& context)
 {
@@ -527,15 +538,18 @@ bool reportPassOutcome(TImportPassContext& context, TLoopRun& loop, bool failed)
         return leftNote.empty() ? text : leftNote + "\r" + text;
     };
     if (context.stoppedAtRow > 0) {
-        // Said once, whichever way the user stopped the pass. Where rows put off were left unbooked, or the stop
-        // came at one, "the rows before are imported" would not hold: the counts say what was saved.
+        // Said once, whichever way the user stopped the pass. Where a row before it failed, rows put off were left
+        // unbooked or the stop came at one, "the rows before are imported" would not hold: the counts say what was
+        // saved.
+        const bool rowsBeforeImported = !context.notSaved && !context.stopLeftRowsBehind &&
+                                        context.rowsImported >= rowsShowingTextBefore(context, context.stoppedAtRow);
         std::string text;
         if (context.checkOnly)
             text = CheckFailedAtRowText(context.stoppedAtRow);
-        else if (context.stopLeftRowsBehind)
-            text = importedRowsText(context);
-        else
+        else if (rowsBeforeImported)
             text = importText1(35, std::to_string(context.stoppedAtRow));
+        else
+            text = importedRowsText(context);
         model.passFailures.push_back(text);
         if (!quiet)
             showError(withNote(text));

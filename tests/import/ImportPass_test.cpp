@@ -1,5 +1,6 @@
 #include "foundation/CommaText.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
@@ -178,6 +179,35 @@ TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
         EXPECT_EQ(find(5, "Person 2") != 0, !c.checkOnly);
         EXPECT_EQ(find(5, "Person 3"), 0);
     }
+}
+
+// The wait panel's Cancel at row 20 of an import whose failing rows' boxes wait for the write access: none of them
+// is shown after the Cancel, and one box says what the pass imported and saved; "the rows before are imported"
+// would not hold, as rows before failed.
+TEST_F(ImportPassTest, APassCancelledWithRowsFailedBeforeSaysWhatItSaved)
+{
+    std::string csv = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
+    for (int i = 0; i < 45; ++i)
+        csv += "Person " + std::to_string(i) + ";;;" +
+               (i % 3 == 2 ? std::string("Haus A") : "Haus " + std::to_string(i)) + ";\r\n";
+    write("persons.csv", csv);
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    model->options.createBuildings = false;
+    model->seams.progress = [this](int) {
+        if (model->grid().row() == 20)
+            (void)stopRunningLoops(); // the wait panel's Cancel
+    };
+    const std::size_t before = dialogs.requests().size();
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    std::vector<std::string> shown;
+    for (std::size_t i = before; i < dialogs.requests().size(); ++i)
+        shown.push_back(dialogs.requests()[i].text);
+    // The warning that unlisted persons were kept (rows failed) tells of another thing, and stays.
+    EXPECT_EQ(shown, (std::vector<std::string>{importText(33),
+                                               "Zeilen importiert und gespeichert: 6; nicht importiert: 39."}));
+    EXPECT_EQ(model->passFailures.back(), shown.back());
+    EXPECT_NE(find(5, "Person 17"), 0);
+    EXPECT_EQ(find(5, "Person 20"), 0);
 }
 
 // A failed pass leaves no person marked as listed: the next pass, whose list lacks Hans Meier, removes him.
