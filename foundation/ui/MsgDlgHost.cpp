@@ -152,8 +152,9 @@ TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
         if (b.modalResult == escapeResult)
             box.setEscapeButton(button);
     }
-    // A box that only informs, inside a long loop (one per row): Escape and its close button leave the loop, as
-    // Cancel does on a row's question. It keeps its one visible button.
+    // A box that only informs, inside a long loop (one per row): Escape and its close button leave the loop's
+    // notices, so that the rest are not shown; the work goes on (see showDialogRequest). It keeps its one visible
+    // button.
     if (loopRunning() && request.buttons.size() == 1 && request.buttons.front().modalResult != mrCancel) {
         QAbstractButton* leave = box.addButton(QMessageBox::Cancel);
         leave->setObjectName(QStringLiteral("msgDlgLeaveLoop"));
