@@ -93,15 +93,20 @@ bool CheckKeySystemNames(TKeySystemNames& names)
         }
     }
     // One box per name given back, up to all 500: left on one (Escape, its close button), the rest are not shown,
-    // and that is said once. The names are given back all the same.
+    // and that is said once. The names are given back all the same. The user closing the editor meanwhile wants out:
+    // nothing is stored then.
     const TLoopRun notices;
     for (std::size_t i = 0; i < stillUsed.size(); ++i) {
-        if (notices.noticesLeft() || notices.stopped()) {
+        if (notices.stopped())
+            return false;
+        if (notices.noticesLeft()) {
             tellBoxesLeft(i, stillUsed.size());
             break;
         }
         (void)showInfo(stillUsed[i]);
     }
+    if (notices.stopped())
+        return false;
     std::vector<std::string> upper(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         upper[i] = upperCaseQuick(names[i]);

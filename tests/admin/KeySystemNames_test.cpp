@@ -3,6 +3,7 @@
 #include "AdminFixture.h"
 
 #include "admin/KeySystemsFormUnit.h"
+#include "foundation/LoopRun.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBTexts.h"
@@ -87,6 +88,32 @@ TEST_F(KeySystemNamesTest, NoticesOfNamesStillInUseCanBeLeftAndTheNamesComeBackA
     EXPECT_EQ(notices[2], "Nach 2 von 4 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
     EXPECT_EQ(names[3], "West");
     EXPECT_EQ(stored(), "Nord,Süd,Ost,West");
+}
+
+// The editor closed by the user while those notices stand (its close button stops the notices' run): the rest are
+// not shown and nothing is stored.
+TEST_F(KeySystemNamesTest, ClosingTheEditorWhileItsNoticesStandStoresNothing)
+{
+    TKeySystemNames first = namesWith({{1, "Nord"}, {2, "Süd"}, {3, "Ost"}});
+    ASSERT_EQ(TKeySystemsSave::Saved, SaveKeySystemNamesFrom(first));
+    for (int slot = 1; slot <= 3; ++slot)
+        inSystem(4, "K" + std::to_string(slot), slot);
+    db.flushCacheAndSaveDB();
+    const std::string before = stored();
+    struct TClosingOnTheSecond : IDialogHost {
+        int shown = 0;
+        TDialogAnswer execute(const TDialogRequest&) override
+        {
+            if (++shown == 2)
+                (void)stopRunningLoops();
+            return {mrOk, {}, false};
+        }
+    } closing;
+    const TScopedDialogHost scope(&closing);
+    TKeySystemNames names = namesWith({{3, "Ost"}});
+    EXPECT_EQ(SaveKeySystemNamesFrom(names), TKeySystemsSave::NotValid);
+    EXPECT_EQ(closing.shown, 2);
+    EXPECT_EQ(stored(), before);
 }
 
 TEST_F(KeySystemNamesTest, ClearingTheLastUnusedNameShortensTheStoredValue)
