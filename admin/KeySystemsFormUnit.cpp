@@ -1,6 +1,7 @@
 #include "admin/KeySystemsFormUnit.h"
 
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
@@ -16,6 +17,7 @@
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -81,14 +83,30 @@ bool CheckKeySystemNames(TKeySystemNames& names)
     TItemList active;
     if (MainDB)
         MainDB->listAllIds(active, true);
+    std::vector<std::string> stillUsed;
     for (int slot = 1; slot <= kKeySystemNameSlots; ++slot) {
         std::string& name = names[static_cast<std::size_t>(slot - 1)];
         name = trimmed(name);
         if (name.empty() && !slotName(slot).empty() && KeySystemInUse(slot, &active)) {
             name = slotName(slot);
-            (void)showInfo(texts().text1(kTextStillUsed, name));
+            stillUsed.push_back(texts().text1(kTextStillUsed, name));
         }
     }
+    // One box per name given back, up to all 500: left on one (Escape, its close button), the rest are not shown,
+    // and that is said once. The names are given back all the same. The user closing the editor meanwhile wants out:
+    // nothing is stored then.
+    const TLoopRun notices;
+    for (std::size_t i = 0; i < stillUsed.size(); ++i) {
+        if (notices.stopped())
+            return false;
+        if (notices.noticesLeft()) {
+            tellBoxesLeft(i, stillUsed.size());
+            break;
+        }
+        (void)showInfo(stillUsed[i]);
+    }
+    if (notices.stopped())
+        return false;
     std::vector<std::string> upper(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         upper[i] = upperCaseQuick(names[i]);

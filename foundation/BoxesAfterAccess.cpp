@@ -18,10 +18,11 @@ TBoxesAfterAccess::~TBoxesAfterAccess()
         return;
     }
     // The notices of a long step (one per new door or cylinder) are a loop of their own: left on one (Escape, its
-    // close button), none of the rest is shown, and that is said once.
+    // close button), none of the rest is shown, and that is said once; left in an earlier step of the same work,
+    // none is shown. The work goes on.
     const TLoopRun notices;
     for (std::size_t i = 0; i < m_waiting.size(); ++i) {
-        if (notices.stopped()) {
+        if (notices.stopped() || notices.noticesLeft()) {
             tellBoxesLeft(i, m_waiting.size());
             break;
         }

@@ -64,16 +64,20 @@ bool ownRecord(const THolds& h, std::int32_t id)
 }
 
 // Shows the boxes held back, once nothing holds them any more; a box shown may hold back new ones. Inside a long
-// loop they are the loop's own (one per row): once the user leaves it (Escape or the close button on one of them, a
-// wait panel's Cancel), the rest are not shown, and that is said once.
+// loop they are the loop's own (one per row): once the user leaves them (Escape or the close button on one of them,
+// Cancel on a question among them), the rest are not shown, and that is said once. Held back by a run the user
+// already stopped, none is shown: the run's own account of what it did says it all.
 void showWaitingBoxes()
 {
     // Nothing waiting is the common case: it asks nothing of the held locks, which a long lock list makes dear.
     while (!holds().waiting.empty() && !boxesMustWait()) {
         std::vector<std::function<void()>> boxes = std::move(holds().waiting);
         holds().waiting.clear();
+        const bool stoppedBefore = runningLoopStopped();
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            if (runningLoopStopped()) {
+            if (stoppedBefore)
+                break;
+            if (runningLoopStopped() || runningNoticesLeft()) {
                 tellBoxesLeft(i, boxes.size());
                 break;
             }
@@ -122,7 +126,9 @@ bool boxesMustWait()
 void showWhenLocksFree(std::function<void()> show)
 {
     if (!boxesMustWait()) {
-        show();
+        // One of many of a loop's boxes: once the user left them, the rest are passed over.
+        if (!skipLeftNotice())
+            show();
         return;
     }
     holds().waiting.push_back(std::move(show));

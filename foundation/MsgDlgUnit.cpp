@@ -113,14 +113,27 @@ TDialogAnswer shown(const TDialogRequest& request)
 
 // Every box goes through here: inside a long loop, a box left by Cancel (or closed, where it offers Cancel) stops the
 // loop, so that no loop can ask its question again row after row. A box that only informs answers Cancel when the
-// user leaves it by Escape or its close button inside a loop (the dialog host sees to it): its OK goes on.
+// user leaves it by Escape or its close button inside a loop (the dialog host sees to it): that ends the loop's
+// notices, not its work, and the box answers its one button as the work expects.
 TDialogAnswer showDialogRequest(const TDialogRequest& request)
 {
-    const TDialogAnswer answer = shown(request);
+    TDialogAnswer answer = shown(request);
+    if (!loopRunning())
+        return answer;
     const bool offersCancel = std::any_of(request.buttons.begin(), request.buttons.end(),
                                           [](const TDialogButton& b) { return b.modalResult == mrCancel; });
-    if (loopRunning() && (answer.modalResult == mrCancel || (answer.modalResult == mrNone && offersCancel)))
+    const bool onlyInforms = request.buttons.size() == 1 && !offersCancel;
+    if (onlyInforms || noticeOnly())
+        countNoticeShown();
+    if (onlyInforms && answer.modalResult == mrCancel) {
+        leaveRunningNotices();
+        answer.modalResult = request.buttons.front().modalResult;
+    } else if (noticeOnly()) {
+        if (answer.modalResult == mrCancel)
+            leaveRunningNotices();
+    } else if (answer.modalResult == mrCancel || (answer.modalResult == mrNone && offersCancel)) {
         (void)stopRunningLoops();
+    }
     return answer;
 }
 
@@ -229,7 +242,7 @@ void tellBoxesLeft(std::size_t shown, std::size_t total)
     // Left unread, the boxes no longer tell what the work did: its own account of it follows.
     if (const std::string outcome = runningLoopOutcome(); !outcome.empty())
         text += "\r" + outcome;
-    (void)showInfo(text);
+    sayLeftNoteOnce(text, [](const std::string& note) { (void)showInfo(note); });
 }
 
 void translateDialogButtons(TDialogRequest& request)

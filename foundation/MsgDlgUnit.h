@@ -140,6 +140,7 @@ private:
 std::string msgDlgText(int n);
 
 // Said once when the user left a run of held-back boxes (see TLoopRun): shown of total were shown, the rest are not.
+// A run that keeps the note (TLoopRun::keepLeftNote) says it itself, with its outcome.
 void tellBoxesLeft(std::size_t shown, std::size_t total);
 
 // Shows a box as every wrapper here does: the dialog host, and the way out of a running loop (see TLoopRun).

@@ -488,9 +488,12 @@ bool handoverRowFailed(TImportPassContext& context, const std::string& error)
         return true;
     if (!context.checkOnly)
         showWhenLocksFree([text] {
-            // A Cancel on the box of an earlier row ends the pass's boxes too.
-            if (!runningLoopStopped())
-                (void)askOkCancel(text);
+            // Shown once the row is done with: its answer ends at most the pass's boxes, not the rows still to book.
+            // Stopped by the user meanwhile, the pass's own account tells of the row.
+            if (runningLoopStopped())
+                return;
+            const TNoticeOnly notice;
+            (void)askOkCancel(text);
         });
     ImportRowFailed(context, text);
     return false;

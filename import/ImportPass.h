@@ -85,6 +85,11 @@ struct TImportPassContext {
     // The row at which the user stopped the pass (Cancel on a row's question or on the wait panel, the window
     // closed): the pass ends there and fails; 0 while it runs on.
     int stoppedAtRow = 0;
+    // The stop came at a row put off, or left rows put off unbooked: the rows before stoppedAtRow are not all
+    // imported then, nor the rows after it all not.
+    bool stopLeftRowsBehind = false;
+    // The pass's save was refused: nothing of it is in the file.
+    bool notSaved = false;
     // The table's rows the pass has imported so far (rows of blanks are none), the rows put off once carried out.
     int rowsImported = 0;
     // The current row's error, set by a step; the row fails with it.

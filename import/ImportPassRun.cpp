@@ -277,6 +277,26 @@ int rowsShowingText(const TImportPassContext& context)
     return rows;
 }
 
+// The data rows before row that show anything the pass reads.
+int rowsShowingTextBefore(const TImportPassContext& context, int row)
+{
+    const TRepeatLayout layout = repeatLayout(context.model);
+    int rows = 0;
+    for (int r = context.model.firstDataRow(); r < row && r < context.model.grid().rowCount(); ++r)
+        if (rowShowsText(context, layout, r))
+            ++rows;
+    return rows;
+}
+
+// What the pass imported and saved, and how many of its rows not.
+std::string importedRowsText(const TImportPassContext& context)
+{
+    const int imported = context.notSaved ? 0 : context.rowsImported;
+    std::string text = importText1(36, std::to_string(imported));
+    lngReplacePlaceholder(text, "%2", std::to_string(rowsShowingText(context) - imported));
+    return text;
+}
+
 // The row loop: every data row, each repeat group in turn, the progress told to the window. False when a row
 // failed; a row with repeat groups is marked processed as a whole while no row failed.
 bool importRows(TImportPassContext& context)
@@ -372,9 +392,10 @@ bool carryOutPutOffRows(TImportPassContext& context)
         context.groupFirst = putOff.groupFirst;
         context.groupLast = putOff.groupLast;
         if (runningLoopStopped()) {
-            // Stopped (at a question of these rows, or at a row's box before them): the rows left are not booked.
+            // Stopped (at a question of these rows, or before them): the rows left are not booked.
             if (context.stoppedAtRow == 0)
                 context.stoppedAtRow = putOff.row;
+            context.stopLeftRowsBehind = true;
             failed = true;
             for (int col : context.columns())
                 context.model.grid().setObject(col, context.row, 0);
@@ -382,8 +403,10 @@ bool carryOutPutOffRows(TImportPassContext& context)
         }
         const std::size_t before = failures.size();
         const bool carriedOut = putOff.carryOut(context);
-        if (runningLoopStopped() && context.stoppedAtRow == 0)
+        if (runningLoopStopped() && context.stoppedAtRow == 0) {
             context.stoppedAtRow = putOff.row;
+            context.stopLeftRowsBehind = true;
+        }
         if (carriedOut) {
             // A row's repeat groups may each be put off: the row counts once.
             if (putOff.row != lastCounted)
@@ -405,7 +428,7 @@ bool carryOutPutOffRows(TImportPassContext& context)
 // The rows and the after-passes under the write access, every record lock and one update bracket, so that the file
 // is saved once; then the rows put off, with nothing held. False when another workstation holds the access or a lock;
 // rowsFailed tells whether a row failed.
-bool runLockedPass(TImportPassContext& context, TMiniDB& db, TLoopRun& loop, bool& rowsFailed)
+bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
 {
     TImportModel& model = context.model;
     const bool checkOnly = context.checkOnly;
@@ -457,18 +480,11 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, TLoopRun& loop, boo
             db.rebuildListTexts();
     }
     const bool notSaved = saves && saves->outcome().refused();
-    // The rows' error boxes wait until the access is given back; a user who leaves them unread is told what the
-    // pass saved. The rows put off are not booked once they are left.
-    if (!checkOnly)
-        loop.tellOutcomeWhenLeft([&context, notSaved] {
-            const int imported = notSaved ? 0 : context.rowsImported;
-            std::string text = importText1(36, std::to_string(imported));
-            lngReplacePlaceholder(text, "%2", std::to_string(rowsShowingText(context) - imported));
-            return text;
-        });
+    context.notSaved = notSaved;
+    // The rows' error boxes wait until the access is given back; left unread, they stop nothing: the rows put off
+    // are booked all the same, and the pass's last box says what it imported.
     locks.unlock();
     access.end();
-    loop.tellOutcomeWhenLeft({});
     if (notSaved) {
         rowsFailed = true;
         const std::string text = saves->refusalText();
@@ -495,7 +511,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, TLoopRun& loop, boo
 
 // The messages after the pass and the counts that fail it: rows without a date fail it unless the fictitious date
 // stands in. True when the pass succeeded.
-bool reportPassOutcome(TImportPassContext& context, bool failed)
+bool reportPassOutcome(TImportPassContext& context, TLoopRun& loop, bool failed)
 {
     TImportModel& model = context.model;
     const bool quiet = context.quiet;
@@ -524,14 +540,32 @@ bool reportPassOutcome(TImportPassContext& context, bool failed)
             text += "\r...";
         showWarning(text);
     }
+    // The note that the rows' boxes were left, kept for this one box: with what the pass imported, once known.
+    if (loop.noticesSkipped() > 0)
+        tellBoxesLeft(loop.noticesShown(), loop.noticesShown() + loop.noticesSkipped());
+    const std::string leftNote = loop.takeLeftNote();
+    const auto withNote = [&leftNote](const std::string& text) {
+        return leftNote.empty() ? text : leftNote + "\r" + text;
+    };
     if (context.stoppedAtRow > 0) {
-        // Said once, whichever way the user stopped the pass.
-        const std::string text = context.checkOnly ? CheckFailedAtRowText(context.stoppedAtRow)
-                                                   : importText1(35, std::to_string(context.stoppedAtRow));
+        // Said once, whichever way the user stopped the pass. Where a row before it failed, rows put off were left
+        // unbooked or the stop came at one, "the rows before are imported" would not hold: the counts say what was
+        // saved.
+        const bool rowsBeforeImported = !context.notSaved && !context.stopLeftRowsBehind &&
+                                        context.rowsImported >= rowsShowingTextBefore(context, context.stoppedAtRow);
+        std::string text;
+        if (context.checkOnly)
+            text = CheckFailedAtRowText(context.stoppedAtRow);
+        else if (rowsBeforeImported)
+            text = importText1(35, std::to_string(context.stoppedAtRow));
+        else
+            text = importedRowsText(context);
         model.passFailures.push_back(text);
         if (!quiet)
-            showError(text);
+            showError(withNote(text));
         failed = true;
+    } else if (!leftNote.empty() && !quiet) {
+        showInfo(context.checkOnly ? leftNote : withNote(importedRowsText(context)));
     }
     return !failed;
 }
@@ -559,13 +593,14 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     const TDateFormatScope dateFormat(model.dateFormat);
     // The rows' questions, the wait panel's Cancel and the window's close button stop the pass at its row.
     TLoopRun loop;
+    loop.keepLeftNote();
     bool rowsFailed = false;
     {
         // The rows booked after the stock question save on their own: a log that takes no line of the pass or of
         // those rows is told about once, for the whole pass.
         const TActionSaves toldOnce(*db, TSaveAction::Import, false);
-        if (!runLockedPass(context, *db, loop, rowsFailed))
+        if (!runLockedPass(context, *db, rowsFailed))
             return false;
     }
-    return reportPassOutcome(context, rowsFailed);
+    return reportPassOutcome(context, loop, rowsFailed);
 }

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -102,6 +104,22 @@ int escapeResultOf(const TDialogRequest& request)
     return request.buttons.size() == 1 ? request.buttons.front().modalResult : mrNone;
 }
 
+// The boxes open now, innermost last: each with the way to leave it as Escape does.
+std::vector<std::function<void()>>& openBoxes()
+{
+    static std::vector<std::function<void()>> boxes;
+    return boxes;
+}
+
+class TOpenBox
+{
+public:
+    explicit TOpenBox(std::function<void()> leave) { openBoxes().push_back(std::move(leave)); }
+    ~TOpenBox() { openBoxes().pop_back(); }
+    TOpenBox(const TOpenBox&) = delete;
+    TOpenBox& operator=(const TOpenBox&) = delete;
+};
+
 // The box's own window, made now, is marked: closing after its answer is no stop of a running loop.
 void answeredOnClosing(QWidget& box)
 {
@@ -134,8 +152,9 @@ TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
         if (b.modalResult == escapeResult)
             box.setEscapeButton(button);
     }
-    // A box that only informs, inside a long loop (one per row): Escape and its close button leave the loop, as
-    // Cancel does on a row's question. It keeps its one visible button.
+    // A box that only informs, inside a long loop (one per row): Escape and its close button leave the loop's
+    // notices, so that the rest are not shown; the work goes on (see showDialogRequest). It keeps its one visible
+    // button.
     if (loopRunning() && request.buttons.size() == 1 && request.buttons.front().modalResult != mrCancel) {
         QAbstractButton* leave = box.addButton(QMessageBox::Cancel);
         leave->setObjectName(QStringLiteral("msgDlgLeaveLoop"));
@@ -147,6 +166,12 @@ TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
         box.setCheckBox(new QCheckBox(QString::fromStdString(request.checkBoxCaption), &box));
 
     answeredOnClosing(box);
+    const TOpenBox open([&box] {
+        if (QAbstractButton* escape = box.escapeButton())
+            escape->click();
+        else
+            box.reject();
+    });
     box.exec();
     TDialogAnswer answer;
     auto it = results.find(box.clickedButton());
@@ -199,6 +224,7 @@ TDialogAnswer runEditDialog(const TDialogRequest& request, QWidget* parent)
     else
         edit->setFocus();
     answeredOnClosing(dialog);
+    const TOpenBox open([&dialog] { dialog.reject(); });
     dialog.exec();
 
     TDialogAnswer answer;
@@ -229,6 +255,18 @@ TDialogAnswer TQtDialogHost::execute(const TDialogRequest& request)
     return request.hasEdit ? runEditDialog(request, parent) : runMessageBox(request, parent);
 }
 
+bool leaveBoxesForClosing(QWindow& window)
+{
+    if (openBoxes().empty() || !isRunningLoopWindow(window))
+        return false;
+    (void)stopRunningLoops();
+    // Innermost first; each leaves the list as its exec returns, which comes after this.
+    const std::vector<std::function<void()>> boxes = openBoxes();
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+        (*it)();
+    return true;
+}
+
 void installQtDialogs(QWidget* mainWindow)
 {
     static TQtDialogHost host;
@@ -236,6 +274,7 @@ void installQtDialogs(QWidget* mainWindow)
     setMainDialogWindow(mainWindow);
     setDialogHost(&host);
     setPlainMessageSink(&plainMessageSink);
+    watchCloseRequestsOfBlockedWindows();
 }
 
 namespace

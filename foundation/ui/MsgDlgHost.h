@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <string>
 
+class QWindow;
+
 class TQtDialogHost : public IDialogHost
 {
 public:
@@ -20,6 +22,13 @@ private:
 
     QPointer<QWidget> m_mainWindow;
 };
+
+// The user asks to close window while a box stands over it: the window system's close request, which the toolkit
+// holds back from a window a box blocks. Where the window is one a running loop works in, the loop stops and the
+// open boxes are left as by Escape, so that the close then goes through; false (nothing done) otherwise.
+bool leaveBoxesForClosing(QWindow& window);
+// Lets the window system's close button of a window a running loop works in act while one of its boxes is open.
+void watchCloseRequestsOfBlockedWindows();
 
 // Routes every box of the program and the plain message box of technical faults through Qt dialogs.
 void installQtDialogs(QWidget* mainWindow);

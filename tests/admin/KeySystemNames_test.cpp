@@ -3,6 +3,7 @@
 #include "AdminFixture.h"
 
 #include "admin/KeySystemsFormUnit.h"
+#include "foundation/LoopRun.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBTexts.h"
@@ -66,6 +67,53 @@ TEST_F(KeySystemNamesTest, ABlankedNameStillInUseComesBackWithANotice)
     EXPECT_EQ(boxes(TMsgDlgType::Information)[0],
               "Schließanlage Süd wird noch verwendet\rund muss einen Namen behalten.");
     EXPECT_EQ(stored(), "Nord,Süd");
+}
+
+// Every used name blanked gives its own notice: left on the second (Escape, the close button), no more are shown,
+// that is said once, and every name still comes back and is stored.
+TEST_F(KeySystemNamesTest, NoticesOfNamesStillInUseCanBeLeftAndTheNamesComeBackAllTheSame)
+{
+    TKeySystemNames first = namesWith({{1, "Nord"}, {2, "Süd"}, {3, "Ost"}, {4, "West"}});
+    ASSERT_EQ(TKeySystemsSave::Saved, SaveKeySystemNamesFrom(first));
+    for (int slot = 1; slot <= 4; ++slot)
+        inSystem(4, "K" + std::to_string(slot), slot);
+    db.flushCacheAndSaveDB();
+    TKeySystemNames names = namesWith({});
+    dialogs.answer(mrOk);
+    dialogs.answer(mrCancel); // the box's hidden Escape answer
+    ASSERT_EQ(TKeySystemsSave::Saved, SaveKeySystemNamesFrom(names));
+    const auto notices = boxes(TMsgDlgType::Information);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[1], "Schließanlage Süd wird noch verwendet\rund muss einen Namen behalten.");
+    EXPECT_EQ(notices[2], "Nach 2 von 4 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
+    EXPECT_EQ(names[3], "West");
+    EXPECT_EQ(stored(), "Nord,Süd,Ost,West");
+}
+
+// The editor closed by the user while those notices stand (its close button stops the notices' run): the rest are
+// not shown and nothing is stored.
+TEST_F(KeySystemNamesTest, ClosingTheEditorWhileItsNoticesStandStoresNothing)
+{
+    TKeySystemNames first = namesWith({{1, "Nord"}, {2, "Süd"}, {3, "Ost"}});
+    ASSERT_EQ(TKeySystemsSave::Saved, SaveKeySystemNamesFrom(first));
+    for (int slot = 1; slot <= 3; ++slot)
+        inSystem(4, "K" + std::to_string(slot), slot);
+    db.flushCacheAndSaveDB();
+    const std::string before = stored();
+    struct TClosingOnTheSecond : IDialogHost {
+        int shown = 0;
+        TDialogAnswer execute(const TDialogRequest&) override
+        {
+            if (++shown == 2)
+                (void)stopRunningLoops();
+            return {mrOk, {}, false};
+        }
+    } closing;
+    const TScopedDialogHost scope(&closing);
+    TKeySystemNames names = namesWith({{3, "Ost"}});
+    EXPECT_EQ(SaveKeySystemNamesFrom(names), TKeySystemsSave::NotValid);
+    EXPECT_EQ(closing.shown, 2);
+    EXPECT_EQ(stored(), before);
 }
 
 TEST_F(KeySystemNamesTest, ClearingTheLastUnusedNameShortensTheStoredValue)

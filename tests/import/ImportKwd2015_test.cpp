@@ -408,6 +408,26 @@ TEST_F(KwdImportTest, UnknownKindsAndUnknownCodesAreReported)
     EXPECT_NE(named_(kKindKey, "6"), 0);
 }
 
+// A notice of the check pass (an unknown kind of line that the import skips) left by Escape or its close button
+// ends the notices, not the import: the plan is imported, none of the other notices of either pass is shown, and
+// that is said once.
+TEST_F(KwdImportTest, ANoticeLeftInTheCheckPassLetsTheImportGoOn)
+{
+    dialogs.answer(mrCancel); // Escape on the first notice
+    ASSERT_TRUE(importText(kwd({"L;1;;Anlage R", "S;1;Auftrag", "X;1", "K;5;;;Flur;;;;;;;;1;;;;;NOPE",
+                                "K;6;;;Flur;;;;;;;;1;;;;;C1", "C;C1;;101;;E;;;;;1"})));
+    EXPECT_NE(named_(kKindKey, "6"), 0) << "imported all the same";
+    const std::vector<std::string> shown = infos();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Nach 1 von 3 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
+    for (std::size_t i = 2; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].find("Satzart"), std::string::npos) << shown[i];
+        EXPECT_EQ(shown[i].find("SPos"), std::string::npos) << shown[i];
+        EXPECT_EQ(shown[i].find("abgebrochen"), std::string::npos) << shown[i];
+    }
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 TEST_F(KwdImportTest, EachUnknownKindIsReportedOnceHoweverTheKindsAlternate)
 {
     // Before, every change of the unknown kind showed a box: this file gave one per line.

@@ -1,5 +1,6 @@
 #include "foundation/CommaText.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
@@ -144,10 +145,10 @@ TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
     EXPECT_EQ(boxes(TMsgDlgType::Warning), std::vector<std::string>{importText(33)});
 }
 
-// A row's error box is left by Escape or its close button (Cancel): at the second of many rows nothing more is shown.
-// The check pass ends there and says so once; the import pass, whose boxes wait for the write access to be given
-// back, shows no more of them and says how many were left out, and what it imported and saved, in the user's
-// language.
+// A row's error box is left by Escape or its close button (Cancel): at the second of many rows nothing more is shown,
+// and the work goes on. The check pass checks every row and says once how many boxes were left out; the import
+// pass, whose boxes wait for the write access to be given back, says it with what it imported and saved, in the
+// user's language.
 TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
 {
     // 30 rows naming an unknown building fail; the 15 between them import.
@@ -162,7 +163,7 @@ TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
         std::string lastBox;
     };
     const std::vector<Case> cases{
-        {true, lngGerman, CheckFailedAtRowText(3)},
+        {true, lngGerman, "Nach 2 von 30 Meldungen abgebrochen: die übrigen werden nicht angezeigt."},
         {false, lngGerman,
          "Nach 2 von 30 Meldungen abgebrochen: die übrigen werden nicht angezeigt.\r"
          "Zeilen importiert und gespeichert: 15; nicht importiert: 30."},
@@ -197,6 +198,35 @@ TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
         EXPECT_EQ(find(5, "Person 2") != 0, !c.checkOnly);
         EXPECT_EQ(find(5, "Person 3"), 0);
     }
+}
+
+// The wait panel's Cancel at row 20 of an import whose failing rows' boxes wait for the write access: none of them
+// is shown after the Cancel, and one box says what the pass imported and saved; "the rows before are imported"
+// would not hold, as rows before failed.
+TEST_F(ImportPassTest, APassCancelledWithRowsFailedBeforeSaysWhatItSaved)
+{
+    std::string csv = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
+    for (int i = 0; i < 45; ++i)
+        csv += "Person " + std::to_string(i) + ";;;" +
+               (i % 3 == 2 ? std::string("Haus A") : "Haus " + std::to_string(i)) + ";\r\n";
+    write("persons.csv", csv);
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    model->options.createBuildings = false;
+    model->seams.progress = [this](int) {
+        if (model->grid().row() == 20)
+            (void)stopRunningLoops(); // the wait panel's Cancel
+    };
+    const std::size_t before = dialogs.requests().size();
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    std::vector<std::string> shown;
+    for (std::size_t i = before; i < dialogs.requests().size(); ++i)
+        shown.push_back(dialogs.requests()[i].text);
+    // The warning that unlisted persons were kept (rows failed) tells of another thing, and stays.
+    EXPECT_EQ(shown, (std::vector<std::string>{importText(33),
+                                               "Zeilen importiert und gespeichert: 6; nicht importiert: 39."}));
+    EXPECT_EQ(model->passFailures.back(), shown.back());
+    EXPECT_NE(find(5, "Person 17"), 0);
+    EXPECT_EQ(find(5, "Person 20"), 0);
 }
 
 // A failed pass leaves no person marked as listed: the next pass, whose list lacks Hans Meier, removes him.

@@ -1,5 +1,6 @@
 // The one way out of a long loop: every "stop" the user has ends the loops that run, and nothing else does.
 #include "foundation/BoxesAfterAccess.h"
+#include "foundation/HeldLocks.h"
 #include "foundation/LoopRun.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/MsgDlgHost.h"
@@ -7,9 +8,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 
@@ -41,7 +44,7 @@ TEST(LoopRun, ABoxLeftByCancelStopsTheLoopAndNoOtherAnswerDoes)
         {"Yes/No closed", [] { return askYesNo("Zeile 2"); }, mrNone, false},
         {"an error box", [] { return showError("Zeile 2"); }, mrNone, false},
         {"an error box answered OK", [] { return showError("Zeile 2"); }, mrOk, false},
-        {"an error box left by Escape or its close button", [] { return showError("Zeile 2"); }, mrCancel, true},
+        {"an error box left by Escape or its close button", [] { return showError("Zeile 2"); }, mrCancel, false},
         {"three captions with Cancel", [] { return askCustom3("Zeile 2", "A", "B", {}, true); }, mrCancel, true},
     };
     for (const Case& c : cases) {
@@ -52,6 +55,73 @@ TEST(LoopRun, ABoxLeftByCancelStopsTheLoopAndNoOtherAnswerDoes)
         (void)c.ask();
         EXPECT_EQ(loop.stopped(), c.stops) << c.name;
     }
+}
+
+// A box that only informs, left by Escape or its close button inside a run, ends the run's notices and nothing else:
+// it answers its one button, the work goes on, and the notices held back later in the same work are not shown
+// (the note that says so comes once). The questions of the work are still asked, and their Cancel still stops it.
+TEST(LoopRun, ANoticeLeftEndsTheNoticesAndTheWorkGoesOn)
+{
+    TScriptedDialogHost host;
+    const TScopedDialogHost scope(&host);
+    const TLoopRun work;
+    {
+        // The check pass's notices (unknown kinds of line), held until its panel is gone.
+        const TBoxesAfterAccess checkPass;
+        (void)showInfo("Unbekannte Satzart \"X\" gefunden.");
+        (void)showInfo("Unbekannte Satzart \"Y\" gefunden.");
+        host.answer(mrCancel); // Escape on the first
+    }
+    EXPECT_FALSE(work.stopped()) << "the import goes on to its second pass";
+    EXPECT_TRUE(work.noticesLeft());
+    ASSERT_EQ(host.requests().size(), 2u);
+    EXPECT_EQ(host.last().text, "Nach 1 von 2 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
+    {
+        const TBoxesAfterAccess importPass;
+        (void)showInfo("Neue Tür angelegt: 1");
+    }
+    EXPECT_EQ(host.requests().size(), 2u) << "the second pass's notices are not shown, nor said again";
+    showErrorWhenFree("Fehler in Zeile 9");
+    EXPECT_EQ(host.requests().size(), 2u) << "nor a row's box shown at once";
+    EXPECT_EQ(work.noticesSkipped(), 1u);
+
+    host.answer(mrYes);
+    EXPECT_EQ(msgDlg("Gebäude anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel), mrYes);
+    EXPECT_FALSE(work.stopped());
+    host.answer(mrCancel);
+    (void)msgDlg("Gebäude anlegen?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel);
+    EXPECT_TRUE(work.stopped()) << "a question's Cancel stops the work";
+}
+
+// The boxes a run held back until its write access was given back: left on one, the rest are not shown and that is
+// said once; where the user had already stopped the run (its panel's Cancel), none is shown and nothing said, the
+// run's own account telling what it did.
+TEST(LoopRun, HeldBoxesOfARunStoppedBeforeThemAreNotShown)
+{
+    TScriptedDialogHost host;
+    const TScopedDialogHost scope(&host);
+    const int access = 0;
+    {
+        const TLoopRun pass;
+        noteWriteAccessHeld(&access, true);
+        for (int row = 2; row <= 4; ++row)
+            showErrorWhenFree("Fehler in Zeile " + std::to_string(row));
+        host.answer(mrOk);
+        host.answer(mrCancel);
+        noteWriteAccessHeld(&access, false);
+        EXPECT_FALSE(pass.stopped());
+    }
+    ASSERT_EQ(host.requests().size(), 3u);
+    EXPECT_EQ(host.last().text, "Nach 2 von 3 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
+    {
+        const TLoopRun pass;
+        noteWriteAccessHeld(&access, true);
+        for (int row = 2; row <= 4; ++row)
+            showErrorWhenFree("Fehler in Zeile " + std::to_string(row));
+        (void)stopRunningLoops(); // the wait panel's Cancel
+        noteWriteAccessHeld(&access, false);
+    }
+    EXPECT_EQ(host.requests().size(), 3u) << "no \"Nach 0 von 3 Meldungen abgebrochen\"";
 }
 
 TEST(LoopRun, OutsideALoopACancelStopsNothingAndNestedLoopsStopTogether)
@@ -98,8 +168,8 @@ TEST(LoopRun, HeldNoticesLeftOnTheSecondShowNoMore)
     EXPECT_FALSE(loopRunning());
 }
 
-// With the program's boxes, a box that only informs keeps its one button; inside a loop Escape leaves it as Cancel
-// (and the loop with it), outside one Escape answers OK as before.
+// With the program's boxes, a box that only informs keeps its one button; inside a loop Escape leaves the loop's
+// notices (not its work), outside one Escape answers OK as before.
 TEST(LoopRun, EscapeOnABoxThatOnlyInformsLeavesTheLoop)
 {
     TQtDialogHost qt;
@@ -120,8 +190,9 @@ TEST(LoopRun, EscapeOnABoxThatOnlyInformsLeavesTheLoop)
     {
         const TLoopRun loop;
         pressEscapeOnTheBox();
-        EXPECT_EQ(showError("Zeile 2"), mrCancel);
-        EXPECT_TRUE(loop.stopped());
+        EXPECT_EQ(showError("Zeile 2"), mrOk) << "the work reads the answer it expects";
+        EXPECT_FALSE(loop.stopped());
+        EXPECT_TRUE(loop.noticesLeft());
     }
 }
 
@@ -203,6 +274,106 @@ TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(next.stopped()) << "Escape on a window that works";
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Windows that come and go while the work runs in its window stop nothing: a tooltip of one of its controls, a popup
+// menu, a form answered OK, a helper window the program shows and closes, a kept form shown again and closed. The
+// user closing the working window still stops it.
+TEST(LoopRun, OnlyTheUserClosingTheWorkingWindowStopsTheRun)
+{
+    QDialog working;
+    working.resize(400, 300);
+    auto* button = new QPushButton(QStringLiteral("Import"), &working);
+    button->setToolTip(QStringLiteral("Startet den Import"));
+    QWidget keptForm;
+    keptForm.show();
+    keptForm.hide(); // made once and kept, hidden when the run starts
+    working.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&working));
+    const TLoopRun run;
+    struct Case {
+        const char* name;
+        std::function<void()> comeAndGo;
+    };
+    const std::vector<Case> cases{
+        {"a tooltip shown and gone",
+         [button] {
+             QToolTip::showText(button->mapToGlobal(QPoint(2, 2)), button->toolTip(), button);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }));
+             QToolTip::hideText();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !QToolTip::isVisible(); }));
+         }},
+        {"a popup menu opened and left",
+         [&working] {
+             QMenu menu(&working);
+             menu.addAction(QStringLiteral("Kopieren"));
+             menu.popup(working.mapToGlobal(QPoint(10, 10)));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+             QTest::keyClick(&menu, Qt::Key_Escape);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }));
+         }},
+        {"a form answered OK",
+         [&working] {
+             QDialog form(&working);
+             QTimer::singleShot(0, &form, [&form] { form.accept(); });
+             EXPECT_EQ(form.exec(), QDialog::Accepted);
+         }},
+        {"a helper window closed by the program",
+         [] {
+             QWidget helper;
+             helper.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&helper));
+             helper.windowHandle()->close();
+         }},
+        {"a kept form shown and closed by the program",
+         [&keptForm] {
+             keptForm.show();
+             keptForm.windowHandle()->close();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.comeAndGo();
+        EXPECT_FALSE(run.stopped()) << c.name;
+    }
+    working.windowHandle()->close();
+    EXPECT_TRUE(run.stopped()) << "the user closed the window the run works in";
+}
+
+// The close button of the window a run works in, pressed while one of the run's questions stands over it (the window
+// system's request, which the toolkit would drop for a window a box blocks): the run stops, the question is left as
+// by Escape, and the window's close goes through. A window opened meanwhile, or a close outside a run, leaves the
+// question standing.
+TEST(LoopRun, TheWorkingWindowsCloseWhileAQuestionIsOpenStopsTheRun)
+{
+    TQtDialogHost qt;
+    const TScopedDialogHost scope(&qt);
+    QDialog working;
+    working.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&working));
+    const auto answerOk = [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(leaveBoxesForClosing(*working.windowHandle())) << "no run";
+        answerOk();
+    });
+    EXPECT_EQ(askOkCancel("Zeile 2: Person anlegen?"), mrOk);
+
+    const TLoopRun run;
+    QWidget helper;
+    helper.show();
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(leaveBoxesForClosing(*helper.windowHandle())) << "a window opened meanwhile";
+        EXPECT_NE(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(leaveBoxesForClosing(*working.windowHandle()));
+    });
+    EXPECT_EQ(askOkCancel("Zeile 3: Person anlegen?"), mrCancel);
+    EXPECT_TRUE(run.stopped());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    working.windowHandle()->close(); // the request, let through now
+    EXPECT_FALSE(working.isVisible());
 }
 
 } // namespace

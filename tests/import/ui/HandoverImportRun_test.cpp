@@ -217,6 +217,8 @@ TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
             if (text == importText1(35, n))
                 return std::string("stopped at row ") + n;
         }
+        if (text == "Zeilen importiert und gespeichert: 1; nicht importiert: 4.")
+            return std::string("imported 1, not 4");
         return text;
     };
     std::vector<std::string> boxes;
@@ -270,16 +272,29 @@ INSTANTIATE_TEST_SUITE_P(Answers, HandoverImportStockQuestion,
                                                              {"Schulz 1"},
                                                              {"Trans2 2021-05-03 1", "Trans2 2021-05-04 1"},
                                                              {"row 2", "row 3", "row 6"}},
-                                           // Cancel leaves the rows still to book: said once, at its row.
+                                           // Cancel leaves the rows still to book: said once, with what was
+                                           // imported (row 4 was, after the row stopped at).
                                            StockQuestionCase{"Cancel",
                                                              false,
                                                              {mrOk, mrCancel},
-                                                             {"row 3", "question", "stopped at row 2"},
+                                                             {"row 3", "question", "imported 1, not 4"},
                                                              false,
                                                              "3",
                                                              {},
                                                              {"Trans2 2021-05-03 1"},
-                                                             {"row 2", "row 3", "stopped at row 2"}},
+                                                             {"row 2", "row 3", "imported 1, not 4"}},
+                                           // The row's error box left by Escape or its close button: the rows
+                                           // put off are booked all the same.
+                                           StockQuestionCase{"RowBoxLeft",
+                                                             false,
+                                                             {mrCancel, mrYes, mrYes},
+                                                             {"row 3", "question", "question"},
+                                                             true,
+                                                             "-1",
+                                                             {"Meier 3", "Schulz 1"},
+                                                             {"Trans2 2021-05-03 1", "Trans2 2021-05-03 4",
+                                                              "Trans2 2021-05-04 1", "Trans3 2021-05-05 1"},
+                                                             {"row 3"}},
                                            StockQuestionCase{"Unattended",
                                                              true,
                                                              {},
