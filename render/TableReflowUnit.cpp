@@ -398,14 +398,12 @@ std::vector<TColumnStages> TColumnGather::stages() const
     for (std::size_t i = 0; i < std::max(m_first.size(), m_valuesMinimum.size()); ++i) {
         std::int32_t headingMinimum = 0;
         std::int32_t headingMaximum = 0;
-        std::int32_t headingBroken = 0;
         std::int32_t valuesMinimum = i < m_valuesMinimum.size() ? m_valuesMinimum[i] : 0;
         std::int32_t valuesMaximum = i < m_valuesMaximum.size() ? m_valuesMaximum[i] : 0;
         if (i < m_first.size()) {
             if (isHeading) {
                 headingMinimum = m_first[i].minimum;
                 headingMaximum = m_first[i].maximum;
-                headingBroken = m_first[i].broken;
             } else {
                 valuesMinimum = std::max(valuesMinimum, m_first[i].minimum);
                 valuesMaximum = std::max(valuesMaximum, m_first[i].maximum);
@@ -414,13 +412,23 @@ std::vector<TColumnStages> TColumnGather::stages() const
         TColumnStages c{};
         c[stageMaximum] = std::max(headingMaximum, valuesMaximum);
         c[stageHeadingWrapped] = std::max(headingMinimum, valuesMaximum);
-        c[stageHeadingBroken] = std::max(headingBroken, valuesMaximum);
-        c[stageValuesWrapped] = std::max(headingBroken, valuesMinimum);
+        c[stageValuesWrapped] = std::max(headingMinimum, valuesMinimum);
         c[stageValuesBroken] = c[stageValuesWrapped];
+        c[stageHeadingBroken] = c[stageValuesWrapped];
         c[stageCrumbs] = c[stageValuesWrapped];
         columns.push_back(c);
     }
     return columns;
+}
+
+std::int32_t TColumnGather::firstRowBroken(std::size_t column) const
+{
+    return column < m_first.size() ? m_first[column].broken : 0;
+}
+
+std::int32_t TColumnGather::headingMinimum(std::size_t column) const
+{
+    return heading() && column < m_first.size() ? m_first[column].minimum : 0;
 }
 
 void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
@@ -448,26 +456,36 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     const auto measureBreaks = [&](std::vector<TColumnStages>& stages) {
         if (streamed) {
             streamed->measureBreaks(stages, *adapter);
-            return;
-        }
-        for (std::size_t i = 0; i < stages.size(); ++i) {
-            for (const TColumnStage stage : {stageValuesBroken, stageCrumbs}) {
-                std::int32_t floor = 0;
-                for (const Row& row : m_rows) {
-                    if (i >= row.cells.size())
-                        continue;
-                    TBlockElement& cell = *row.cells[i];
-                    const TWidthResolver& r = cell.widthResolver();
-                    if (r.minContent() + r.extras() > floor)
-                        floor = std::max(floor, narrowestContent(cell, *adapter, stage == stageCrumbs) + r.extras());
+        } else {
+            for (std::size_t i = 0; i < stages.size(); ++i) {
+                for (const TColumnStage stage : {stageHeadingBroken, stageCrumbs}) {
+                    std::int32_t floor = 0;
+                    for (const Row& row : m_rows) {
+                        if (i >= row.cells.size())
+                            continue;
+                        TBlockElement& cell = *row.cells[i];
+                        const TWidthResolver& r = cell.widthResolver();
+                        if (r.minContent() + r.extras() > floor)
+                            floor =
+                                std::max(floor, narrowestContent(cell, *adapter, stage == stageCrumbs) + r.extras());
+                    }
+                    stages[i][stage] = floor;
                 }
-                stages[i][stage] = floor;
             }
+        }
+        // Every word in pieces of three, the heading's too; before that stage the heading's words stay whole.
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            stages[i][stageHeadingBroken] = std::max(stages[i][stageHeadingBroken], gather.firstRowBroken(i));
+            stages[i][stageValuesBroken] = std::max(stages[i][stageHeadingBroken], gather.headingMinimum(i));
         }
     };
     const TColumnWidths widths =
         fitColumnWidths(std::move(columns), firstRowCells, target, cssWidth,
                         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr);
+
+    // Even its narrowest is wider than its room: the document is drawn smaller, as much as this table needs.
+    if (adapter && target > 0 && widths.tableWidth > target)
+        adapter->zoom = std::min(adapter->zoom, static_cast<double>(target) / widths.tableWidth);
 
     for (const Row& row : m_rows)
         assignWidths(row, widths.widths, adapter);
