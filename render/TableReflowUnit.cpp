@@ -172,6 +172,18 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
     return {};
 }
 
+TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values)
+{
+    TColumnStages c{};
+    c[stageMaximum] = std::max(heading.maximum, values.maximum);
+    c[stageHeadingWrapped] = std::max(heading.minimum, values.maximum);
+    c[stageValuesWrapped] = std::max(heading.minimum, values.minimum);
+    c[stageValuesBroken] = std::max(heading.minimum, values.broken);
+    c[stageHeadingBroken] = std::max(heading.broken, values.broken);
+    c[stageCrumbs] = std::max(heading.crumbs, values.crumbs);
+    return c;
+}
+
 bool isNumberLike(std::string_view text)
 {
     bool digit = false;
@@ -409,14 +421,9 @@ std::vector<TColumnStages> TColumnGather::stages() const
                 valuesMaximum = std::max(valuesMaximum, m_first[i].maximum);
             }
         }
-        TColumnStages c{};
-        c[stageMaximum] = std::max(headingMaximum, valuesMaximum);
-        c[stageHeadingWrapped] = std::max(headingMinimum, valuesMaximum);
-        c[stageValuesWrapped] = std::max(headingMinimum, valuesMinimum);
-        c[stageValuesBroken] = c[stageValuesWrapped];
-        c[stageHeadingBroken] = c[stageValuesWrapped];
-        c[stageCrumbs] = c[stageValuesWrapped];
-        columns.push_back(c);
+        // The breaks are measured only when needed: until then they stand at the words whole.
+        columns.push_back(columnStages({headingMaximum, headingMinimum, headingMinimum, headingMinimum},
+                                       {valuesMaximum, valuesMinimum, valuesMinimum, valuesMinimum}));
     }
     return columns;
 }

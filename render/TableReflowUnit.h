@@ -46,6 +46,17 @@ enum TColumnStage : std::size_t {
 };
 using TColumnStages = std::array<std::int32_t, stageCount>;
 
+// What a column's cells need at most and at least: on one line; with their words whole; with the words broken into
+// pieces of three; broken between any characters (numbers and dates whole in both).
+struct TCellNeeds {
+    std::int32_t maximum = 0;
+    std::int32_t minimum = 0;
+    std::int32_t broken = 0;
+    std::int32_t crumbs = 0;
+};
+// A column's stages from what its heading and its values need (a column without a heading: all 0 for it).
+TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values);
+
 // Widths for the first row's columns that fit the target at the first stage that can: within a stage every column
 // goes from its width of the stage before towards the stage's by one step for all (the shrink above), so the room
 // is taken evenly. The last three stages measure every cell's characters: measureBreaks fills them, asked only when
