@@ -173,6 +173,7 @@ struct ListPrintCase {
     bool landscape;
     bool listTemplate; // else the plain list page
     int fontPt = 12;
+    int rows = 4;
 };
 
 class ListPrintTest : public HtmlToPdfTest, public ::testing::WithParamInterface<ListPrintCase>
@@ -203,7 +204,7 @@ bool numberOrDate(const std::string& word)
 
 struct DrawnWord {
     int page;
-    double left, top, right;
+    double left, top, right, bottom;
     std::string text;
 };
 
@@ -215,7 +216,7 @@ TEST_P(ListPrintTest, StaysOnThePageAndBreaksOnlyWhatItMust)
     heading->Kind = kRowHeading;
     for (int col = 0; col < c.columns; ++col)
         heading->SetCellText(col, kListHeadings[static_cast<std::size_t>(col) % kListHeadings.size()]);
-    constexpr int kRows = 4;
+    const int kRows = c.rows;
     for (int r = 1; r <= kRows; ++r)
         for (int col = 0; col < c.columns; ++col)
             table.GetRow(r)->SetCellText(col, listCell(r, col));
@@ -232,32 +233,38 @@ TEST_P(ListPrintTest, StaysOnThePageAndBreaksOnlyWhatItMust)
     order.landscape = c.landscape;
     const std::string file = render(order);
 
-    const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
+    // Page by page: a long list's words at once would pass what the tools' output is cut to.
+    std::smatch pages;
+    const std::string info = tool("pdfinfo", {file});
+    ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +(\\d+)"))) << info;
+    const int pageCount = std::stoi(pages[1]);
     const std::regex pageTag(R"re(<page width="([^"]*)")re");
-    const std::regex wordTag(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(boxes, size, pageTag)) << boxes;
-    const double pageWidth = std::stod(size[1]);
+    const std::regex wordTag(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">([^<]*)</word>)re");
+    double pageWidth = 0;
+    std::vector<DrawnWord> drawn;
+    for (int page = 1; page <= pageCount; ++page) {
+        const std::string n = std::to_string(page);
+        const std::string boxes = tool("pdftotext", {"-bbox", "-f", n, "-l", n, file, "-"});
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(boxes, size, pageTag)) << boxes;
+        pageWidth = std::stod(size[1]);
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), wordTag); it != std::sregex_iterator(); ++it)
+            drawn.push_back(
+                {page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    }
     const double left = 22 * 72 / 25.4;
     const double right = pageWidth - 15 * 72 / 25.4;
-    std::vector<DrawnWord> drawn;
-    int page = 0;
-    for (std::size_t at = 0; at < boxes.size();) {
-        const std::size_t nextPage = boxes.find("<page ", at);
-        const std::size_t end = nextPage == std::string::npos ? boxes.size() : nextPage;
-        const std::string part = boxes.substr(at, end - at);
-        for (auto it = std::sregex_iterator(part.begin(), part.end(), wordTag); it != std::sregex_iterator(); ++it)
-            drawn.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), (*it)[4]});
-        if (nextPage == std::string::npos)
-            break;
-        ++page;
-        at = nextPage + 6;
-    }
     ASSERT_FALSE(drawn.empty());
+    // A line whose top lies on a page is drawn there whole: it may reach into the bottom margin, not off the paper.
+    const double bottom = c.landscape ? 595 : 842;
     for (const DrawnWord& w : drawn) {
         EXPECT_LE(w.right, right + 0.5) << w.text << " stands beyond the page";
         EXPECT_GE(w.left, left - 0.5) << w.text << " stands beyond the page";
+        EXPECT_LE(w.bottom, bottom) << w.text << " stands below the page";
     }
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnWord& w) {
+        return w.text == listCell(kRows, 0);
+    })) << "the last row is drawn";
 
     // The columns start where the headings' first words do, on the table's first line.
     double firstTop = drawn.front().top;
@@ -269,7 +276,7 @@ TEST_P(ListPrintTest, StaysOnThePageAndBreaksOnlyWhatItMust)
         if (w.page == drawn.front().page && std::abs(w.top - firstTop) < 0.5)
             columnLeft.push_back(w.left);
     std::sort(columnLeft.begin(), columnLeft.end());
-    ASSERT_EQ(columnLeft.size(), static_cast<std::size_t>(c.columns)) << boxes;
+    ASSERT_EQ(columnLeft.size(), static_cast<std::size_t>(c.columns));
     columnLeft.push_back(right);
 
     TFontStore fonts;
@@ -328,8 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListPrintCase{"Template5Landscape", 5, true, true}, ListPrintCase{"Template15Landscape", 15, true, true},
         ListPrintCase{"Template30Landscape", 30, true, true},
         // An own template's smaller text: fifteen columns at 9 pt upright, at 8 pt on a landscape page.
-        ListPrintCase{"Page15At9pt", 15, false, false, 9},
-        ListPrintCase{"Template15LandscapeAt8pt", 15, true, true, 8}),
+        ListPrintCase{"Page15At9pt", 15, false, false, 9}, ListPrintCase{"Template15LandscapeAt8pt", 15, true, true, 8},
+        // Drawn smaller, a long list's pages hold more rows each.
+        ListPrintCase{"Page30LongList", 30, false, false, 12, 120}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
