@@ -284,6 +284,14 @@ bool isCell(const TBlockElement* block)
     return block && (block->tagId() == tagTd || block->tagId() == tagTh);
 }
 
+bool standsInCell(const TBlockElement& block)
+{
+    for (const TBlockElement* b = block.parent; b; b = b->parent)
+        if (isCell(b))
+            return true;
+    return false;
+}
+
 // Gives the cell an outer width; its inner width follows.
 void assignCell(TBlockElement& cell, std::int32_t outerWidth)
 {
@@ -490,9 +498,11 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
         fitColumnWidths(std::move(columns), firstRowCells, target, cssWidth,
                         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr);
 
-    // Even its narrowest is wider than its room: the document is drawn smaller, as much as this table needs.
-    if (adapter && target > 0 && widths.tableWidth > target)
-        adapter->zoom = std::min(adapter->zoom, static_cast<double>(target) / widths.tableWidth);
+    // Even its narrowest is wider than the room around it: the document is drawn smaller, as much as this table
+    // needs. A table narrower than that room keeps overflowing only its own CSS width, as before; one in a cell
+    // leaves it to the table around it.
+    if (adapter && offeredWidth > 0 && widths.tableWidth > offeredWidth && !standsInCell(table))
+        adapter->zoom = std::min(adapter->zoom, static_cast<double>(offeredWidth) / widths.tableWidth);
 
     for (const Row& row : m_rows)
         assignWidths(row, widths.widths, adapter);

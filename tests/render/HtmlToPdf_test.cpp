@@ -875,6 +875,43 @@ INSTANTIATE_TEST_SUITE_P(
                                    kChangeLogHeadings}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A table whose narrowest columns are wider than the page is drawn smaller, the whole page with it; a table that
+// overflows only its own CSS width, within the page, leaves the page at its size.
+TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageDrawsThePageSmaller)
+{
+    const auto heightOf = [&](const std::string& html, const std::string& word, double& right) {
+        TRenderOrder order = renderOrder(html);
+        const std::string file = render(order);
+        const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
+        const std::regex box(R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">)re" + word +
+                             "</word>");
+        std::smatch found;
+        if (!std::regex_search(boxes, found, box))
+            return 0.0;
+        right = 0;
+        const std::regex rightEdge(R"re(xMax="([^"]*)")re");
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), rightEdge); it != std::sregex_iterator(); ++it)
+            right = std::max(right, std::stod((*it)[1]));
+        return std::stod(found[3]) - std::stod(found[1]);
+    };
+    const std::string head = "<html><head><style>body {font-family:Arial; font-size:12pt;}</style></head><body>"
+                             "<p>Titel</p>";
+    double right = 0;
+    const double plain = heightOf(head + "</body></html>", "Titel", right);
+    ASSERT_GT(plain, 0);
+    const std::string narrow = head + "<table style=\"width:10px\"><tr><td>Kennung</td><td>Schl\xC3\xBCsselverwaltung"
+                                      "</td></tr></table></body></html>";
+    EXPECT_NEAR(heightOf(narrow, "Titel", right), plain, 0.01) << "overflowing its CSS width only";
+    std::string wide = head + "<table><tr>";
+    for (int c = 0; c < 14; ++c)
+        wide += "<td>Kennung</td><td>4711000012</td>";
+    wide += "</tr></table></body></html>";
+    const double smaller = heightOf(wide, "Titel", right);
+    EXPECT_GT(smaller, 0);
+    EXPECT_LT(smaller, plain * 0.9) << "the whole page is drawn smaller";
+    EXPECT_LE(right, 595 - 15 * 72 / 25.4 + 0.5);
+}
+
 TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)
 {
     TRenderOrder order = renderOrder("<html><body>x</body></html>");
