@@ -7,6 +7,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "foundation/StringCuts.h"
 #include "tables/FieldCatalogue.h"
+#include "tables/TableUnit.h"
 #include "store/ChangeEntries.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -16,6 +17,7 @@
 #include "store/TimeBackUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -514,6 +516,86 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
     if (progress)
         progress(entries.count(), entries.count());
     return shown;
+}
+
+void PrintTableOfGrid(const TGridCells& cells, TTable& table)
+{
+    constexpr int kColumns = 6;
+    using TLine = std::array<std::string, kColumns>;
+    std::vector<TLine> lines;
+    std::vector<std::string> change;   // the texts of a change's first row, by column
+    std::vector<std::string> previous; // its previous values' row in two-line mode
+    const auto at = [](const std::vector<std::string>& texts, std::size_t col) {
+        return col < texts.size() ? texts[col] : std::string();
+    };
+    const auto flush = [&] {
+        if (change.empty())
+            return;
+        TLine first{at(change, 0), at(change, 1), at(change, 2), at(change, 3), {}, {}};
+        bool any = false;
+        for (std::size_t col = 4; col < std::max(change.size(), previous.size()); col += 2) {
+            if (at(change, col).empty() && at(change, col + 1).empty())
+                continue;
+            TLine line = any ? TLine{} : first;
+            line[4] = at(change, col);
+            line[5] = at(change, col + 1);
+            lines.push_back(std::move(line));
+            any = true;
+            if (!at(previous, col).empty()) {
+                TLine before{};
+                before[4] = at(previous, col);
+                before[5] = at(previous, col + 1);
+                lines.push_back(std::move(before));
+            }
+        }
+        if (!any)
+            lines.push_back(std::move(first));
+        change.clear();
+        previous.clear();
+    };
+    const auto textsOf = [](const std::vector<TGridCells::TStoredCell>& rowCells) {
+        std::vector<std::string> texts;
+        for (const TGridCells::TStoredCell& cell : rowCells) {
+            if (cell.col < 0)
+                continue;
+            if (static_cast<std::size_t>(cell.col) >= texts.size())
+                texts.resize(static_cast<std::size_t>(cell.col) + 1);
+            texts[static_cast<std::size_t>(cell.col)] = trimStr(cell.text);
+        }
+        return texts;
+    };
+    (void)cells.forEachRow(cells.fixedRows(), [&](int, const std::vector<TGridCells::TStoredCell>& rowCells) {
+        std::vector<std::string> texts = textsOf(rowCells);
+        // A change's first row holds its date; the row of its previous values none.
+        if (!at(texts, 0).empty()) {
+            flush();
+            change = std::move(texts);
+        } else if (!change.empty()) {
+            previous = std::move(texts);
+        }
+        return true;
+    });
+    flush();
+
+    std::array<bool, kColumns> used{};
+    for (const TLine& line : lines)
+        for (std::size_t col = 0; col < used.size(); ++col)
+            used[col] = used[col] || !line[col].empty();
+    const auto put = [&used](TTableRow& row, const TLine& line) {
+        int index = 0;
+        for (std::size_t col = 0; col < used.size(); ++col)
+            if (used[col])
+                row.SetCellText(index++, line[col]);
+    };
+    table.Clear(false);
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    TLine headings;
+    for (std::size_t col = 0; col < headings.size(); ++col)
+        headings[col] = trimStr(cells.cell(static_cast<int>(col), 0));
+    put(*heading, headings);
+    for (const TLine& line : lines)
+        put(*table.GetRow(table.count()), line);
 }
 
 int TChangeLogModel::rowOfRecord(std::int32_t record) const

@@ -13,6 +13,7 @@
 #include <string>
 
 class TKindWords;
+class TTable;
 
 namespace changelog
 {
@@ -69,6 +70,12 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code);
 TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& kindWords);
 // The remark's non-empty lines joined by blanks; "(leer)" for an empty result.
 std::string ValueText(const std::string& code, const std::string& value);
+
+// The grid as the print shows it: date and time, user, kind, record, then one row per field of a change, its label
+// and value, the change's rows together and its date, user, kind and record on the first (in two-line mode each
+// previous value in the row below its field); a column empty in every row is left out. The pairs side by side in
+// as many columns as the longest change has fields would each get a sliver of the page.
+void PrintTableOfGrid(const TGridCells& cells, TTable& table);
 
 enum class TLoadResult { Loaded, NoSnapshot, Damaged };
 

@@ -1,11 +1,16 @@
-// A table put in place of the selection, its columns fitted to their texts and to the page's text width.
+// A table put in place of the selection, its columns fitted to their texts and to the page's text width as the PDF
+// lists fit theirs.
 #include "output/WordDocInternal.h"
 #include "output/WordDocOLEUnit.h"
 
+#include "render/TableReflowUnit.h"
 #include "tables/TableUnit.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace worddoc
 {
@@ -72,81 +77,109 @@ int defaultFontHalfPoints(const std::string& styles)
     return 24;
 }
 
-struct ColumnNeed {
-    int line = 0; // the longest line on one line
-    int word = 0; // the longest word, which a word processor cannot break
-};
+// The smallest font a list's table is set in when its columns do not fit the page at the document's size.
+constexpr int kSmallestHalfPoints = 10;
+constexpr int kNarrowestColumn = 400;
 
-// What each column needs, in twips: its longest line and its longest word. A character is reckoned at 0.6 of the
-// font size (wider than an average digit or letter of the common faces), a heading's bold at a tenth more.
-std::vector<ColumnNeed> columnNeeds(const TTable& table, int columns, int fontHalfPoints)
+// How many characters a text needs on one line, with its words whole, with its words broken into pieces of three
+// (a number or a date whole), and broken anywhere.
+TCellNeeds charactersNeeded(const std::string& text)
+{
+    TCellNeeds need;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        need.maximum = std::max(need.maximum, static_cast<std::int32_t>(characterCount(line)));
+        std::size_t wordStart = 0;
+        while (wordStart <= line.size()) {
+            std::size_t wordEnd = line.find(' ', wordStart);
+            if (wordEnd == std::string_view::npos)
+                wordEnd = line.size();
+            const std::string_view word = line.substr(wordStart, wordEnd - wordStart);
+            const auto n = static_cast<std::int32_t>(characterCount(word));
+            const bool whole = isNumberLike(word);
+            // Pieces of three to five characters make up any word of six or more; the widest is then 3 or 4.
+            const std::int32_t broken = whole || n < 6 ? n : (n % 3 == 0 ? 3 : 4);
+            need.minimum = std::max(need.minimum, n);
+            need.broken = std::max(need.broken, broken);
+            need.crumbs = std::max(need.crumbs, whole ? n : std::min(n, 1));
+            wordStart = wordEnd + 1;
+        }
+        start = end + 1;
+    }
+    return need;
+}
+
+// Each column's stages of giving way, in twips, as the PDF lists reckon them: the heading rows' needs apart from
+// the values'. A character is reckoned at 0.6 of the font size (wider than an average digit or letter of the
+// common faces), a heading's bold at a tenth more.
+std::vector<TColumnStages> columnStagesOf(const TTable& table, int columns, int fontHalfPoints)
 {
     constexpr int kCellPadding = 2 * 108 + 60; // the word processor's own left and right cell margins, and slack
     const int perCharacter = fontHalfPoints * 6;
-    std::vector<ColumnNeed> needs(static_cast<std::size_t>(columns), ColumnNeed{400, 400});
+    std::vector<TCellNeeds> headings(static_cast<std::size_t>(columns));
+    std::vector<TCellNeeds> values(static_cast<std::size_t>(columns));
     for (int r = 0; r < table.count(); ++r) {
         const TTableRow* row = table.row(r);
-        const int per = row->Kind == kRowHeading ? perCharacter * 11 / 10 : perCharacter;
+        const bool heading = row->Kind == kRowHeading;
+        const int per = heading ? perCharacter * 11 / 10 : perCharacter;
         for (int c = 0; c < row->count() && c < columns; ++c) {
             const std::string text = row->cell(c)->GetText();
-            std::size_t longestLine = 0;
-            std::size_t longestWord = 0;
-            std::size_t start = 0;
-            while (start <= text.size()) {
-                std::size_t end = text.find_first_of("\r\n", start);
-                if (end == std::string::npos)
-                    end = text.size();
-                const std::string_view line = std::string_view(text).substr(start, end - start);
-                longestLine = std::max(longestLine, characterCount(line));
-                std::size_t wordStart = 0;
-                while (wordStart <= line.size()) {
-                    std::size_t wordEnd = line.find(' ', wordStart);
-                    if (wordEnd == std::string_view::npos)
-                        wordEnd = line.size();
-                    longestWord = std::max(longestWord, characterCount(line.substr(wordStart, wordEnd - wordStart)));
-                    wordStart = wordEnd + 1;
-                }
-                start = end + 1;
-            }
-            ColumnNeed& need = needs[static_cast<std::size_t>(c)];
-            need.line = std::max(need.line, static_cast<int>(longestLine) * per + kCellPadding);
-            need.word = std::max(need.word, static_cast<int>(longestWord) * per + kCellPadding);
+            if (text.empty())
+                continue;
+            const TCellNeeds chars = charactersNeeded(text);
+            TCellNeeds& need = (heading ? headings : values)[static_cast<std::size_t>(c)];
+            need.maximum = std::max(need.maximum, chars.maximum * per + kCellPadding);
+            need.minimum = std::max(need.minimum, chars.minimum * per + kCellPadding);
+            need.broken = std::max(need.broken, chars.broken * per + kCellPadding);
+            need.crumbs = std::max(need.crumbs, chars.crumbs * per + kCellPadding);
         }
     }
-    return needs;
+    std::vector<TColumnStages> stages;
+    for (std::size_t c = 0; c < headings.size(); ++c) {
+        TColumnStages column = columnStages(headings[c], values[c]);
+        for (std::int32_t& width : column)
+            width = std::max(width, kNarrowestColumn);
+        stages.push_back(column);
+    }
+    return stages;
 }
 
-// The column widths in twips, filling the page's text width: every column gets its longest line when the lines
-// fit, the room left spread by those needs; else every column keeps its longest word and the rest of the room goes
-// to the columns whose lines are longer. Only when the words alone are wider than the page are all scaled down.
-std::vector<int> columnWidths(const TTable& table, int columns, int available, int fontHalfPoints)
+// The column widths in twips within the page's text width, found as the PDF lists find theirs: the lines whole
+// when they fit, the room left shared evenly; else the headings wrap, then the values, then the longest values'
+// words break, a heading's only where nothing else gives. Where even words broken anywhere leave the table too wide,
+// the font gets smaller (fontHalfPoints then holds the size the table is set in) until it fits or is as small as a
+// list's table gets; what still does not fit is narrowed evenly.
+std::vector<int> columnWidths(const TTable& table, int columns, int available, int& fontHalfPoints)
 {
-    const std::vector<ColumnNeed> needs = columnNeeds(table, columns, fontHalfPoints);
-    long lines = 0;
-    long words = 0;
-    for (const ColumnNeed& need : needs) {
-        lines += need.line;
-        words += need.word;
+    for (;;) {
+        const TColumnWidths fit = fitColumnWidths(columnStagesOf(table, columns, fontHalfPoints),
+                                                  static_cast<std::size_t>(columns), available, available, nullptr);
+        if (fit.tableWidth <= available || fontHalfPoints <= kSmallestHalfPoints) {
+            std::vector<int> widths(fit.widths.begin(), fit.widths.end());
+            if (fit.tableWidth > available)
+                for (int& width : widths)
+                    width = static_cast<int>(static_cast<long>(width) * available / fit.tableWidth);
+            return widths;
+        }
+        const long smaller = static_cast<long>(fontHalfPoints) * available / fit.tableWidth;
+        fontHalfPoints = std::max(kSmallestHalfPoints, static_cast<int>(std::min<long>(smaller, fontHalfPoints - 1)));
     }
-    std::vector<int> widths;
-    for (const ColumnNeed& need : needs) {
-        long width = 0;
-        if (lines <= available)
-            width = need.line + (available - lines) * need.line / lines;
-        else if (words <= available)
-            width =
-                need.word + (lines - words > 0 ? (available - words) * (need.line - need.word) / (lines - words) : 0);
-        else
-            width = static_cast<long>(need.word) * available / words;
-        widths.push_back(static_cast<int>(width));
-    }
-    return widths;
 }
 
 std::string tableXml(const TTable& table, int columns, const std::string& prefix, int available, int fontHalfPoints)
 {
     const std::string& w = prefix;
-    const std::vector<int> widths = columnWidths(table, columns, available, fontHalfPoints);
+    int halfPoints = fontHalfPoints;
+    const std::vector<int> widths = columnWidths(table, columns, available, halfPoints);
+    // A table set smaller than the document's font says so in every run.
+    const std::string size = halfPoints == fontHalfPoints
+                                 ? std::string()
+                                 : "<" + w + ":sz " + w + ":val=\"" + std::to_string(halfPoints) + "\"/><" + w +
+                                       ":szCs " + w + ":val=\"" + std::to_string(halfPoints) + "\"/>";
     long total = 0;
     for (const int width : widths)
         total += width;
@@ -178,7 +211,9 @@ std::string tableXml(const TTable& table, int columns, const std::string& prefix
                     x += "<" + w + ":pPr><" + w + ":jc " + w + ":val=\"right\"/></" + w + ":pPr>";
                 x += "<" + w + ":r>";
                 if (heading)
-                    x += "<" + w + ":rPr><" + w + ":b/><" + w + ":bCs/></" + w + ":rPr>";
+                    x += "<" + w + ":rPr><" + w + ":b/><" + w + ":bCs/>" + size + "</" + w + ":rPr>";
+                else if (!size.empty())
+                    x += "<" + w + ":rPr>" + size + "</" + w + ":rPr>";
                 x += textElement(prefix, text) + "</" + w + ":r></" + w + ":p>";
             }
             x += "</" + w + ":tc>";

@@ -526,8 +526,7 @@ bool THtmlRenderer::paginate()
 {
     if (!m_body || !m_adapter)
         return false;
-    const float contentHeight =
-        static_cast<float>(m_adapter->pageHeight) - static_cast<float>(m_adapter->marginTop + m_adapter->marginBottom);
+    const float contentHeight = m_adapter->layoutPageHeight();
     if (contentHeight <= 0) {
         addError(m_errors, Status::InternalError, "STOP: page content height <= 0");
         return false;
@@ -719,8 +718,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
     for (std::size_t g = groups.size(); g-- > 0;)
         laterTop[g] = std::min(laterTop[g + 1], groups[g].rows->group(groups[g].group).y);
 
-    const float contentHeight =
-        static_cast<float>(m_adapter->pageHeight) - static_cast<float>(m_adapter->marginTop + m_adapter->marginBottom);
+    const float contentHeight = m_adapter->layoutPageHeight();
     // The rest of the tree's drawing order, by the tops its elements have before they get their pages.
     const TDrawOrder& known = m_drawOrder;
     std::vector<float> tops(known.size());

@@ -30,7 +30,10 @@ public:
     std::int32_t marginBottom = 0;
     std::int32_t marginLeft = 0;
     std::int32_t pageCount = 0; // pages counted by the paginate pass
-    TInlineStyle style;         // the running style; its font is the current font
+    // Below 1 when the layout is wider than the page can hold (a table whose narrowest columns do not fit): every
+    // page is drawn that much smaller from its top left margin corner, and holds that much more of the layout.
+    double zoom = 1.0;
+    TInlineStyle style; // the running style; its font is the current font
 
     TFontStore& fontStore() const { return *m_fontStore; }
     TFontProps* currentFont() const { return style.font; }
@@ -52,6 +55,8 @@ public:
     // Makes page 0 current and runs the renderer's paginate pass, which answers the page of the last band.
     virtual void DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& paginatePass);
 
+    // The height of the layout one page holds: the page's content height, more when drawn smaller.
+    float layoutPageHeight() const;
     // Margins in whole millimetres; the content width follows.
     void setMargins(std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t left);
     // Through the current font; -1 without one.

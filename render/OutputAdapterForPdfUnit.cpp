@@ -70,6 +70,16 @@ void TPdfAdapter::PagesDrawn(std::int32_t count)
         m_page = nullptr;
 }
 
+double TPdfAdapter::pageX(double x) const
+{
+    return zoom == 1.0 ? x : marginLeft + (x - marginLeft) * zoom;
+}
+
+double TPdfAdapter::pageY(double y) const
+{
+    return zoom == 1.0 ? y : marginTop + (y - marginTop) * zoom;
+}
+
 void TPdfAdapter::reportFault(std::string text)
 {
     // Text drawing repeats a fault for every piece of text; the user is told once.
@@ -117,7 +127,7 @@ void TPdfAdapter::SetFont(TFontProps* font, bool registerFont)
         return;
     m_fontMissing = !this->registerFont(font);
     if (!m_fontMissing)
-        m_page->setFont(font->pdfIndex, fontSizeOf(font));
+        m_page->setFont(font->pdfIndex, zoom == 1.0 ? fontSizeOf(font) : fontSizeOf(font) * zoom);
 }
 
 void TPdfAdapter::setColor(const TCssColor& color, bool stroke)
@@ -166,7 +176,7 @@ void TPdfAdapter::DrawText(double x, double y, std::string_view text)
         contentLost("rPdfPage.LastFont=nil");
         return;
     }
-    if (const unsigned long error = m_page->writeText(x, y, text)) {
+    if (const unsigned long error = m_page->writeText(pageX(x), pageY(y), text)) {
         char code[24];
         std::snprintf(code, sizeof code, "0x%04lX", error);
         const std::string message =
@@ -180,11 +190,11 @@ void TPdfAdapter::DrawText(double x, double y, std::string_view text)
         return;
     const double size = fontSizeOf(font);
     const double width = font->textWidth(text, resolution);
-    const double thickness = metrics->underlineThicknessEm() * size;
+    const double thickness = metrics->underlineThicknessEm() * size * zoom;
     if (font->rec().underline)
-        m_page->drawTextLine(x, x + width, y + metrics->underlinePositionEm() * size, thickness);
+        m_page->drawTextLine(pageX(x), pageX(x + width), pageY(y + metrics->underlinePositionEm() * size), thickness);
     if (font->rec().strikethrough)
-        m_page->drawTextLine(x, x + width, y - metrics->strikeoutPositionEm() * size, thickness);
+        m_page->drawTextLine(pageX(x), pageX(x + width), pageY(y - metrics->strikeoutPositionEm() * size), thickness);
 }
 
 void TPdfAdapter::DrawImage(TImageFile* image, double x, double y, double width, double height)
@@ -202,19 +212,19 @@ void TPdfAdapter::DrawImage(TImageFile* image, double x, double y, double width,
         }
         image->pdfIndex = index;
     }
-    m_page->drawImage(image->pdfIndex, x, y + height, width, height);
+    m_page->drawImage(image->pdfIndex, pageX(x), pageY(y + height), width * zoom, height * zoom);
 }
 
 void TPdfAdapter::DrawLine(double x1, double y1, double x2, double y2)
 {
     if (m_page)
-        m_page->drawLine(x1, y1, x2, y2, kPdfLineWidth);
+        m_page->drawLine(pageX(x1), pageY(y1), pageX(x2), pageY(y2), kPdfLineWidth);
 }
 
 void TPdfAdapter::DrawRect(double x, double y, double width, double height)
 {
     if (m_page)
-        m_page->drawRect(x, y + height, width, height, kPdfLineWidth, true, false);
+        m_page->drawRect(pageX(x), pageY(y + height), width * zoom, height * zoom, kPdfLineWidth, true, false);
 }
 
 void TPdfAdapter::DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& paginatePass)

@@ -43,6 +43,9 @@ public:
     const std::string& lostContent() const { return m_lostContent; }
 
 private:
+    // A layout position on the page, drawn smaller from the top left margin corner by the zoom.
+    double pageX(double x) const;
+    double pageY(double y) const;
     // Embeds the font's file (or that of the fallback family) once per document; false when there is none.
     bool registerFont(TFontProps* font);
     void setColor(const TCssColor& color, bool stroke);

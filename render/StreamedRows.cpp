@@ -342,7 +342,7 @@ void TStreamedRows::measureBreaks(std::vector<TColumnStages>& stages, TOutputAda
         }
     }
     for (std::size_t c = 0; c < stages.size(); ++c) {
-        stages[c][stageValuesBroken] = broken[c];
+        stages[c][stageHeadingBroken] = broken[c];
         stages[c][stageCrumbs] = crumbs[c];
     }
 }

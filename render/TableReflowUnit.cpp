@@ -172,6 +172,18 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
     return {};
 }
 
+TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values)
+{
+    TColumnStages c{};
+    c[stageMaximum] = std::max(heading.maximum, values.maximum);
+    c[stageHeadingWrapped] = std::max(heading.minimum, values.maximum);
+    c[stageValuesWrapped] = std::max(heading.minimum, values.minimum);
+    c[stageValuesBroken] = std::max(heading.minimum, values.broken);
+    c[stageHeadingBroken] = std::max(heading.broken, values.broken);
+    c[stageCrumbs] = std::max(heading.crumbs, values.crumbs);
+    return c;
+}
+
 bool isNumberLike(std::string_view text)
 {
     bool digit = false;
@@ -270,6 +282,14 @@ namespace
 bool isCell(const TBlockElement* block)
 {
     return block && (block->tagId() == tagTd || block->tagId() == tagTh);
+}
+
+bool standsInCell(const TBlockElement& block)
+{
+    for (const TBlockElement* b = block.parent; b; b = b->parent)
+        if (isCell(b))
+            return true;
+    return false;
 }
 
 // Gives the cell an outer width; its inner width follows.
@@ -398,29 +418,32 @@ std::vector<TColumnStages> TColumnGather::stages() const
     for (std::size_t i = 0; i < std::max(m_first.size(), m_valuesMinimum.size()); ++i) {
         std::int32_t headingMinimum = 0;
         std::int32_t headingMaximum = 0;
-        std::int32_t headingBroken = 0;
         std::int32_t valuesMinimum = i < m_valuesMinimum.size() ? m_valuesMinimum[i] : 0;
         std::int32_t valuesMaximum = i < m_valuesMaximum.size() ? m_valuesMaximum[i] : 0;
         if (i < m_first.size()) {
             if (isHeading) {
                 headingMinimum = m_first[i].minimum;
                 headingMaximum = m_first[i].maximum;
-                headingBroken = m_first[i].broken;
             } else {
                 valuesMinimum = std::max(valuesMinimum, m_first[i].minimum);
                 valuesMaximum = std::max(valuesMaximum, m_first[i].maximum);
             }
         }
-        TColumnStages c{};
-        c[stageMaximum] = std::max(headingMaximum, valuesMaximum);
-        c[stageHeadingWrapped] = std::max(headingMinimum, valuesMaximum);
-        c[stageHeadingBroken] = std::max(headingBroken, valuesMaximum);
-        c[stageValuesWrapped] = std::max(headingBroken, valuesMinimum);
-        c[stageValuesBroken] = c[stageValuesWrapped];
-        c[stageCrumbs] = c[stageValuesWrapped];
-        columns.push_back(c);
+        // The breaks are measured only when needed: until then they stand at the words whole.
+        columns.push_back(columnStages({headingMaximum, headingMinimum, headingMinimum, headingMinimum},
+                                       {valuesMaximum, valuesMinimum, valuesMinimum, valuesMinimum}));
     }
     return columns;
+}
+
+std::int32_t TColumnGather::firstRowBroken(std::size_t column) const
+{
+    return column < m_first.size() ? m_first[column].broken : 0;
+}
+
+std::int32_t TColumnGather::headingMinimum(std::size_t column) const
+{
+    return heading() && column < m_first.size() ? m_first[column].minimum : 0;
 }
 
 void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
@@ -448,26 +471,38 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     const auto measureBreaks = [&](std::vector<TColumnStages>& stages) {
         if (streamed) {
             streamed->measureBreaks(stages, *adapter);
-            return;
-        }
-        for (std::size_t i = 0; i < stages.size(); ++i) {
-            for (const TColumnStage stage : {stageValuesBroken, stageCrumbs}) {
-                std::int32_t floor = 0;
-                for (const Row& row : m_rows) {
-                    if (i >= row.cells.size())
-                        continue;
-                    TBlockElement& cell = *row.cells[i];
-                    const TWidthResolver& r = cell.widthResolver();
-                    if (r.minContent() + r.extras() > floor)
-                        floor = std::max(floor, narrowestContent(cell, *adapter, stage == stageCrumbs) + r.extras());
+        } else {
+            for (std::size_t i = 0; i < stages.size(); ++i) {
+                for (const TColumnStage stage : {stageHeadingBroken, stageCrumbs}) {
+                    std::int32_t floor = 0;
+                    for (const Row& row : m_rows) {
+                        if (i >= row.cells.size())
+                            continue;
+                        TBlockElement& cell = *row.cells[i];
+                        const TWidthResolver& r = cell.widthResolver();
+                        if (r.minContent() + r.extras() > floor)
+                            floor =
+                                std::max(floor, narrowestContent(cell, *adapter, stage == stageCrumbs) + r.extras());
+                    }
+                    stages[i][stage] = floor;
                 }
-                stages[i][stage] = floor;
             }
+        }
+        // Every word in pieces of three, the heading's too; before that stage the heading's words stay whole.
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            stages[i][stageHeadingBroken] = std::max(stages[i][stageHeadingBroken], gather.firstRowBroken(i));
+            stages[i][stageValuesBroken] = std::max(stages[i][stageHeadingBroken], gather.headingMinimum(i));
         }
     };
     const TColumnWidths widths =
         fitColumnWidths(std::move(columns), firstRowCells, target, cssWidth,
                         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr);
+
+    // Even its narrowest is wider than the room around it: the document is drawn smaller, as much as this table
+    // needs. A table narrower than that room keeps overflowing only its own CSS width, as before; one in a cell
+    // leaves it to the table around it.
+    if (adapter && offeredWidth > 0 && widths.tableWidth > offeredWidth && !standsInCell(table))
+        adapter->zoom = std::min(adapter->zoom, static_cast<double>(offeredWidth) / widths.tableWidth);
 
     for (const Row& row : m_rows)
         assignWidths(row, widths.widths, adapter);

@@ -2,9 +2,10 @@
 // How a table spreads the width it may take over its columns: shrink every column towards its minimum until the
 // first row fits, then, with a CSS width the row falls short of, grow every column by an equal share of the rest
 // (from its maximum when the maxima fit). Where the maxima do not fit, the columns give way in steps, the cheapest
-// first: a heading row wraps, then its words break, before the values below wrap; only then do the values' words
-// break, into pieces of three letters or more, and only when even that leaves the row too wide into smaller ones.
-// Numbers and dates never break.
+// first: a heading row wraps, then the values wrap, then the values' words break into pieces of three letters or
+// more; a heading's words break only where the values' give no more room, and only when even that leaves the row
+// too wide do words break into smaller pieces. Numbers and dates never break: a table still wider than its room
+// asks the device to draw the document smaller (TOutputAdapter::zoom), so that nothing stands beyond the page.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -37,17 +38,28 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
 enum TColumnStage : std::size_t {
     stageMaximum = 0,    // every cell on one line
     stageHeadingWrapped, // the heading row wraps between its words; the values stay on one line
-    stageHeadingBroken,  // the heading's words break into pieces of three letters or more
-    stageValuesWrapped,  // the values wrap between their words
-    stageValuesBroken,   // every word breaks into pieces of three letters or more
+    stageValuesWrapped,  // the values wrap between their words too
+    stageValuesBroken,   // the values' words break into pieces of three letters or more; the heading's stay whole
+    stageHeadingBroken,  // the heading's words break into pieces of three letters or more as well
     stageCrumbs,         // words break between any characters
     stageCount
 };
 using TColumnStages = std::array<std::int32_t, stageCount>;
 
+// What a column's cells need at most and at least: on one line; with their words whole; with the words broken into
+// pieces of three; broken between any characters (numbers and dates whole in both).
+struct TCellNeeds {
+    std::int32_t maximum = 0;
+    std::int32_t minimum = 0;
+    std::int32_t broken = 0;
+    std::int32_t crumbs = 0;
+};
+// A column's stages from what its heading and its values need (a column without a heading: all 0 for it).
+TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values);
+
 // Widths for the first row's columns that fit the target at the first stage that can: within a stage every column
 // goes from its width of the stage before towards the stage's by one step for all (the shrink above), so the room
-// is taken evenly. The last two stages measure every cell's characters: measureBreaks fills them, asked only when
+// is taken evenly. The last three stages measure every cell's characters: measureBreaks fills them, asked only when
 // the row fits no earlier stage. When even the last stage does not fit, the columns keep its widths and the row
 // overflows. stage: where the widths were found (stageMaximum when the maxima fit, the grow applying then).
 TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
@@ -126,8 +138,12 @@ public:
     std::size_t rows() const { return m_rows; }
     std::size_t firstRowCells() const { return m_first.size(); }
     bool heading() const;
-    // Per column up to the widest row: the widths of each stage but the last two (measured only when needed).
+    // Per column up to the widest row: the widths of each stage but the last three (measured only when needed).
     std::vector<TColumnStages> stages() const;
+    // The first row's narrowest with its words broken into pieces of three; the heading's narrowest with its words
+    // whole (0 without a heading).
+    std::int32_t firstRowBroken(std::size_t column) const;
+    std::int32_t headingMinimum(std::size_t column) const;
 
 private:
     struct Cell {

@@ -7,6 +7,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "tables/FieldCatalogue.h"
+#include "tables/TableUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ClavoraForm.h"
@@ -331,8 +332,10 @@ void TChangeLogForm::PrintBtnClick()
     if (RightDenied(gUserAuth, UserCanPrint))
         return;
     const TStepAside aside(this);
-    PrintOrExportGridList(Grid, TContentForm::formOf(ClavoraMainWindow()),
-                          TranslateFromGerman("Detailliertes Bearbeitungsprotokoll").Text);
+    TTable table;
+    PrintTableOfGrid(Grid->cells(), table);
+    PrintOrExportGrid(table, TContentForm::formOf(ClavoraMainWindow()),
+                      TranslateFromGerman("Detailliertes Bearbeitungsprotokoll").Text);
 }
 
 void TChangeLogForm::EmptyList()

@@ -7,6 +7,7 @@
 #include "foundation/StringList.h"
 #include "tables/FieldCatalogue.h"
 #include "tables/GridCells.h"
+#include "tables/TableUnit.h"
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/RecordParseCount.h"
@@ -130,6 +131,57 @@ TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
     EXPECT_EQ(cells.cell(7, 2), " Nord");
     EXPECT_EQ(cells.cell(4, 2), " bisher");
     EXPECT_EQ(cells.cell(5, 2), " K");
+}
+
+// The print: one row per field of a change, the change's rows together with its date, user, kind and record on the
+// first; the previous value below its field in two-line mode; a column empty in every row left out.
+TEST_F(ChangeLogTest, ThePrintShowsEachFieldOfAChangeInARowOfItsOwn)
+{
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    const auto rowsOf = [](const TTable& table) {
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < table.count(); ++r) {
+            std::vector<std::string> texts;
+            for (int c = 0; c < table.row(r)->count(); ++c)
+                texts.push_back(table.row(r)->GetCellText(c));
+            rows.push_back(texts);
+        }
+        return rows;
+    };
+    (void)model.fillGrid(cells, false, 0);
+    TTable table;
+    PrintTableOfGrid(cells, table);
+    auto rows = rowsOf(table);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(table.row(0)->Kind, kRowHeading);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Datum und Zeit", cells.cell(1, 0).substr(1), "Typ", "Bezeichnung",
+                                                 "Feld oder Aktion", "Inhalt"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2024-03-05  14:07", "Ulla", "Schl\xC3\xBCssel", "K neu",
+                                                 "Bezeichnung ohne Zusatz", "K neu"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"", "", "", "", "Bereich", "(entfernt)"}));
+    EXPECT_EQ(rows[3][3], "K neu") << "the next change starts a row with its record";
+    EXPECT_EQ(rows[3][4], "Bemerkung");
+    // Seven changes of one to two fields: no row holds more than one field.
+    EXPECT_EQ(rows.size(), 1u + 8u + 1u);
+
+    (void)model.fillGrid(cells, true, 0);
+    PrintTableOfGrid(cells, table);
+    rows = rowsOf(table);
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[1][4], "Bezeichnung ohne Zusatz");
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"", "", "", "", "bisher", "K"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"", "", "", "", "Bereich", "(entfernt)"}));
+    EXPECT_EQ(rows[4], (std::vector<std::string>{"", "", "", "", "bisher", "Nord"}));
+
+    // The deleted door's changes show no value: the column of values is left out.
+    model.recordFilter = D;
+    (void)model.fillGrid(cells, false, 0);
+    PrintTableOfGrid(cells, table);
+    rows = rowsOf(table);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].back(), "Feld oder Aktion");
+    for (const auto& row : rows)
+        EXPECT_EQ(row.size(), 5u);
 }
 
 TEST_F(ChangeLogTest, FiltersRefillWithoutReloadingTheMonth)

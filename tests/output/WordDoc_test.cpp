@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -316,6 +317,77 @@ TEST_F(WordDocFiles, TableColumnsHoldTheirTextsAndFillThePage)
     for (const int width : r.gridWidths)
         total += width;
     EXPECT_NEAR(total, 11906 - 2 * 1134, 10) << "the table spans the page's text width";
+}
+
+// A list whose words do not fit the page side by side squeezed every column by the same share, so that a word
+// processor broke "Area" into "Are/a" and "Schließung" into "Schließun/g", headings included: the columns are sized
+// by their contents as the PDF lists size theirs. The short words and the number keep their width, the heading
+// over short values stays whole, and only the columns of long words give way; the table stays within the page.
+TEST_F(WordDocFiles, ColumnsGiveWayByTheirContentsWithinThePage)
+{
+    TTable table;
+    const std::vector<std::string> heading = {"Area", "Schließung", "Bemerkung", "Nummer", "Gebäude"};
+    for (int c = 0; c < 5; ++c)
+        table.SetText(c, 0, heading[static_cast<std::size_t>(c)]);
+    table.GetRow(0)->Kind = kRowHeading;
+    for (int r = 1; r <= 20; ++r) {
+        table.SetText(0, r, "Nord");
+        table.SetText(1, r, "S" + std::to_string(r % 3));
+        table.SetText(2, r, "Hausverwaltungsschlüsselschrank Nord");
+        table.SetText(3, r, "47110000" + std::to_string(10 + r));
+        table.SetText(4, r, "Verwaltungsgebäude Süd");
+    }
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(docx("list.docx", para(run("#KeyTable#"))), false));
+    ASSERT_TRUE(word.FindText("#KeyTable#"));
+    ASSERT_TRUE(word.InsertTable(&table));
+    ASSERT_TRUE(word.SaveAs(dir.file("list-out.docx"), kWordFormatDocx));
+    const std::string xml = documentXmlOf(dir.file("list-out.docx"));
+    const ReadBack r = readBack(xml);
+    ASSERT_EQ(r.gridWidths.size(), 5u);
+    constexpr int kMargins = 216;
+    EXPECT_GE(r.gridWidths[0], 4 * 160 + kMargins) << "\"Area\"";
+    EXPECT_GE(r.gridWidths[1], 10 * 160 + kMargins) << "the heading \"Schließung\" over short values";
+    EXPECT_GE(r.gridWidths[3], 10 * 120 + kMargins) << "the number";
+    EXPECT_GE(r.gridWidths[2], 9 * 160 + kMargins) << "the heading \"Bemerkung\" over long words";
+    int total = 0;
+    for (const int width : r.gridWidths)
+        total += width;
+    EXPECT_LE(total, 11906 - 2 * 1134) << "the table stays within the page's text width";
+    EXPECT_EQ(xml.find(":sz "), std::string::npos) << "the words fit at the document's size";
+}
+
+// Numbers that do not fit the page side by side at the document's size: the table is set smaller, every number
+// whole on its line, rather than run off the page or break them.
+TEST_F(WordDocFiles, ATableTooWideForThePageIsSetSmaller)
+{
+    TTable table;
+    for (int c = 0; c < 8; ++c) {
+        table.SetText(c, 0, "Nr");
+        for (int r = 1; r <= 3; ++r)
+            table.SetText(c, r, "47110000" + std::to_string(10 + r + c));
+    }
+    table.GetRow(0)->Kind = kRowHeading;
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(docx("wide.docx", para(run("#KeyTable#"))), false));
+    ASSERT_TRUE(word.FindText("#KeyTable#"));
+    ASSERT_TRUE(word.InsertTable(&table));
+    ASSERT_TRUE(word.SaveAs(dir.file("wide-out.docx"), kWordFormatDocx));
+    const std::string xml = documentXmlOf(dir.file("wide-out.docx"));
+    const ReadBack r = readBack(xml);
+    const std::regex sizeTag("<w:sz w:val=\"([0-9]+)\"/>");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(xml, size, sizeTag)) << xml;
+    const int halfPoints = std::stoi(size[1]);
+    EXPECT_LT(halfPoints, 24);
+    EXPECT_GE(halfPoints, 10);
+    int total = 0;
+    for (const int width : r.gridWidths) {
+        // A digit takes half the font size.
+        EXPECT_GE(width, 10 * halfPoints * 5 + 216) << "a number on one line";
+        total += width;
+    }
+    EXPECT_LE(total, 11906 - 2 * 1134);
 }
 
 TEST_F(WordDocFiles, InsertTableAtThePlaceholder)

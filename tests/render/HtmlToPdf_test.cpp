@@ -855,16 +855,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"GS 1", "", "Anlage1", "GS", "0", "4", "15.12.2026", "Ausgabe", "1",
                                     "Hofmann, Alexandra", "Gebäudemanagement", "1000", "", "Verwaltung Büro 3",
                                     "Hauptgebäude"}},
-                      // The words fit, but not every value on one line: the headings over empty columns give their
-                      // room before the values beside them wrap.
-                      ListPageCase{"EmptyColumnsGiveTheirRoomToTheValues",
+                      // The words fit, but not every value on one line: the headings over empty columns wrap, and
+                      // the values wrap before any heading's word breaks ("Loc/king/sys/tem" over an empty column).
+                      ListPageCase{"EmptyColumnsKeepTheirHeadingsWordsWhole",
                                    12,
                                    "1em",
-                                   false,
+                                   true,
                                    {"Schlüssel 5", "5", "Anlage 1", "ES", "1", "2", "2026-12-15", "Issue", "1",
                                     "Employee 7", "", "", "", "Tür 10 Z10", "Haus Nord"},
-                                   kEnglishHeadings,
-                                   {"Employee 7", "Tür 10 Z10", "Haus Nord"}},
+                                   kEnglishHeadings},
                       // Sixteen columns: the date stays whole where one common width broke it.
                       ListPageCase{"ChangeLogDatesWholeAndNoCrumbs",
                                    12,
@@ -875,6 +874,43 @@ INSTANTIATE_TEST_SUITE_P(
                                     "", "Bemerkung", "neu", "Gebäude-Nr.", "12"},
                                    kChangeLogHeadings}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A table whose narrowest columns are wider than the page is drawn smaller, the whole page with it; a table that
+// overflows only its own CSS width, within the page, leaves the page at its size.
+TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageDrawsThePageSmaller)
+{
+    const auto heightOf = [&](const std::string& html, const std::string& word, double& right) {
+        TRenderOrder order = renderOrder(html);
+        const std::string file = render(order);
+        const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
+        const std::regex box(R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">)re" + word +
+                             "</word>");
+        std::smatch found;
+        if (!std::regex_search(boxes, found, box))
+            return 0.0;
+        right = 0;
+        const std::regex rightEdge(R"re(xMax="([^"]*)")re");
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), rightEdge); it != std::sregex_iterator(); ++it)
+            right = std::max(right, std::stod((*it)[1]));
+        return std::stod(found[3]) - std::stod(found[1]);
+    };
+    const std::string head = "<html><head><style>body {font-family:Arial; font-size:12pt;}</style></head><body>"
+                             "<p>Titel</p>";
+    double right = 0;
+    const double plain = heightOf(head + "</body></html>", "Titel", right);
+    ASSERT_GT(plain, 0);
+    const std::string narrow = head + "<table style=\"width:10px\"><tr><td>Kennung</td><td>Schl\xC3\xBCsselverwaltung"
+                                      "</td></tr></table></body></html>";
+    EXPECT_NEAR(heightOf(narrow, "Titel", right), plain, 0.01) << "overflowing its CSS width only";
+    std::string wide = head + "<table><tr>";
+    for (int c = 0; c < 14; ++c)
+        wide += "<td>Kennung</td><td>4711000012</td>";
+    wide += "</tr></table></body></html>";
+    const double smaller = heightOf(wide, "Titel", right);
+    EXPECT_GT(smaller, 0);
+    EXPECT_LT(smaller, plain * 0.9) << "the whole page is drawn smaller";
+    EXPECT_LE(right, 595 - 15 * 72 / 25.4 + 0.5);
+}
 
 TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)
 {

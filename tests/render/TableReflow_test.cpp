@@ -79,7 +79,7 @@ TEST(ReflowColumnWidths, SearchedStepEqualsTheRoundsOnManyColumns)
         EXPECT_EQ(reflowColumnWidths(columns, 10, target, 0).widths, shrinkByRounds(columns, 10, target)) << target;
 }
 
-// The stages of a column: maximum, heading wrapped, heading broken, values wrapped, values broken, crumbs.
+// The stages of a column: maximum, heading wrapped, values wrapped, values broken, heading broken, crumbs.
 struct FitCase {
     const char* name;
     std::vector<TColumnStages> columns;
@@ -100,7 +100,7 @@ TEST_P(FitColumnWidthsTest, WidthsAndTheStageTheyFitAt)
     // The break stages are handed in late, as measuring them costs: before, they stand at the values wrapped.
     std::vector<TColumnStages> early = c.columns;
     for (TColumnStages& column : early)
-        column[stageValuesBroken] = column[stageCrumbs] = column[stageValuesWrapped];
+        column[stageValuesBroken] = column[stageHeadingBroken] = column[stageCrumbs] = column[stageValuesWrapped];
     bool measured = false;
     TColumnStage stage = stageCount;
     const TColumnWidths result = fitColumnWidths(
@@ -108,10 +108,9 @@ TEST_P(FitColumnWidthsTest, WidthsAndTheStageTheyFitAt)
         [&](std::vector<TColumnStages>& columns) {
             EXPECT_FALSE(measured);
             measured = true;
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                columns[i][stageValuesBroken] = c.columns[i][stageValuesBroken];
-                columns[i][stageCrumbs] = c.columns[i][stageCrumbs];
-            }
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                for (const TColumnStage k : {stageValuesBroken, stageHeadingBroken, stageCrumbs})
+                    columns[i][k] = c.columns[i][k];
         },
         &stage);
     EXPECT_EQ(result.widths, c.widths);
@@ -120,26 +119,26 @@ TEST_P(FitColumnWidthsTest, WidthsAndTheStageTheyFitAt)
 }
 
 const FitCase kFitCases[] = {
-    {"MaximaFitAndGrow", {{50, 50, 50, 20, 10, 5}, {60, 60, 60, 30, 10, 5}}, 200, 130, {60, 70}, stageMaximum, false},
-    // A list's heading over no values ("Department", an empty column) gives its room before the values beside it
-    // ("Employee 1") wrap: before, every value wrapped onto two lines beside the heading kept whole.
-    {"AHeadingOverNoValuesGivesWayBeforeValuesWrap",
-     {{80, 80, 50, 50, 50, 20}, {100, 100, 100, 70, 40, 10}},
+    {"MaximaFitAndGrow", {{50, 50, 20, 10, 10, 5}, {60, 60, 30, 10, 10, 5}}, 200, 130, {60, 70}, stageMaximum, false},
+    // A list's heading over no values ("Department", an empty column) keeps its word whole while the values beside
+    // it ("Employee 1") wrap: before, the heading broke ("Depa/rtment") to keep the values on one line.
+    {"AHeadingOverNoValuesStaysWholeWhileValuesWrap",
+     {{80, 80, 80, 80, 50, 20}, {100, 100, 70, 40, 40, 10}},
      160,
      0,
-     {60, 100},
-     stageHeadingBroken,
+     {80, 80},
+     stageValuesWrapped,
      false},
     // A heading of two words over short values wraps before any word breaks.
     {"AHeadingWrapsBeforeItsWordsBreak",
-     {{120, 70, 50, 50, 50, 20}, {100, 100, 100, 70, 40, 10}},
+     {{120, 70, 50, 50, 50, 20}, {100, 100, 70, 40, 40, 10}},
      180,
      0,
      {80, 100},
      stageHeadingWrapped,
      false},
     {"ValuesWrapBeforeAnyOfTheirWordsBreaks",
-     {{300, 300, 300, 100, 60, 10}, {120, 120, 120, 80, 60, 10}},
+     {{300, 300, 100, 60, 60, 10}, {120, 120, 80, 60, 60, 10}},
      300,
      0,
      {220, 80},
@@ -148,22 +147,38 @@ const FitCase kFitCases[] = {
     // Words break into pieces of three letters or more, in the widest column first: the narrow one keeps its
     // words whole.
     {"WordsBreakIntoPiecesOfThreeEachColumnByItsContent",
-     {{300, 300, 300, 300, 90, 20}, {100, 100, 100, 100, 60, 15}},
+     {{300, 300, 300, 90, 90, 20}, {100, 100, 100, 60, 60, 15}},
      300,
      0,
      {200, 100},
      stageValuesBroken,
      true},
+    // "Schließanlage" over short values beside a column of long words: the values' words break, the heading's only
+    // where they give no more room.
+    {"AHeadingBreaksOnlyWhereTheValuesGiveNoMoreRoom",
+     {{90, 90, 90, 90, 40, 20}, {300, 300, 120, 60, 60, 15}},
+     200,
+     0,
+     {90, 110},
+     stageValuesBroken,
+     true},
+    {"AHeadingBreaksWhereNothingElseGives",
+     {{90, 90, 90, 90, 40, 20}, {300, 300, 120, 60, 60, 15}},
+     140,
+     0,
+     {80, 60},
+     stageHeadingBroken,
+     true},
     // Pieces of one or two letters only where pieces of three leave the row too wide.
     {"CrumbsOnlyWherePiecesOfThreeCannotFit",
-     {{300, 300, 300, 300, 90, 20}, {100, 100, 100, 100, 60, 15}},
+     {{300, 300, 300, 90, 90, 20}, {100, 100, 100, 60, 60, 15}},
      100,
      0,
      {50, 50},
      stageCrumbs,
      true},
     {"TooWideEvenInCrumbsOverflows",
-     {{300, 300, 300, 300, 90, 50}, {100, 100, 100, 100, 60, 40}},
+     {{300, 300, 300, 90, 90, 50}, {100, 100, 100, 60, 60, 40}},
      50,
      0,
      {50, 40},
@@ -171,7 +186,7 @@ const FitCase kFitCases[] = {
      true},
     // A later stage wider than an earlier one (a cell's CSS width) is held to the earlier.
     {"StagesNeverWiden",
-     {{100, 100, 100, 100, 150, 150}, {100, 100, 100, 100, 20, 10}},
+     {{100, 100, 100, 150, 150, 150}, {100, 100, 100, 20, 20, 10}},
      150,
      0,
      {100, 50},

@@ -31,10 +31,17 @@ private:
 class TGridPrintingFake : public ITablePrinting
 {
 public:
-    explicit TGridPrintingFake(std::function<void(const TStringGrid*, TContentForm*)> print) : m_print(std::move(print))
+    // printTable hears of the tables printed (the output's own table type), when set.
+    explicit TGridPrintingFake(std::function<void(const TStringGrid*, TContentForm*)> print,
+                               std::function<void(void*, TContentForm*)> printTable = {})
+        : m_print(std::move(print)), m_printTable(std::move(printTable))
     {
     }
-    void PrintOrExportTable(void*, TContentForm*, const std::string&) override {}
+    void PrintOrExportTable(void* table, TContentForm* form, const std::string&) override
+    {
+        if (m_printTable)
+            m_printTable(table, form);
+    }
     void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form, const std::string&) override
     {
         m_print(grid, form);
@@ -42,6 +49,7 @@ public:
 
 private:
     std::function<void(const TStringGrid*, TContentForm*)> m_print;
+    std::function<void(void*, TContentForm*)> m_printTable;
 };
 
 } // namespace testsupport

@@ -21,6 +21,7 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/GridExportDialog.h"
 #include "tables/ui/StringGrid.h"
+#include "tables/ui/GridTablesUi.h"
 #include "tables/ui/TableGridUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
@@ -572,6 +573,89 @@ TEST_F(ReadOnlyViewsTest, TheChangeLogHoldsTheRowsInViewAndShowsEveryRow)
     });
     EXPECT_EQ(RunChangeLogForm(), 0);
     EXPECT_EQ(form->Grid->cells().storedCellCount(), 0u);
+}
+
+// The change log's print with its default columns, on a landscape page as the list print makes it: some fifty
+// changes, one of them of ten fields, print every word whole; before, four columns and ten pairs of "Feld oder
+// Aktion" and "Inhalt" side by side broke every word into pieces of one to three letters.
+TEST_F(ReadOnlyViewsTest, TheChangeLogPrintsEveryWordWhole)
+{
+    const std::string travel = dir.path().string() + "/TimeTravel/";
+    const std::int32_t k = keyWithChangeLog(travel);
+    for (int i = 0; i < 48; ++i) {
+        db.setField(k, "r", "Bemerkung zur Ausgabe " + std::to_string(i));
+        db.flushCache();
+    }
+    const char* const fields[][2] = {
+        {"n", "Generalschlüssel"}, {"n2", "Hauptgebäude"}, {"area", "Verwaltung"},     {"min", "2"},
+        {"bc", "4711000012"},      {"k603", "Schließung"}, {"k605", "Wendeschlüssel"}, {"r", "Tresor"},
+        {"keyemboss", "GS-0815"},  {"Hook", "12"}};
+    for (const auto& [code, value] : fields)
+        db.setField(k, code, value);
+    db.flushCacheAndSaveDB();
+
+    TTable printed;
+    bool anyPrinted = false;
+    testsupport::TGridPrintingFake printer(
+        [&](const TStringGrid* grid, TContentForm*) {
+            struct TAppender {
+                TTable& table;
+                TTableRow* AddRow() { return table.GetRow(table.count()); }
+            } appender{printed};
+            anyPrinted = GridToTable(grid, &appender, 0, 0, false);
+            if (TTableRow* heading = printed.row(0))
+                heading->Kind = kRowHeading;
+        },
+        [&](void* table, TContentForm*) {
+            anyPrinted = true;
+            const auto* given = static_cast<const TTable*>(table);
+            for (int r = 0; r < given->count(); ++r) {
+                TTableRow* row = printed.GetRow(r);
+                row->Kind = given->row(r)->Kind;
+                for (int c = 0; c < given->row(r)->count(); ++c)
+                    row->SetCellText(c, given->row(r)->GetCellText(c));
+            }
+        });
+    TScopedService<ITablePrinting> printing(&printer);
+    (void)changeLogOn(travel);
+    setChangeLogRunner([&](TChangeLogForm& f) {
+        f.PrintBtnClick();
+        return TChangeLogForm::kResultClose;
+    });
+    (void)RunChangeLogForm();
+    ASSERT_TRUE(anyPrinted);
+
+    TRenderOrder order;
+    order.html = TableToHtmlPage(&printed, "");
+    order.landscape = true;
+    order.marginTop = 16;
+    order.marginRight = 15;
+    order.marginBottom = 16;
+    order.marginLeft = 22;
+    TStatusResult rendered;
+    RenderHtmlToPdf(rendered, order);
+    ASSERT_EQ(rendered.code, Status::Ok) << order.errorText;
+    const std::string pdf = dir.path().string() + "/log.pdf";
+    ASSERT_TRUE(SaveRenderResult(order, pdf));
+    TConverterRun run;
+    run.program = "/usr/bin/pdftotext";
+    run.arguments = {"-bbox", pdf, "-"};
+    const std::string boxes = runConverterProgram(run).output;
+    std::set<std::string> drawn;
+    const std::regex word(R"(<word [^>]*>([^<]*)</word>)");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+        drawn.insert((*it)[1].str());
+    ASSERT_FALSE(drawn.empty()) << boxes;
+    int broken = 0;
+    for (int r = 0; r < printed.count(); ++r)
+        for (int c = 0; c < printed.row(r)->count(); ++c) {
+            std::istringstream words(printed.row(r)->GetCellText(c));
+            for (std::string w; words >> w;)
+                if (drawn.count(w) == 0 && ++broken <= 5) {
+                    ADD_FAILURE() << "\"" << w << "\" of column " << c << " is broken";
+                }
+        }
+    EXPECT_EQ(broken, 0);
 }
 
 TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
