@@ -135,7 +135,23 @@ void lngFillLanguageMenu(QMenu* menu, bool includeDeveloper, TLanguageMenuHandle
             if (onClick)
                 onClick(lang);
         });
+        item->setCheckable(true);
         lngSetCaption(item, row.caption.toStdString(), lngFinal);
+    }
+    lngMarkCurrentLanguage(menu);
+}
+
+void lngMarkCurrentLanguage(QMenu* menu)
+{
+    if (!menu || !gLngEnv)
+        return;
+    const TLngId current = gLngEnv->currentLanguage();
+    // English in a regional variant is shown by the one English item.
+    const TLngId shown = current == lngUSEnglish ? lngEnglish : current;
+    for (QAction* item : menu->actions()) {
+        const TRootLanguage* language = lngLanguageOfMenuItem(item);
+        if (item->isCheckable())
+            item->setChecked(language && (language->id == current || language->id == shown));
     }
 }
 
