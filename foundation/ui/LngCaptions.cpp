@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QWidget>
 
@@ -126,6 +127,11 @@ void lngFillLanguageMenu(QMenu* menu, bool includeDeveloper, TLanguageMenuHandle
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return QString::compare(a.caption, b.caption, Qt::CaseInsensitive) < 0;
     });
+    // One language at a time: the items are marked as the choices of one group.
+    for (QActionGroup* old : menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
     for (const Row& row : rows) {
         auto* item = new QAction(menu);
         item->setData(row.index);
@@ -136,6 +142,7 @@ void lngFillLanguageMenu(QMenu* menu, bool includeDeveloper, TLanguageMenuHandle
                 onClick(lang);
         });
         item->setCheckable(true);
+        item->setActionGroup(group);
         lngSetCaption(item, row.caption.toStdString(), lngFinal);
     }
     lngMarkCurrentLanguage(menu);
