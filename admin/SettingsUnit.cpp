@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -48,6 +49,7 @@ enum SettingsTextNo : int {
     kTextCompanies = 18,
     kTextArea = 19,
     kTextNotStored = 20,
+    kTextNotADataFile = 21,
 };
 
 TLngUnitTexts& texts()
@@ -70,6 +72,7 @@ TLngUnitTexts& texts()
             {kTextCompanies, "Firmen"},
             {kTextArea, "Bereich"},
             {kTextNotStored, "Die Einstellung konnte nicht gespeichert werden:"},
+            {kTextNotADataFile, "Diese Datei kann nicht als Datenbank geöffnet werden:"},
         });
     return table;
 }
@@ -257,6 +260,45 @@ bool SetDirectSaveOption(bool on)
     return true;
 }
 
+namespace
+{
+
+// A data file of this program that can be read: its extension is one the program writes, and it is no other
+// application's database (the locksmith's lies in the data folder too). Any other file would be taken for a database
+// and written over by the first save.
+bool openableDataFile(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    const std::string extension = asciiLowerCopy(fs::path(file).extension().string());
+    if (extension != ".cvd" && extension != ".cvdx")
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    // The header's lines come first: marker, "LastID", "FileTitle", "AppName", "AppOptions".
+    std::string line;
+    for (int i = 0; i < 8 && std::getline(in, line, '\r'); ++i) {
+        if (!line.empty() && line.front() == '\n')
+            line.erase(0, 1);
+        if (line.starts_with("AppName="))
+            return line.size() == 8 || line.substr(8) == kDataFileAppName;
+    }
+    return !in.bad();
+}
+
+// Opening the folder opens "Data.cvd", or "Data.cvdX" when only that one is there.
+bool isTheFoldersDataFile(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(file).parent_path();
+    std::error_code error;
+    const std::string own =
+        fs::exists(folder / "Data.cvd", error) || !fs::exists(folder / "Data.cvdX", error) ? "Data.cvd" : "Data.cvdX";
+    return fs::path(file).filename() == own;
+}
+
+} // namespace
+
 std::function<std::string()>& dataFilePicker()
 {
     static std::function<std::string()> picker;
@@ -286,6 +328,13 @@ bool ChooseDataFolder()
         (void)showFileNotFound(file);
         return false;
     }
+    if (!openableDataFile(file)) {
+        (void)showError(texts().text(kTextNotADataFile) + "\r" + file);
+        return false;
+    }
     ProcessMessagesCounted();
+    // The folder would open its own data file (or make one): any other file is opened by its name.
+    if (!isTheFoldersDataFile(file))
+        return RestartWithDataFile(file);
     return RestartWithDataPath(std::filesystem::path(file).parent_path().string() + "/");
 }

@@ -12,6 +12,12 @@ constexpr int kShow = 5;
 
 int g_priorityClass = 0;
 
+std::string& instanceLanguage()
+{
+    static std::string code;
+    return code;
+}
+
 std::string folderOf(std::string_view file)
 {
     const std::size_t slash = file.rfind('/');
@@ -107,10 +113,24 @@ bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart)
     return RestartProgram(record, SplitCmdLineArgs(arguments), addMultistart);
 }
 
+void SetInstanceLanguage(std::string code)
+{
+    instanceLanguage() = std::move(code);
+}
+
+std::string InstanceLanguageArgument()
+{
+    const std::string code = instanceLanguage().empty() ? PgmParams().getParamValue("Lng") : instanceLanguage();
+    return code.empty() ? std::string() : "Lng=" + code;
+}
+
 bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart)
 {
     if (record.programFile.empty())
         InitPgmSet(record);
+    if (const std::string language = InstanceLanguageArgument();
+        !language.empty() && TPgmParams(arguments).findParam("Lng") == 0)
+        arguments.push_back(language);
     // Present only as the switch itself, as the started program reads it: not as a word inside another argument
     // ("DataPath=/multistart-clients/").
     if (addMultistart && TPgmParams(arguments).findParam("multistart") == 0)

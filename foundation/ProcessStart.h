@@ -27,8 +27,15 @@ bool RunElevated(std::string_view file, std::string_view parameters);
 // code (pkexec's own when the rights were refused), or -1 when it could not be started (pkexec missing: logged).
 int RunElevatedAndWait(std::string_view file, const std::vector<std::string>& arguments);
 
+// The interface language the running program shows, as a language code: every instance it starts shows it too.
+// Empty (the default): the instances take the "Lng" switch of this run, when there is one.
+void SetInstanceLanguage(std::string code);
+// "Lng=<code>" for the command line of an instance of the program, empty when no language is to be carried.
+std::string InstanceLanguageArgument();
+
 // Starts the program file of the record again (filling the record first when it is empty); with addMultistart the
-// new instance gets "multistart" so that it does not hand over to this one. This instance goes on running.
+// new instance gets "multistart" so that it does not hand over to this one. The instance shows this one's language
+// (InstanceLanguageArgument) unless the arguments name one. This instance goes on running.
 bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart);
 // The same with the arguments as a vector, for callers that have them apart already.
 bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart);

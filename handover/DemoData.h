@@ -3,6 +3,8 @@
 // office doors and some keys handed out, so that a new user sees every page filled. The open database is switched
 // into the demo state first: nothing reaches the data file, the history logs or the change log, and the records
 // live in memory until the database is closed. The record makers serve the generator of numbered test records too.
+#include "store/MiniDBUnit.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@
 class TItemList;
 
 // The demo state of the open database (load state 5: never saved).
-inline constexpr int kDemoDataLoadState = 5;
+inline constexpr int kDemoDataLoadState = TMiniDB::kDemoState;
 
 // Fills MainDB when it has no active key or no active key holder; nothing otherwise, and nothing when the
 // client's data file cannot be opened.

@@ -3,11 +3,11 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/MainSettings.h"
+#include "shell/ShellSession.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
 #include "store/ItemKinds.h"
-#include "store/StoreSession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,7 +118,8 @@ bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quie
         failed("Field catalogue could not be loaded", AutoImportProfilePath(profileFile), {});
         return false;
     }
-    if (storeSession().LoggedInUserId == 0) {
+    // A client without users is logged in without a name, as its interactive login is: that login imports too.
+    if (!shellSession().LoggedIn) {
         LogError("Login missing", "");
         std::fprintf(stderr, "Login missing\n");
         sayWhereTheErrorLogIs();

@@ -35,9 +35,9 @@ std::string AutoImportProfilePath(const std::string& profileName);
 // removed as unlisted need the persons right), empty when allowed. No box is shown.
 std::string AutoImportRightRefusal(int kind, bool removesUnlistedPersons);
 
-// True when the import pass succeeded. Writes "Login missing", "Import failed" (with the reason and the resolved
-// profile) or "Import successful" to the logs; with quiet every box the run would show goes to the error log. A
-// failure is also said on standard error: its reason (the field catalogue, the login, the profile or its table not
-// found or not readable, the right), what made the pass fail one line each, and last where the error log is, or that
-// none is set.
+// True when the import pass succeeded. Writes "Login missing" (nobody logged in), "Import failed" (with the reason and
+// the resolved profile) or "Import successful" to the logs; with quiet every box the run would show goes to the error
+// log. A failure is also said on standard error: its reason (the field catalogue, the login, the profile or its table
+// not found or not readable, the right), what made the pass fail one line each, and last where the error log is, or
+// that none is set.
 bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quiet);

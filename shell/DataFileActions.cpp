@@ -5,6 +5,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/ProcessStart.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/WaitPanelUnit.h"
@@ -322,28 +323,21 @@ std::vector<std::string> RestartArguments(std::string_view dataPath)
     return {"wait:2", "multistart", "DataPath=" + path};
 }
 
-bool RestartWithDataPath(std::string_view path)
+namespace
 {
-    if (path.empty())
-        return false;
-    const std::vector<std::string> arguments = RestartArguments(path);
-    const std::string storedPath = arguments.back().substr(std::string_view("DataPath=").size());
-    TDataFileServices& services = dataFileServices();
-    if (!services.storeDataPath || !services.storeDataPath(storedPath)) {
-        // What could not be written is named: the settings file, when there is one.
-        std::string file;
-        programSettingsFileName(file);
-        std::string text = lngNumberedText(114) + (file.empty() ? "" : "\r" + file) + "\r" + lngNumberedText(115) +
-                           "\r" + lngNumberedText(116);
-        replaceLngLineBreaks(text, "\r");
-        (void)showInfo(text);
-    }
 
+// Starts the program (the start program beside it when there is one) with the arguments, in this instance's
+// language, and ends this instance; this instance goes on when nothing could be started.
+bool startSuccessor(std::vector<std::string> arguments)
+{
     ProcessRequest request;
     const std::string startProgram = gPgmSet.programFolder + "Start.exe";
     std::error_code error;
     request.program = std::filesystem::is_regular_file(startProgram, error) ? startProgram : PgmExeFileName();
-    request.arguments = arguments;
+    request.arguments = std::move(arguments);
+    // The data path or file stays the last argument.
+    if (const std::string language = InstanceLanguageArgument(); !language.empty())
+        request.arguments.insert(request.arguments.end() - 1, language);
     request.workingFolder = std::filesystem::path(request.program).parent_path().string();
 
     ProcessMessagesCounted();
@@ -356,7 +350,35 @@ bool RestartWithDataPath(std::string_view path)
         (void)showError(translated("Das Programm konnte nicht neu gestartet werden.") + "\r" + request.program);
         return false;
     }
-    if (services.terminate)
+    if (const TDataFileServices& services = dataFileServices(); services.terminate)
         services.terminate();
     return true;
+}
+
+} // namespace
+
+bool RestartWithDataPath(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    std::vector<std::string> arguments = RestartArguments(path);
+    const std::string storedPath = arguments.back().substr(std::string_view("DataPath=").size());
+    TDataFileServices& services = dataFileServices();
+    if (!services.storeDataPath || !services.storeDataPath(storedPath)) {
+        // What could not be written is named: the settings file, when there is one.
+        std::string file;
+        programSettingsFileName(file);
+        std::string text = lngNumberedText(114) + (file.empty() ? "" : "\r" + file) + "\r" + lngNumberedText(115) +
+                           "\r" + lngNumberedText(116);
+        replaceLngLineBreaks(text, "\r");
+        (void)showInfo(text);
+    }
+    return startSuccessor(std::move(arguments));
+}
+
+bool RestartWithDataFile(std::string_view file)
+{
+    if (file.empty())
+        return false;
+    return startSuccessor({"wait:2", "multistart", "DataFile=" + std::string(file)});
 }

@@ -76,3 +76,7 @@ std::vector<std::string> RestartArguments(std::string_view dataPath);
 // Stores the data path as the setting "DataPath" and starts the program anew on it, then ends this instance.
 // False for an empty path or when the program cannot be started.
 bool RestartWithDataPath(std::string_view path);
+// Starts the program anew on that data file ("wait:2", "multistart", "DataFile=" and the file), then ends this
+// instance. The stored "DataPath" stays: a file that is not its folder's own data file is opened for this run.
+// False for an empty name or when the program cannot be started.
+bool RestartWithDataFile(std::string_view file);

@@ -33,6 +33,8 @@ TCloseAnswer MainFormCloseQuery(TMainFormClosing& closing, const TPgmParams& par
     }
     if (!terminating && (ask(closing.activeInputPending) || ask(closing.unsavedChangesPending)))
         return TCloseAnswer::Refused;
+    if (!terminating)
+        call(closing.leaveClient);
     if (params.findParam("window") == 0 && closing.windowPlacement) {
         const std::string placement = closing.windowPlacement();
         if (placement != closing.storedWindowState) {

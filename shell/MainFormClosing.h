@@ -22,6 +22,9 @@ struct TMainFormClosing {
     std::function<void(const std::string&)> storeWindowState;
     std::string storedWindowState;
     std::function<void()> showClosing; // tab strip disabled, busy cursor
+    // The close goes ahead and the application does not terminate: the open client is left as a logout leaves it
+    // (a sandbox offered for deletion).
+    std::function<void()> leaveClient;
 
     // Destruction.
     std::function<void()> freeDatabases;     // the client's and the locksmith database
@@ -36,8 +39,8 @@ enum class TCloseAnswer {
 };
 
 // A close request: an open dialog frame is closed first and the window stays; then every window frame ends (a
-// refusal beeps); unless the application terminates, an active input or unsaved work refuses. The placement is
-// stored as "WindowState" unless the switch "window" is present.
+// refusal beeps); unless the application terminates, an active input or unsaved work refuses, and otherwise the open
+// client is left (leaveClient). The placement is stored as "WindowState" unless the switch "window" is present.
 TCloseAnswer MainFormCloseQuery(TMainFormClosing& closing, const TPgmParams& params);
 
 // The window goes: window frames ended (forced), databases freed, history logs flushed, the power-event window

@@ -248,7 +248,7 @@ bool CheckNameChars(std::string_view text, std::string_view fieldLabel)
 bool CheckDatabaseMode5()
 {
     const TMiniDB* db = database();
-    if (!db || db->loadState() != 5)
+    if (!db || db->loadState() != TMiniDB::kDemoState)
         return false;
     const std::string text = db->getLoadErrorText();
     if (IInfoFrame* frame = service<IInfoFrame>())

@@ -715,7 +715,7 @@ std::string TMiniDB::getLoadErrorText() const
         return MiniDBText(7) + "\r" + m_fileName;
     case kBadFileFormat:
         return MiniDBLanguageText(110) + "\r" + m_fileName;
-    case 5:
+    case kDemoState:
         return MiniDBLanguageText(100);
     default:
         return MiniDBLanguageText(98);

@@ -103,6 +103,8 @@ public:
     static constexpr int kLoadFailed = 2;
     static constexpr int kBadFileFormat = 3;
     static constexpr int kPastState = 4;
+    // Demo records made in memory for a new user: never saved, dropped with the closing.
+    static constexpr int kDemoState = 5;
 
     static constexpr std::int32_t kLogNone = 2147483647;
     // The highest record id (and "LastID") a file may hold; a file beyond this loads as damaged and is never

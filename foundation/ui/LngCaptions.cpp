@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QWidget>
 
@@ -126,6 +127,11 @@ void lngFillLanguageMenu(QMenu* menu, bool includeDeveloper, TLanguageMenuHandle
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return QString::compare(a.caption, b.caption, Qt::CaseInsensitive) < 0;
     });
+    // One language at a time: the items are marked as the choices of one group.
+    for (QActionGroup* old : menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
     for (const Row& row : rows) {
         auto* item = new QAction(menu);
         item->setData(row.index);
@@ -135,7 +141,24 @@ void lngFillLanguageMenu(QMenu* menu, bool includeDeveloper, TLanguageMenuHandle
             if (onClick)
                 onClick(lang);
         });
+        item->setCheckable(true);
+        item->setActionGroup(group);
         lngSetCaption(item, row.caption.toStdString(), lngFinal);
+    }
+    lngMarkCurrentLanguage(menu);
+}
+
+void lngMarkCurrentLanguage(QMenu* menu)
+{
+    if (!menu || !gLngEnv)
+        return;
+    const TLngId current = gLngEnv->currentLanguage();
+    // English in a regional variant is shown by the one English item.
+    const TLngId shown = current == lngUSEnglish ? lngEnglish : current;
+    for (QAction* item : menu->actions()) {
+        const TRootLanguage* language = lngLanguageOfMenuItem(item);
+        if (item->isCheckable())
+            item->setChecked(language && (language->id == current || language->id == shown));
     }
 }
 

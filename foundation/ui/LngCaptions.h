@@ -33,9 +33,11 @@ int bitBtnKind(const QAbstractButton* button);
 void lngSetBitBtnCaption(QAbstractButton* button);
 
 // Refills the menu with the languages the loaded files hold, sorted by caption; each item's data is the row
-// of the known-languages table.
+// of the known-languages table, and the item of the current language is checked.
 using TLanguageMenuHandler = std::function<void(const TRootLanguage* language)>;
 void lngFillLanguageMenu(QMenu* menu, bool includeDeveloper, TLanguageMenuHandler onClick);
 const TRootLanguage* lngLanguageOfMenuItem(const QAction* item);
+// Checks the item of the language now in use, and only that one.
+void lngMarkCurrentLanguage(QMenu* menu);
 // "Language" in the current language, followed by the user's own word for it in parentheses.
 void lngSetLanguageMenuCaption(QAction* item);

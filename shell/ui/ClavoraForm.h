@@ -31,6 +31,7 @@ struct TClavoraFormHooks {
     std::function<void(bool force)> logout;        // back to the login page; force cancels pending inputs
     std::function<void(bool firstTime)> gotoLogin; // the first login after the start
     std::function<void()> flushHistoryLogs;        // forced, when the window goes
+    std::function<void()> leaveClientAtClose;      // the window closes with a client open (asks nothing when ending)
     std::function<void()> closeLoaderWindow;
     std::function<void()> languageSwitched;                 // pages, demo tour, filters and basket follow the language
     std::function<bool(std::uint8_t kind)> renameKindWords; // the wording dialog of a kind; true when confirmed

@@ -55,6 +55,7 @@ TMainFormClosing TClavoraForm::closingSteps()
     steps.windowPlacement = [this] { return SaveWindowState(this); };
     steps.storeWindowState = [](const std::string& text) { setRegistrySetting("WindowState", text); };
     steps.storedWindowState = StoredWindowState;
+    steps.leaveClient = m_hooks.leaveClientAtClose;
     steps.showClosing = [this] {
         m_pageControl->setEnabled(false);
         setCursor(Qt::WaitCursor);

@@ -7,6 +7,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
+#include "foundation/ProcessStart.h"
 #include "foundation/RootLanguages.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/ui/FormTranslator.h"
@@ -43,6 +44,19 @@ void setTabCaption(QTabWidget* tabs, int page, const TLngStrRec& word)
 {
     if (!word.Text.empty())
         tabs->setTabText(page, QString::fromStdString(word.Text));
+}
+
+// The code of the language as the Language menu offers it: English is "EN", not the hidden row of its US variant.
+std::string languageMenuCode(TLngId language)
+{
+    if (!gRootLanguages)
+        return {};
+    if (language == lngUSEnglish)
+        language = lngEnglish;
+    for (int i = 0; i < gRootLanguages->count(); ++i)
+        if (const TRootLanguage* row = gRootLanguages->row(i); row->id == language && row->hidden == 0)
+            return row->code;
+    return gRootLanguages->codeOfId(language);
 }
 
 } // namespace
@@ -158,14 +172,18 @@ bool TClavoraForm::SwitchProgramLanguage(TLngId language)
         gLngEnv->switchLanguage(language, lngEnglish);
         switched = true;
         (void)FollowQtTranslations(lngCurrentLanguageCode());
+        // The time travel, a restart on another data file and a second instance show what this window shows.
+        SetInstanceLanguage(languageMenuCode(gLngEnv->currentLanguage()));
     }
     InitCoreWords();
     // The translator gave the window its bare caption: the client and the user logged in belong to it.
     UpdateMainCaption();
     retitleTabs();
     retitleKindMenuItems();
-    if (m_languageMenu)
+    if (m_languageMenu) {
         lngSetLanguageMenuCaption(m_languageMenu->menuAction());
+        lngMarkCurrentLanguage(m_languageMenu);
+    }
     RefreshHelpPage();
     if (m_hooks.languageSwitched)
         m_hooks.languageSwitched();

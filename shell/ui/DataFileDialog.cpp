@@ -12,7 +12,7 @@
 bool SelectDataFileDialog(std::string& fileName, bool anyName)
 {
     fileName.clear();
-    const std::string name = anyName ? "Data*" : "Data";
+    const std::string name = anyName ? "*" : "Data";
     const QString filter =
         QString::fromStdString(lngTranslated("Clavora Datenbank") + " (" + name + ".cvd " + name + ".cvdX)");
     auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(lngTranslated("Datenbank öffnen")));

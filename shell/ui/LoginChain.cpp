@@ -504,7 +504,12 @@ bool Logout(TClavoraForm& form, bool force)
         steps->PagesLoggedOut();
     form.PageControl()->setEnabled(false);
 
-    const bool endMode = (open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled());
+    // The demo records are how a demo client is shown, not a special opening: its logout drops them unsaved and goes
+    // back to the login page as any other (the next login makes them anew). A past state or a file that could not be
+    // read ends the program.
+    const bool demoState = open && db->loadState() == TMiniDB::kDemoState && !TimeTravelActive;
+    const bool endMode =
+        !demoState && ((open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled()));
     // Lines still in memory go beside the data file while it is open: the year files are dropped below, also when a
     // forced logout leaves brackets open.
     (void)KeepUnwrittenHistoryLines(true, true);
@@ -516,6 +521,12 @@ bool Logout(TClavoraForm& form, bool force)
             history->clear();
         if (gHistoryLog)
             gHistoryLog->clearFiles();
+    }
+    if (demoState) {
+        // The demo lines went with the log's files; the next client is opened, saved and logged as usual.
+        db->setLoadState(TMiniDB::kLoadOk);
+        if (gHistoryLog)
+            gHistoryLog->setEnabled(true);
     }
     CloseLocksmithDatabase();
 
@@ -540,6 +551,25 @@ bool Logout(TClavoraForm& form, bool force)
     return true;
 }
 
+void OfferToDropSandboxAtClose()
+{
+    if (!SandboxMode || !gCurrentClientEntry || !gCurrentClientEntry->sandbox)
+        return;
+    if (askYesNo(TClavoraForm::TextOf(44)) != mrYes)
+        return;
+    // Closed as the logout closes it: nothing of the run may be written into the folder after it is gone.
+    (void)KeepUnwrittenHistoryLines(true, true);
+    if (TMiniDB* db = MainDB; db && db->isOpen())
+        db->closeDB();
+    FlushHistoryLogs();
+    if (gHistoryLog)
+        gHistoryLog->clearFiles();
+    CloseLocksmithDatabase();
+    ProcessMessagesCounted();
+    (void)DropSandbox();
+    SandboxMode = false;
+}
+
 void InstallLoginChain(TClavoraForm& form)
 {
     RegisterLoginView();
@@ -548,4 +578,5 @@ void InstallLoginChain(TClavoraForm& form)
     TClavoraFormHooks& hooks = form.hooks();
     hooks.gotoLogin = [&form](bool firstTime) { GotoLogin(form, firstTime); };
     hooks.logout = [&form](bool force) { (void)Logout(form, force); };
+    hooks.leaveClientAtClose = [] { OfferToDropSandboxAtClose(); };
 }

@@ -36,6 +36,9 @@ void OpenClientDatabase(TClavoraForm& form);
 void AfterLogin(TClavoraForm& form);
 // False when refused because an input is still active (only without force).
 bool Logout(TClavoraForm& form, bool force);
+// The program is closed while a sandbox is open: offers to delete it, as its logout does, so that a sandbox that no
+// client list offers again (the data folder or file given on the command line) is not left behind unasked.
+void OfferToDropSandboxAtClose();
 
 // Registers the login page and points the window's login and logout hooks at the chain.
 void InstallLoginChain(TClavoraForm& form);

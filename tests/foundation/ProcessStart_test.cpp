@@ -1,6 +1,7 @@
 #include "foundation/ProcessStart.h"
 #include "support/TestPaths.h"
 
+#include "foundation/PgmParams.h"
 #include "foundation/StatusMsgList.h"
 #include "platform/ProcessLauncher.h"
 #include "support/TestSupport.h"
@@ -215,6 +216,37 @@ TEST_F(LaunchTest, RestartKeepsEachArgumentWhole)
     Args expected = arguments;
     expected.push_back("multistart");
     EXPECT_EQ(m_launcher.requests[0].arguments, expected);
+}
+
+// An instance of the program shows the language of the one that starts it: the language set for the instances, else
+// this run's "Lng" switch; arguments that name a language keep theirs.
+TEST_F(LaunchTest, RestartCarriesTheLanguage)
+{
+    TPgmSet record;
+    record.programFile = "/opt/clavora/clavora";
+    const TPgmParams before = PgmParams();
+    const struct {
+        const char* set;
+        std::vector<std::string> switches; // of this run
+        Args arguments;
+        Args started;
+    } cases[] = {
+        {"", {}, {"window=small"}, {"window=small", "multistart"}},
+        {"", {"lng=EN"}, {"window=small"}, {"window=small", "Lng=EN", "multistart"}},
+        {"DE", {"lng=EN"}, {"window=small"}, {"window=small", "Lng=DE", "multistart"}},
+        {"DE", {}, {"/LNG:FR"}, {"/LNG:FR", "multistart"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        m_launcher.requests.clear();
+        SetInstanceLanguage(c.set);
+        PgmParams() = TPgmParams(c.switches);
+        EXPECT_TRUE(RestartProgram(record, c.arguments, true));
+        ASSERT_EQ(m_launcher.requests.size(), 1u);
+        EXPECT_EQ(m_launcher.requests[0].arguments, c.started);
+    }
+    SetInstanceLanguage({});
+    PgmParams() = before;
 }
 
 TEST_F(LaunchTest, RestartFillsAnEmptyRecordFirst)

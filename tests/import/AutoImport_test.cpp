@@ -66,6 +66,7 @@ protected:
     void SetUp() override
     {
         resetSession();
+        shellSession().LoggedIn = true;
         storeSession().LoggedInUserId = 7;
         gUserAuth->SetAllLevels(UaYesAll);
         ErrorLogFile = dir.file("logs/errors.log");
@@ -102,6 +103,15 @@ TEST_F(AutoImportTest, TheProfileIsFoundInTheImportPathAndImportedQuietly)
     EXPECT_FALSE(form.shown);
 }
 
+// A client without users logs in without a name (no user record): that login is the one its import runs under.
+TEST_F(AutoImportTest, TheNamelessLoginOfAClientWithoutUsersImports)
+{
+    storeSession().LoggedInUserId = 0;
+    EXPECT_TRUE(run());
+    EXPECT_NE(successLog().find("Import successful"), std::string::npos);
+    EXPECT_EQ(errorLog().find("Login missing"), std::string::npos);
+}
+
 TEST_F(AutoImportTest, ProfileNames)
 {
     EXPECT_EQ(AutoImportProfilePath("handovers.ipo"), dir.file("imports/handovers.ipo"));
@@ -130,7 +140,12 @@ TEST_F(AutoImportTest, FailuresAndTheirLogLines)
     } cases[] = {
         {"no field catalogue", [](TScriptedForm& f) { f.catalogue = false; },
          "Import failed: Field catalogue could not be loaded: " + profile, false},
-        {"not logged in", [](TScriptedForm&) { storeSession().LoggedInUserId = 0; }, "Login missing", false},
+        {"not logged in",
+         [](TScriptedForm&) {
+             shellSession().LoggedIn = false;
+             storeSession().LoggedInUserId = 0;
+         },
+         "Login missing", false},
         {"profile missing", [&](TScriptedForm& f) { f.loads = false; }, "Import failed: Profile not found: " + profile,
          false},
         {"profile not readable",
@@ -162,6 +177,7 @@ TEST_F(AutoImportTest, FailuresAndTheirLogLines)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         form = TScriptedForm();
+        shellSession().LoggedIn = true;
         storeSession().LoggedInUserId = 7;
         std::filesystem::remove_all(dir.file("imports"));
         std::filesystem::create_directories(dir.file("imports"));

@@ -252,6 +252,35 @@ TEST_F(HandoverImportWiringTest, TheUnattendedImportRunsAfterTheLoginAndEndsTheP
     });
 }
 
+// A client without users logs in without a name, whether the login is confirmed by a click or by the unattended
+// login: the import runs under that login, as the interactive login of the client would, and ends the program with 0.
+TEST_F(HandoverImportWiringTest, OnAClientWithoutUsersTheNamelessLoginImports)
+{
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "autoLogin" : "OK clicked");
+        std::filesystem::remove_all(base);
+        std::filesystem::remove_all(dir("logs"));
+        dir("data");
+        makeClient(false);
+        writeImport(kHandoversCsv);
+        endCodes.clear();
+        std::vector<std::string> switches{"datapath=" + base, "autoImport=handovers.ipo"};
+        if (unattended)
+            switches.push_back("autoLogin=2"); // no such record: the client has no user to name
+        runProgram(switches, [&](TClavoraForm& form) {
+            QApplication::processEvents(); // the queued click of the unattended login
+            if (!unattended)
+                LoginFrameOf(form)->LoginOkBtn->click();
+            EXPECT_TRUE(shellSession().LoggedIn);
+            EXPECT_EQ(storeSession().LoggedInUserId, 0);
+            EXPECT_EQ(endCodes, std::vector<int>{0}) << errorLog();
+            EXPECT_EQ(errorLog().find("Login missing"), std::string::npos) << errorLog();
+            EXPECT_NE(successLog().find("Import successful"), std::string::npos) << successLog();
+            EXPECT_EQ(PgmParams().findParam("autoImport"), 0) << "the switch is spent";
+        });
+    }
+}
+
 // Failures end the program with a non-zero code, say their reason on standard error and name the error log, which
 // holds the reason's line.
 TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZero)
@@ -260,35 +289,28 @@ TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZer
     const std::string missing = dir("imports") + "/missing.csv";
     const struct {
         const char* what;
-        bool withUser;
         std::function<void()> arrange;
         std::vector<std::string> reasons; // on standard error in this order, and in the error log
     } cases[] = {
-        {"not logged in", false, [this] { writeImport(kHandoversCsv); }, {"Login missing"}},
         {"a missing data file",
-         true,
          [this] { write("imports/handovers.ipo", handoversIpo("missing.csv")); },
          {"Import failed: Data file not found (" + missing + "): " + profile}},
         {"a data file that cannot be read",
-         true,
          [this] {
              write("imports/handovers.ipo", handoversIpo("handovers.csv"));
              std::filesystem::create_directories(path("imports/handovers.csv"));
          },
          {"Import failed: Data file could not be read (" + dir("imports") + "/handovers.csv): " + profile}},
-        {"a missing profile", true, [] {}, {"Import failed: Profile not found: " + profile}},
+        {"a missing profile", [] {}, {"Import failed: Profile not found: " + profile}},
         {"a profile that cannot be read",
-         true,
          [this] { std::filesystem::create_directories(path("imports/handovers.ipo")); },
          {"Import failed: Profile could not be read: " + profile}},
         {"failing rows",
-         true,
          [this] {
              writeImport("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nK1;Meier, Hans;03.05.2021;;verschenkt;1\r\n");
          },
          {"Import failed: " + profile, "unknown Transfer Type"}},
         {"a person's name in the key column",
-         true,
          [this] { writeImport("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nMeier, Hans;;03.05.2021;;;1\r\n"); },
          {"Import failed: " + profile, "Person nicht gefunden."}},
     };
@@ -299,20 +321,14 @@ TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZer
         std::filesystem::remove_all(dir("imports"));
         dir("data");
         dir("imports");
-        makeClient(c.withUser);
+        makeClient(true);
         c.arrange();
         endCodes.clear();
-        std::vector<std::string> switches{"datapath=" + base, "autoImport=handovers.ipo"};
-        if (c.withUser)
-            switches.push_back("autoLoginFile=" + loginFile());
+        const std::vector<std::string> switches{"datapath=" + base, "autoImport=handovers.ipo",
+                                                "autoLoginFile=" + loginFile()};
         testing::internal::CaptureStderr();
-        runProgram(switches, [&](TClavoraForm& form) {
+        runProgram(switches, [&](TClavoraForm&) {
             QApplication::processEvents();
-            if (!c.withUser) {
-                // A client without users: the login without a name, nobody whose import it could be.
-                TFrameLogin* login = LoginFrameOf(form);
-                login->LoginOkBtn->click();
-            }
             ASSERT_EQ(endCodes.size(), 1U);
             EXPECT_NE(endCodes[0], 0);
             EXPECT_EQ(successLog().find("Import successful"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
+#include "foundation/ProcessStart.h"
 #include "shell/FileSections.h"
 #include "shell/StartModes.h"
 #include "store/AccessProtectUnit.h"
@@ -54,6 +55,8 @@ protected:
         resetClientRegister();
         runFlags() = {};
         resetProgramFileSections();
+        // The next program of this process carries its own language to the instances it starts.
+        SetInstanceLanguage({});
         for (const auto& [name, value] : m_locale) {
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);

@@ -6,6 +6,10 @@
 #include "foundation/Base32.h"
 #include "foundation/DateClock.h"
 #include "foundation/ProgramModes.h"
+#include "foundation/RootLanguages.h"
+#include "foundation/ui/LngCaptions.h"
+#include "admin/SettingsUnit.h"
+#include "frames/OtherDBUnit.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
 #include "store/AccessProtectUnit.h"
@@ -16,7 +20,12 @@
 #include "shell/MainSettings.h"
 #include "shell/ui/TablePrinting.h"
 #include "tables/FieldTestDatabase.h"
+#include "tables/GridCells.h"
 #include "tables/GridExport.h"
+
+#include <QMenu>
+
+#include <iterator>
 
 namespace
 {
@@ -673,6 +682,7 @@ TEST_P(TimeTravelCommandTest, TheHistoryPopupStartsTheInstanceOrSaysWhyNot)
         EXPECT_EQ(arguments[2], "datafile=" + snapshot);
         EXPECT_EQ(arguments[3], "datapath=" + base);
         EXPECT_EQ(arguments.back(), "multistart");
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), english ? "Lng=EN" : "Lng=DE"), arguments.end());
         EXPECT_TRUE(errors().empty());
 
         fs::remove(snapshot);
@@ -686,6 +696,66 @@ TEST_P(TimeTravelCommandTest, TheHistoryPopupStartsTheInstanceOrSaysWhyNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, TimeTravelCommandTest, testing::Values(lngGerman, lngEnglish),
+                         [](const testing::TestParamInfo<TLngId>& info) {
+                             return info.param == lngEnglish ? "English" : "German";
+                         });
+
+// The station's language reaches every instance it starts (the time travel above, a second instance on another
+// database, a restart on another data file), also after a switch in the Language menu, which marks the language in
+// use.
+class InstanceLanguageTest : public ProgramWiringTest, public testing::WithParamInterface<TLngId>
+{
+};
+
+TEST_P(InstanceLanguageTest, EveryInstanceTheProgramStartsShowsItsLanguage)
+{
+    const TLngId started = GetParam();
+    const TLngId switched = started == lngEnglish ? lngGerman : lngEnglish;
+    const auto code = [](TLngId language) { return std::string(language == lngEnglish ? "EN" : "DE"); };
+    write("other/Data.cvd", "");
+    const std::string otherData = path("other/Data.cvd");
+    RecordingLauncher launcher;
+    runProgram({"datapath=" + base, "lng=" + code(started)}, [&](TClavoraForm& form) {
+        QMenu* languages = form.menus()->languageMenu();
+        ASSERT_NE(languages, nullptr);
+        const auto marked = [languages] {
+            std::vector<TLngId> ids;
+            for (QAction* item : languages->actions())
+                if (const TRootLanguage* language = lngLanguageOfMenuItem(item); language && item->isChecked())
+                    ids.push_back(language->id);
+            return ids;
+        };
+        const auto carried = [&launcher] {
+            const std::vector<std::string>& arguments = launcher.requests.back().arguments;
+            std::vector<std::string> languages;
+            std::copy_if(arguments.begin(), arguments.end(), std::back_inserter(languages),
+                         [](const std::string& argument) { return argument.starts_with("Lng="); });
+            return languages;
+        };
+        EXPECT_EQ(marked(), std::vector<TLngId>{started});
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+
+        ASSERT_TRUE(StartOtherDatabase(otherData));
+        EXPECT_EQ(carried(), std::vector<std::string>{"Lng=" + code(started)});
+
+        for (QAction* item : languages->actions())
+            if (const TRootLanguage* language = lngLanguageOfMenuItem(item); language && language->id == switched)
+                item->trigger();
+        EXPECT_EQ(marked(), std::vector<TLngId>{switched});
+        ASSERT_TRUE(StartOtherDatabase(otherData));
+        EXPECT_EQ(carried(), std::vector<std::string>{"Lng=" + code(switched)});
+
+        dataFilePicker() = [&otherData] { return otherData; };
+        menu(form, "SelDBFile1");
+        dataFilePicker() = nullptr;
+        ASSERT_EQ(launcher.requests.size(), 3u);
+        EXPECT_EQ(carried(), std::vector<std::string>{"Lng=" + code(switched)});
+        EXPECT_EQ(launcher.requests.back().arguments.back(), "DataPath=" + path("other") + "/");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, InstanceLanguageTest, testing::Values(lngGerman, lngEnglish),
                          [](const testing::TestParamInfo<TLngId>& info) {
                              return info.param == lngEnglish ? "English" : "German";
                          });
@@ -777,5 +847,139 @@ TEST_P(SandboxStartModeTest, YesEntersTheCopyAndItsLogoutTheOriginal)
 
 INSTANTIATE_TEST_SUITE_P(DataFolderAndDataFile, SandboxStartModeTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "DataFile" : "DataPath"; });
+
+// The demo client as the README starts it (its data folder and "DemoData") and started plainly on the base data
+// folder: "Sandkasten ..." > Yes keeps the program running and enters the copy (offered preselected in the client
+// list when no folder is named), which holds the demo records and saves what is changed in it. F10, in the copy and
+// on the demo client, goes back to the login page, as the login page says, and the demo records are never saved.
+class DemoClientSandboxTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+protected:
+    // Opens the first client of the login page's list whose sandbox flag is as asked.
+    static void chooseClient(TFrameLogin& login, bool sandbox)
+    {
+        ASSERT_FALSE(login.MandantPanel->isHidden());
+        TGridCells& cells = login.MandantGrid->cells();
+        for (int row = 1; row < cells.rowCount(); ++row) {
+            const auto entry = static_cast<std::size_t>(cells.object(0, row));
+            if (entry > 0 && entry < gClientRegister.size() && gClientRegister[entry].sandbox == sandbox) {
+                cells.setRow(row);
+                login.MandantGridDblClick();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no client with the sandbox flag " << sandbox << " in the list";
+    }
+};
+
+TEST_P(DemoClientSandboxTest, TheSandboxOnTheDemoClientKeepsTheProgramRunning)
+{
+    const bool namedFolder = GetParam();
+    std::vector<std::string> switches{"DemoData"};
+    if (namedFolder)
+        switches.insert(switches.begin(), "datapath=" + base);
+    else
+        gBaseDataFolder = base;
+    const std::string original = base + "Data.cvd";
+    std::string originalBytes;
+    runProgram(switches, [&](TClavoraForm& form) {
+        TFrameLogin& login = loginPage(form);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        ASSERT_EQ(MainDB->fileName(), original);
+        ASSERT_EQ(MainDB->loadState(), TMiniDB::kDemoState);
+        const int demoKeys = MainDB->countActive(kKindKey);
+        ASSERT_GT(demoKeys, 0);
+        originalBytes = testsupport::readFileBytes(original);
+
+        dialogs.answer(mrYes);
+        menu(form, "Sandbox1");
+        ASSERT_TRUE(endCodes.empty()) << "the program ended";
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_FALSE(shellSession().LoggedIn);
+        if (!namedFolder)
+            chooseClient(login, true);
+        ASSERT_TRUE(MainDB->isOpen());
+        const std::string copy = MainDB->fileName();
+        EXPECT_NE(copy, original);
+        EXPECT_EQ(fs::path(copy).parent_path().parent_path().string() + "/", base);
+        EXPECT_TRUE(SandboxMode);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(MainDB->loadState(), TMiniDB::kLoadOk) << "the copy is a client of its own";
+        EXPECT_EQ(MainDB->countActive(kKindKey), demoKeys) << "the copy holds the demo records";
+        std::int32_t probe = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            probe = MainDB->newNamedRecord(kKindPerson, "Probe, Paul", {});
+            MainDB->flushCacheAndSaveDB();
+        }
+        ASSERT_NE(probe, 0);
+        EXPECT_NE(testsupport::readFileBytes(copy).find("\ni=" + std::to_string(probe) + ","), std::string::npos)
+            << "saved in the copy";
+
+        dialogs.answer(mrNo); // keep the sandbox
+        key(form, Qt::Key_F10);
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_FALSE(SandboxMode);
+        if (!namedFolder)
+            chooseClient(login, false);
+        ASSERT_TRUE(MainDB->isOpen());
+        EXPECT_EQ(MainDB->fileName(), original);
+
+        // The demo client itself: F10 logs out and the next login shows the demo records again.
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(MainDB->loadState(), TMiniDB::kDemoState);
+        key(form, Qt::Key_F10);
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(login.isHidden());
+        EXPECT_TRUE(endCodes.empty()) << "the program ended";
+        EXPECT_EQ(MainDB->findByName("Probe, Paul", kKindPerson, 0), 0);
+    });
+    EXPECT_TRUE(endCodes.empty());
+    EXPECT_EQ(testsupport::readFileBytes(original), originalBytes) << "the demo records are never saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartedOnAFolderAndPlainly, DemoClientSandboxTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "DataPath" : "Plain"; });
+
+// Started on a data folder, no client list ever offers a sandbox again: quitting the program from inside one asks,
+// as its logout does, whether to delete it, and Yes leaves neither the folder nor its register entry behind.
+class SandboxQuitTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SandboxQuitTest, QuittingFromInsideASandboxOffersToDeleteIt)
+{
+    const bool deleteIt = GetParam();
+    std::string folder;
+    runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form);
+        dialogs.answer(mrYes);
+        menu(form, "Sandbox1");
+        ASSERT_TRUE(SandboxMode);
+        folder = fs::path(MainDB->fileName()).parent_path().string();
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const std::size_t asked = dialogs.requests().size();
+        dialogs.answer(deleteIt ? mrYes : mrNo);
+        menu(form, "FileClosePgm");
+        EXPECT_FALSE(form.isVisible());
+        ASSERT_EQ(dialogs.requests().size(), asked + 1);
+        EXPECT_EQ(dialogs.last().text, TClavoraForm::TextOf(44));
+    });
+    EXPECT_EQ(fs::exists(folder), !deleteIt) << folder;
+    reloadClientRegister();
+    const bool registered = std::any_of(gClientRegister.begin(), gClientRegister.end(),
+                                        [](const TMandantInfoRec& client) { return client.sandbox; });
+    EXPECT_EQ(registered, !deleteIt);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeletedAndKept, SandboxQuitTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Deleted" : "Kept"; });
 
 } // namespace

@@ -194,6 +194,66 @@ TEST_F(SettingsWiringTest, ChoosingAnotherDataFolderRestartsTheProgramOnIt)
     });
 }
 
+// "Datenbank auswählen ..." offers every data file the program writes and the program restarts on the file chosen,
+// never on another one of its folder: the export's "Data-Export.cvdX" beside the live "Data.cvd" opens the export,
+// not the live client. A file that is no database of this program is refused with a sentence.
+TEST_F(SettingsWiringTest, TheFileChosenIsTheFileOpened)
+{
+    const std::string header = std::string("\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
+    const struct {
+        const char* file;
+        std::string content;
+        const char* restart; // the last argument's switch; empty: refused
+    } cases[] = {
+        {"data/Data-Export.cvdX", header, "DataFile="},
+        {"data/Data.cvdX", header, "DataFile="}, // the folder opens its "Data.cvd"
+        {"export/Data.cvdX", header, "DataPath="},
+        {"other/Data.cvd", header, "DataPath="},
+        {"other/Kunde.cvd", header, "DataFile="},
+        {"other/notes.txt", "Telefon 123\r\n", ""},
+        {"other/Locksmith.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=ClavoraLocksmith\r\n", ""},
+    };
+    write("data/Data.cvd", header);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        write(c.file, c.content);
+        const std::string chosen = path(c.file);
+        RecordingLauncher recorder;
+        runProgram([&](TClavoraForm& form) {
+            setProcessLauncher(&recorder);
+            dataFilePicker() = [&chosen] { return chosen; };
+            const std::size_t shown = errors().size();
+            menu(form, "SelDBFile1");
+            setProcessLauncher(nullptr);
+            if (!*c.restart) {
+                EXPECT_TRUE(recorder.requests.empty());
+                ASSERT_EQ(errors().size(), shown + 1);
+                EXPECT_EQ(errors().back(), "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                           "ffnet werden:\r" +
+                                               chosen);
+                return;
+            }
+            ASSERT_EQ(recorder.requests.size(), 1u);
+            const std::string& last = recorder.requests[0].arguments.back();
+            EXPECT_TRUE(last.starts_with(c.restart)) << last;
+        });
+        if (!*c.restart || recorder.requests.size() != 1)
+            continue;
+        // The instance the restart starts opens the file chosen.
+        std::vector<std::string> arguments = recorder.requests[0].arguments;
+        std::erase(arguments, "wait:2");
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        RunningProgram::runProgram(arguments, [&](TClavoraForm&) {
+            ASSERT_NE(MainDB, nullptr);
+            EXPECT_EQ(MainDB->fileName(), chosen);
+        });
+        fs::remove(chosen);
+    }
+}
+
 TEST_F(SettingsWiringTest, TheInventorySheetIsWrittenAndItsCountsReadBack)
 {
     runProgram([this](TClavoraForm& form) {

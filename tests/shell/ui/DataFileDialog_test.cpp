@@ -48,7 +48,7 @@ TEST(DataFileDialog, StartsAtTheOpenFileAndAnswersTheChoice)
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<QFileDialog*>(trackedModalForm());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->nameFilters().value(0).toStdString(), "Clavora Datenbank (Data*.cvd Data*.cvdX)");
+        EXPECT_EQ(dialog->nameFilters().value(0).toStdString(), "Clavora Datenbank (*.cvd *.cvdX)");
         dialog->reject();
     });
     chosen = "old";
