@@ -119,6 +119,7 @@ std::array<std::string, 6> TKeyHolders::Headings()
 void TKeyHolders::FillHoldersGrid()
 {
     HoverRow = INT_MAX;
+    ++RowsVersion;
     Rows.clear();
     SelectedRow = -1;
     Holders.reset();
@@ -163,6 +164,7 @@ const std::array<std::string, 6>& TKeyHolders::Cells(int row) const
 
 void TKeyHolders::sortRows()
 {
+    ++RowsVersion;
     for (int row = 0; row < static_cast<int>(Rows.size()); ++row)
         (void)Cells(row);
     const auto column = static_cast<std::size_t>(m_sortColumn);

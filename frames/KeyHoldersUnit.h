@@ -98,6 +98,8 @@ public:
     // The holdings of the current key as last loaded, and the rows the grid shows (at least one, possibly empty).
     std::unique_ptr<TOwnersInfoList> Holders;
     std::vector<TKeyHolderRow> Rows;
+    // Counts the fills and sorts of Rows: a view shows the rows anew only when it changed, not for a selection.
+    int RowsVersion = 0;
     // The selected data row as an index into Rows; -1 for none.
     int SelectedRow = -1;
     std::string SeekText; // OwnerSeekEd

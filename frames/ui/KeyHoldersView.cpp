@@ -16,6 +16,7 @@
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QItemSelectionModel>
+#include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -55,9 +56,13 @@ class TKeyHoldersModel : public QAbstractTableModel
 public:
     TKeyHoldersModel(QObject* parent, TKeyHolders& holders) : QAbstractTableModel(parent), m_holders(holders) {}
 
+    // The rows anew after a fill or sort; a selection leaves the rows, and the place scrolled to, as they are.
     void reset()
     {
+        if (m_version == m_holders.RowsVersion && m_rows == static_cast<int>(m_holders.Rows.size()))
+            return;
         beginResetModel();
+        m_version = m_holders.RowsVersion;
         m_rows = static_cast<int>(m_holders.Rows.size());
         m_withHoldings = m_holders.Holders && !m_holders.Holders->empty();
         endResetModel();
@@ -103,6 +108,7 @@ private:
     TKeyHolders& m_holders;
     QStringList m_headings;
     int m_rows = 0;
+    int m_version = -1;
     bool m_withHoldings = false;
 };
 
@@ -265,10 +271,12 @@ void TKeyHoldersView::apply()
 {
     m_applying = true;
     m_rows->reset();
-    if (m_model.SelectedRow >= 0)
+    if (m_model.SelectedRow >= 0) {
         OwnersGrid->setCurrentIndex(m_rows->index(m_model.SelectedRow, 0));
-    else
+    } else {
+        OwnersGrid->setCurrentIndex({});
         OwnersGrid->clearSelection();
+    }
     if (OwnerSeekEd->text().toStdString() != m_model.SeekText)
         OwnerSeekEd->setText(tr8(m_model.SeekText));
     QPalette palette = OwnerSeekEd->palette();

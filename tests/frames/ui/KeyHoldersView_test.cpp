@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace
@@ -128,6 +129,16 @@ TEST_F(KeyHoldersViewTest, AKeyHeldByManyListsEveryHoldingAndMakesTheRowsItShows
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown.front(), "Person 1000");
     EXPECT_EQ(std::unique(shown.begin(), shown.end()) - shown.begin(), kHolders);
+    // A click on a row far down selects it where it stands: the rows are not shown anew for it.
+    QScrollBar* scroll = view.OwnersGrid->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+    ASSERT_GT(scrolled, 0);
+    const int clicked = view.OwnersGrid->rowAt(2) + 1;
+    view.OwnersGrid->setCurrentIndex(rows->index(clicked, 0));
+    EXPECT_EQ(holders.SelectedRow, clicked);
+    EXPECT_TRUE(view.KeyReturnBtn->isEnabled());
+    EXPECT_EQ(scroll->value(), scrolled);
     view.OwnersGrid->horizontalHeader()->sectionClicked(3);
     for (int row = 1; row < kHolders; ++row)
         EXPECT_LE(rows->index(row - 1, 3).data().toString(), rows->index(row, 3).data().toString());
