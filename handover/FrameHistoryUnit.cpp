@@ -264,10 +264,6 @@ public:
                 m_byLig[lig].push_back(at);
             if (const std::string prelig = valueOr(items, "prelig"); !prelig.empty())
                 m_byPrelig[prelig].push_back(at);
-            const std::vector<std::string> filters = filtersIn(line);
-            for (std::size_t a = 0; a < filters.size(); ++a)
-                for (std::size_t b = a; b < filters.size(); ++b)
-                    m_byPair[pairKey(filters[a], filters[b])].push_back(at);
         }
     }
 
@@ -295,7 +291,7 @@ public:
                     return v == TPartnerVerdict::Found ? when : std::string();
             return {};
         }
-        const auto& index = !guid.empty() ? (forward ? m_byPrelig : m_byLig) : m_byPair;
+        const auto& index = !guid.empty() ? (forward ? m_byPrelig : m_byLig) : byPair();
         const auto found = index.find(!guid.empty() ? guid : pairKey(itemFilter, holderFilter));
         if (found == index.end())
             return {};
@@ -313,11 +309,30 @@ public:
     }
 
 private:
+    using TIndex = std::unordered_map<std::string, std::vector<int>>;
+    // Lines written with the holdings' GUIDs need no pairs: the index of pairs is made when an older line asks.
+    const TIndex& byPair() const
+    {
+        if (!m_byPair) {
+            m_byPair.emplace();
+            for (std::size_t p = 0; p < m_order.size(); ++p) {
+                const std::string& line = m_lines.strings(m_order[p]);
+                if (line.find("a=Trans") == std::string::npos)
+                    continue;
+                const std::vector<std::string> filters = filtersIn(line);
+                for (std::size_t a = 0; a < filters.size(); ++a)
+                    for (std::size_t b = a; b < filters.size(); ++b)
+                        (*m_byPair)[pairKey(filters[a], filters[b])].push_back(static_cast<int>(p));
+            }
+        }
+        return *m_byPair;
+    }
+
     const TStringList& m_lines;
     const std::vector<int>& m_order;
-    std::unordered_map<std::string, std::vector<int>> m_byLig;
-    std::unordered_map<std::string, std::vector<int>> m_byPrelig;
-    std::unordered_map<std::string, std::vector<int>> m_byPair;
+    TIndex m_byLig;
+    TIndex m_byPrelig;
+    mutable std::optional<TIndex> m_byPair;
 };
 
 THistoryChooser& chooser()
