@@ -119,35 +119,63 @@ std::array<std::string, 6> TKeyHolders::Headings()
 void TKeyHolders::FillHoldersGrid()
 {
     HoverRow = INT_MAX;
+    ++RowsVersion;
     Rows.clear();
     SelectedRow = -1;
     Holders.reset();
     const std::int32_t key = viewState().CurrentKeyId();
     if (key != 0 && openDb())
         Holders = LoadHoldersOf(key, 0, ShowDefectAndLost);
+    m_withTime = ShowIssueTimes();
     if (Holders) {
         const std::string seek = lowered(trimBlanks(std::string_view(SeekText)));
-        const bool withTime = ShowIssueTimes();
+        Rows.reserve(static_cast<std::size_t>(Holders->count()));
         for (const auto& holding : *Holders) {
             TKeyHolderRow row;
-            row.cells = rowCells(*holding, withTime);
-            if (!seek.empty() && lowered(row.cells[0]).find(seek) == std::string::npos &&
-                lowered(holding->copyId).find(seek) == std::string::npos)
-                continue;
             row.holding = holding.get();
+            if (!seek.empty()) {
+                row.cells = rowCells(*holding, m_withTime);
+                if (lowered((*row.cells)[0]).find(seek) == std::string::npos &&
+                    lowered(holding->copyId).find(seek) == std::string::npos)
+                    continue;
+            }
             Rows.push_back(std::move(row));
         }
     }
-    if (m_sortColumn >= 0) {
-        const int column = m_sortColumn;
-        const bool descending = m_sortDescending;
-        std::stable_sort(Rows.begin(), Rows.end(), [column, descending](const auto& a, const auto& b) {
-            return descending ? b.cells[column] < a.cells[column] : a.cells[column] < b.cells[column];
-        });
-    }
+    if (m_sortColumn >= 0)
+        sortRows();
     if (Rows.empty())
         Rows.resize(1);
     UpdateHoldingActions();
+}
+
+const std::array<std::string, 6>& TKeyHolders::Cells(int row) const
+{
+    static const std::array<std::string, 6> none;
+    if (row < 0 || row >= static_cast<int>(Rows.size()))
+        return none;
+    const TKeyHolderRow& data = Rows[static_cast<std::size_t>(row)];
+    if (!data.holding)
+        return none;
+    if (!data.cells)
+        data.cells = rowCells(*data.holding, m_withTime);
+    return *data.cells;
+}
+
+void TKeyHolders::sortRows()
+{
+    ++RowsVersion;
+    for (int row = 0; row < static_cast<int>(Rows.size()); ++row)
+        (void)Cells(row);
+    const auto column = static_cast<std::size_t>(m_sortColumn);
+    const bool descending = m_sortDescending;
+    const auto text = [column](const TKeyHolderRow& row) -> const std::string& {
+        static const std::string empty;
+        return row.cells ? (*row.cells)[column] : empty;
+    };
+    std::stable_sort(Rows.begin(), Rows.end(), [&text, descending](const auto& a, const auto& b) {
+        return descending ? text(b) < text(a) : text(a) < text(b);
+    });
 }
 
 void TKeyHolders::ResetHolderSeek(bool refill)
@@ -182,10 +210,7 @@ void TKeyHolders::SortByColumn(int column)
     m_sortDescending = column == m_sortColumn && !m_sortDescending;
     m_sortColumn = column;
     const TOwnerInfo* selected = SelectedRow >= 0 ? Rows[static_cast<std::size_t>(SelectedRow)].holding : nullptr;
-    const bool descending = m_sortDescending;
-    std::stable_sort(Rows.begin(), Rows.end(), [column, descending](const auto& a, const auto& b) {
-        return descending ? b.cells[column] < a.cells[column] : a.cells[column] < b.cells[column];
-    });
+    sortRows();
     SelectedRow = -1;
     for (std::size_t i = 0; selected && i < Rows.size(); ++i)
         if (Rows[i].holding == selected)
@@ -197,7 +222,7 @@ std::string TKeyHolders::HintForRow(int row) const
 {
     if (row < 0 || row >= static_cast<int>(Rows.size()))
         return {};
-    return trimmedText(Rows[static_cast<std::size_t>(row)].cells[5]);
+    return trimmedText(Cells(row)[5]);
 }
 
 std::vector<std::vector<std::string>> TKeyHolders::TableRows() const
@@ -205,9 +230,9 @@ std::vector<std::vector<std::string>> TKeyHolders::TableRows() const
     std::vector<std::vector<std::string>> table;
     const auto headings = Headings();
     table.emplace_back(headings.begin(), headings.end());
-    for (const TKeyHolderRow& row : Rows)
-        if (row.holding)
-            table.emplace_back(row.cells.begin(), row.cells.end());
+    for (int row = 0; row < static_cast<int>(Rows.size()); ++row)
+        if (Rows[static_cast<std::size_t>(row)].holding)
+            table.emplace_back(Cells(row).begin(), Cells(row).end());
     return table;
 }
 

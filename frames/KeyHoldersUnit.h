@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,10 @@ bool AssignGuidToHolding(TOwnerInfo*& holding, std::string& guid);
 // The letter in the "SomeViews" setting that shows issue times in the grid.
 inline constexpr int kShowIssueTimeView = 'A';
 
-// One data row of the grid: holder, quantity, marking, issued, deadline, remark; holding null for the empty row.
+// One data row of the grid: its holding (null for the empty row) and, once asked for (TKeyHolders::Cells), its texts.
 struct TKeyHolderRow {
-    std::array<std::string, 6> cells;
     TOwnerInfo* holding = nullptr; // owned by TKeyHolders::Holders
+    mutable std::optional<std::array<std::string, 6>> cells;
 };
 
 // Which footer buttons and popup items the selected holding enables.
@@ -97,6 +98,8 @@ public:
     // The holdings of the current key as last loaded, and the rows the grid shows (at least one, possibly empty).
     std::unique_ptr<TOwnersInfoList> Holders;
     std::vector<TKeyHolderRow> Rows;
+    // Counts the fills and sorts of Rows: a view shows the rows anew only when it changed, not for a selection.
+    int RowsVersion = 0;
     // The selected data row as an index into Rows; -1 for none.
     int SelectedRow = -1;
     std::string SeekText; // OwnerSeekEd
@@ -118,6 +121,9 @@ public:
     void SelectRow(int row);
     // A heading click: rows sorted by the column's text, again: the other direction.
     void SortByColumn(int column);
+    // The texts of a row: holder, quantity, marking, issued, deadline, remark (empty for the empty row and outside the
+    // rows). A key held by thousands shows a few of its rows at a time: each row's texts are made when first asked.
+    const std::array<std::string, 6>& Cells(int row) const;
     // The trimmed remark of the row under the mouse; empty outside the data rows.
     std::string HintForRow(int row) const;
     // The grid as a table: the heading row, then the shown rows in their order (the holder list print).
@@ -162,6 +168,8 @@ private:
     bool makeKeyCurrent(std::int32_t key);
     bool printReceipt(TOwnerInfo* holding);
     void showPage();
+    void sortRows();
     int m_sortColumn = -1;
     bool m_sortDescending = false;
+    bool m_withTime = false; // the issue times as the rows were filled
 };

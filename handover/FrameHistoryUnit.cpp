@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -189,46 +190,150 @@ std::vector<int> writeOrder(const TStringList& lines)
     return order;
 }
 
-// The date and time of the line that ended the issue's holding (forward) or made the returned holding (backward),
-// searched from position `at` of the lines in the order they were written.
+// What a line written later (forward) or earlier (backward) says about the partner of an issue or return.
+enum class TPartnerVerdict { NotIt, Found, Stop };
+
 // Lines that name the holdings' GUIDs ("lig" made, "prelig" ended) match by them alone: a holding ended by a loss
 // has no return, even when the same holder later got and returned the key again. Older lines without GUIDs match the
 // nearest line that names both record and partner with the wanted kind; going forward, a loss of them ends the search.
-std::string matchingHandover(const TStringList& lines, const std::vector<int>& order, int at,
-                             const THistoryLineInfoRec& info, const std::map<std::string, std::string>& items,
-                             bool forward)
+TPartnerVerdict partnerVerdict(const std::string& line, const std::string& guid, const std::string& itemFilter,
+                               const std::string& holderFilter, bool forward, std::string& when)
 {
-    if (info.item.id == 0 || info.holder.id == 0)
-        return {};
-    const std::string guid = valueOr(items, forward ? "lig" : "prelig");
-    const std::string itemFilter = termFilter(info.item);
-    const std::string holderFilter = termFilter(info.holder);
+    if (line.find("a=Trans") == std::string::npos || line.find(itemFilter) == std::string::npos)
+        return TPartnerVerdict::NotIt;
     const int wanted = forward ? kTransReturn : kTransIssue;
-    const int step = forward ? 1 : -1;
-    for (int p = at + step; p >= 0 && p < static_cast<int>(order.size()); p += step) {
-        const std::string& line = lines.strings(order[static_cast<std::size_t>(p)]);
-        if (line.find("a=Trans") == std::string::npos || line.find(itemFilter) == std::string::npos)
-            continue;
-        const auto other = HistoryItems(line);
-        const int kind = handoverKindOf(valueOr(other, "a"));
-        if (!guid.empty()) {
-            if (valueOr(other, forward ? "prelig" : "lig") != guid)
-                continue;
-            if (kind == wanted)
-                return HistoryDateText(valueOr(other, "d"));
-            if (forward && kind == kTransLoss)
-                return {};
-            continue;
-        }
-        if (line.find(holderFilter) == std::string::npos)
-            continue;
-        if (kind == wanted)
-            return HistoryDateText(valueOr(other, "d"));
-        if (forward && kind == kTransLoss)
-            return {};
+    if (guid.empty() && line.find(holderFilter) == std::string::npos)
+        return TPartnerVerdict::NotIt;
+    const auto other = HistoryItems(line);
+    if (!guid.empty() && valueOr(other, forward ? "prelig" : "lig") != guid)
+        return TPartnerVerdict::NotIt;
+    const int kind = handoverKindOf(valueOr(other, "a"));
+    if (kind == wanted) {
+        when = HistoryDateText(valueOr(other, "d"));
+        return TPartnerVerdict::Found;
     }
-    return {};
+    return forward && kind == kTransLoss ? TPartnerVerdict::Stop : TPartnerVerdict::NotIt;
 }
+
+// The record filters ("=c=<class>;i=<id>;") a line contains, each once: every place where one starts.
+std::vector<std::string> filtersIn(const std::string& line)
+{
+    std::vector<std::string> filters;
+    const auto number = [&line](std::size_t at) {
+        if (at < line.size() && line[at] == '-')
+            ++at;
+        const std::size_t first = at;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9')
+            ++at;
+        return at > first ? at : std::string::npos;
+    };
+    for (std::size_t at = line.find("=c="); at != std::string::npos; at = line.find("=c=", at + 1)) {
+        std::size_t end = number(at + 3);
+        if (end == std::string::npos || line.compare(end, 3, ";i=") != 0)
+            continue;
+        end = number(end + 3);
+        if (end == std::string::npos || end >= line.size() || line[end] != ';')
+            continue;
+        std::string filter = line.substr(at, end + 1 - at);
+        if (std::find(filters.begin(), filters.end(), filter) == filters.end())
+            filters.push_back(std::move(filter));
+    }
+    return filters;
+}
+
+std::string pairKey(const std::string& a, const std::string& b)
+{
+    return a < b ? a + b : b + a;
+}
+
+// The partners of a page's issues and returns, found in one pass: the handover lines indexed by the GUIDs they name
+// and by each pair of records they name, in the order they were written. Each row then looks only at the lines that
+// can be its partner, nearest first, and judges them as a search through all lines would.
+class THandoverPartners
+{
+public:
+    THandoverPartners(const TStringList& lines, const std::vector<int>& order) : m_lines(lines), m_order(order)
+    {
+        for (std::size_t p = 0; p < order.size(); ++p) {
+            const std::string& line = lines.strings(order[p]);
+            if (line.find("a=Trans") == std::string::npos)
+                continue;
+            const int at = static_cast<int>(p);
+            const auto items = HistoryItems(line);
+            if (const std::string lig = valueOr(items, "lig"); !lig.empty())
+                m_byLig[lig].push_back(at);
+            if (const std::string prelig = valueOr(items, "prelig"); !prelig.empty())
+                m_byPrelig[prelig].push_back(at);
+        }
+    }
+
+    // The date and time of the line that ended the issue's holding (forward) or made the returned holding
+    // (backward), for the line at position `at` of the lines in the order they were written.
+    std::string match(int at, const THistoryLineInfoRec& info, const std::map<std::string, std::string>& items,
+                      bool forward) const
+    {
+        if (info.item.id == 0 || info.holder.id == 0)
+            return {};
+        const std::string guid = valueOr(items, forward ? "lig" : "prelig");
+        const std::string itemFilter = termFilter(info.item);
+        const std::string holderFilter = termFilter(info.holder);
+        std::string when;
+        const auto verdict = [&](int p) {
+            return partnerVerdict(m_lines.strings(m_order[static_cast<std::size_t>(p)]), guid, itemFilter, holderFilter,
+                                  forward, when);
+        };
+        // A record of no class has a filter of its id alone, which the index does not know: all lines are looked at.
+        const bool indexed = !guid.empty() || (itemFilter.rfind("=c=", 0) == 0 && holderFilter.rfind("=c=", 0) == 0);
+        if (!indexed) {
+            const int step = forward ? 1 : -1;
+            for (int p = at + step; p >= 0 && p < static_cast<int>(m_order.size()); p += step)
+                if (const TPartnerVerdict v = verdict(p); v != TPartnerVerdict::NotIt)
+                    return v == TPartnerVerdict::Found ? when : std::string();
+            return {};
+        }
+        const auto& index = !guid.empty() ? (forward ? m_byPrelig : m_byLig) : byPair();
+        const auto found = index.find(!guid.empty() ? guid : pairKey(itemFilter, holderFilter));
+        if (found == index.end())
+            return {};
+        const std::vector<int>& candidates = found->second;
+        if (forward) {
+            for (auto it = std::upper_bound(candidates.begin(), candidates.end(), at); it != candidates.end(); ++it)
+                if (const TPartnerVerdict v = verdict(*it); v != TPartnerVerdict::NotIt)
+                    return v == TPartnerVerdict::Found ? when : std::string();
+        } else {
+            for (auto it = std::lower_bound(candidates.begin(), candidates.end(), at); it != candidates.begin();)
+                if (const TPartnerVerdict v = verdict(*--it); v != TPartnerVerdict::NotIt)
+                    return v == TPartnerVerdict::Found ? when : std::string();
+        }
+        return {};
+    }
+
+private:
+    using TIndex = std::unordered_map<std::string, std::vector<int>>;
+    // Lines written with the holdings' GUIDs need no pairs: the index of pairs is made when an older line asks.
+    const TIndex& byPair() const
+    {
+        if (!m_byPair) {
+            m_byPair.emplace();
+            for (std::size_t p = 0; p < m_order.size(); ++p) {
+                const std::string& line = m_lines.strings(m_order[p]);
+                if (line.find("a=Trans") == std::string::npos)
+                    continue;
+                const std::vector<std::string> filters = filtersIn(line);
+                for (std::size_t a = 0; a < filters.size(); ++a)
+                    for (std::size_t b = a; b < filters.size(); ++b)
+                        (*m_byPair)[pairKey(filters[a], filters[b])].push_back(static_cast<int>(p));
+            }
+        }
+        return *m_byPair;
+    }
+
+    const TStringList& m_lines;
+    const std::vector<int>& m_order;
+    TIndex m_byLig;
+    TIndex m_byPrelig;
+    mutable std::optional<TIndex> m_byPair;
+};
 
 THistoryChooser& chooser()
 {
@@ -346,12 +451,28 @@ std::map<std::string, std::string> HistoryItems(std::string_view line)
 
 std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& lines, const THistoryFilter& filter)
 {
+    return BuildHistoryRows(cls, lines, filter, {}).value_or(std::vector<THistoryRow>{});
+}
+
+std::optional<std::vector<THistoryRow>> BuildHistoryRows(std::int64_t cls, const TStringList& lines,
+                                                         const THistoryFilter& filter, const THistorySteps& steps)
+{
     std::vector<THistoryRow> rows;
+    const auto stopped = [&steps] { return steps.stop && steps.stop(); };
     const std::vector<int> order = writeOrder(lines);
     std::vector<int> positions(order.size());
     for (std::size_t p = 0; p < order.size(); ++p)
         positions[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
-    for (int i = 0; i < lines.count(); ++i) {
+    const THandoverPartners partners(lines, order);
+    if (stopped())
+        return std::nullopt;
+    const int count = lines.count();
+    for (int i = 0; i < count; ++i) {
+        if (steps.progress && i % kHistoryStepLines == 0) {
+            steps.progress(i, count);
+            if (stopped())
+                return std::nullopt;
+        }
         const std::string& line = lines.strings(i);
         const auto items = HistoryItems(line);
         THistoryLineInfoRec info;
@@ -384,11 +505,11 @@ std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& l
         const int kind = handoverKindOf(info.action);
         const int at = positions[static_cast<std::size_t>(i)];
         if (kind == kTransIssue) {
-            const std::string when = matchingHandover(lines, order, at, info, items, true);
+            const std::string when = partners.match(at, info, items, true);
             if (!when.empty())
                 row.cells[6] = HistoryText(kTextReturnPrefix) + " " + when;
         } else if (kind == kTransReturn) {
-            const std::string when = matchingHandover(lines, order, at, info, items, false);
+            const std::string when = partners.match(at, info, items, false);
             if (!when.empty())
                 row.cells[6] = HistoryText(kTextIssuePrefix) + " " + when;
         }
@@ -397,6 +518,8 @@ std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& l
             info.action == "Ren" ? HistoryText(kTextOldName) + ": " + valueOr(items, "oldName") : valueOr(items, "r");
         rows.push_back(std::move(row));
     }
+    if (steps.progress)
+        steps.progress(count, count);
     return rows;
 }
 

@@ -4,6 +4,7 @@
 // selected line (jumps, take-back, receipt, details, deleting lines). The page widget (handover/ui/FrameHistoryView)
 // only shows what these routines decide.
 #include "foundation/DateClock.h"
+#include "foundation/WaitPanelUnit.h"
 #include "tables/GridCells.h"
 #include "store/HistoryUnit.h"
 
@@ -86,6 +87,16 @@ std::map<std::string, std::string> HistoryItems(std::string_view line);
 // history is shown (the marking filter holds only for keys). The issue/return column looks at every listed line, in
 // the order the lines were written, across the yearly logs.
 std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& lines, const THistoryFilter& filter);
+
+// A long fill reports how far it got (lines done of all) every kHistoryStepLines lines and stops, answering
+// nothing, once stop answers true.
+inline constexpr int kHistoryStepLines = 500;
+struct THistorySteps {
+    TWorkProgress progress;
+    std::function<bool()> stop;
+};
+std::optional<std::vector<THistoryRow>> BuildHistoryRows(std::int64_t cls, const TStringList& lines,
+                                                         const THistoryFilter& filter, const THistorySteps& steps);
 
 // ---- the search ----
 

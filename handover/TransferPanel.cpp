@@ -636,7 +636,10 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
         pumpMessages();
     };
     hooks.AfterApplied = [](std::int64_t singleKey) {
-        if (IPageView* keysPage = PageFrame(pgKeys); keysPage && singleKey != 0 && !PageEditing(pgKeys))
+        // The redisplay below shows the keys page's key anew: a key it shows already is not read twice (its holder
+        // grid may list thousands).
+        if (IPageView* keysPage = PageFrame(pgKeys);
+            keysPage && singleKey != 0 && !PageEditing(pgKeys) && viewState().CurrentKeyId() != recordId(singleKey))
             (void)keysPage->showItem(recordId(singleKey));
         RedisplayCurrentItems();
         if (!ReturnToPreviousPage(pgTransfer))
@@ -706,6 +709,11 @@ bool TTransferPanel::choiceCurrent(const TPanelCombo& combo, std::int32_t status
     const std::int64_t id = combo.selectedId();
     if (id == 0)
         return true;
+    // A person is offered under the name the file gives now: the one entry is looked at, not all persons again.
+    if (status == kEndpointPerson) {
+        TMiniDB* db = database();
+        return !db || db->getDisplayName(recordId(id)) == combo.Entries[static_cast<std::size_t>(combo.Selected)].Text;
+    }
     TPanelCombo now;
     fillEndpointCombo(now, {status, id});
     // A record no longer offered is for the apply's own checks to name (a person deleted meanwhile).

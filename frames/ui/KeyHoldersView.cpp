@@ -13,7 +13,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QItemSelectionModel>
+#include <QStringList>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace
@@ -46,18 +50,83 @@ QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* name, const c
 
 } // namespace
 
+// The grid's rows as the holders unit has them: a row's texts are asked for only when the row is shown.
+class TKeyHoldersModel : public QAbstractTableModel
+{
+public:
+    TKeyHoldersModel(QObject* parent, TKeyHolders& holders) : QAbstractTableModel(parent), m_holders(holders) {}
+
+    // The rows anew after a fill or sort; a selection leaves the rows, and the place scrolled to, as they are.
+    void reset()
+    {
+        if (m_version == m_holders.RowsVersion && m_rows == static_cast<int>(m_holders.Rows.size()))
+            return;
+        beginResetModel();
+        m_version = m_holders.RowsVersion;
+        m_rows = static_cast<int>(m_holders.Rows.size());
+        m_withHoldings = m_holders.Holders && !m_holders.Holders->empty();
+        endResetModel();
+    }
+    void setHeadings(const QStringList& headings)
+    {
+        m_headings = headings;
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return tr8(m_holders.Cells(index.row())[static_cast<std::size_t>(index.column())]);
+        case Qt::ToolTipRole:
+            return tr8(m_holders.HintForRow(index.row()));
+        case Qt::BackgroundRole:
+            // Data rows count from 1 in the grid: the even ones are tinted.
+            if (m_withHoldings && (index.row() + 1) % 2 == 0)
+                return QBrush(kEvenRowColour);
+            return {};
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_headings.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        if (role == Qt::DisplayRole)
+            return m_headings.at(section);
+        // The seek box covers the right part of the first heading: its caption stands at the left, clear of the box.
+        if (role == Qt::TextAlignmentRole && section == 0)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    TKeyHolders& m_holders;
+    QStringList m_headings;
+    int m_rows = 0;
+    int m_version = -1;
+    bool m_withHoldings = false;
+};
+
 TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(owner), m_model(model)
 {
     setObjectName(QStringLiteral("KeyHoldersView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    OwnersGrid = new QTableWidget(1, 6, this);
+    OwnersGrid = new QTableView(this);
     OwnersGrid->setObjectName(QStringLiteral("OwnersGrid"));
+    m_rows = new TKeyHoldersModel(this, m_model);
+    OwnersGrid->setModel(m_rows);
     OwnersGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     OwnersGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     OwnersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     OwnersGrid->verticalHeader()->setVisible(false);
     OwnersGrid->verticalHeader()->setDefaultSectionSize(22);
+    OwnersGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     OwnersGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     OwnersGrid->setMouseTracking(true);
     column->addWidget(OwnersGrid);
@@ -111,16 +180,17 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
         if (!m_applying)
             m_model.SetSeekText(text.toStdString());
     });
-    connect(OwnersGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (!m_applying)
-            m_model.SelectRow(row);
-    });
-    connect(OwnersGrid, &QTableWidget::cellDoubleClicked, this,
-            [this](int, int) { (void)m_model.GotoSelectedHolder(); });
+    connect(OwnersGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (!m_applying)
+                    m_model.SelectRow(current.isValid() ? current.row() : -1);
+            });
+    connect(OwnersGrid, &QTableView::doubleClicked, this,
+            [this](const QModelIndex&) { (void)m_model.GotoSelectedHolder(); });
     connect(OwnersGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { m_model.SortByColumn(column); });
     connect(OwnersGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceHolderSeek(); });
-    connect(OwnersGrid, &QTableWidget::customContextMenuRequested, this, &TKeyHoldersView::popupShown);
+    connect(OwnersGrid, &QTableView::customContextMenuRequested, this, &TKeyHoldersView::popupShown);
 
     connect(KeyGotoMa1, &QAction::triggered, this, [this] { (void)m_model.GotoSelectedHolder(); });
     connect(KeyGotoMaBtn, &QPushButton::clicked, this, [this] { (void)m_model.GotoSelectedHolder(); });
@@ -161,10 +231,7 @@ void TKeyHoldersView::applyLanguage()
     QStringList labels;
     for (const std::string& heading : headings)
         labels << tr8(heading);
-    OwnersGrid->setHorizontalHeaderLabels(labels);
-    // The seek box covers the right part of the first heading: its caption stands at the left, clear of the box.
-    if (QTableWidgetItem* first = OwnersGrid->horizontalHeaderItem(0))
-        first->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_rows->setHeadings(labels);
     // The form's translation reaches the hint but not the placeholder text, which shows the same words.
     OwnerSeekEd->setPlaceholderText(tr8(lngTranslated(kSeekHint, lngGerman)));
     const QFontMetrics metrics = OwnersGrid->fontMetrics();
@@ -203,25 +270,13 @@ bool TKeyHoldersView::eventFilter(QObject* watched, QEvent* event)
 void TKeyHoldersView::apply()
 {
     m_applying = true;
-    const bool withHoldings = m_model.Holders && !m_model.Holders->empty();
-    OwnersGrid->clearContents();
-    OwnersGrid->setRowCount(static_cast<int>(m_model.Rows.size()));
-    for (int row = 0; row < static_cast<int>(m_model.Rows.size()); ++row) {
-        const TKeyHolderRow& data = m_model.Rows[static_cast<std::size_t>(row)];
-        const QString hint = tr8(m_model.HintForRow(row));
-        for (int column = 0; column < 6; ++column) {
-            auto* item = new QTableWidgetItem(tr8(data.cells[static_cast<std::size_t>(column)]));
-            item->setToolTip(hint);
-            // Data rows count from 1 in the grid: the even ones are tinted.
-            if (withHoldings && (row + 1) % 2 == 0)
-                item->setBackground(kEvenRowColour);
-            OwnersGrid->setItem(row, column, item);
-        }
-    }
-    if (m_model.SelectedRow >= 0)
-        OwnersGrid->setCurrentCell(m_model.SelectedRow, 0);
-    else
+    m_rows->reset();
+    if (m_model.SelectedRow >= 0) {
+        OwnersGrid->setCurrentIndex(m_rows->index(m_model.SelectedRow, 0));
+    } else {
+        OwnersGrid->setCurrentIndex({});
         OwnersGrid->clearSelection();
+    }
     if (OwnerSeekEd->text().toStdString() != m_model.SeekText)
         OwnerSeekEd->setText(tr8(m_model.SeekText));
     QPalette palette = OwnerSeekEd->palette();

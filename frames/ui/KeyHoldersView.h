@@ -8,8 +8,9 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class TKeyHolders;
+class TKeyHoldersModel;
 
 class TKeyHoldersView : public QWidget
 {
@@ -26,7 +27,8 @@ public:
     // OwnerSeekEd over the first heading (PlaceHolderSeek).
     void PlaceHolderSeek();
 
-    QTableWidget* OwnersGrid = nullptr;
+    // Its rows are made when they are shown: a key held by thousands fills it at once.
+    QTableView* OwnersGrid = nullptr;
     QLineEdit* OwnerSeekEd = nullptr;
     QMenu* KeyOwnersPopup = nullptr;
     QAction* KeyGotoMa1 = nullptr;
@@ -61,5 +63,6 @@ protected:
 private:
     void popupShown(const QPoint& pos);
     TKeyHolders& m_model;
+    TKeyHoldersModel* m_rows = nullptr;
     bool m_applying = false;
 };

@@ -14,7 +14,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdlib>
 

@@ -1,5 +1,6 @@
 #include "handover/ui/FrameHistoryView.h"
 
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
@@ -7,6 +8,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "handover/ui/ObjectSelWin.h"
 #include "shell/MainCommands.h"
+#include "shell/ShellWait.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/GridExportDialog.h"
 #include "shell/ui/TablePrinting.h"
@@ -32,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -341,6 +344,42 @@ void TFrameHistory::startSearchDisplay(const std::string& text)
     placeOverGrid(HistoryInfoPanel, false);
 }
 
+THistoryFillWait::THistoryFillWait(QWidget* page) : m_page(page), m_panel(ShowWaitText(CoreText(54)))
+{
+    // The page takes no clicks while the messages run for the panel: a second search would fill under the first.
+    if (m_page)
+        m_page->setEnabled(false);
+    if (m_panel) {
+        m_panel->addCancelButton(CoreText(148));
+        m_panel->setProgressMax(100);
+        m_panel->setProgressPos(0);
+    }
+    ProcessMessagesCounted();
+}
+
+THistoryFillWait::~THistoryFillWait()
+{
+    HidePleaseWait();
+    if (m_page)
+        m_page->setEnabled(true);
+}
+
+void THistoryFillWait::moveTo(std::int64_t done, std::int64_t total, int from, int to)
+{
+    const std::int64_t share = from + (total > 0 ? std::clamp<std::int64_t>(done, 0, total) * (to - from) / total : 0);
+    if (share > m_shown && m_panel) {
+        m_shown = static_cast<int>(share);
+        m_panel->setProgressPos(m_shown);
+    }
+    // Cancel, the close button and the bar's repaint all need the messages to run.
+    ProcessMessagesCounted();
+}
+
+bool THistoryFillWait::stopped() const
+{
+    return m_loop.stopped() || (m_panel && m_panel->cancelled());
+}
+
 void TFrameHistory::FillHistory(std::int64_t cls, std::int32_t id, const std::string& name)
 {
     FillHistoryOf(cls, {id}, name);
@@ -385,7 +424,25 @@ void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32
         HistoryInfoPanel->hide();
         return;
     }
-    const auto rows = history::BuildHistoryRows(cls, lines, filter);
+    // The lines of a key held by thousands, or of the whole client, take long to list: a wait panel shows how far
+    // the fill got, and its Cancel leaves the page empty.
+    std::optional<THistoryFillWait> wait;
+    if (lines.count() >= WaitPanelLines) {
+        HistoryInfoPanel->hide();
+        wait.emplace(this);
+    }
+    history::THistorySteps steps;
+    if (wait) {
+        steps.progress = [&wait](std::int64_t done, std::int64_t total) { wait->moveTo(done, total, 0, 80); };
+        steps.stop = [&wait] { return wait->stopped(); };
+    }
+    const auto built = history::BuildHistoryRows(cls, lines, filter, steps);
+    if (!built) {
+        wait.reset();
+        ClearView();
+        return;
+    }
+    const std::vector<history::THistoryRow>& rows = *built;
     TGridCells& cells = HistoryGrid->cells();
     {
         TGridUpdate update(cells);
@@ -396,6 +453,8 @@ void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32
             for (int col = 0; col < history::kHistoryColumnCount; ++col)
                 cells.setCell(col, row, rows[i].cells[static_cast<std::size_t>(col)]);
             cells.setObject(0, row, rows[i].reference);
+            if (wait && i % history::kHistoryStepLines == 0)
+                wait->moveTo(static_cast<std::int64_t>(i), static_cast<std::int64_t>(rows.size()), 80, 95);
         }
         HistoryInfoPanel->hide();
         if (rows.empty()) {
@@ -409,6 +468,7 @@ void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32
         cells.setRow(rowCount - 1);
         cells.setSelection({0, rowCount - 1, history::kHistoryColumnCount - 1, rowCount - 1});
     }
+    wait.reset();
     HistoryGrid->scrollToBottom();
     HistoryGrid->horizontalScrollBar()->setValue(0);
     HistoryGridClick();

@@ -2,12 +2,15 @@
 // The history page (page 10): the search bar (type, name, search button), the filter boxes with the marking, the
 // grid of history lines and the buttons and popup for the selected line. What it lists and does is decided by
 // handover/FrameHistoryUnit.
+#include "foundation/LoopRun.h"
+#include "foundation/WaitPanelUnit.h"
 #include "handover/FrameHistoryUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ContentFrameUnit.h"
 #include "shell/ui/FramesSizingUnit.h"
 
 #include <QComboBox>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +32,26 @@ public:
     using QComboBox::QComboBox;
     std::function<void()> onDropDown;
     void showPopup() override;
+};
+
+// The wait of a long fill: the main window's wait panel with its bar and Cancel, for as long as it lives.
+class THistoryFillWait
+{
+public:
+    explicit THistoryFillWait(QWidget* page);
+    ~THistoryFillWait();
+    THistoryFillWait(const THistoryFillWait&) = delete;
+    THistoryFillWait& operator=(const THistoryFillWait&) = delete;
+    // The bar at the share from..to (hundredths) for done of total; lets messages run.
+    void moveTo(std::int64_t done, std::int64_t total, int from, int to);
+    // Cancel was pressed, or a window's close button left the work.
+    bool stopped() const;
+
+private:
+    TLoopRun m_loop;
+    QPointer<QWidget> m_page;
+    IWaitPanel* m_panel = nullptr;
+    int m_shown = 0;
 };
 
 class TFrameHistory : public TContentFrame, public IPageView
@@ -73,6 +96,8 @@ public:
     void applyLanguage() override { ApplyLanguage(); }
 
     std::int64_t shownClass() const { return m_class; }
+    // From this many listed lines on, the fill runs under a wait panel with a bar and Cancel.
+    int WaitPanelLines = 5000;
     // The selected line, when the current row holds a readable one.
     bool selectedLine(history::THistoryLine& line) const;
 

@@ -10,6 +10,7 @@
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
 
+#include <QAbstractListModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -93,18 +94,57 @@ void showInput(QLineEdit* edit, const TPanelInput& input)
     setBase(edit, input.Look);
 }
 
+// The entries of an owner combo as the panel has them (text, and the id as the item's data): all persons of a client
+// of thousands are handed over at once, and only when they changed.
+class TChoiceModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void show(const std::vector<TPanelChoice>& entries)
+    {
+        if (entries == m_entries)
+            return;
+        beginResetModel();
+        m_entries = entries;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= static_cast<int>(m_entries.size()))
+            return {};
+        const TPanelChoice& entry = m_entries[static_cast<std::size_t>(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return q8(entry.Text);
+        if (role == Qt::UserRole)
+            return QVariant::fromValue<qlonglong>(entry.Id);
+        return {};
+    }
+
+private:
+    std::vector<TPanelChoice> m_entries;
+};
+
+QComboBox* newOwnerCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setMaxVisibleItems(12);
+    combo->setModel(new TChoiceModel(combo));
+    // Its width comes from the layout: thousands of names are not measured for it.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
+    return combo;
+}
+
 void showCombo(QComboBox* combo, const TPanelCombo& input)
 {
     const QSignalBlocker block(combo);
-    bool same = combo->count() == static_cast<int>(input.Entries.size());
-    for (int i = 0; same && i < combo->count(); ++i)
-        same = combo->itemText(i) == q8(input.Entries[static_cast<std::size_t>(i)].Text) &&
-               combo->itemData(i).toLongLong() == input.Entries[static_cast<std::size_t>(i)].Id;
-    if (!same) {
-        combo->clear();
-        for (const TPanelChoice& entry : input.Entries)
-            combo->addItem(q8(entry.Text), QVariant::fromValue<qlonglong>(entry.Id));
-    }
+    static_cast<TChoiceModel*>(combo->model())->show(input.Entries);
     combo->setCurrentIndex(input.Selected);
     combo->setEnabled(input.Enabled && !input.ReadOnly);
     setBase(combo, input.Look);
@@ -238,12 +278,8 @@ void TFrameTransfer::build()
     TransferKeyNameEd = newEdit(TransferGroupBox, "TransferKeyNameEd", 0);
     TransferKeyEmbossCombo = newEdit(TransferGroupBox, "TransferKeyEmbossCombo", 100);
     TransferKeyEmbossCombo->setToolTip(QString::fromUtf8("Einzelkennung, z.B. Laufnummer"));
-    TransferOldOwnerEd = new QComboBox(TransferGroupBox);
-    TransferOldOwnerEd->setObjectName(QStringLiteral("TransferOldOwnerEd"));
-    TransferOldOwnerEd->setMaxVisibleItems(12);
-    TransferNewOwnerEd = new QComboBox(TransferGroupBox);
-    TransferNewOwnerEd->setObjectName(QStringLiteral("TransferNewOwnerEd"));
-    TransferNewOwnerEd->setMaxVisibleItems(12);
+    TransferOldOwnerEd = newOwnerCombo(TransferGroupBox, "TransferOldOwnerEd");
+    TransferNewOwnerEd = newOwnerCombo(TransferGroupBox, "TransferNewOwnerEd");
     TransferGoOldOwnerBtn = new QPushButton(QStringLiteral("..."), TransferGroupBox);
     TransferGoOldOwnerBtn->setObjectName(QStringLiteral("TransferGoOldOwnerBtn"));
     TransferGoNewOwnerBtn = new QPushButton(QStringLiteral("..."), TransferGroupBox);

@@ -89,9 +89,9 @@ protected:
     std::vector<std::string> shownHolders() const
     {
         std::vector<std::string> names;
-        for (const auto& row : holders.Rows)
-            if (row.holding)
-                names.push_back(row.cells[0]);
+        for (int row = 0; row < static_cast<int>(holders.Rows.size()); ++row)
+            if (holders.Rows[static_cast<std::size_t>(row)].holding)
+                names.push_back(holders.Cells(row)[0]);
         return names;
     }
     int rowOf(std::int32_t holder) const

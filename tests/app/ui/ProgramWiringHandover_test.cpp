@@ -8,6 +8,12 @@
 #include "handover/TransferExecution.h"
 #include "shell/UnitCV100Win.h"
 #include "store/HistoryUnit.h"
+#include "tables/ViewState.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace
 {
@@ -197,6 +203,14 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEve
             EXPECT_EQ(std::count(now.persons.begin(), now.persons.end(), person), linked ? 1 : 0);
             EXPECT_EQ(MainDB->isLinked(person, kKindKey, demoKey), linked);
             EXPECT_EQ(now.rings, start.rings);
+            // The keys page, back in front, lists the key's holdings as the file has them now.
+            EXPECT_EQ(viewState().CurrentKeyId(), demoKey);
+            const auto holdings = LoadHoldersOf(demoKey, 0, true);
+            const QAbstractItemModel* grid = holdersView->OwnersGrid->model();
+            ASSERT_EQ(grid->rowCount(), std::max(1, holdings->count()));
+            for (int row = 0; row < holdings->count(); ++row)
+                EXPECT_EQ(grid->index(row, 0).data().toString().toStdString(),
+                          HolderDisplayText(THolderRef{holdings->at(row)->holderType, holdings->at(row)->holderId}));
         };
         issue();
         ASSERT_FALSE(HasFatalFailure());

@@ -7,14 +7,22 @@
 #include "frames/KeyHoldersUnit.h"
 #include "frames/KeyLinksUnit.h"
 #include "frames/ui/KeyRingListView.h"
+#include "foundation/DateUnit.h"
 #include "store/HolderLists.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace
 {
@@ -54,12 +62,12 @@ TEST_F(KeyHoldersViewTest, TheGridShowsTheRowsAndTheButtonsFollowTheSelection)
 {
     TKeyHoldersView view(nullptr, holders);
     page.showKey(30);
-    ASSERT_EQ(view.OwnersGrid->rowCount(), 3);
-    EXPECT_EQ(view.OwnersGrid->columnCount(), 6);
+    ASSERT_EQ(view.OwnersGrid->model()->rowCount(), 3);
+    EXPECT_EQ(view.OwnersGrid->model()->columnCount(), 6);
     EXPECT_FALSE(view.KeyReturnBtn->isEnabled());
 
     const int ringRow = holders.Rows[0].holding->holderType == 7 ? 0 : holders.Rows[1].holding->holderType == 7 ? 1 : 2;
-    view.OwnersGrid->setCurrentCell(ringRow, 0);
+    view.OwnersGrid->setCurrentIndex(view.OwnersGrid->model()->index(ringRow, 0));
     EXPECT_TRUE(view.KeyReturnBtn->isEnabled());
     EXPECT_TRUE(view.KeyLostBtn->isEnabled());
     EXPECT_FALSE(view.KeyGotoMaBtn->isEnabled()) << "a key ring is no person";
@@ -67,15 +75,78 @@ TEST_F(KeyHoldersViewTest, TheGridShowsTheRowsAndTheButtonsFollowTheSelection)
 
     view.OwnerSeekEd->setText(QStringLiteral("k9"));
     EXPECT_EQ(holders.SeekText, "k9");
-    EXPECT_EQ(view.OwnersGrid->rowCount(), 1);
-    EXPECT_EQ(view.OwnersGrid->item(0, 2)->text(), QStringLiteral("K9"));
+    EXPECT_EQ(view.OwnersGrid->model()->rowCount(), 1);
+    EXPECT_EQ(view.OwnersGrid->model()->index(0, 2).data().toString(), QStringLiteral("K9"));
 
     view.ShowDefectAndLostKeys->trigger();
     EXPECT_FALSE(holders.ShowDefectAndLost);
     view.ShowAllEntries->trigger();
     EXPECT_TRUE(view.ShowDefectAndLostKeys->isChecked());
     EXPECT_TRUE(view.OwnerSeekEd->text().isEmpty());
-    EXPECT_EQ(view.OwnersGrid->rowCount(), 3);
+    EXPECT_EQ(view.OwnersGrid->model()->rowCount(), 3);
+}
+
+// A key held by hundreds: the grid lists every holding in the list's order, with the texts the holders unit gives,
+// sorted by a heading click as before; the texts of a row are made when the row is shown, not all at the fill. A
+// handover's result (one holder more) shows when the key is shown again.
+TEST_F(KeyHoldersViewTest, AKeyHeldByManyListsEveryHoldingAndMakesTheRowsItShows)
+{
+    constexpr int kHolders = 400;
+    std::vector<std::int32_t> persons;
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        std::string own;
+        for (int i = 0; i < kHolders; ++i) {
+            persons.push_back(db->newRecord(5));
+            db->setField(persons.back(), "n", "Person " + std::to_string(1000 + i));
+            own +=
+                (own.empty() ? "" : ";") + HolderKeyOf(4, persons.back()) + "=1|2024-02-0" + std::to_string(1 + i % 9);
+        }
+        db->setField(30, "own", own);
+    }
+    db->rebuildListTexts();
+    TKeyHoldersView view(nullptr, holders);
+    view.resize(600, 300);
+    view.show();
+    page.showKey(30);
+    const QAbstractItemModel* rows = view.OwnersGrid->model();
+    ASSERT_EQ(rows->rowCount(), kHolders);
+    const auto made = [this] {
+        return std::count_if(holders.Rows.begin(), holders.Rows.end(),
+                             [](const auto& row) { return row.cells.has_value(); });
+    };
+    QApplication::processEvents();
+    EXPECT_GT(made(), 0);
+    EXPECT_LT(made(), 50) << "only the rows shown";
+    std::vector<std::string> shown;
+    for (int row = 0; row < kHolders; ++row) {
+        const TOwnerInfo* holding = holders.Holders->at(row);
+        shown.push_back(rows->index(row, 0).data().toString().toStdString());
+        EXPECT_EQ(shown.back(), HolderDisplayText(THolderRef{holding->holderType, holding->holderId}));
+        EXPECT_EQ(rows->index(row, 3).data().toString().toStdString(), isoDateToDisplayText(holding->date));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown.front(), "Person 1000");
+    EXPECT_EQ(std::unique(shown.begin(), shown.end()) - shown.begin(), kHolders);
+    // A click on a row far down selects it where it stands: the rows are not shown anew for it.
+    QScrollBar* scroll = view.OwnersGrid->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+    ASSERT_GT(scrolled, 0);
+    const int clicked = view.OwnersGrid->rowAt(2) + 1;
+    view.OwnersGrid->setCurrentIndex(rows->index(clicked, 0));
+    EXPECT_EQ(holders.SelectedRow, clicked);
+    EXPECT_TRUE(view.KeyReturnBtn->isEnabled());
+    EXPECT_EQ(scroll->value(), scrolled);
+    view.OwnersGrid->horizontalHeader()->sectionClicked(3);
+    for (int row = 1; row < kHolders; ++row)
+        EXPECT_LE(rows->index(row - 1, 3).data().toString(), rows->index(row, 3).data().toString());
+
+    std::string guid;
+    ASSERT_TRUE(ChangeHolding(guid, 30, false, THolderRef{4, persons.front()}, 1, 0, 0, "", "", "", "", "", 0, ""));
+    page.showKey(30);
+    EXPECT_EQ(rows->rowCount(), kHolders + 1);
 }
 
 // The seek box in the first heading leaves the heading's caption readable.
@@ -85,11 +156,12 @@ TEST_F(KeyHoldersViewTest, TheSeekBoxLeavesTheFirstHeadingReadable)
     view.resize(600, 300);
     view.show();
     page.showKey(30);
-    const QTableWidgetItem* heading = view.OwnersGrid->horizontalHeaderItem(0);
-    ASSERT_NE(heading, nullptr);
-    EXPECT_TRUE(heading->textAlignment() & Qt::AlignLeft);
+    const QAbstractItemModel* rows = view.OwnersGrid->model();
+    const QString heading = rows->headerData(0, Qt::Horizontal).toString();
+    ASSERT_FALSE(heading.isEmpty());
+    EXPECT_TRUE(rows->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
     const QHeaderView* header = view.OwnersGrid->horizontalHeader();
-    EXPECT_LT(header->sectionViewportPosition(0) + header->fontMetrics().horizontalAdvance(heading->text()) + 4,
+    EXPECT_LT(header->sectionViewportPosition(0) + header->fontMetrics().horizontalAdvance(heading) + 4,
               view.OwnerSeekEd->x());
 }
 

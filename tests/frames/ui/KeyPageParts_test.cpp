@@ -19,7 +19,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace
 {
@@ -75,14 +75,14 @@ TEST_F(KeyPagePartsTest, ShowingAKeyFillsTheHoldersGridAndEditingSwitchesTheActi
 {
     TKeyPageParts* parts = keyPageParts();
     ASSERT_NE(parts, nullptr);
-    auto* grid = page->findChild<QTableWidget*>(QStringLiteral("OwnersGrid"));
+    auto* grid = page->findChild<QTableView*>(QStringLiteral("OwnersGrid"));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->parentWidget()->parentWidget(), page->HoldersPanel);
     EXPECT_NE(page->FootPanel->findChild<QPushButton*>(QStringLiteral("KeyReturnBtn")), nullptr);
 
     page->keys().ShowItem(30);
-    EXPECT_EQ(grid->rowCount(), 2);
-    grid->setCurrentCell(0, 0);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     EXPECT_TRUE(parts->Holders.Actions.details);
 
     ASSERT_TRUE(page->keys().BeginEdit());

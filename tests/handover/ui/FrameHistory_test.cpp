@@ -9,6 +9,8 @@
 #include "shell/ui/TablePrinting.h"
 #include "tables/ui/StringGrid.h"
 #include "shell/Services.h"
+#include "foundation/WaitPanelUnit.h"
+#include "store/CoreTexts.h"
 #include "support/ListExportFakes.h"
 
 #include <QCheckBox>
@@ -97,6 +99,80 @@ TEST_F(FrameHistoryTest, AKeysHistoryFillsTheGridAndSelectsTheLastLine)
     EXPECT_TRUE(frame.GotoKeyBtn->isEnabled());
     EXPECT_FALSE(frame.ReturnBtn->isEnabled());
     EXPECT_FALSE(frame.GotoPersonBtn->isEnabled());
+}
+
+// A long fill runs under the main window's wait panel: "Suche läuft ..." with a bar that follows the lines and
+// Cancel; the page shows the same rows as without it, and takes no clicks while it stands. Cancel leaves the page
+// empty, and the next search fills it again.
+TEST_F(FrameHistoryTest, ALongFillRunsUnderAWaitPanelWithABarAndCancel)
+{
+    struct TPanelSeen {
+        std::string text;
+        std::string cancel;
+        int max = 0;
+        std::vector<int> positions;
+        bool pageEnabled = true;
+        bool open = false;
+        QWidget* page = nullptr;
+    };
+    struct TRecordingPanel : IWaitPanel {
+        TRecordingPanel(TPanelSeen& seen, int cancelAt) : m_seen(seen), m_cancelAt(cancelAt) { m_seen.open = true; }
+        ~TRecordingPanel() override { m_seen.open = false; }
+        void setText(const std::string& text) override { m_seen.text = text; }
+        void addCancelButton(const std::string& caption) override { m_seen.cancel = caption; }
+        void setProgressMax(int n) override { m_seen.max = n; }
+        void setProgressPos(int n) override
+        {
+            m_seen.positions.push_back(n);
+            m_seen.pageEnabled = m_seen.pageEnabled && m_seen.page->isEnabled();
+        }
+        bool cancelled() const override { return m_cancelAt >= 0 && m_seen.positions.size() > std::size_t(m_cancelAt); }
+        TPanelSeen& m_seen;
+        int m_cancelAt;
+    };
+    frame.filterRecord(4, K, "K", nullptr);
+    std::vector<std::vector<std::string>> plain;
+    for (int row = 1; row < cells().rowCount(); ++row)
+        plain.push_back(cells().rowTexts(row));
+
+    TPanelSeen seen;
+    seen.page = &frame;
+    int cancelAt = -1;
+    setWaitPanelFactory([&](const std::string& text, const std::string& cancel) -> std::unique_ptr<IWaitPanel> {
+        auto panel = std::make_unique<TRecordingPanel>(seen, cancelAt);
+        panel->setText(text);
+        if (!cancel.empty())
+            panel->addCancelButton(cancel);
+        return panel;
+    });
+    frame.WaitPanelLines = 3;
+    frame.filterRecord(4, K, "K", nullptr);
+    EXPECT_EQ(seen.text, CoreText(54));
+    EXPECT_EQ(seen.cancel, CoreText(148));
+    EXPECT_EQ(seen.max, 100);
+    ASSERT_GE(seen.positions.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end()));
+    EXPECT_GE(seen.positions.back(), 80);
+    EXPECT_FALSE(seen.pageEnabled);
+    EXPECT_FALSE(seen.open);
+    EXPECT_TRUE(frame.isEnabled());
+    std::vector<std::vector<std::string>> underPanel;
+    for (int row = 1; row < cells().rowCount(); ++row)
+        underPanel.push_back(cells().rowTexts(row));
+    EXPECT_EQ(underPanel, plain);
+
+    seen = {};
+    seen.page = &frame;
+    cancelAt = 0;
+    frame.filterRecord(4, K, "K", nullptr);
+    EXPECT_EQ(dataRows(), 0);
+    EXPECT_FALSE(seen.open);
+    EXPECT_TRUE(frame.isEnabled());
+    EXPECT_TRUE(frame.HistoryInfoPanel->isHidden());
+    cancelAt = -1;
+    frame.filterRecord(4, K, "K", nullptr);
+    EXPECT_EQ(dataRows(), 14);
+    setWaitPanelFactory({});
 }
 
 TEST_F(FrameHistoryTest, FilterBoxesAndTheNoResultsNotice)

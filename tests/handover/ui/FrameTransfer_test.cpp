@@ -17,12 +17,14 @@
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,51 @@ TEST_P(IssueOnThePageTest, WritesTheIssueStoresTheReceiptTypeAndReturnsToThePrev
 }
 
 INSTANTIATE_TEST_SUITE_P(SigPad, IssueOnThePageTest, ::testing::Bool());
+
+// The owner choices show the panel's entries, in its order with its ids, and the entry chosen: for an issue every
+// person, for the return from a holder the same. Showing the panel again with the same entries leaves the list as it
+// is; a person renamed meanwhile and a return after the issue show as the panel has them.
+TEST_F(FrameTransferTest, TheOwnerChoicesShowThePanelsEntriesAndWhatChanged)
+{
+    const auto sameAsPanel = [this](QComboBox* combo, const TPanelCombo& panel) {
+        ASSERT_EQ(combo->count(), static_cast<int>(panel.Entries.size()));
+        for (int i = 0; i < combo->count(); ++i) {
+            EXPECT_EQ(combo->itemText(i).toStdString(), panel.Entries[static_cast<std::size_t>(i)].Text);
+            EXPECT_EQ(combo->itemData(i).toLongLong(), panel.Entries[static_cast<std::size_t>(i)].Id);
+        }
+        EXPECT_EQ(combo->currentIndex(), panel.Selected);
+    };
+    startAndTypeIssue();
+    const TTransferPanel& panel = view->panel();
+    ASSERT_GE(panel.TransferNewOwnerEd.Entries.size(), 3u) << "none and the persons";
+    sameAsPanel(view->TransferNewOwnerEd, panel.TransferNewOwnerEd);
+    sameAsPanel(view->TransferOldOwnerEd, panel.TransferOldOwnerEd);
+    EXPECT_EQ(view->TransferNewOwnerEd->currentData().toLongLong(), P);
+
+    QSignalSpy resets(view->TransferNewOwnerEd->model(), &QAbstractItemModel::modelReset);
+    view->RefreshNewOwnerCombo();
+    EXPECT_EQ(resets.count(), 0) << "the same persons are not handed over again";
+    db.setField(P2, "n", "P2 neu");
+    db.flushCacheAndSaveDB();
+    view->RefreshNewOwnerCombo();
+    EXPECT_EQ(resets.count(), 1);
+    sameAsPanel(view->TransferNewOwnerEd, panel.TransferNewOwnerEd);
+    EXPECT_NE(view->TransferNewOwnerEd->findText(QStringLiteral("P2 neu")), -1);
+
+    view->PrintCheck->setChecked(false);
+    view->BestandCheck->setChecked(false);
+    view->TransferApplyBtn->click();
+    ASSERT_EQ(LoadHoldersOf(K, P, false)->count(), 1);
+    EXPECT_EQ(view->TransferNewOwnerEd->count(), 0) << "an idle panel offers nothing";
+    const auto holding = LoadHoldersOf(K, P, false);
+    TItemList keys;
+    (void)keys.add(K);
+    ASSERT_TRUE(view->startTransfer(tmReturn, P, C, holding->at(0)->date, {}, {}, 2, &keys, {}, holding->at(0)->guid));
+    sameAsPanel(view->TransferOldOwnerEd, panel.TransferOldOwnerEd);
+    EXPECT_EQ(view->TransferOldOwnerEd->currentData().toLongLong(), P);
+    view->TransferApplyBtn->click();
+    EXPECT_EQ(LoadHoldersOf(K, P, false)->count(), 0);
+}
 
 // The key field's label is the word for one key in the language shown, when the page is made and after each switch:
 // an English station read "Keys" (the German word read as its plural).
