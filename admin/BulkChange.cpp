@@ -174,17 +174,20 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
                 loop.emplace();
             }
         }
-        const auto stopped = [&] { return loop && (loop->stopped() || panel->cancelled()); };
+        // Read once the work is done, before the save: a click on Cancel since the work's last step still stops it.
+        const auto stopped = [&] {
+            if (!loop)
+                return false;
+            ProcessMessagesCounted();
+            return loop->stopped() || panel->cancelled();
+        };
         bool cancelled = false;
-        // The save of a run that changed every record takes seconds too: the panel's bar starts again and follows it.
-        std::optional<TSaveProgress> saving;
-        TWorkProgress bar;
+        // The save of a run that changed every record takes seconds too, and cannot be left: the panel drops its
+        // Cancel, says so and its bar follows the save.
+        std::optional<TPanelFollowsSave> saving;
         const auto followTheSave = [&] {
-            if (panel && !cancelled) {
-                panel->setProgressPos(0);
-                bar = panelProgress(panel.get());
-                saving.emplace(bar);
-            }
+            if (!cancelled)
+                saving.emplace(panel.get());
         };
         if (how.variant == TBulkVariant::A) {
             TUpdateBracket update(*db);
@@ -216,8 +219,6 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             db->flushCacheAndSaveDB();
         }
         saving.reset();
-        if (bar)
-            bar(1, 1);
         run.reset();
         all.unlock();
         access.end();

@@ -18,6 +18,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
+#include "store/SaveSteps.h"
 #include "support/TestSupport.h"
 #include "support/PumpHook.h"
 
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace admintest
 {
@@ -520,6 +522,71 @@ TEST_F(BulkToolTest, ARecordHeldByAnotherProgramOfThisWorkstationIsStillRefusedI
     EXPECT_NE(errors().front().find("anna@pc1"), std::string::npos) << errors().front();
     EXPECT_EQ(testsupport::readFileBytes(lockFile()), held);
     EXPECT_FALSE(db.hasWriteAccess());
+}
+
+// What a tool's wait panel shows at a moment: whether it offers Cancel and its message.
+struct TPanelNow {
+    int open = 0;
+    bool offersCancel = false;
+    bool pressed = false; // the user pressed its Cancel
+    std::string text;
+};
+
+class TWatchedPanel : public IWaitPanel
+{
+public:
+    explicit TWatchedPanel(TPanelNow& now) : m_now(now)
+    {
+        ++m_now.open;
+        m_now.offersCancel = false;
+    }
+    ~TWatchedPanel() override { --m_now.open; }
+    void setText(const std::string& text) override { m_now.text = text; }
+    void addCancelButton(const std::string&) override { m_now.offersCancel = true; }
+    void removeCancelButton() override { m_now.offersCancel = false; }
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    bool cancelled() const override { return m_now.pressed; }
+
+private:
+    TPanelNow& m_now;
+};
+
+// A run's save cannot be left half-way: from its first step the tool's panel offers no Cancel (a Cancel pressed then
+// would be one that nothing reads) and says that it saves; the run is saved and the tool says so.
+TEST_P(ProtocolTest, AtTheFirstSaveStepThePanelOffersNoCancel)
+{
+    const ToolRow& tool = GetParam();
+    TPanelNow now;
+    setWaitPanelFactory([&now](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<TWatchedPanel>(now);
+    });
+    std::optional<TPanelNow> atSave;
+    setSaveStepHook([&](TSaveStep) {
+        if (atSave)
+            return;
+        atSave = now;
+        // The user presses the Cancel that is offered.
+        if (now.open > 0 && now.offersCancel) {
+            now.pressed = true;
+            (void)stopRunningLoops();
+        }
+    });
+    const std::string before = fileBytes();
+    answerQuestions();
+    tool.run(s, choices);
+    setSaveStepHook({});
+    setWaitPanelFactory({});
+
+    ASSERT_TRUE(atSave.has_value()) << tool.name << " saved nothing";
+    if (atSave->open > 0) {
+        EXPECT_FALSE(atSave->offersCancel) << tool.name;
+        EXPECT_EQ(atSave->text, "Wird gespeichert ...") << tool.name;
+    }
+    EXPECT_NE(fileBytes(), before) << tool.name;
+    for (const std::string& info : infos())
+        EXPECT_NE(info, "Abgebrochen: es wurde nichts gespeichert.") << tool.name;
+    EXPECT_EQ(now.open, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
