@@ -592,5 +592,184 @@ TEST_P(ProtocolTest, AtTheFirstSaveStepThePanelOffersNoCancel)
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
                          [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 
+// The buttons of the special functions as the window runs them, with the answers to their questions and inputs.
+const ToolRow kWindowTools[] = {
+    {"PersonsWithoutKeys",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)DeletePersonsWithoutKeys(); }},
+    {"AllPersons",
+     TBulkVariant::A,
+     {mrOk, mrOk, mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { DeleteAllPersonsCommand(); }},
+    {"AllKeys",
+     TBulkVariant::A,
+     {mrOk, mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { DeleteAllKeysCommand(c, "alle Schlüssel löschen"); }},
+    {"AllKeyHandovers",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { DeleteAllHandoversCommand(c, "alle Schlüsselübergaben löschen"); }},
+    {"AllDoors",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario& s, TFixedChoices& c) {
+         c.building = s.building;
+         DeleteAllDoorsCommand(c, "alle Türen löschen");
+     }},
+    {"AllCylinders",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { DeleteAllCylindersCommand(c, "alle Zylinder löschen"); }},
+    {"ConvertCyls",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { ConvertCylsCommand(); }},
+    {"DoorsToCyls",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { DoorsToCylsCommand(); }},
+    {"ConvertKeys",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { ConvertKeysCommand(); }},
+    {"SingleKeys", TBulkVariant::B, {}, true, true, true, [](const Scenario&, TFixedChoices&) { SingleKeysCommand(); }},
+    {"NewKeys",
+     TBulkVariant::C,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { NewKeysCommand(c, "neu"); }},
+    {"NewCyls",
+     TBulkVariant::C,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { NewCylsCommand(c, "neu"); }},
+    {"RepairLinks",
+     TBulkVariant::B,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { RepairLinksCommand(); }},
+    {"RedundantLinks",
+     TBulkVariant::B,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { RemoveRedundantLinksCommand(); }},
+    {"MeldKeys", TBulkVariant::C, {}, false, true, true, [](const Scenario&, TFixedChoices&) { (void)MeldKeys(1); }},
+    {"MeldCyls",
+     TBulkVariant::C,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)MergeCylindersOfSameLocking(1); }},
+    {"MeldKeysBySimilarName",
+     TBulkVariant::C,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)MeldKeysBySimilarName(1); }},
+    {"ChangeKeySystem",
+     TBulkVariant::B,
+     {mrYes},
+     false,
+     false,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)ChangeKeySystemCommand(1, 2); }},
+    {"AssignCabinet",
+     TBulkVariant::B,
+     {mrYes},
+     false,
+     false,
+     true,
+     [](const Scenario& s, TFixedChoices&) { (void)AssignCabinetCommand(1, s.cabinet, false); }},
+};
+
+// A tool of the special functions that did not save says so in one box, and nothing after it claims a change: the
+// files stay as they were.
+class WindowToolTest : public ProtocolTest
+{
+protected:
+    // The boxes that tell (information and errors), not the questions and inputs.
+    std::vector<std::string> told() const
+    {
+        std::vector<std::string> out;
+        for (const TDialogRequest& r : dialogs.requests())
+            if ((r.kind == TMsgDlgType::Information && !r.hasEdit) || r.kind == TMsgDlgType::Error)
+                out.push_back(r.text);
+        return out;
+    }
+    std::map<std::string, std::string> allFiles() { return testsupport::folderFileBytes(dir.path()); }
+};
+
+TEST_P(WindowToolTest, CancelledOnItsPanelItSaysOnlyThatNothingWasSaved)
+{
+    const ToolRow& tool = GetParam();
+    TPanelNow now;
+    // The user presses Cancel as soon as the panel offers it.
+    setWaitPanelFactory([&now](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        now.pressed = true;
+        return std::make_unique<TWatchedPanel>(now);
+    });
+    const auto before = allFiles();
+    answerQuestions();
+    tool.run(s, choices);
+    setWaitPanelFactory({});
+    EXPECT_EQ(allFiles(), before) << tool.name;
+    EXPECT_EQ(told(), std::vector<std::string>{"Abgebrochen: es wurde nichts gespeichert."}) << tool.name;
+    EXPECT_FALSE(db.hasWriteAccess());
+}
+
+TEST_P(WindowToolTest, RefusedItSaysOnlyWhy)
+{
+    const ToolRow& tool = GetParam();
+    const auto bert = otherEditing(s.person);
+    const auto before = allFiles();
+    answerQuestions();
+    tool.run(s, choices);
+    EXPECT_EQ(allFiles(), before) << tool.name;
+    const std::vector<std::string> boxes = told();
+    ASSERT_EQ(boxes.size(), 1u) << tool.name << ": " << (boxes.size() > 1 ? boxes[1] : std::string());
+    EXPECT_NE(boxes.front().find("bert@pc2"), std::string::npos) << tool.name << ": " << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(SpecialFunctions, WindowToolTest, ::testing::ValuesIn(kWindowTools),
+                         [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace admintest
