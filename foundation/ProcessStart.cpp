@@ -107,7 +107,7 @@ bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart)
     return RestartProgram(record, SplitCmdLineArgs(arguments), addMultistart);
 }
 
-bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart)
+bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart, std::string* failure)
 {
     if (record.programFile.empty())
         InitPgmSet(record);
@@ -119,6 +119,7 @@ bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool ad
     request.program = record.programFile;
     request.arguments = std::move(arguments);
     request.workingFolder = folderOf(record.programFile);
+    request.failure = failure;
     return processLauncher().start(request);
 }
 
