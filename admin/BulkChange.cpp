@@ -113,18 +113,23 @@ TMiniDB* BulkDatabase()
 
 bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work)
 {
+    return RunBulkChangeEnd(how, work) == TBulkEnd::Saved;
+}
+
+TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work)
+{
     if (how.activeInputTest && ActiveInputPending())
-        return false;
+        return TBulkEnd::NotSaved;
     TMiniDB* db = BulkDatabase();
     if (!db)
-        return false;
+        return TBulkEnd::NotSaved;
     {
         // The work's notices, the handover engine's among them, show once the access and the locks are given back.
         const TBoxesAfterAccess boxes;
         TWriteAccess access(*db, how.waitOwner);
         if (!access.held()) {
             ShowFileAccessBlockedMsg();
-            return false;
+            return TBulkEnd::NotSaved;
         }
         TRecordLockSet all(*db);
         // Taken before the run, so that the whole-database lock stands in the file for others to see while it lasts.
@@ -132,7 +137,7 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             if (const std::string other = all.lockAll(); !other.empty()) {
                 access.end();
                 ShowExclusiveAccessRefused(other);
-                return false;
+                return TBulkEnd::NotSaved;
             }
         }
         // The work locks record by record; one copy of the lock file serves them all.
@@ -142,7 +147,7 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
                 run.reset();
                 access.end();
                 ShowExclusiveAccessRefused(other);
-                return false;
+                return TBulkEnd::NotSaved;
             }
         }
         // A file found damaged can take no change: the work would only run in memory, and its count would
@@ -154,7 +159,7 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             access.end();
             if (reloaded != ReloadResult::LoadError)
                 showError(db->getLoadErrorText());
-            return false;
+            return TBulkEnd::NotSaved;
         }
         // Ended inside the run, before its final save: that save writes the run's change-log lines with its records
         // and journal, so a crash after the data file loses none of them.
@@ -174,17 +179,20 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
                 loop.emplace();
             }
         }
-        const auto stopped = [&] { return loop && (loop->stopped() || panel->cancelled()); };
+        // Read once the work is done, before the save: a click on Cancel since the work's last step still stops it.
+        const auto stopped = [&] {
+            if (!loop)
+                return false;
+            ProcessMessagesCounted();
+            return loop->stopped() || panel->cancelled();
+        };
         bool cancelled = false;
-        // The save of a run that changed every record takes seconds too: the panel's bar starts again and follows it.
-        std::optional<TSaveProgress> saving;
-        TWorkProgress bar;
+        // The save of a run that changed every record takes seconds too, and cannot be left: the panel drops its
+        // Cancel, says so and its bar follows the save.
+        std::optional<TPanelFollowsSave> saving;
         const auto followTheSave = [&] {
-            if (panel && !cancelled) {
-                panel->setProgressPos(0);
-                bar = panelProgress(panel.get());
-                saving.emplace(bar);
-            }
+            if (!cancelled)
+                saving.emplace(panel.get());
         };
         if (how.variant == TBulkVariant::A) {
             TUpdateBracket update(*db);
@@ -216,18 +224,16 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             db->flushCacheAndSaveDB();
         }
         saving.reset();
-        if (bar)
-            bar(1, 1);
         run.reset();
         all.unlock();
         access.end();
         loop.reset();
         panel.reset();
         if (cancelled) {
-            showInfo(bulkTexts().text(1));
+            showInfo(how.toldWhenCancelled.empty() ? bulkTexts().text(1) : how.toldWhenCancelled);
             if (how.refreshViews)
                 RefreshAllViews(false);
-            return false;
+            return TBulkEnd::Cancelled;
         }
         if (saves->outcome().refused()) {
             const std::string text = saves->refusalText();
@@ -235,12 +241,12 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             showError(text);
             if (how.refreshViews)
                 RefreshAllViews(false);
-            return false;
+            return TBulkEnd::NotSaved;
         }
     }
     if (how.refreshViews)
         RefreshAllViews(false);
-    return true;
+    return TBulkEnd::Saved;
 }
 
 void BulkProgressMax(IWaitPanel* panel, std::size_t candidates)

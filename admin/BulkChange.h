@@ -32,6 +32,9 @@ struct TBulkChange {
     bool deferSaving = true;     // variant B: false leaves immediate saving on (records may be saved one by one)
     bool quietChangeLog = false; // no change-log lines for the run, its final save included
     TSaveAction action = TSaveAction::Change; // what the messages of its saves name
+    // The box told when the user stops the run (nothing of it is saved), for a tool whose earlier runs saved: empty
+    // says that nothing was saved.
+    std::string toldWhenCancelled;
 };
 
 // The wait panel over the window a tool is started from: while one is set, the protocol shows that panel rather
@@ -60,6 +63,9 @@ TMiniDB* BulkDatabase();
 // stopped a run saved once (the wait panel's Cancel, a window closed: nothing of it is saved, which is told). work
 // receives the wait panel when one was asked for, else null; a loop in it ends early once runningLoopStopped().
 bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work);
+// The same, telling how the run ended: saved, stopped by the user, or not run (or its save refused).
+enum class TBulkEnd { Saved, Cancelled, NotSaved };
+TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work);
 
 // ---- helpers the tools share ----
 // A run's progress over its candidates: the bar's maximum is their number minus 1; every every-th index moves it

@@ -33,34 +33,58 @@ int FixMisfiledLinks(TMiniDB& db, std::uint8_t ownerKind, std::uint8_t linkKind,
     return count;
 }
 
-int RemoveRedundantDoorLinks()
+namespace
+{
+
+// A whole run of one of the two removals: its count when saved; how it ended otherwise (the run told it).
+struct TRemoval {
+    TBulkEnd end = TBulkEnd::NotSaved;
+    int count = 0;
+};
+
+TRemoval removeRedundantDoorLinks(const std::string& toldWhenCancelled = {})
 {
     int count = 0;
     TBulkChange how;
     how.waitPanel = true;
     how.activeInputTest = false;
-    const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
+    how.toldWhenCancelled = toldWhenCancelled;
+    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel*) {
         for (const std::int32_t key : allIdsOf(db, kKindKey))
             count += RemoveDoorLinksCoveredByCylinders(key);
     });
-    // A refused save is told by the run: nothing counted is in the file.
-    return ran ? count : 0;
+    return {end, count};
 }
 
-int RemoveRedundantGroupLinks()
+TRemoval removeRedundantGroupLinks(const std::string& toldWhenCancelled = {})
 {
     int count = 0;
     TBulkChange how;
     how.waitPanel = true;
     how.activeInputTest = false;
-    const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
+    how.toldWhenCancelled = toldWhenCancelled;
+    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel*) {
         // Only cylinder links change: the group links read for the first group serve every other.
         TGroupLinks links(db);
         for (const std::int32_t group : allIdsOf(db, kKindGroup))
             count += RemoveCylinderLinksCoveredByGroups(group, links);
     });
+    return {end, count};
+}
+
+} // namespace
+
+int RemoveRedundantDoorLinks()
+{
     // A refused save is told by the run: nothing counted is in the file.
-    return ran ? count : 0;
+    const TRemoval removal = removeRedundantDoorLinks();
+    return removal.end == TBulkEnd::Saved ? removal.count : 0;
+}
+
+int RemoveRedundantGroupLinks()
+{
+    const TRemoval removal = removeRedundantGroupLinks();
+    return removal.end == TBulkEnd::Saved ? removal.count : 0;
 }
 
 int MoveDoorsBetweenBuildings(std::int32_t from, std::int32_t to)
@@ -108,9 +132,17 @@ void RemoveRedundantLinksCommand()
 {
     if (AnyRightDenied({UserCanEditKeys, UserCanEditDoors, UserCanEditSystems}))
         return;
-    const int doors = RemoveRedundantDoorLinks();
-    const int groups = RemoveRedundantGroupLinks();
-    ShowToolResult(SpecialDeleteCount(13, doors) + "\r" + SpecialDeleteCount(14, groups));
+    // Stopped or refused, the run has said so and saved nothing: the user who left it is not taken into the second.
+    const TRemoval doors = removeRedundantDoorLinks();
+    if (doors.end != TBulkEnd::Saved)
+        return;
+    // The first run is saved: leaving the second keeps it, and its one box says so.
+    const std::string doorsSaved = SpecialDeleteCount(13, doors.count);
+    const TRemoval groups = removeRedundantGroupLinks(doorsSaved + "\r" + SpecialDeleteText(25));
+    if (groups.end == TBulkEnd::Saved)
+        ShowToolResult(doorsSaved + "\r" + SpecialDeleteCount(14, groups.count));
+    else if (groups.end == TBulkEnd::NotSaved)
+        ShowToolResult(doorsSaved); // after the box that says why the second was not saved
 }
 
 bool AssignDoorsCommand()

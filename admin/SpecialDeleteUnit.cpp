@@ -54,6 +54,7 @@ TLngUnitTexts& texts()
          {22, "Bemerkungstext für die Einträge im Protokoll"},
          {23, "Personen"},
          {24, "Schlüsselübergaben"},
+         {25, "Abgebrochen: die Obergruppen:Zylinder-Schließungen blieben unverändert."},
          // The singular forms of the count messages: 100 + the number of the plural form.
          {102, "Es wurde 1 Person gelöscht."},
          {104, "Es wurde %1 gelöscht."},
@@ -310,7 +311,7 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
     // takes none of the others either. Thousands of returns take seconds: the panel shows how far through the keys
     // they are, as the deletes do.
     how.action = TSaveAction::Deletion;
-    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         // The run's outcome so far: after a refused save the file takes none of the other returns either.
         const TActionSaves saves(db, TSaveAction::Deletion, true);
         const std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
@@ -333,7 +334,8 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
             }
         }
     });
-    return count;
+    // Cancelled, refused, or its save refused: the run told so, and the file holds none of the returns.
+    return ran ? count : -1;
 }
 
 void DeleteAllPersonsCommand()
@@ -397,6 +399,8 @@ void DeleteAllHandoversCommand(IToolChoices& choices, const std::string& caption
     if (keySystem == 0)
         return;
     const int count = DeleteAllHandovers(keySystem, {});
+    if (count < 0)
+        return;
     ShowToolResult(count == 1 ? SpecialDeleteText1(kSingularForm + 4, "1 " + CoreText(kHandoverWord))
                               : SpecialDeleteText1(4, std::to_string(count) + " " + SpecialDeleteText(24)));
 }

@@ -48,7 +48,8 @@ int DeletePersonsWithoutKeys();
 // stopped.
 int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::int32_t keySystem, std::string remark,
                     std::string departmentFilter, std::int32_t building);
-// Returns every holding of the active keys of the locking system (all for 0); the number returned, 0 when refused.
+// Returns every holding of the active keys of the locking system (all for 0); the number returned, 0 when the question
+// is declined, -1 when the run was refused or stopped by the user (nothing of it saved, and told).
 int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark);
 
 // The buttons of the first page, with their inputs.

@@ -124,7 +124,7 @@ std::string InstanceLanguageArgument()
     return code.empty() ? std::string() : "Lng=" + code;
 }
 
-bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart)
+bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart, std::string* failure)
 {
     if (record.programFile.empty())
         InitPgmSet(record);
@@ -139,6 +139,7 @@ bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool ad
     request.program = record.programFile;
     request.arguments = std::move(arguments);
     request.workingFolder = folderOf(record.programFile);
+    request.failure = failure;
     return processLauncher().start(request);
 }
 

@@ -37,8 +37,10 @@ std::string InstanceLanguageArgument();
 // new instance gets "multistart" so that it does not hand over to this one. The instance shows this one's language
 // (InstanceLanguageArgument) unless the arguments name one. This instance goes on running.
 bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart);
-// The same with the arguments as a vector, for callers that have them apart already.
-bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart);
+// The same with the arguments as a vector, for callers that have them apart already; failure, when given, receives
+// why the program could not be started.
+bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart,
+                    std::string* failure = nullptr);
 
 // Process priority classes as the callers name them; changing the priority does nothing on this system.
 constexpr int kNormalPriorityClass = 32;

@@ -12,6 +12,9 @@ public:
     virtual ~IWaitPanel() = default;
     virtual void setText(const std::string& message) = 0;
     virtual void addCancelButton(const std::string& caption) = 0;
+    // The work has come to what cannot be left half-way (its save): the Cancel button goes, so that none is shown that
+    // nothing reads. A panel without one stays as it is.
+    virtual void removeCancelButton() {}
     virtual void setProgressMax(int n) = 0; // negative counts as 0
     virtual void setProgressPos(int n) = 0;
     // Read by the working loop after letting messages run (ProcessMessagesCounted).

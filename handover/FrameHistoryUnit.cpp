@@ -23,6 +23,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/ReceiptIndex.h"
 #include "store/StockUnit.h"
+#include "store/TimeBackUnit.h"
 #include "tables/ViewState.h"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ TLngUnitTexts& texts()
             {kTextChooseHolderRow, "Bitte w\xC3\xA4hlen Sie einen bestimmten Eintrag in der Besitzer-Liste#13#und "
                                    "klicken Sie dann auf R\xC3\xBC"
                                    "cknahme."},
+            {kTextTimeTravelNotStarted, "Die Zeitreise konnte nicht gestartet werden:"},
             {kTextTip, "Tipp:#13#W\xC3\xA4hlen Sie auf einer anderen Karteikarte einen Datensatz und klicken Sie "
                        "dann dort auf den \"Protokoll\"-Knopf."},
         });
@@ -840,9 +842,15 @@ std::string HistoryLineItems(const THistoryLine& line)
 bool HistoryTimeTravel(const THistoryLine& line)
 {
     const TDateTime moment = HistoryLineMoment(line);
-    if (moment != 0 && StartTimeTravelAt(moment, HistoryLineItems(line)) == 0)
+    std::string failure;
+    const int started = moment != 0 ? StartTimeTravelAt(moment, HistoryLineItems(line), &failure) : 2;
+    if (started == 0)
         return true;
-    showInfo(CoreText(106));
+    // The moment can be shown, but the second instance did not start: the user learns why, not that nothing is there.
+    if (started == kTimeTravelNotStarted)
+        showError(HistoryText(kTextTimeTravelNotStarted) + "\r" + failure);
+    else
+        showInfo(CoreText(106));
     return false;
 }
 

@@ -45,6 +45,7 @@ enum THistoryTextNo : int {
     kTextKeyNotShown = 25,
     kTextChooseHolderRow = 26,
     kTextTip = 27,
+    kTextTimeTravelNotStarted = 28,
 };
 
 // Numbered language texts of the page.

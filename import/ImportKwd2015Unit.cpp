@@ -364,6 +364,12 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
             failed = m_cancelled = true;
     }
     release();
+    // A click on Cancel since the pass's last step still stops it: once the save begins there is none to click.
+    if (!failed) {
+        ProcessMessagesCounted();
+        if (loopStopped(panel))
+            failed = m_cancelled = true;
+    }
     // The check keeps nothing (the import pass makes the locking system and buildings again, in its own save), and
     // a stopped pass keeps nothing either: a plan is never half imported.
     if (m_check || m_cancelled)

@@ -24,6 +24,7 @@
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
 #include "store/SaveOutcome.h"
+#include "store/SaveSteps.h"
 #include "store/TextHelpers.h"
 
 #include <algorithm>
@@ -754,11 +755,13 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
         ProcessMessagesCounted();
         TPlanImport run(sheet, options, db, access.ticket(), *wait);
         run.run();
+        // A click on Cancel since the run's last step still stops it: once the save begins there is none to click.
+        ProcessMessagesCounted();
         cancelled = run.stopped();
         if (cancelled)
             update.abandon();
         else
-            update.end();
+            endUpdateFollowedOnBar(update, *wait);
     }
     locks.unlock();
     access.end();

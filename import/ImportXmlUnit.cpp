@@ -445,6 +445,9 @@ bool TXmlPass::run()
         ApplyImportedKeyTotals(false);
         ApplyImportedCylinderTotals(false);
     }
+    // A click on Cancel since the pass's last step still stops it: once the save begins there is none to click.
+    if (ok && !m_cancelled && !pump(0))
+        ok = false;
     // The check keeps nothing (the import pass makes the locking system and building again, in its own save), and
     // a stopped pass keeps nothing either: a plan is never half imported.
     if (m_check || m_cancelled)

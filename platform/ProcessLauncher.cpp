@@ -21,13 +21,25 @@ class SystemProcessLauncher final : public ProcessLauncher
 public:
     bool start(const ProcessRequest& request) override
     {
-        if (request.program.empty())
+        if (request.program.empty()) {
+            if (request.failure)
+                *request.failure = "No program file given.";
             return false;
+        }
         const QString program = QString::fromStdString(request.program);
         const QStringList arguments = toQStringList(request.arguments);
         const QString folder = QString::fromStdString(request.workingFolder);
-        if (!request.wait)
-            return QProcess::startDetached(program, arguments, folder);
+        if (!request.wait) {
+            QProcess detached;
+            detached.setProgram(program);
+            detached.setArguments(arguments);
+            detached.setWorkingDirectory(folder);
+            if (detached.startDetached())
+                return true;
+            if (request.failure)
+                *request.failure = detached.errorString().toStdString();
+            return false;
+        }
 
         // The started program shares our terminal; nothing of its output is collected.
         QProcess process;
@@ -36,8 +48,11 @@ public:
         if (!folder.isEmpty())
             process.setWorkingDirectory(folder);
         process.start(program, arguments);
-        if (!process.waitForStarted(-1))
+        if (!process.waitForStarted(-1)) {
+            if (request.failure)
+                *request.failure = process.errorString().toStdString();
             return false;
+        }
         process.waitForFinished(-1);
         if (request.exitCode)
             *request.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -12,6 +12,7 @@ struct ProcessRequest {
     std::string workingFolder;          // empty: the caller's current folder
     bool wait = false;                  // block until the program ended
     int* exitCode = nullptr;            // with wait: receives the exit code (-1 when it did not end normally)
+    std::string* failure = nullptr;     // when it could not be started: why, as the system says it
 };
 
 class ProcessLauncher

@@ -34,7 +34,7 @@ std::string loginText()
 
 } // namespace
 
-int StartTimeTravelAt(TDateTime utc, const std::string& currentItems)
+int StartTimeTravelAt(TDateTime utc, const std::string& currentItems, std::string* failure)
 {
     std::string folder;
     registerEntryFilePath(folder, gCurrentClientEntry, "TimeTravel");
@@ -42,7 +42,7 @@ int StartTimeTravelAt(TDateTime utc, const std::string& currentItems)
         return 1;
     const auto log = makeTimebackLog(folder);
     return StartTimeTravelInstance(log.get(), utc, gPgmSet.dataPath, currentItems, loginText(),
-                                   getInstanceTempFolder(true), gPgmSet);
+                                   getInstanceTempFolder(true), gPgmSet, failure);
 }
 
 std::string TimeTravelDateText()

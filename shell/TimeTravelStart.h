@@ -6,8 +6,9 @@
 #include <string>
 
 // Starts the instance on the client's state at the UTC moment, with the records to show as current (ids joined
-// by ";"). 0: started; 2: the month of the moment has no snapshot; 1: the client has no time-travel folder.
-int StartTimeTravelAt(TDateTime utc, const std::string& currentItems);
+// by ";"). 0: started; 2: the month of the moment has no snapshot; 1: the client has no time-travel folder; 3: the
+// program could not be started again (failure, when given, says why).
+int StartTimeTravelAt(TDateTime utc, const std::string& currentItems, std::string* failure = nullptr);
 // The caption's date of the time-travel instance: TimeTravelDate in local time, the short date and "hh:nn"; empty
 // outside time travel.
 std::string TimeTravelDateText();

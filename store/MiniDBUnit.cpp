@@ -470,6 +470,7 @@ void TMiniDB::saveDB()
         return;
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
+    reachSaveBegin();
     setHeaderLine("LastID", std::to_string(m_lastId), true);
     // Every save of the client's data file carries its change-log and history lines through the journal beside it.
     if (m_changeLog || this == MainDB)

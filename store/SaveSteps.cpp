@@ -1,5 +1,6 @@
 #include "store/SaveSteps.h"
 
+#include "foundation/LngUnit.h"
 #include "store/MiniDBGuards.h"
 
 #include <cstdint>
@@ -42,6 +43,19 @@ std::int64_t shareAt(TSaveStep step)
     }
 }
 
+// Told when a save of the data file begins, before any of its progress.
+std::function<void()>& beginListener()
+{
+    static std::function<void()> begins;
+    return begins;
+}
+
+TLngUnitTexts& saveTexts()
+{
+    static TLngUnitTexts table("SaveSteps", {{1, "Wird gespeichert ..."}});
+    return table;
+}
+
 } // namespace
 
 void setSaveStepHook(std::function<void(TSaveStep)> h)
@@ -64,17 +78,65 @@ TSaveProgress::~TSaveProgress()
     listener() = std::move(m_previous);
 }
 
+void reachSaveBegin()
+{
+    if (beginListener())
+        beginListener()();
+    if (listener())
+        listener()(0, kSaveWork);
+}
+
 void reachJournalLine(std::size_t done, std::size_t total)
 {
     if (listener() && total > 0)
         listener()(kJournalLaidOut * static_cast<std::int64_t>(done) / static_cast<std::int64_t>(total), kSaveWork);
 }
 
+std::string SavingText()
+{
+    return saveTexts().text(1);
+}
+
+TPanelFollowsSave::TPanelFollowsSave(IWaitPanel* panel, TTurn when) : m_panel(panel)
+{
+    if (!panel)
+        return;
+    if (when == Now) {
+        turn();
+        m_saving = std::make_unique<TSaveProgress>(m_bar);
+        return;
+    }
+    // Only a save of the data file turns it: a bracket's end that writes no file (change-log lines alone) does not.
+    m_previousBegin = std::exchange(beginListener(), [this] {
+        if (!m_bar)
+            turn();
+    });
+    m_watching = true;
+    m_saving = std::make_unique<TSaveProgress>([this](std::int64_t done, std::int64_t total) {
+        if (m_bar)
+            m_bar(done, total);
+    });
+}
+
+TPanelFollowsSave::~TPanelFollowsSave()
+{
+    if (m_watching)
+        beginListener() = std::move(m_previousBegin);
+    m_saving.reset();
+    if (m_bar)
+        m_bar(1, 1);
+}
+
+void TPanelFollowsSave::turn()
+{
+    m_panel->removeCancelButton();
+    m_panel->setText(SavingText());
+    m_panel->setProgressPos(0);
+    m_bar = panelProgress(m_panel);
+}
+
 void endUpdateFollowedOnBar(TUpdateBracket& update, IWaitPanel& panel)
 {
-    const TWorkProgress bar = panelProgress(&panel);
-    panel.setProgressPos(0);
-    const TSaveProgress saving(bar);
+    const TPanelFollowsSave saving(&panel);
     update.end();
-    bar(1, 1);
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
 
 class TUpdateBracket;
 
@@ -33,7 +35,35 @@ public:
 private:
     TWorkProgress m_previous;
 };
+// A save of the data file begins (reported as nothing done yet).
+void reachSaveBegin();
 // done of total change lines laid out for the journal.
 void reachJournalLine(std::size_t done, std::size_t total);
-// Ends the bracket; the panel's bar starts again and follows the save it makes, up to its end.
+
+// "Wird gespeichert ...", translated.
+std::string SavingText();
+
+// A wait panel over work that ends with its save. Nothing leaves a save half-way, so from the save's beginning the
+// panel offers no Cancel (none is shown that nothing reads), says "Wird gespeichert ..." and its bar starts again and
+// follows the save to its end. The panel turns when the object is made, or, made with AtSaveBegin before work that
+// saves deep inside, when the next save begins; it stays turned. Nothing happens for a null panel.
+class TPanelFollowsSave
+{
+public:
+    enum TTurn { Now, AtSaveBegin };
+    explicit TPanelFollowsSave(IWaitPanel* panel, TTurn turn = Now);
+    ~TPanelFollowsSave();
+    TPanelFollowsSave(const TPanelFollowsSave&) = delete;
+    TPanelFollowsSave& operator=(const TPanelFollowsSave&) = delete;
+
+private:
+    void turn();
+    IWaitPanel* m_panel;
+    TWorkProgress m_bar;
+    std::unique_ptr<TSaveProgress> m_saving;
+    bool m_watching = false; // AtSaveBegin: waits for the next save's beginning
+    std::function<void()> m_previousBegin;
+};
+
+// Ends the bracket; the panel turns as above and follows the save it makes, up to its end.
 void endUpdateFollowedOnBar(TUpdateBracket& update, IWaitPanel& panel);

@@ -498,7 +498,7 @@ std::string takeLoginTokenFile(const std::string& path)
 
 int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::string& dataFolder,
                             const std::string& currentItems, std::string_view loginText, const std::string& tokenFolder,
-                            TPgmSet& program)
+                            TPgmSet& program, std::string* failure)
 {
     std::string snapshot;
     const int result = TimebackSnapshotFor(log, time, snapshot);
@@ -511,8 +511,12 @@ int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::
         if (!writeLoginTokenFile(token, loginText))
             token.clear();
     }
-    if (!RestartProgram(program, timeTravelArguments(time, snapshot, dataFolder, currentItems, token), true) &&
-        !token.empty())
+    std::string why;
+    if (RestartProgram(program, timeTravelArguments(time, snapshot, dataFolder, currentItems, token), true, &why))
+        return 0;
+    if (!token.empty())
         ::unlink(token.c_str());
-    return 0;
+    if (failure)
+        *failure = why;
+    return kTimeTravelNotStarted;
 }

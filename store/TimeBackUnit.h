@@ -108,7 +108,9 @@ std::string takeLoginTokenFile(const std::string& path);
 struct TPgmSet;
 // Starts a read-only instance of the program on the state at time, beside this one. loginText (the user id, ";;"
 // and the protected record line) goes into a one-time file in tokenFolder (a folder only the user can read).
-// Answers TimebackSnapshotFor's result; 0 = started.
+// Answers TimebackSnapshotFor's result (0 = started), or kTimeTravelNotStarted when the program could not be started
+// again: failure, when given, then says why.
+constexpr int kTimeTravelNotStarted = 3;
 int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::string& dataFolder,
                             const std::string& currentItems, std::string_view loginText, const std::string& tokenFolder,
-                            TPgmSet& program);
+                            TPgmSet& program, std::string* failure = nullptr);

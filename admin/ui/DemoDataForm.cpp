@@ -19,6 +19,7 @@
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
+#include "store/SaveSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -270,7 +271,11 @@ void TDemoDataForm::RunDemoGeneration()
         std::unique_ptr<IWaitPanel> panel =
             ownWaitPanel(showWaitPanel(this, CoreText(kMakingText), CoreText(kCancelText)));
         IWaitPanel* shown = panel.get();
-        made = GenerateDemoRecords(request, [this, shown] { return m_cancelled || shown->cancelled(); });
+        {
+            // What was made is saved once at the end; that save cannot be left, so the panel's Cancel goes then.
+            const TPanelFollowsSave saving(shown, TPanelFollowsSave::AtSaveBegin);
+            made = GenerateDemoRecords(request, [this, shown] { return m_cancelled || shown->cancelled(); });
+        }
         // A logout during the run closed the window: the login page shows no page of the client.
         if (shellSession().LoggedIn) {
             if (tabs)

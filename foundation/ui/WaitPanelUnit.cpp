@@ -57,6 +57,11 @@ public:
         if (m_panel)
             m_panel->addCancelButton(caption);
     }
+    void removeCancelButton() override
+    {
+        if (m_panel)
+            m_panel->removeCancelButton();
+    }
     void setProgressMax(int n) override
     {
         if (m_panel)
@@ -106,6 +111,23 @@ void TWaitPanel::setText(const std::string& message)
     m_label->adjustSize();
     resize(m_label->width() + 60, m_label->height() + 60);
     m_nextLineTop = m_label->y() + m_label->height() + 30;
+    // A new message while the work runs: its bar and Cancel go below it again, as when they were made.
+    if (m_progressBar)
+        placeProgressBar();
+    if (m_cancelButton)
+        placeCancelButton();
+    if (m_progressBar || m_cancelButton)
+        resizePanel();
+}
+
+void TWaitPanel::placeProgressBar()
+{
+    int barWidth = width() - 60;
+    if (barWidth < 200) {
+        barWidth = 200;
+        resize(260, height());
+    }
+    m_progressBar->setGeometry(30, m_nextLineTop, barWidth, m_progressBar->sizeHint().height());
 }
 
 void TWaitPanel::setProgressMax(int n)
@@ -122,12 +144,7 @@ void TWaitPanel::setProgressMax(int n)
     m_progressBar->setTextVisible(false);
     m_progressBar->setRange(0, m_progressMax);
     m_progressBar->setValue(std::min(m_progressPos, m_progressMax));
-    int barWidth = width() - 60;
-    if (barWidth < 200) {
-        barWidth = 200;
-        resize(260, height());
-    }
-    m_progressBar->setGeometry(30, m_nextLineTop, barWidth, m_progressBar->sizeHint().height());
+    placeProgressBar();
     m_progressBar->show();
     if (m_cancelButton)
         placeCancelButton();
@@ -159,6 +176,16 @@ void TWaitPanel::addCancelButton(const std::string& caption)
     placeCancelButton();
     resizePanel();
     m_cancelButton->show();
+}
+
+void TWaitPanel::removeCancelButton()
+{
+    if (!m_cancelButton)
+        return;
+    // A click still queued for it finds no button.
+    delete m_cancelButton;
+    m_cancelButton = nullptr;
+    resizePanel();
 }
 
 void TWaitPanel::placeCancelButton()

@@ -27,6 +27,7 @@ public:
 
     void setText(const std::string& message);
     void addCancelButton(const std::string& caption); // once only
+    void removeCancelButton();
     void setProgressMax(int n);
     void setProgressPos(int n);
 
@@ -44,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeProgressBar();
     void placeCancelButton();
     void placeInParent();
 

@@ -16,6 +16,7 @@
 #include "shell/ui/ShellWaitPanels.h"
 #include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
+#include "store/SaveSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -510,7 +511,10 @@ void TImportForm::setPassRunning(bool running)
         if (m_waitPanel)
             m_waitPanel->addCancelButton(CoreText(148));
         m_progress = panelProgress(m_waitPanel.get());
+        // The pass saves once, deep inside, after its rows: from then on nothing leaves it half-way.
+        m_saveFollowed = std::make_unique<TPanelFollowsSave>(m_waitPanel.get(), TPanelFollowsSave::AtSaveBegin);
     } else {
+        m_saveFollowed.reset();
         m_progress = {};
         m_waitPanel.reset();
         reEnableControls(this, m_disabledControls, true);

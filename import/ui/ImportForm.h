@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TPanelFollowsSave;
 class QTableView;
 class QToolButton;
 
@@ -140,6 +141,8 @@ private:
     TImportGridModel* m_headModel = nullptr;
     std::unique_ptr<IWaitPanel> m_waitPanel;
     TWorkProgress m_progress; // the rows worked through, on m_waitPanel's bar
+    // The pass's save, followed on m_waitPanel's bar once it begins, without the panel's Cancel.
+    std::unique_ptr<TPanelFollowsSave> m_saveFollowed;
     std::unique_ptr<std::vector<QPointer<QWidget>>> m_disabledControls;
     bool m_filling = false;
 };

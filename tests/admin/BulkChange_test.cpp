@@ -18,6 +18,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
+#include "store/SaveSteps.h"
 #include "support/TestSupport.h"
 #include "support/PumpHook.h"
 
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace admintest
 {
@@ -522,7 +524,251 @@ TEST_F(BulkToolTest, ARecordHeldByAnotherProgramOfThisWorkstationIsStillRefusedI
     EXPECT_FALSE(db.hasWriteAccess());
 }
 
+// What a tool's wait panel shows at a moment: whether it offers Cancel and its message.
+struct TPanelNow {
+    int open = 0;
+    bool offersCancel = false;
+    bool pressed = false; // the user pressed its Cancel
+    std::string text;
+};
+
+class TWatchedPanel : public IWaitPanel
+{
+public:
+    explicit TWatchedPanel(TPanelNow& now) : m_now(now)
+    {
+        ++m_now.open;
+        m_now.offersCancel = false;
+    }
+    ~TWatchedPanel() override { --m_now.open; }
+    void setText(const std::string& text) override { m_now.text = text; }
+    void addCancelButton(const std::string&) override { m_now.offersCancel = true; }
+    void removeCancelButton() override { m_now.offersCancel = false; }
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    bool cancelled() const override { return m_now.pressed; }
+
+private:
+    TPanelNow& m_now;
+};
+
+// A run's save cannot be left half-way: from its first step the tool's panel offers no Cancel (a Cancel pressed then
+// would be one that nothing reads) and says that it saves; the run is saved and the tool says so.
+TEST_P(ProtocolTest, AtTheFirstSaveStepThePanelOffersNoCancel)
+{
+    const ToolRow& tool = GetParam();
+    TPanelNow now;
+    setWaitPanelFactory([&now](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<TWatchedPanel>(now);
+    });
+    std::optional<TPanelNow> atSave;
+    setSaveStepHook([&](TSaveStep) {
+        if (atSave)
+            return;
+        atSave = now;
+        // The user presses the Cancel that is offered.
+        if (now.open > 0 && now.offersCancel) {
+            now.pressed = true;
+            (void)stopRunningLoops();
+        }
+    });
+    const std::string before = fileBytes();
+    answerQuestions();
+    tool.run(s, choices);
+    setSaveStepHook({});
+    setWaitPanelFactory({});
+
+    ASSERT_TRUE(atSave.has_value()) << tool.name << " saved nothing";
+    if (atSave->open > 0) {
+        EXPECT_FALSE(atSave->offersCancel) << tool.name;
+        EXPECT_EQ(atSave->text, "Wird gespeichert ...") << tool.name;
+    }
+    EXPECT_NE(fileBytes(), before) << tool.name;
+    for (const std::string& info : infos())
+        EXPECT_NE(info, "Abgebrochen: es wurde nichts gespeichert.") << tool.name;
+    EXPECT_EQ(now.open, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
+                         [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
+
+// The buttons of the special functions as the window runs them, with the answers to their questions and inputs.
+const ToolRow kWindowTools[] = {
+    {"PersonsWithoutKeys",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)DeletePersonsWithoutKeys(); }},
+    {"AllPersons",
+     TBulkVariant::A,
+     {mrOk, mrOk, mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { DeleteAllPersonsCommand(); }},
+    {"AllKeys",
+     TBulkVariant::A,
+     {mrOk, mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { DeleteAllKeysCommand(c, "alle Schlüssel löschen"); }},
+    {"AllKeyHandovers",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { DeleteAllHandoversCommand(c, "alle Schlüsselübergaben löschen"); }},
+    {"AllDoors",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario& s, TFixedChoices& c) {
+         c.building = s.building;
+         DeleteAllDoorsCommand(c, "alle Türen löschen");
+     }},
+    {"AllCylinders",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { DeleteAllCylindersCommand(c, "alle Zylinder löschen"); }},
+    {"ConvertCyls",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { ConvertCylsCommand(); }},
+    {"DoorsToCyls",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { DoorsToCylsCommand(); }},
+    {"ConvertKeys",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { ConvertKeysCommand(); }},
+    {"SingleKeys", TBulkVariant::B, {}, true, true, true, [](const Scenario&, TFixedChoices&) { SingleKeysCommand(); }},
+    {"NewKeys",
+     TBulkVariant::C,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { NewKeysCommand(c, "neu"); }},
+    {"NewCyls",
+     TBulkVariant::C,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { NewCylsCommand(c, "neu"); }},
+    {"RepairLinks",
+     TBulkVariant::B,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { RepairLinksCommand(); }},
+    {"RedundantLinks",
+     TBulkVariant::B,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { RemoveRedundantLinksCommand(); }},
+    {"MeldKeys", TBulkVariant::C, {}, false, true, true, [](const Scenario&, TFixedChoices&) { (void)MeldKeys(1); }},
+    {"MeldCyls",
+     TBulkVariant::C,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)MergeCylindersOfSameLocking(1); }},
+    {"MeldKeysBySimilarName",
+     TBulkVariant::C,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)MeldKeysBySimilarName(1); }},
+    {"ChangeKeySystem",
+     TBulkVariant::B,
+     {mrYes},
+     false,
+     false,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)ChangeKeySystemCommand(1, 2); }},
+    {"AssignCabinet",
+     TBulkVariant::B,
+     {mrYes},
+     false,
+     false,
+     true,
+     [](const Scenario& s, TFixedChoices&) { (void)AssignCabinetCommand(1, s.cabinet, false); }},
+};
+
+// A tool of the special functions that did not save says so in one box, and nothing after it claims a change: the
+// files stay as they were.
+class WindowToolTest : public ProtocolTest
+{
+protected:
+    // The boxes that tell (information and errors), not the questions and inputs.
+    std::vector<std::string> told() const
+    {
+        std::vector<std::string> out;
+        for (const TDialogRequest& r : dialogs.requests())
+            if ((r.kind == TMsgDlgType::Information && !r.hasEdit) || r.kind == TMsgDlgType::Error)
+                out.push_back(r.text);
+        return out;
+    }
+    std::map<std::string, std::string> allFiles() { return testsupport::folderFileBytes(dir.path()); }
+};
+
+TEST_P(WindowToolTest, CancelledOnItsPanelItSaysOnlyThatNothingWasSaved)
+{
+    const ToolRow& tool = GetParam();
+    TPanelNow now;
+    // The user presses Cancel as soon as the panel offers it.
+    setWaitPanelFactory([&now](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        now.pressed = true;
+        return std::make_unique<TWatchedPanel>(now);
+    });
+    const auto before = allFiles();
+    answerQuestions();
+    tool.run(s, choices);
+    setWaitPanelFactory({});
+    EXPECT_EQ(allFiles(), before) << tool.name;
+    EXPECT_EQ(told(), std::vector<std::string>{"Abgebrochen: es wurde nichts gespeichert."}) << tool.name;
+    EXPECT_FALSE(db.hasWriteAccess());
+}
+
+TEST_P(WindowToolTest, RefusedItSaysOnlyWhy)
+{
+    const ToolRow& tool = GetParam();
+    const auto bert = otherEditing(s.person);
+    const auto before = allFiles();
+    answerQuestions();
+    tool.run(s, choices);
+    EXPECT_EQ(allFiles(), before) << tool.name;
+    const std::vector<std::string> boxes = told();
+    ASSERT_EQ(boxes.size(), 1u) << tool.name << ": " << (boxes.size() > 1 ? boxes[1] : std::string());
+    EXPECT_NE(boxes.front().find("bert@pc2"), std::string::npos) << tool.name << ": " << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(SpecialFunctions, WindowToolTest, ::testing::ValuesIn(kWindowTools),
                          [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 
 } // namespace

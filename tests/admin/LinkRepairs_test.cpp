@@ -3,10 +3,15 @@
 #include "BulkToolFixture.h"
 
 #include "admin/LinkRepairs.h"
+#include "foundation/WaitPanelUnit.h"
 #include "shell/FeatureServices.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/RecordParseCount.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace admintest
 {
@@ -118,6 +123,41 @@ TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
                                                 "wurden 0 redundante Obergruppen:Zylinder-Schließungen entfernt."});
     EXPECT_EQ(db.changeCounter(), saves + 1) << "the group step found nothing to save";
     EXPECT_EQ(refreshes, 2) << "each step is a bulk change of its own";
+}
+
+// Left in its second run, the tool keeps what the first saved and says so in its one box: the key:door lockings
+// removed, and that the group lockings stayed as they were.
+TEST_F(LinkRepairsTest, CancelInTheSecondRunKeepsTheFirstAndSaysBoth)
+{
+    const std::int32_t door = named(kKindDoor, "Tür 1");
+    const std::int32_t cylinder = inSystem(kKindCylinder, "Z1", 1);
+    db.link(door, cylinder, kKindDoor, kKindCylinder);
+    const std::int32_t key = keyIn("K1", 1);
+    db.link(key, cylinder, kKindKey, kKindCylinder);
+    db.link(key, door, kKindKey, kKindDoor);
+    db.flushCacheAndSaveDB();
+    // The user presses Cancel on the second run's panel.
+    struct Panel : IWaitPanel {
+        explicit Panel(bool pressed) : pressed(pressed) {}
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return pressed; }
+        bool pressed;
+    };
+    int panels = 0;
+    setWaitPanelFactory([&panels](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<Panel>(++panels == 2);
+    });
+    RemoveRedundantLinksCommand();
+    setWaitPanelFactory({});
+    EXPECT_EQ(panels, 2);
+    EXPECT_TRUE(links(key, kKindDoor).empty());
+    EXPECT_TRUE(reopened()->getField(key, "l3").empty()) << "the first run is saved";
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 redundante Schlüssel:Tür-Schließung entfernt.\r"
+                                                "Abgebrochen: die Obergruppen:Zylinder-Schließungen blieben "
+                                                "unverändert."});
 }
 
 TEST_F(LinkRepairsTest, GroupLinksCoveredByLinkedGroupsGoReadingEachGroupAFewTimes)

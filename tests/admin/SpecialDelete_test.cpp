@@ -7,6 +7,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
+#include "store/SaveSteps.h"
 
 #include <algorithm>
 #include <string>
@@ -201,6 +202,8 @@ TEST_F(SpecialDeleteTest, CountMessagesNameOneRecordInTheSingularInBothLanguages
         {ToolCount(28, 3), "3 records were made."},
         {KsToolText(5), "1 record was changed."},
         {CabinetToolText(5), "1 record was changed."},
+        {SpecialDeleteText(25), "Cancelled: the master group:cylinder lockings were left as they were."},
+        {SavingText(), "Saving ..."},
     };
     for (const auto& [text, wanted] : singular)
         EXPECT_EQ(text, wanted);

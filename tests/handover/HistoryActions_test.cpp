@@ -13,11 +13,17 @@
 #include "support/TestSupport.h"
 #include "tables/ViewState.h"
 #include "support/FixtureLines.h"
+#include "support/RecordingLauncher.h"
+#include "foundation/MandantUnit.h"
+#include "store/TimeBackUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -186,6 +192,44 @@ TEST_F(HistoryActionsTest, TheTakeBackIsOfferedWhileTheIssuesHoldingStands)
     ASSERT_TRUE(ExecuteTransferOrder(last.get()));
     EXPECT_FALSE(offered(lastLine("Trans2")));
     EXPECT_FALSE(offered(line(7)));
+}
+
+// The moment of the line has its snapshot, but the second instance cannot be started: the user is told so, with the
+// system's reason, not that there is nothing to go back to.
+TEST_F(HistoryActionsTest, ATimeTravelThatCannotStartSaysWhy)
+{
+    // The client's folders lie in the test's folder.
+    struct Restore {
+        std::string before;
+        ~Restore() { gBaseDataFolder = before; }
+    } const restore{std::exchange(gBaseDataFolder, dir.path().string() + "/")};
+    std::string folder;
+    registerEntryFilePath(folder, gCurrentClientEntry, "TimeTravel");
+    ASSERT_FALSE(folder.empty());
+    const history::THistoryLine issue = line(7);
+    std::string snapshot;
+    makeTimebackLog(folder)->snapshotFileOfMonth(snapshot, history::HistoryLineMoment(issue));
+    ASSERT_FALSE(snapshot.empty());
+    fs::create_directories(fs::path(snapshot).parent_path());
+    testsupport::writeFileBytes(snapshot, "LastID=0\r\n");
+    RecordingLauncher launcher;
+    launcher.answer = false;
+    launcher.failure = "execve: No such file or directory";
+    setProcessLauncher(&launcher);
+    EXPECT_FALSE(history::HistoryTimeTravel(issue));
+    setProcessLauncher(nullptr);
+    EXPECT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(errorTexts(), std::vector<std::string>{"Die Zeitreise konnte nicht gestartet werden:\r"
+                                                     "execve: No such file or directory"});
+    EXPECT_TRUE(infos().empty());
+
+    // Started, it says nothing.
+    launcher.answer = true;
+    setProcessLauncher(&launcher);
+    EXPECT_TRUE(history::HistoryTimeTravel(issue));
+    setProcessLauncher(nullptr);
+    EXPECT_EQ(errorTexts().size(), 1u);
+    EXPECT_TRUE(infos().empty());
 }
 
 TEST_F(HistoryActionsTest, NoLineEnablesNothing)

@@ -181,6 +181,21 @@ TEST_F(KwdImportTest, ThePassMovesItsBarThroughItsSave)
     EXPECT_NE(named_(kKindCylinder, "Z1"), 0);
 }
 
+// The pass's save cannot be left half-way: from its first step the panel offers no Cancel and says that it saves, and
+// the plan is imported and saved as told.
+TEST_F(KwdImportTest, AtTheFirstSaveStepThePanelOffersNoCancel)
+{
+    const std::string before = dataBytes();
+    bool imported = false;
+    const AtSave at = cancelAtTheFirstSaveStep([this] { return importText(f2()); }, imported);
+    ASSERT_TRUE(at.reached);
+    EXPECT_FALSE(at.offeredCancel);
+    EXPECT_EQ(at.text, "Wird gespeichert ...");
+    EXPECT_TRUE(imported);
+    EXPECT_NE(named_(kKindCylinder, "Z1"), 0);
+    EXPECT_NE(dataBytes(), before);
+}
+
 // The journal's folder cannot be made (a file stands in its place): the import is done, the journal is shown, and
 // the failed save is said with the folder's name.
 TEST_F(KwdImportTest, AJournalThatCannotBeSavedIsSaid)

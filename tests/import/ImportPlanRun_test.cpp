@@ -7,12 +7,14 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 #include "foundation/WaitPanelUnit.h"
 #include "import/ImportTexts.h"
 #include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
 #include "store/RecordLookups.h"
+#include "store/SaveSteps.h"
 #include "support/JournaledSaves.h"
 #include "support/TestPaths.h"
 #include "support/PumpHook.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -281,6 +284,57 @@ TEST_F(PlanImportTest, NoticesOfNewDoorsLeftAtTheSecondShowNoMore)
     EXPECT_EQ(texts[1].rfind("Neue", 0), 0u) << texts[1];
     EXPECT_EQ(texts[2], "Nach 2 von 80 Meldungen abgebrochen: die übrigen werden nicht angezeigt.");
     EXPECT_EQ(texts[3].rfind(importText(2), 0), 0u) << texts[3];
+}
+
+// A plan is saved whole once its rows are done, and a save cannot be left half-way: from the save's first step the
+// panel offers no Cancel (one pressed then would be read by nothing) and says that it saves; the plan is saved and
+// the import says so.
+TEST_F(PlanImportTest, AtTheFirstSaveStepThePanelOffersNoCancel)
+{
+    save();
+    Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
+    for (int i = 1; i <= 10; ++i)
+        rows.push_back({std::to_string(i), "Tür " + std::to_string(i), std::to_string(100 + i), "30", "1"});
+    struct Now {
+        bool offersCancel = false;
+        bool pressed = false;
+        std::string text;
+    } now;
+    struct Panel : IWaitPanel {
+        explicit Panel(Now& now) : now(now) {}
+        void setText(const std::string& text) override { now.text = text; }
+        void addCancelButton(const std::string&) override { now.offersCancel = true; }
+        void removeCancelButton() override { now.offersCancel = false; }
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return now.pressed; }
+        Now& now;
+    };
+    setWaitPanelFactory([&now](const std::string&, const std::string& cancel) -> std::unique_ptr<IWaitPanel> {
+        now.offersCancel = !cancel.empty();
+        return std::make_unique<Panel>(now);
+    });
+    std::optional<Now> atSave;
+    setSaveStepHook([&](TSaveStep) {
+        if (atSave)
+            return;
+        atSave = now;
+        if (now.offersCancel) {
+            now.pressed = true;
+            (void)stopRunningLoops();
+        }
+    });
+    const std::string before = fileBytes();
+    const TPlanImportOutcome outcome = run(rows);
+    setSaveStepHook({});
+    setWaitPanelFactory({});
+
+    ASSERT_TRUE(atSave.has_value());
+    EXPECT_FALSE(atSave->offersCancel);
+    EXPECT_EQ(atSave->text, "Wird gespeichert ...");
+    EXPECT_EQ(outcome, TPlanImportOutcome::Imported);
+    EXPECT_EQ(active(kKindDoor).size(), 10u);
+    EXPECT_NE(fileBytes(), before);
 }
 
 // The run's wait panel offers Cancel; pressed at a middle row, it leaves the client as it was before the import: the

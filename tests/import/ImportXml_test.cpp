@@ -218,6 +218,22 @@ TEST_F(XmlImportTest, ThePassMovesItsBarThroughItsSave)
     EXPECT_NE(named_(kKindCylinder, "Z10"), 0);
 }
 
+// The pass's save cannot be left half-way: from its first step the panel offers no Cancel and says that it saves, and
+// the plan is imported and saved as told.
+TEST_F(XmlImportTest, AtTheFirstSaveStepThePanelOffersNoCancel)
+{
+    const std::string before = dataBytes();
+    bool imported = false;
+    const AtSave at = cancelAtTheFirstSaveStep(
+        [this] { return ImportXmlPlanFile(testsupport::copyFixture("import/plan.xml", dir)); }, imported);
+    ASSERT_TRUE(at.reached);
+    EXPECT_FALSE(at.offeredCancel);
+    EXPECT_EQ(at.text, "Wird gespeichert ...");
+    EXPECT_TRUE(imported);
+    EXPECT_NE(named_(kKindCylinder, "Z10"), 0);
+    EXPECT_NE(dataBytes(), before);
+}
+
 TEST_F(XmlImportTest, CountsOfKeysAndCylinders)
 {
     ASSERT_TRUE(importText(keyPlanner("Haus A", cylinderElement("Z1", 2, "D1") + cylinderElement("Z1", 3, "D1"),

@@ -6,6 +6,7 @@
 #include "store/CoreModelTestSupport.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/LogFilesUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plantest
@@ -218,6 +220,39 @@ protected:
     // The panel of the check pass reports a press of its cancel button.
     bool cancelCheckPass = false;
 
+    // What the wait panel standing open last offers and says now.
+    struct PanelNow {
+        bool offersCancel = false;
+        std::string text;
+        bool pressed = false; // the user pressed its Cancel
+    };
+    PanelNow* livePanel = nullptr;
+    // At the first step of a save made under a wait panel (its data file about to be written) the user presses the
+    // panel's Cancel when it offers one. What the panel offered and said then; reached false when no save came.
+    struct AtSave {
+        bool reached = false;
+        bool offeredCancel = false;
+        std::string text;
+    };
+    AtSave cancelAtTheFirstSaveStep(const std::function<bool()>& import, bool& imported)
+    {
+        AtSave at;
+        setSaveStepHook([this, &at](TSaveStep) {
+            if (at.reached || !livePanel)
+                return;
+            at.reached = true;
+            at.offeredCancel = livePanel->offersCancel;
+            at.text = livePanel->text;
+            if (livePanel->offersCancel) {
+                livePanel->pressed = true;
+                (void)stopRunningLoops();
+            }
+        });
+        imported = import();
+        setSaveStepHook({});
+        return at;
+    }
+
 private:
     class Panel : public IWaitPanel
     {
@@ -227,10 +262,17 @@ private:
               m_bar(test.bars.size() - 1)
         {
             ++m_test.openPanels;
+            m_now.offersCancel = m_withCancel;
+            m_outer = std::exchange(m_test.livePanel, &m_now);
         }
-        ~Panel() override { --m_test.openPanels; }
-        void setText(const std::string&) override {}
-        void addCancelButton(const std::string&) override {}
+        ~Panel() override
+        {
+            --m_test.openPanels;
+            m_test.livePanel = m_outer;
+        }
+        void setText(const std::string& text) override { m_now.text = text; }
+        void addCancelButton(const std::string&) override { m_now.offersCancel = true; }
+        void removeCancelButton() override { m_now.offersCancel = false; }
         void setProgressMax(int n) override { m_test.bars[m_bar].push_back({n, {}}); }
         void setProgressPos(int n) override
         {
@@ -238,12 +280,14 @@ private:
                 m_test.bars[m_bar].emplace_back();
             m_test.bars[m_bar].back().positions.push_back(n);
         }
-        bool cancelled() const override { return m_withCancel && m_test.cancelCheckPass; }
+        bool cancelled() const override { return (m_withCancel && m_test.cancelCheckPass) || m_now.pressed; }
 
     private:
         PlanImportTest& m_test;
         bool m_withCancel;
         std::size_t m_bar;
+        PanelNow m_now;
+        PanelNow* m_outer = nullptr;
     };
 };
 

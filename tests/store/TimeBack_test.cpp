@@ -464,4 +464,22 @@ TEST_F(TimeBackTest, TheSecondInstanceGetsEachArgumentWhole)
     EXPECT_EQ(arguments[6], "multistart");
 }
 
+// The program file cannot be started: the start answers so with the system's reason, and no login file is left.
+TEST_F(TimeBackTest, ASecondInstanceThatCannotStartSaysWhy)
+{
+    const std::string travel = dir.path().string() + "/Time Travel/";
+    fs::create_directories(travel + "2024");
+    testsupport::writeFileBytes(travel + "2024/2024-03.cvd", "LastID=0\r\n");
+    auto log = makeTimebackLog(travel);
+    const std::string tokens = dir.path().string() + "/tokens/";
+    fs::create_directories(tokens);
+    TPgmSet program;
+    program.programFile = dir.path().string() + "/no such program";
+    std::string failure;
+    EXPECT_EQ(StartTimeTravelInstance(log.get(), at(2024, 3, 5), "/d/", "", "7;;x", tokens, program, &failure),
+              kTimeTravelNotStarted);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_TRUE(fs::is_empty(tokens));
+}
+
 } // namespace

@@ -12,10 +12,13 @@ public:
     bool start(const ProcessRequest& request) override
     {
         requests.push_back(request);
+        if (!answer && request.failure)
+            *request.failure = failure;
         return answer;
     }
     std::string findExecutable(std::string_view) override { return {}; }
 
     std::vector<ProcessRequest> requests;
-    bool answer = true; // what start() reports
+    bool answer = true;  // what start() reports
+    std::string failure; // why, when it reports no start
 };

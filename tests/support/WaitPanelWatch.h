@@ -20,7 +20,8 @@ public:
         std::string text;
         int max = 0;
         int pos = 0;
-        QRect area; // where the panel stands in the window's coordinates
+        QRect area;          // where the panel stands in the window's coordinates
+        bool cancel = false; // it offers its Cancel button
     };
 
     explicit TWaitPanelWatch(QWidget* window) : m_window(window), m_previous(messagePump())
@@ -60,7 +61,8 @@ private:
         for (const TWaitPanel* panel : m_window->findChildren<TWaitPanel*>())
             if (!panel->isHidden())
                 seen.push_back({panel->messageLabel()->text().toStdString(), panel->progressMax(), panel->progressPos(),
-                                QRect(panel->mapTo(m_window, QPoint(0, 0)), panel->size())});
+                                QRect(panel->mapTo(m_window, QPoint(0, 0)), panel->size()),
+                                panel->cancelButton() != nullptr});
     }
 
     static inline TWaitPanelWatch* s_current = nullptr;

@@ -16,6 +16,7 @@
 #include "shell/ui/PictureWidgets.h"
 #include "store/CoreWords.h"
 #include "store/ItemKinds.h"
+#include "store/SaveSteps.h"
 #include "support/LanguageTables.h"
 
 #include <QApplication>
@@ -269,6 +270,38 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
     EXPECT_EQ(infos()[infosBefore], "Es werden höchstens 20000 Datensätze auf einmal erzeugt.");
     form->EscBtn->click();
     EXPECT_FALSE(form->isVisible());
+}
+
+// The records made are saved once at the end, and a save cannot be left half-way: from its first step the demo
+// window's panel offers no Cancel (one pressed then would be read by nothing) and says that it saves.
+TEST_F(WindowsTest, AtTheFirstSaveStepTheDemoPanelOffersNoCancel)
+{
+    ShowDemoDataForm();
+    TDemoDataForm* form = demoDataForm();
+    form->ClassBox->setCurrentRow(0);
+    form->ClassBoxClick();
+    form->CntEd->setText("3");
+    struct AtSave {
+        bool reached = false;
+        bool cancel = false;
+        std::string text;
+    } at;
+    setSaveStepHook([&](TSaveStep) {
+        const TWaitPanel* panel = form->findChild<TWaitPanel*>();
+        if (at.reached || !panel)
+            return;
+        at.reached = true;
+        at.cancel = panel->cancelButton() != nullptr;
+        at.text = panel->messageLabel()->text().toStdString();
+    });
+    form->OkBtn->click();
+    setSaveStepHook({});
+    ASSERT_TRUE(at.reached);
+    EXPECT_FALSE(at.cancel);
+    EXPECT_EQ(at.text, "Wird gespeichert ...");
+    EXPECT_EQ(bulk.made.size(), 3u);
+    EXPECT_EQ(infos().back(), "Es wurden 3 Datensätze erzeugt.");
+    form->EscBtn->click();
 }
 
 // The window stays open beside the main window: a language switch there reaches its kinds and the designation

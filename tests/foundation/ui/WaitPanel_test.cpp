@@ -152,6 +152,38 @@ TEST(WaitPanel, CancelSetsTheFlagOnceAndDisablesTheButton)
     EXPECT_EQ(clicks.count(), 1);
 }
 
+// Once the work comes to its save the panel turns: a new message, the bar below it again, and no Cancel (the panel's
+// height ends below the bar).
+TEST(WaitPanel, ANewMessageKeepsTheBarBelowItAndTheCancelCanGo)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    installWaitPanelFactory(&window);
+    auto seam = openWaitPanel("Es werden sehr viele Datensätze gelöscht, bitte warten", "Abbrechen");
+    auto* panel = window.findChild<TWaitPanel*>();
+    ASSERT_NE(panel, nullptr);
+    seam->setProgressMax(100);
+    seam->setText("Wird gespeichert ...\nZeile zwei");
+    const QLabel* label = panel->messageLabel();
+    const QProgressBar* bar = panel->progressBar();
+    EXPECT_EQ(bar->y(), label->y() + label->height() + 30) << "below the two lines";
+    EXPECT_EQ(bar->width(), std::max(label->width(), 200));
+    EXPECT_GT(panel->cancelButton()->y(), bar->y());
+    EXPECT_EQ(panel->height(), panel->cancelButton()->y() + panel->cancelButton()->height() + 30);
+
+    seam->removeCancelButton();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->cancelButton(), nullptr);
+    EXPECT_TRUE(panel->findChildren<QPushButton*>().isEmpty());
+    EXPECT_EQ(panel->height(), bar->y() + bar->height() + 30);
+    EXPECT_EQ(panel->pos(), QPoint((800 - panel->width()) / 2, (600 - panel->height()) / 2));
+    seam->removeCancelButton(); // once gone, nothing more
+    EXPECT_FALSE(seam->cancelled());
+    seam.reset();
+    setWaitPanelFactory(nullptr);
+}
+
 TEST(WaitPanel, SeamShowsAndRemovesThePanel)
 {
     QWidget window;

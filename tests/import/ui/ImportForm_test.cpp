@@ -7,6 +7,7 @@
 #include "tables/FieldCatalogue.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
+#include "store/SaveSteps.h"
 #include "support/LanguageTables.h"
 #include "support/WaitPanelWatch.h"
 
@@ -230,14 +231,25 @@ TEST_F(ImportFormGridTest, PassShowsTheWaitPanelOverTheColumnsAndFollowsTheRows)
 TEST_F(ImportFormGridTest, PassMovesTheBarOfItsWaitPanelWithTheRows)
 {
     for (QPushButton* pass : {form->CheckBtn, form->ImportBtn}) {
+        SCOPED_TRACE(pass->objectName().toStdString());
         const TWaitPanelWatch watch(form);
         pass->click();
-        const std::vector<int> moved = watch.positions();
-        ASSERT_GE(moved.size(), 30u) << pass->objectName().toStdString();
+        // The rows, with Cancel; then the import's save, which the panel says and offers no Cancel for.
+        std::vector<int> moved;
+        std::size_t i = 0;
+        for (; i < watch.seen.size() && watch.seen[i].text == "Bitte warten"; ++i) {
+            EXPECT_TRUE(watch.seen[i].cancel);
+            if (watch.seen[i].max > 0 && (moved.empty() || moved.back() != watch.seen[i].pos))
+                moved.push_back(watch.seen[i].pos);
+        }
+        ASSERT_GE(moved.size(), 30u);
         EXPECT_TRUE(std::is_sorted(moved.begin(), moved.end()));
         EXPECT_EQ(moved.back(), 100);
-        for (const TWaitPanelWatch::Seen& s : watch.seen)
-            EXPECT_EQ(s.text, "Bitte warten");
+        EXPECT_EQ(i < watch.seen.size(), pass == form->ImportBtn) << "only the import saves";
+        for (; i < watch.seen.size(); ++i) {
+            EXPECT_EQ(watch.seen[i].text, "Wird gespeichert ...");
+            EXPECT_FALSE(watch.seen[i].cancel);
+        }
     }
     EXPECT_EQ(form->ColsPanel->findChild<TWaitPanel*>(), nullptr);
 }
@@ -297,6 +309,40 @@ TEST_F(ImportFormGridTest, TheWaitPanelsCancelAndTheCloseButtonStopThePassAtItsR
         }
         EXPECT_EQ(form->ColsPanel->findChild<TWaitPanel*>(), nullptr);
     }
+}
+
+// The import saves its rows once they are done, and a save cannot be left half-way: from its first step the panel
+// offers no Cancel (one pressed then would be read by nothing) and says that it saves; every row is imported.
+TEST_F(ImportFormGridTest, AtTheFirstSaveStepOfTheImportThePanelOffersNoCancel)
+{
+    form->CheckBtn->click(); // the import follows a check passed
+    ASSERT_TRUE(form->ImportBtn->isEnabled());
+    struct AtSave {
+        bool reached = false;
+        bool cancel = false;
+        std::string text;
+    } at;
+    setSaveStepHook([&](TSaveStep) {
+        auto* panel = form->ColsPanel->findChild<TWaitPanel*>();
+        if (at.reached || !panel)
+            return;
+        at.reached = true;
+        at.text = panel->messageLabel()->text().toStdString();
+        at.cancel = panel->cancelButton() != nullptr;
+        if (panel->cancelButton())
+            panel->cancelButton()->click();
+    });
+    const std::size_t errorsBefore = boxes(TMsgDlgType::Error).size();
+    form->ImportBtn->click();
+    setSaveStepHook({});
+
+    ASSERT_TRUE(at.reached);
+    EXPECT_FALSE(at.cancel);
+    EXPECT_EQ(at.text, "Wird gespeichert ...");
+    EXPECT_EQ(boxes(TMsgDlgType::Error).size(), errorsBefore);
+    EXPECT_NE(find(5, "Person 1"), 0);
+    EXPECT_NE(find(5, "Person 60"), 0);
+    EXPECT_EQ(form->ColsPanel->findChild<TWaitPanel*>(), nullptr);
 }
 
 TEST_F(ImportFormGridTest, HeadingRowsStayInViewWhileTheDataScrolls)
