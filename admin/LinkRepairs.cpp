@@ -165,7 +165,9 @@ bool AssignDoorsCommand()
     const std::int32_t to = selection->ChooseBuilding();
     if (to == 0)
         return false;
-    (void)MoveDoorsBetweenBuildings(from, to);
+    // Refused or cancelled, the run has said so and nothing moved: the caller's window stays for another try.
+    if (MoveDoorsBetweenBuildings(from, to) < 0)
+        return false;
     if (TMiniDB* db = BulkDatabase())
         db->refreshListTextsOfClass(kKindDoor);
     RefreshAllViews(false);

@@ -18,5 +18,5 @@ int MoveDoorsBetweenBuildings(std::int32_t from, std::int32_t to);
 // ---- the window's buttons ----
 void RepairLinksCommand();
 void RemoveRedundantLinksCommand();
-// Asks for the source and target building; true when it ran to the end (the window then closes).
+// Asks for the source and target building; true when the doors moved (the window then closes).
 bool AssignDoorsCommand();

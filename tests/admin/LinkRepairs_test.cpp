@@ -192,6 +192,22 @@ TEST_F(LinkRepairsTest, GroupLinksCoveredByLinkedGroupsGoReadingEachGroupAFewTim
     EXPECT_LE(parsed, 40 * kPairs);
 }
 
+// A move that another workstation's edit refuses is no move: the special functions window stays for another try
+// (it closed as if the doors had moved), and only the box that says why is shown.
+TEST_F(LinkRepairsTest, ARefusedMoveIsNoMove)
+{
+    const std::int32_t target = named(kKindBuilding, "Neu");
+    const std::int32_t loose = named(kKindDoor, "Tür 1");
+    db.flushCacheAndSaveDB();
+    const auto bert = otherEditing(loose);
+    selection.answers = {target};
+    dialogs.answer(mrNo);
+    dialogs.answer(mrOk);
+    EXPECT_FALSE(AssignDoorsCommand());
+    EXPECT_TRUE(links(loose, kKindBuilding).empty());
+    EXPECT_TRUE(infos().empty()) << "no count is shown";
+}
+
 TEST_F(LinkRepairsTest, NoBuildingChosenStopsTheMove)
 {
     const std::int32_t loose = named(kKindDoor, "Tür 1");
