@@ -176,7 +176,16 @@ QVariant TImportGridModel::data(const QModelIndex& index, int role) const
 
 void TImportGridModel::reset()
 {
+    const int rows = rowCount();
+    const int cols = columnCount();
+    if (rows == m_rows && cols == m_cols) {
+        if (rows > 0 && cols > 0)
+            emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+        return;
+    }
     beginResetModel();
+    m_rows = rows;
+    m_cols = cols;
     endResetModel();
 }
 

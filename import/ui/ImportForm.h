@@ -47,11 +47,15 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // After a change of the table: a table of another size is laid out anew; one of the same size (a row chosen,
+    // cells marked by a pass) only repaints, so that a pass over many rows does not rebuild the view at each row.
     void reset();
 
 private:
     TImportModel& m_model;
     bool m_headOnly;
+    int m_rows = -1;
+    int m_cols = -1;
 };
 
 class TImportForm : public QDialog

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +226,28 @@ TEST_F(ImportFormGridTest, PassShowsTheWaitPanelOverTheColumnsAndFollowsTheRows)
     EXPECT_TRUE(form->ImportBtn->isEnabled());
     EXPECT_TRUE(form->OpenBtn->isEnabled());
     EXPECT_TRUE(rowInView(2)) << "back at the first data row";
+}
+
+// The pass shows the row it works on by choosing and scrolling to it: the grid keeps its rows, and repaints the
+// cells the pass marks, rather than laying the whole table out anew at each row shown (20,000 rows took minutes).
+TEST_F(ImportFormGridTest, PassFollowsItsRowsWithoutRebuildingTheGrid)
+{
+    for (QPushButton* pass : {form->CheckBtn, form->ImportBtn}) {
+        int rebuilt = 0;
+        int repainted = 0;
+        const QMetaObject::Connection resets =
+            QObject::connect(form->DataGrid->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+        const QMetaObject::Connection changes =
+            QObject::connect(form->DataGrid->model(), &QAbstractItemModel::dataChanged, [&] { ++repainted; });
+        pass->click();
+        QObject::disconnect(resets);
+        QObject::disconnect(changes);
+        EXPECT_EQ(rebuilt, 0) << pass->objectName().toStdString();
+        EXPECT_GE(repainted, 15) << pass->objectName().toStdString();
+        EXPECT_EQ(form->DataGrid->model()->rowCount(), 62);
+    }
+    EXPECT_EQ(form->DataGrid->model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE0, 0xFF, 0xE0))
+        << "the rows the import took are marked";
 }
 
 // A pass over many rows takes a while: the bar of the wait panel over the columns follows the rows to its end.
