@@ -1026,6 +1026,31 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
         command.effect = special.effect;
         list.push_back(std::move(command));
     }
+    // "Delete all keys" cancelled by its wait panel's Cancel a quarter through: the change is dropped, nothing saved.
+    for (const TCommand& command : list)
+        if (command.name == "Run/Special/DeleteAllKeys") {
+            TCommand cancel = command;
+            cancel.name += "Cancel";
+            cancel.effect = {};
+            cancel.run = [start = command.run](TClavoraForm& form) {
+                QTimer watch;
+                QObject::connect(&watch, &QTimer::timeout, [&watch] {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        for (TWaitPanel* panel : top->findChildren<TWaitPanel*>())
+                            if (QPushButton* button = panel->cancelButton();
+                                button && panel->isVisible() && button->isVisible() && panel->progressMax() > 0 &&
+                                panel->progressPos() * 4 >= panel->progressMax()) {
+                                watch.stop();
+                                button->click();
+                                return;
+                            }
+                });
+                watch.start(20);
+                start(form);
+            };
+            list.push_back(std::move(cancel));
+            break;
+        }
     return list;
 }
 
