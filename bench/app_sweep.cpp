@@ -1026,7 +1026,10 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
         command.effect = special.effect;
         list.push_back(std::move(command));
     }
-    // "Delete all keys" cancelled by its wait panel's Cancel a quarter through: the change is dropped, nothing saved.
+    // "Delete all keys" cancelled by its wait panel's Cancel a quarter through the returns of a key held by many (the
+    // bar's share of each key, kDeleteSteps, moves within the key only while its holdings go back): the change is
+    // dropped, nothing saved. Where no key is held by many, the run goes through.
+    constexpr int kDeleteSteps = 64;
     for (const TCommand& command : list)
         if (command.name == "Run/Special/DeleteAllKeys") {
             TCommand cancel = command;
@@ -1038,8 +1041,8 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
                     for (QWidget* top : QApplication::topLevelWidgets())
                         for (TWaitPanel* panel : top->findChildren<TWaitPanel*>())
                             if (QPushButton* button = panel->cancelButton();
-                                button && panel->isVisible() && button->isVisible() && panel->progressMax() > 0 &&
-                                panel->progressPos() * 4 >= panel->progressMax()) {
+                                button && panel->isVisible() && button->isVisible() &&
+                                panel->progressPos() % kDeleteSteps > kDeleteSteps / 4) {
                                 watch.stop();
                                 button->click();
                                 return;
