@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace
 {
@@ -179,7 +180,8 @@ void TImportGridModel::reset()
     const int rows = rowCount();
     const int cols = columnCount();
     if (rows == m_rows && cols == m_cols) {
-        if (rows > 0 && cols > 0)
+        m_repaintDue = m_holding;
+        if (rows > 0 && cols > 0 && !m_holding)
             emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
         return;
     }
@@ -187,6 +189,13 @@ void TImportGridModel::reset()
     m_rows = rows;
     m_cols = cols;
     endResetModel();
+}
+
+void TImportGridModel::holdRepaint(bool hold)
+{
+    m_holding = hold;
+    if (!hold && std::exchange(m_repaintDue, false))
+        reset();
 }
 
 // ---- the form ---------------------------------------------------------------------------------------------------
@@ -512,6 +521,9 @@ void TImportForm::scrollToRow(int row)
 void TImportForm::setPassRunning(bool running)
 {
     // The controls are off while the rows are worked through, and "Bitte warten" shows over the column panel.
+    for (TImportGridModel* grid : {m_gridModel, m_headModel})
+        if (grid)
+            grid->holdRepaint(running);
     if (running) {
         disableControlsRecursive(this, m_disabledControls);
         m_waitPanel = ShowPleaseWaitOn(ColsPanel);

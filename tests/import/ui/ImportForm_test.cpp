@@ -229,7 +229,8 @@ TEST_F(ImportFormGridTest, PassShowsTheWaitPanelOverTheColumnsAndFollowsTheRows)
 }
 
 // The pass shows the row it works on by choosing and scrolling to it: the grid keeps its rows, and repaints the
-// cells the pass marks, rather than laying the whole table out anew at each row shown (20,000 rows took minutes).
+// cells the pass marked once at its end, rather than laying the whole table out anew at each row shown (20,000 rows
+// took minutes).
 TEST_F(ImportFormGridTest, PassFollowsItsRowsWithoutRebuildingTheGrid)
 {
     for (QPushButton* pass : {form->CheckBtn, form->ImportBtn}) {
@@ -243,7 +244,8 @@ TEST_F(ImportFormGridTest, PassFollowsItsRowsWithoutRebuildingTheGrid)
         QObject::disconnect(resets);
         QObject::disconnect(changes);
         EXPECT_EQ(rebuilt, 0) << pass->objectName().toStdString();
-        EXPECT_GE(repainted, 15) << pass->objectName().toStdString();
+        EXPECT_GE(repainted, 1) << pass->objectName().toStdString();
+        EXPECT_LE(repainted, 2) << "at the pass's end and back at its first row, not at each of its 15 rows shown";
         EXPECT_EQ(form->DataGrid->model()->rowCount(), 62);
     }
     EXPECT_EQ(form->DataGrid->model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE0, 0xFF, 0xE0))
