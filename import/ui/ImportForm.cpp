@@ -513,9 +513,12 @@ void TImportForm::scrollToRow(int row)
 {
     if (row < m_model->firstDataRow() || row >= m_gridModel->rowCount())
         return;
+    // A row below the view brings it to the top: the view moves a page at a time, not a row at every row shown (each
+    // move draws the whole view again).
     const QModelIndex index = m_gridModel->index(row, 0);
+    if (!DataGrid->viewport()->rect().contains(DataGrid->visualRect(index)))
+        DataGrid->scrollTo(index, QAbstractItemView::PositionAtTop);
     DataGrid->selectRow(row);
-    DataGrid->scrollTo(index);
 }
 
 void TImportForm::setPassRunning(bool running)
