@@ -13,12 +13,12 @@
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
 // key issued once to a holder, work for every special function (one record in 20 sets), a history of 100,000 lines
 // and a month's change log of 200,000 lines; a second client adds one key issued to every person and runs the
-// special functions on it. Each special function has its choices answered and must change its count of the client
-// (before and after are reported); a run that changed nothing fails its row. Sizes: 8,000 and 24,000 sets; a
-// command should grow at most linearly with the client. Each client is made in a process of its
-// own, the commands that leave it as it was run in one more, and each command that changes it runs alone on a copy.
-// CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_ONLY (a regular expression) picks commands by
-// name, CLAVORA_SWEEP_TIMEOUT stops a command after so many seconds (600) and goes on with the next,
+// special functions on it and opens the pages and windows of that key ("Key/..."). Each special function has its
+// choices answered and must change its count of the client (before and after are reported); a run that changed nothing
+// fails its row. Sizes: 8,000 and 24,000 sets; a command should grow at most linearly with the client. Each client is
+// made in a process of its own, the commands that leave it as it was run in one more, and each command that changes it
+// runs alone on a copy. CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_ONLY (a regular expression)
+// picks commands by name, CLAVORA_SWEEP_TIMEOUT stops a command after so many seconds (600) and goes on with the next,
 // CLAVORA_SWEEP_RUNS runs each command that leaves the client as it was up to so many times while one run takes
 // less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
 // counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", "fivekeys", all three by default) picks the clients.
@@ -49,16 +49,19 @@
 #include "import/ImportKwd2015Unit.h"
 #include "import/ui/BookingUnit.h"
 #include "import/ui/ImportForm.h"
+#include "frames/PrintService.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "shell/DesktopServices.h"
 #include "platform/Folders.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/FileSections.h"
 #include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
+#include "shell/Services.h"
 #include "shell/StartModes.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ClavoraForm.h"
@@ -621,6 +624,64 @@ constexpr int kImportedPersons = 3000;
 // Records the generator makes.
 constexpr int kGenerated = 1000;
 
+// The entrance key of the client of one key held by everyone; 0 on the other clients. Looked up once a process.
+std::int32_t entranceKey()
+{
+    static std::int32_t key = 0;
+    if (key != 0 || !MainDB)
+        return key;
+    TItemList ids;
+    (void)MainDB->listActiveIdsOfClass(kKindKey, ids);
+    for (const TItemValue id : ids)
+        if (MainDB->getDisplayName(static_cast<std::int32_t>(id)) == kEntranceKey)
+            return key = static_cast<std::int32_t>(id);
+    return key;
+}
+
+// The pages and windows a clerk opens on the key held by everyone: its page, its history, the handover page with
+// it chosen, the basket with it in, the stock overview of its locking system and the receipt of one of its
+// holdings (printed as a PDF).
+std::vector<TCommand> keyCommands()
+{
+    std::vector<TCommand> list;
+    list.push_back(opens("Key/KeyPage", [](TClavoraForm&) {
+        page(pgKeys);
+        (void)ShowItemInItsPage(entranceKey(), true);
+    }));
+    list.push_back(opens("Key/HistoryPage", [](TClavoraForm&) {
+        page(pgHistory);
+        ShowHistoryOf(kKindKey, entranceKey(), kEntranceKey);
+    }));
+    list.push_back(opens("Key/HandoverPage", [](TClavoraForm&) {
+        page(pgTransfer);
+        if (IPageView* transfer = PageFrame(pgTransfer)) {
+            TItemList keys;
+            (void)keys.add(entranceKey());
+            (void)transfer->startTransfer(2, 0, 0, "", "", "", 0, &keys, "", "");
+        }
+    }));
+    list.push_back(opens("Key/Basket", [](TClavoraForm&) {
+        if (IBasketWindows* basket = TServiceSlot<IBasketWindows>::slot()) {
+            (void)basket->AddRecordToBasket(entranceKey(), true);
+            basket->HideBasketForm();
+        }
+    }));
+    list.push_back(opens("Key/StockView", [](TClavoraForm&) {
+        if (IHandoverWindows* handover = TServiceSlot<IHandoverWindows>::slot())
+            (void)handover->ShowKeyBoxForm(
+                TKeyBoxPreset{.category = kKindKey, .keySystem = MainDB->getKeySystem(entranceKey())});
+    }));
+    list.push_back(through(
+        "Key/Receipt",
+        [](TClavoraForm&) {
+            TOwnersInfoList holdings;
+            if (holdings.loadOf(entranceKey()) && !holdings.empty())
+                (void)PrintHoldingReceipt(entranceKey(), *holdings.at(holdings.count() / 2));
+        },
+        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }));
+    return list;
+}
+
 std::vector<TCommand> commands(const fs::path& root, int sets)
 {
     std::vector<TCommand> list;
@@ -965,6 +1026,34 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
         command.effect = special.effect;
         list.push_back(std::move(command));
     }
+    // "Delete all keys" cancelled by its wait panel's Cancel a quarter through the returns of a key held by many (the
+    // bar's share of each key, kDeleteSteps, moves within the key only while its holdings go back): the change is
+    // dropped, nothing saved. Where no key is held by many, the run goes through.
+    constexpr int kDeleteSteps = 64;
+    for (const TCommand& command : list)
+        if (command.name == "Run/Special/DeleteAllKeys") {
+            TCommand cancel = command;
+            cancel.name += "Cancel";
+            cancel.effect = {};
+            cancel.run = [start = command.run](TClavoraForm& form) {
+                QTimer watch;
+                QObject::connect(&watch, &QTimer::timeout, [&watch] {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        for (TWaitPanel* panel : top->findChildren<TWaitPanel*>())
+                            if (QPushButton* button = panel->cancelButton();
+                                button && panel->isVisible() && button->isVisible() &&
+                                panel->progressPos() % kDeleteSteps > kDeleteSteps / 4) {
+                                watch.stop();
+                                button->click();
+                                return;
+                            }
+                });
+                watch.start(20);
+                start(form);
+            };
+            list.push_back(std::move(cancel));
+            break;
+        }
     return list;
 }
 
@@ -1360,11 +1449,15 @@ void sweep(const fs::path& root, int sets, TClient client)
     const std::regex wanted(only && *only ? only : ".");
     std::vector<TCommand> kept;
     std::vector<TCommand> changing;
-    for (TCommand& command : commands(root, sets)) {
+    std::vector<TCommand> all = commands(root, sets);
+    if (client == TClient::OneKey)
+        for (TCommand& command : keyCommands())
+            all.push_back(std::move(command));
+    for (TCommand& command : all) {
         // The client of one key held by everyone runs the special functions, the tools that change holdings
-        // in bulk.
+        // in bulk, and opens the pages and windows of that key.
         if (client == TClient::OneKey) {
-            if (!command.name.starts_with("Run/Special/"))
+            if (!command.name.starts_with("Run/Special/") && !command.name.starts_with("Key/"))
                 continue;
             command.name += suffix;
         }

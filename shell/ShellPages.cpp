@@ -2,6 +2,8 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "shell/ViewRefreshClock.h"
+#include "foundation/WaitPanelUnit.h"
 #include "store/CoreTexts.h"
 #include "store/ListSorting.h"
 #include "store/MiniDBGuards.h"
@@ -9,8 +11,10 @@
 #include "tables/ViewState.h"
 
 #include <array>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace
@@ -298,6 +302,46 @@ bool pumpsAfterRefresh(int page)
     return page == pgCylinders || page == pgGroups || page == pgDoors || page == pgPersons;
 }
 
+std::function<double()>& viewRefreshClock()
+{
+    static std::function<double()> clock;
+    return clock;
+}
+
+double refreshClockNow()
+{
+    if (const auto& clock = viewRefreshClock())
+        return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A refresh of every view on a large client takes seconds: once it has taken kPanelAfter, "Bitte warten" stands over
+// the window and its bar moves with each page done, so that the window is painted whole meanwhile.
+class TRefreshPanel
+{
+public:
+    explicit TRefreshPanel(int steps) : m_steps(steps), m_start(refreshClockNow()) {}
+    void done(int step)
+    {
+        if (!m_panel) {
+            if (refreshClockNow() - m_start < kPanelAfter)
+                return;
+            m_panel = openWaitPanel(ShellCoreText(kPleaseWaitText));
+            m_bar = panelProgress(m_panel.get());
+        }
+        if (m_bar)
+            m_bar(step, m_steps);
+    }
+
+private:
+    static constexpr double kPanelAfter = 0.5;
+    static constexpr int kPleaseWaitText = 45;
+    int m_steps;
+    double m_start;
+    std::unique_ptr<IWaitPanel> m_panel;
+    TWorkProgress m_bar;
+};
+
 // Refreshes the pages for which fill answers true; the others are left as they are.
 template <class Fill> void refreshViews(bool withDeadlines, Fill fill)
 {
@@ -313,23 +357,35 @@ template <class Fill> void refreshViews(bool withDeadlines, Fill fill)
     const auto& busy = pageCallbacks().busyCursor;
     if (busy)
         busy(true);
-    for (const int page : kRefreshOrder)
+    // The pages, the deadlines and the filters.
+    TRefreshPanel panel(static_cast<int>(std::size(kRefreshOrder)) + 2);
+    int step = 0;
+    for (const int page : kRefreshOrder) {
         if (IPageView* view = PageFrame(page); view && fill(page)) {
             gStalePages[static_cast<std::size_t>(page)] = false;
             view->refresh();
             if (pumpsAfterRefresh(page))
                 pump();
         }
+        panel.done(++step);
+    }
     if (withDeadlines)
         if (IPageView* limits = PageFrame(pgLimits))
             limits->fillGrid();
+    panel.done(++step);
     if (const auto& filters = pageCallbacks().refreshFilters)
         filters();
+    panel.done(++step);
     if (busy)
         busy(false);
 }
 
 } // namespace
+
+void setViewRefreshClock(std::function<double()> clock)
+{
+    viewRefreshClock() = std::move(clock);
+}
 
 void RefreshAllViews(bool withDeadlines)
 {

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace
 {
@@ -177,8 +178,25 @@ QVariant TImportGridModel::data(const QModelIndex& index, int role) const
 
 void TImportGridModel::reset()
 {
+    const int rows = rowCount();
+    const int cols = columnCount();
+    if (rows == m_rows && cols == m_cols) {
+        m_repaintDue = m_holding;
+        if (rows > 0 && cols > 0 && !m_holding)
+            emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+        return;
+    }
     beginResetModel();
+    m_rows = rows;
+    m_cols = cols;
     endResetModel();
+}
+
+void TImportGridModel::holdRepaint(bool hold)
+{
+    m_holding = hold;
+    if (!hold && std::exchange(m_repaintDue, false))
+        reset();
 }
 
 // ---- the form ---------------------------------------------------------------------------------------------------
@@ -496,14 +514,20 @@ void TImportForm::scrollToRow(int row)
 {
     if (row < m_model->firstDataRow() || row >= m_gridModel->rowCount())
         return;
+    // A row below the view brings it to the top: the view moves a page at a time, not a row at every row shown (each
+    // move draws the whole view again).
     const QModelIndex index = m_gridModel->index(row, 0);
+    if (!DataGrid->viewport()->rect().contains(DataGrid->visualRect(index)))
+        DataGrid->scrollTo(index, QAbstractItemView::PositionAtTop);
     DataGrid->selectRow(row);
-    DataGrid->scrollTo(index);
 }
 
 void TImportForm::setPassRunning(bool running)
 {
     // The controls are off while the rows are worked through, and "Bitte warten" shows over the column panel.
+    for (TImportGridModel* grid : {m_gridModel, m_headModel})
+        if (grid)
+            grid->holdRepaint(running);
     if (running) {
         disableControlsRecursive(this, m_disabledControls);
         m_waitPanel = ShowPleaseWaitOn(ColsPanel);

@@ -48,11 +48,20 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // After a change of the table: a table of another size is laid out anew; one of the same size (a row chosen,
+    // cells marked by a pass) only repaints, so that a pass over many rows does not rebuild the view at each row.
     void reset();
+    // While a pass runs the view follows its rows by their selection: the repaint of the whole table waits for the
+    // pass's end (drawing it at every row shown took longer than the import itself).
+    void holdRepaint(bool hold);
 
 private:
     TImportModel& m_model;
     bool m_headOnly;
+    int m_rows = -1;
+    int m_cols = -1;
+    bool m_holding = false;
+    bool m_repaintDue = false;
 };
 
 class TImportForm : public QDialog

@@ -2,6 +2,8 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "shell/ViewRefreshClock.h"
+#include "foundation/WaitPanelUnit.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
 #include "store/ListSorting.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -232,6 +235,49 @@ TEST_F(ShellPages, RefreshRunsOverExistingViewsInOrder)
     m_db.closeDB();
     RefreshAllViews(true);
     EXPECT_TRUE(m_log.empty());
+}
+
+// A wait panel that writes what is done to it into the log.
+class LoggedPanel : public IWaitPanel
+{
+public:
+    explicit LoggedPanel(std::vector<std::string>& log) : m_log(log) { m_log.push_back("panel"); }
+    ~LoggedPanel() override { m_log.push_back("panel gone"); }
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int n) override { m_log.push_back("bar " + std::to_string(n)); }
+    bool cancelled() const override { return false; }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// A refresh of every view that takes a while (each page 0.3 s here) shows "Bitte warten" from its second half-second
+// on, and its bar moves with every page done up to its end; a quick one shows none.
+TEST_F(ShellPages, ALongRefreshMovesTheBarOfAWaitPanelThroughThePages)
+{
+    for (int page : {pgPersons, pgDoors, pgKeys})
+        make(page);
+    setWaitPanelFactory([this](const std::string&, const std::string&) {
+        return std::unique_ptr<IWaitPanel>(std::make_unique<LoggedPanel>(m_log));
+    });
+    for (const double pageSeconds : {0.0, 0.3}) {
+        double now = 0;
+        setViewRefreshClock([&now, pageSeconds] { return std::exchange(now, now + pageSeconds); });
+        m_log.clear();
+        RefreshAllViews(false);
+        if (pageSeconds == 0)
+            EXPECT_EQ(m_log, (std::vector<std::string>{"wait", "refresh 5", "refresh 2", "pump", "refresh 7", "pump",
+                                                       "filters", "done"}));
+        else
+            EXPECT_EQ(m_log,
+                      (std::vector<std::string>{"wait", "refresh 5", "panel", "bar 20", "bar 30", "bar 40", "refresh 2",
+                                                "pump", "bar 50", "bar 60", "refresh 7", "pump", "bar 70", "bar 80",
+                                                "bar 90", "filters", "bar 100", "done", "panel gone"}));
+    }
+    setViewRefreshClock({});
+    setWaitPanelFactory({});
 }
 
 TEST_F(ShellPages, ItemsOfAListAreShownAndOnlyTheLastSwitchesThePage)

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +227,39 @@ TEST_F(ImportFormGridTest, PassShowsTheWaitPanelOverTheColumnsAndFollowsTheRows)
     EXPECT_TRUE(form->ImportBtn->isEnabled());
     EXPECT_TRUE(form->OpenBtn->isEnabled());
     EXPECT_TRUE(rowInView(2)) << "back at the first data row";
+}
+
+// The pass shows the row it works on by choosing it, and turns the view a page on when it leaves it: the grid keeps
+// its rows and repaints the cells the pass marked once at its end, rather than laying the whole table out anew and
+// moving by a row at each row shown (20,000 rows took minutes).
+TEST_F(ImportFormGridTest, PassFollowsItsRowsWithoutRebuildingTheGrid)
+{
+    for (QPushButton* pass : {form->CheckBtn, form->ImportBtn}) {
+        int rebuilt = 0;
+        int repainted = 0;
+        const QMetaObject::Connection resets =
+            QObject::connect(form->DataGrid->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+        const QMetaObject::Connection changes =
+            QObject::connect(form->DataGrid->model(), &QAbstractItemModel::dataChanged, [&] { ++repainted; });
+        std::vector<int> tops{form->DataGrid->verticalScrollBar()->value()};
+        const QMetaObject::Connection scrolls = QObject::connect(
+            form->DataGrid->verticalScrollBar(), &QScrollBar::valueChanged, [&](int top) { tops.push_back(top); });
+        pass->click();
+        QObject::disconnect(resets);
+        QObject::disconnect(changes);
+        QObject::disconnect(scrolls);
+        ASSERT_GE(tops.size(), 3u) << "down the 60 rows, and back to the first";
+        const int bottom = form->DataGrid->verticalScrollBar()->maximum();
+        for (std::size_t i = 1; i + 1 < tops.size(); ++i)
+            EXPECT_TRUE(tops[i] == bottom || tops[i] - tops[i - 1] > 4)
+                << "a page at a time, not the 4 rows to the next row shown: " << tops[i - 1] << " to " << tops[i];
+        EXPECT_EQ(rebuilt, 0) << pass->objectName().toStdString();
+        EXPECT_GE(repainted, 1) << pass->objectName().toStdString();
+        EXPECT_LE(repainted, 2) << "at the pass's end and back at its first row, not at each of its 15 rows shown";
+        EXPECT_EQ(form->DataGrid->model()->rowCount(), 62);
+    }
+    EXPECT_EQ(form->DataGrid->model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE0, 0xFF, 0xE0))
+        << "the rows the import took are marked";
 }
 
 // A pass over many rows takes a while: the bar of the wait panel over the columns follows the rows to its end.
