@@ -7,6 +7,7 @@
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -296,7 +297,7 @@ void TMainMenus::SmallWinSize1Click()
         return;
     if (m_form->isMaximized())
         m_form->showNormal();
-    m_form->resize(795, 583);
+    PlaceFrameOnWorkArea(m_form, QRect(FrameRectOf(m_form).topLeft(), QSize(795, 583)));
 }
 
 void TMainMenus::OptWinSize1Click()

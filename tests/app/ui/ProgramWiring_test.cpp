@@ -14,6 +14,7 @@
 #include "shell/UnitCV100Win.h"
 #include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
+#include "shell/ui/WindowPlacement.h"
 #include "shell/ui/TablePrinting.h"
 #include "tables/FieldTestDatabase.h"
 #include "tables/GridExport.h"
@@ -777,5 +778,66 @@ TEST_P(SandboxStartModeTest, YesEntersTheCopyAndItsLogoutTheOriginal)
 
 INSTANTIATE_TEST_SUITE_P(DataFolderAndDataFile, SandboxStartModeTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "DataFile" : "DataPath"; });
+
+// Every window the program places stands whole on the work area with the frame a window manager draws around it,
+// title bar included (simulated here: the offscreen platform draws none): the time-travel start's small window, a
+// stored placement under a panel or off the screen, the Window menu's two sizes and the basket beside the main
+// window; the placement stored at closing brings the window back where it stood.
+TEST_F(ProgramWiringTest, EveryPlacedWindowStandsWholeOnTheScreen)
+{
+    const QMargins frame(5, 30, 5, 5);
+    const TFrameMarginsFn platformFrame = frameMarginsSource();
+    frameMarginsSource() = [frame](const QWidget*) { return frame; };
+    const auto standsWhole = [frame](const QWidget& window, const std::string& what) {
+        const QRect area = window.screen()->availableGeometry();
+        const QRect outer = window.geometry().marginsAdded(frame);
+        EXPECT_TRUE(area.contains(outer)) << what << ": frame " << outer.x() << "," << outer.y() << " " << outer.width()
+                                          << "x" << outer.height() << " on " << area.width() << "x" << area.height();
+    };
+    struct TStart {
+        std::string stored;
+        bool small;
+    };
+    for (const TStart& start :
+         {TStart{"", true}, TStart{"0;0;900;700", false}, TStart{"-400;-300;900;700", false},
+          TStart{"3000;2000;900;700", false}, TStart{"0;0;5000;5000", false}, TStart{"20;40;700;500", false}}) {
+        const std::string what = start.small ? std::string("window=small") : "stored " + start.stored;
+        StoredWindowState.clear();
+        setRegistrySetting("WindowState", start.stored);
+        std::vector<std::string> switches{"datapath=" + base};
+        if (start.small)
+            switches.push_back("window=small");
+        std::string closedAt;
+        QRect placedAt;
+        runProgram(switches, [&](TClavoraForm& form) {
+            standsWhole(form, what);
+            placedAt = form.geometry();
+            menu(form, "OptWinSize1");
+            standsWhole(form, what + ", optimal size");
+            form.move(form.screen()->availableGeometry().bottomRight() - QPoint(300, 200));
+            menu(form, "SmallWinSize1");
+            standsWhole(form, what + ", smaller window");
+            form.setGeometry(placedAt);
+            logIn(form, "", "");
+            ASSERT_TRUE(shellSession().LoggedIn);
+            menu(form, "ShowMem1");
+            ASSERT_NE(BasketForm(), nullptr);
+            ASSERT_TRUE(BasketForm()->isVisible());
+            standsWhole(*BasketForm(), what + ", basket");
+            standsWhole(form, what + ", beside the basket");
+            HideBasketForm();
+            form.setGeometry(placedAt);
+            closedAt = SaveWindowState(&form);
+        });
+        FreeBasketForm();
+        if (start.small)
+            continue;
+        // The next start puts the window back where it was closed.
+        StoredWindowState.clear();
+        setRegistrySetting("WindowState", closedAt);
+        runProgram({"datapath=" + base}, [&](TClavoraForm& form) { EXPECT_EQ(form.geometry(), placedAt) << what; });
+    }
+    frameMarginsSource() = platformFrame;
+}
 
 } // namespace

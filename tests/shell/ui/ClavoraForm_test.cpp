@@ -25,6 +25,7 @@
 #include "shell/ui/TabImages.h"
 #include "shell/ui/UsersView.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
 #include "support/LanguageTables.h"
@@ -301,9 +302,10 @@ TEST_F(ClavoraFormTest, ActiveInputRefusesClosingAndShowsItsPage)
 TEST_F(ClavoraFormTest, ClosingStoresAChangedPlacement)
 {
     ScopedUserSettings settings;
-    form->setGeometry(40, 30, 900, 650);
+    // The frame, title bar included, as it was placed.
+    PlaceFrameOnWorkArea(form.get(), QRect(40, 30, 700, 500));
     EXPECT_EQ(form->FormCloseQuery(), TCloseAnswer::Close);
-    const std::string expected = "40;30;900;650";
+    const std::string expected = "40;30;700;500";
     EXPECT_EQ(StoredWindowState, expected);
     EXPECT_EQ(getRegistrySetting("WindowState"), expected);
     EXPECT_FALSE(form->PageControl()->isEnabled());
@@ -318,7 +320,7 @@ TEST_F(ClavoraFormTest, StartPlacementComesFromTheStoredStateUnlessTheWindowIsSm
     EXPECT_EQ(StoredWindowState, "100;50;500;300");
     // Raised to the minimum size; on a screen narrower than 889 pixels moved left to end at its edge.
     const int screenWidth = placed.screen()->geometry().width();
-    EXPECT_EQ(placed.geometry(), QRect(std::max(std::min(100, screenWidth - 789), 0), 50, 789, 533));
+    EXPECT_EQ(FrameRectOf(&placed), QRect(std::max(std::min(100, screenWidth - 789), 0), 50, 789, 533));
 
     TClavoraForm small;
     small.afterFormCreate1(TPgmParams({"window=small"}));

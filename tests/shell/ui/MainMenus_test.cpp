@@ -7,6 +7,7 @@
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
 #include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
@@ -143,7 +144,7 @@ TEST(MainMenus, WindowSizeAndForeground)
 {
     MenuForm f;
     f.menus->SmallWinSize1Click();
-    EXPECT_EQ(f.form->size(), QSize(795, 583));
+    EXPECT_EQ(FrameRectOf(f.form.data()).size(), QSize(795, 583));
     f.menus->WinForeground1Click();
     EXPECT_TRUE(f.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(f.menus->item("WinForeground1")->isChecked());
