@@ -5,6 +5,7 @@
 #include "foundation/StatusMsgList.h"
 #include "shell/DBAdminCommand.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/MenuAccelerators.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
@@ -43,6 +44,7 @@ TMainMenus::TMainMenus(QMainWindow* form, IMainMenuHost& host)
     m_menuBar = new QMenuBar(form);
     m_menuBar->setObjectName(QStringLiteral("MainMenu"));
     build();
+    KeepMenuAccelerators(m_menuBar);
     if (form)
         form->setMenuBar(m_menuBar);
 }
@@ -336,7 +338,8 @@ void TMainMenus::Screenshot1Click()
     }
     shot = shot.convertToFormat(QImage::Format_RGB888);
     const QAction* action = item("Screenshot1");
-    std::string file = m_askScreenshotFile(m_form, action ? action->text().toStdString() : std::string());
+    std::string file =
+        m_askScreenshotFile(m_form, action ? CaptionWithoutAccelerator(action->text()).toStdString() : std::string());
     if (file.empty())
         return;
     if (QFileInfo(QString::fromStdString(file)).suffix().isEmpty())

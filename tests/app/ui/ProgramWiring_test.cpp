@@ -19,6 +19,12 @@
 #include "tables/FieldTestDatabase.h"
 #include "tables/GridExport.h"
 
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <set>
+
 namespace
 {
 
@@ -839,5 +845,119 @@ TEST_F(ProgramWiringTest, EveryPlacedWindowStandsWholeOnTheScreen)
     }
     frameMarginsSource() = platformFrame;
 }
+
+// What the Manual and Info menus offer, in German and in English.
+class MenuCommandsTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+protected:
+    std::vector<std::string> programSwitches() const { return {"datapath=" + base, GetParam() ? "lng=EN" : "lng=DE"}; }
+};
+
+// F1 on every page shows a help page about that page, in the program's language.
+TEST_P(MenuCommandsTest, F1OnEveryPageShowsThatPagesHelp)
+{
+    const std::string folder = GetParam() ? "/en/Help/" : "/de/Help/";
+    runProgram(programSwitches(), [&](TClavoraForm& form) {
+        std::set<std::string> files;
+        const auto helpOf = [&](int page) {
+            EXPECT_EQ(form.currentPage(), pgHelp) << page;
+            const std::string path = form.helpFilePath();
+            EXPECT_NE(path.find(folder), std::string::npos) << page << ": " << path;
+            EXPECT_TRUE(fs::is_regular_file(path)) << page << ": " << path;
+            EXPECT_TRUE(files.insert(fs::path(path).filename().string()).second) << page << " shows " << path;
+        };
+        menu(form, "HelpF1"); // the login page, before the menu bar and its keys are there
+        helpOf(pgLogin);
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (int page : {pgBuildings, pgDoors, pgCylinders, pgGroups, pgKeys, pgCabinets, pgPersons, pgLimits,
+                         pgHistory, pgUsers}) {
+            form.ShowPage(page, true);
+            key(form, Qt::Key_F1);
+            helpOf(page);
+        }
+        EXPECT_EQ(files.count("index.html"), 0U);
+    });
+}
+
+// The website items open their addresses.
+TEST_P(MenuCommandsTest, TheWebsiteItemsOpenTheirAddresses)
+{
+    std::vector<std::string> opened;
+    const auto realOpen = desktopServices().openAddress;
+    desktopServices().openAddress = [&opened](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    };
+    runProgram(programSwitches(), [&](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        std::map<std::string, std::string> addresses;
+        for (const char* item : {"HelpInstructionsOnline1", "HomepageInstallTips1", "Prices1", "UpdateHomepage1"}) {
+            opened.clear();
+            menu(form, item);
+            ASSERT_EQ(opened.size(), 1U) << item;
+            EXPECT_EQ(opened[0].rfind("https://", 0), 0U) << item << ": " << opened[0];
+            EXPECT_GT(opened[0].size(), std::string("https://").size() + 4) << item;
+            EXPECT_TRUE(addresses.emplace(opened[0], item).second) << item << ": " << opened[0];
+        }
+        // The Info menu's copy of the setup notes opens the same.
+        opened.clear();
+        menu(form, "HomepageInstallTips2");
+        ASSERT_EQ(opened.size(), 1U);
+        EXPECT_EQ(addresses[opened[0]], "HomepageInstallTips1");
+    });
+    desktopServices().openAddress = realOpen;
+}
+
+// Every menu title and every item shown has an Alt letter of its own within its menu, in the language shown and
+// after a switch to the other; Alt and the first letter of the File and Edit menus open them.
+TEST_P(MenuCommandsTest, EveryMenuAndItemHasItsOwnAltLetter)
+{
+    runProgram(programSwitches(), [&](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        QMenuBar* bar = form.menuBar();
+        ASSERT_TRUE(bar->isVisible());
+        const auto eachMenuHasItsLetters = [](const std::string& language, QWidget* owner, const auto& self) -> void {
+            std::map<QString, QString> letters;
+            for (QAction* action : owner->actions()) {
+                if (action->isSeparator() || !action->isVisible() || action->text().isEmpty())
+                    continue;
+                if (QMenu* sub = action->menu()) {
+                    emit sub->aboutToShow(); // the menu sets its items as it opens
+                    self(language, sub, self);
+                }
+                const QString letter = QKeySequence::mnemonic(action->text()).toString();
+                EXPECT_FALSE(letter.isEmpty()) << language << ": " << action->text().toStdString();
+                const auto [at, added] = letters.emplace(letter, action->text());
+                EXPECT_TRUE(added) << language << ": " << letter.toStdString() << " for "
+                                   << action->text().toStdString() << " and " << at->second.toStdString();
+            }
+        };
+        const auto opens = [&](Qt::Key letter, const char* menuName) {
+            QMenu* menuOf = form.menus()->item(menuName)->menu();
+            ASSERT_NE(menuOf, nullptr);
+            // The window is drawn again before the next key, as the running program's loop does.
+            QCoreApplication::processEvents();
+            key(form, letter, Qt::AltModifier);
+            EXPECT_TRUE(menuOf->isVisible()) << menuName << " " << QKeySequence(letter).toString().toStdString();
+            menuOf->close();
+            // The offscreen platform does not hand the activation back to the main window as a desktop does.
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        };
+        const bool english = GetParam();
+        eachMenuHasItsLetters(english ? "en" : "de", bar, eachMenuHasItsLetters);
+        opens(english ? Qt::Key_F : Qt::Key_D, "File1");
+        opens(english ? Qt::Key_E : Qt::Key_B, "Edit1");
+        ASSERT_TRUE(form.SwitchProgramLanguage(english ? lngGerman : lngEnglish));
+        eachMenuHasItsLetters(english ? "de after the switch" : "en after the switch", bar, eachMenuHasItsLetters);
+        opens(english ? Qt::Key_D : Qt::Key_F, "File1");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, MenuCommandsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "English" : "German"; });
 
 } // namespace

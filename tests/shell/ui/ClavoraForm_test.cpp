@@ -19,6 +19,7 @@
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoginView.h"
+#include "shell/ui/MenuAccelerators.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/QtTranslations.h"
 #include "shell/ui/ShellServices.h"
@@ -514,7 +515,10 @@ protected:
         InitCoreWords();
         (void)FollowQtTranslations({}); // Qt's texts English again for the tests that follow
     }
-    std::string caption(const char* item) const { return form->menus()->item(item)->text().toStdString(); }
+    std::string caption(const char* item) const
+    {
+        return CaptionWithoutAccelerator(form->menus()->item(item)->text()).toStdString();
+    }
 
     ScopedUserSettings settings;
     TScriptedDialogHost dialogs;

@@ -6,6 +6,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/MenuAccelerators.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
 #include "support/LanguageTables.h"
@@ -136,7 +137,7 @@ TEST(MainMenus, LanguageMenuIsLeftToTheForm)
 {
     MenuForm f;
     ASSERT_NE(f.menus->languageMenu(), nullptr);
-    EXPECT_EQ(f.menus->languageMenu()->title().toStdString(), "Sprache");
+    EXPECT_EQ(CaptionWithoutAccelerator(f.menus->languageMenu()->title()).toStdString(), "Sprache");
     EXPECT_TRUE(f.menus->languageMenu()->actions().isEmpty());
 }
 
