@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QWindow>
 
 namespace
 {
@@ -314,10 +315,17 @@ void TMainMenus::WinForeground1Click()
     const bool on = !m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (on && m_form->isMaximized())
         m_form->showNormal();
-    const bool wasVisible = m_form->isVisible();
-    m_form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (wasVisible)
-        m_form->show(); // changing the flags hides the window
+    Qt::WindowFlags flags = m_form->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* window = m_form->windowHandle()) {
+        // The window system is told on the window as it stands: setting the widget's flags would destroy the
+        // window and make a new one, hidden, so that whatever held on to the old one (its place on the desktop,
+        // the focus, a tool driving it) loses it.
+        m_form->overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        m_form->setWindowFlags(flags);
+    }
     if (QAction* action = item("WinForeground1"))
         action->setChecked(on);
 }

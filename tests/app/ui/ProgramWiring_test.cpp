@@ -15,6 +15,8 @@
 #include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
 #include "shell/ui/WindowPlacement.h"
+#include "shell/MainWindowLayout.h"
+#include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/TablePrinting.h"
 #include "tables/FieldTestDatabase.h"
 #include "tables/GridExport.h"
@@ -22,6 +24,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QWindow>
 
 #include <set>
 
@@ -959,5 +963,65 @@ TEST_P(MenuCommandsTest, EveryMenuAndItemHasItsOwnAltLetter)
 
 INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, MenuCommandsTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "English" : "German"; });
+
+// "Window always on top" on and off, "Save screenshot as" and a language switch, twice over: the page area still
+// follows the tabs, a click on a tab shows that page's frame in the page area under the strip, also after the
+// window has been resized.
+TEST_F(ProgramWiringTest, ThePageAreaFollowsTheTabsAfterTheWindowCommands)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const std::string shotFile = base + "shot.jpg";
+        form.menus()->setScreenshotFileAsk([&shotFile](QWidget*, const std::string&) { return shotFile; });
+        QTabBar* tabs = form.PageControl()->tabBar();
+        const auto followsTheTabs = [&](const std::string& when) {
+            for (int page : {pgPersons, pgDoors, pgKeys, pgHelp}) {
+                ASSERT_TRUE(tabs->isTabVisible(page)) << page;
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+                EXPECT_EQ(form.currentPage(), page) << when;
+                QWidget* frame = form.pageWidget(page);
+                ASSERT_NE(frame, nullptr) << when << ", page " << page;
+                EXPECT_EQ(frameSwitcher().current(), frame) << when << ", page " << page;
+                EXPECT_TRUE(frame->isVisible()) << when << ", page " << page;
+                const QWidget* client = form.clientArea();
+                EXPECT_EQ(frame->geometry(), ArrangeMainContentRects(client->width(), client->height()).pageArea)
+                    << when << ", page " << page;
+            }
+        };
+        followsTheTabs("at first");
+        for (int round = 1; round <= 2; ++round) {
+            const std::string when = "round " + std::to_string(round);
+            // The window stays the one the desktop knows: a new native window would lose its place, its focus and
+            // whatever drives it.
+            const WId native = form.winId();
+            const QWindow* handle = form.windowHandle();
+            bool hidden = false;
+            const QMetaObject::Connection watch = QObject::connect(form.windowHandle(), &QWindow::visibleChanged,
+                                                                   [&hidden](bool visible) { hidden |= !visible; });
+            menu(form, "WinForeground1");
+            QObject::disconnect(watch);
+            EXPECT_EQ(form.windowHandle(), handle) << when;
+            EXPECT_FALSE(hidden) << when << ": the window went away for a moment";
+            EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << when;
+            EXPECT_EQ(form.winId(), native) << when;
+            EXPECT_TRUE(form.isVisible()) << when;
+            followsTheTabs(when + ", on top");
+            menu(form, "WinForeground1");
+            EXPECT_FALSE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << when;
+            EXPECT_EQ(form.winId(), native) << when;
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            menu(form, "Screenshot1");
+            EXPECT_TRUE(fs::exists(shotFile)) << when;
+            followsTheTabs(when + ", after the screenshot");
+            ASSERT_TRUE(form.SwitchProgramLanguage(round == 1 ? lngEnglish : lngGerman));
+            followsTheTabs(when + ", after the language switch");
+            form.resize(form.width() - 40, form.height() - 30);
+            followsTheTabs(when + ", resized");
+        }
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
 
 } // namespace
