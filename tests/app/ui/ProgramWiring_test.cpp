@@ -848,6 +848,8 @@ TEST_F(ProgramWiringTest, EveryPlacedWindowStandsWholeOnTheScreen)
         runProgram({"datapath=" + base}, [&](TClavoraForm& form) { EXPECT_EQ(form.geometry(), placedAt) << what; });
     }
     frameMarginsSource() = platformFrame;
+    // The placement read last would place the next test's window.
+    StoredWindowState.clear();
 }
 
 // What the Manual and Info menus offer, in German and in English.
