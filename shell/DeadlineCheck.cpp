@@ -27,9 +27,11 @@ namespace
 constexpr const char* kRoutine = "Clavora.RunDeadlineCheck()";
 
 enum TDeadlineText : int {
-    kAskStartProgram = 14, // after the lines: start the program now?
-    kDueCount = 16,        // "%1" due holdings
-    kReportHeading = 17,   // before the lines; also the autostart entry's name
+    kAskStartProgram = 14,    // after the lines: start the program now?
+    kDueCount = 16,           // "%1" due holdings
+    kReportHeading = 17,      // before the lines; also the autostart entry's name
+    kNotCheckedSaving = 477,  // a client kept out by another workstation's save
+    kNotCheckedDamaged = 478, // a client whose data file does not load
 };
 
 bool exists(const std::string& path)
@@ -52,15 +54,17 @@ bool registerFilePresent()
 }
 
 // The clients whose data file is there but could not be opened (kept out of the write access by another
-// workstation's save, damaged): the check could not look at them.
+// workstation's save, damaged): the check could not look at them, and the question says so, with the reason.
 struct TUncheckedClients {
     int count = 0;
+    std::vector<std::string> lines;
 };
 
 // Opens folder + baseName as MainDB and marks it at once as not to be saved, so that whatever closes it (also the
 // opening of the next client) never writes it. A missing data file is not opened: opening would make the folder
 // and a new empty database. A file that is there but does not open is logged and counted.
-bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& baseName, TUncheckedClients& unchecked)
+bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& baseName, const std::string& client,
+                  TUncheckedClients& unchecked)
 {
     if (folder.empty())
         return false;
@@ -70,6 +74,8 @@ bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& bas
     if (!db.openDB(folder, baseName, std::string(kDataFileAppName))) {
         db.setLoadState(kLoadStateNotToBeSaved);
         ++unchecked.count;
+        const std::string reason = lngNumberedTextRec(db.loadError() ? kNotCheckedDamaged : kNotCheckedSaving).Text;
+        unchecked.lines.push_back(client.empty() ? reason : client + ": " + reason);
         logStatus(4, Status::CannotOpenFile, kRoutine, "client not checked", file);
         return false;
     }
@@ -109,7 +115,7 @@ std::vector<std::string> collectReport(TMiniDB& db, const std::function<int()>& 
     if (gClientRegister.empty()) {
         if (registerFilePresent())
             return lines;
-        if (!openForCheck(db, gPgmSet.dataPath, "Data", unchecked))
+        if (!openForCheck(db, gPgmSet.dataPath, "Data", {}, unchecked))
             return lines;
         if (const int due = countDue(); due > 0)
             lines.push_back(lngNumberedTextInt(kDueCount, due));
@@ -128,7 +134,7 @@ std::vector<std::string> collectReport(TMiniDB& db, const std::function<int()>& 
         gPgmSet.dataPath = path;
         std::string baseName;
         dataFolderName(baseName, &entry);
-        if (!openForCheck(db, path, baseName, unchecked))
+        if (!openForCheck(db, path, baseName, clientName(entry), unchecked))
             continue;
         const bool goOn = addClientLine(lines, clientName(entry), countDue());
         closeUnsaved(db);
@@ -185,6 +191,8 @@ int RunDeadlineCheck()
                          ? kExitOk
                          : endStartWithFailure(kExitFailure, kRoutine,
                                                std::to_string(unchecked.count) + " client(s) could not be checked");
+    // A client left unchecked is named even when no other has anything due: the user looks at it in the program.
+    lines.insert(lines.end(), unchecked.lines.begin(), unchecked.lines.end());
     if (lines.empty() || askYesNo(DeadlineCheckQuestion(lines)) != mrYes)
         return code;
     // The program opens the data folder the check looked at.

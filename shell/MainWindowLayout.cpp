@@ -51,6 +51,8 @@ std::vector<std::uint32_t> VerticalGradient(std::uint32_t top, std::uint32_t bot
 std::string HelpFileOfPage(int page)
 {
     switch (page) {
+    case pgLogin:
+        return "login.html";
     case pgBuildings:
         return "building.html";
     case pgDoors:

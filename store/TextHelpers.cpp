@@ -128,7 +128,8 @@ std::string NormalizeDateTimeText(std::string_view text)
 {
     const std::size_t blank = text.find(' ');
     const TPackedDate date = textToPackedDate(text.substr(0, blank), true);
-    if (date == 0)
+    // A day the month does not have ("31.02.") stays as typed: shown in a calendar it would be another day.
+    if (date == 0 || packedDay(date) > daysInMonthOfPacked(date))
         return std::string(text);
     std::string result = gPackedDateToText ? gPackedDateToText(date) : packedDateToIsoText(date);
     if (blank == std::string_view::npos)

@@ -72,6 +72,21 @@ void widenPlacedLabel(QLabel* label)
 
 // --- captions and hints of the different controls ---
 
+// "&&" stands for a plain "&"; a single "&" marks the next character as the Alt letter.
+std::string withoutAcceleratorMark(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            if (text[i + 1] != '&')
+                continue;
+            ++i;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 bool isUserTextControl(const QObject* component)
 {
     return qobject_cast<const QLineEdit*>(component) || qobject_cast<const QPlainTextEdit*>(component) ||
@@ -165,6 +180,9 @@ void TLngSourceText::prepare()
     if (!env)
         return;
     TLngGroupMatch match = env->findGroup(language, text);
+    // A menu caption carries the Alt letter chosen for the language shown; its text is that without the mark.
+    if (!match.group && text.find('&') != std::string::npos)
+        match = env->findGroup(language, withoutAcceleratorMark(text));
     if (!match.group)
         return;
     foundGroup = match.group;

@@ -671,17 +671,16 @@ void ShowBasketForm()
     form->FillCombos();
     TClavoraForm* main = ClavoraMainWindow();
     if (main && main->isVisible()) {
-        const QRect before = main->frameGeometry();
+        const QRect before = FrameRectOf(main);
         const TBasketPlacement p = PlaceBasketWindow(before, workAreaOf(main), form->width(), form->height());
         if (p.MainMoved) {
             if (p.Main.size() != before.size())
                 CenterOnWorkArea(main, p.Main.width(), p.Main.height(), 830);
             else
-                main->move(p.Main.topLeft());
+                PlaceFrameOnWorkArea(main, QRect(p.Main.topLeft(), before.size()));
             ProcessMessagesCounted();
         }
-        form->resize(p.Basket.size());
-        form->move(p.Basket.topLeft());
+        PlaceFrameOnWorkArea(form, p.Basket);
     }
     form->show();
     if (main && main->isVisible() && form->Grid->hasAnyItems())

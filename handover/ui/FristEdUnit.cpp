@@ -58,6 +58,8 @@ QToolButton* makeStep(QWidget* parent, const char* name, Qt::ArrowType arrow)
     button->setObjectName(QString::fromLatin1(name));
     button->setArrowType(arrow);
     button->setFixedSize(17, 11);
+    // Stepped with the mouse, or with the arrow keys in the field: Tab goes from the field to the next field.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -5,8 +5,10 @@
 #include "foundation/StatusMsgList.h"
 #include "shell/DBAdminCommand.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/MenuAccelerators.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,6 +20,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QWindow>
 
 namespace
 {
@@ -42,6 +45,7 @@ TMainMenus::TMainMenus(QMainWindow* form, IMainMenuHost& host)
     m_menuBar = new QMenuBar(form);
     m_menuBar->setObjectName(QStringLiteral("MainMenu"));
     build();
+    KeepMenuAccelerators(m_menuBar);
     if (form)
         form->setMenuBar(m_menuBar);
 }
@@ -296,7 +300,7 @@ void TMainMenus::SmallWinSize1Click()
         return;
     if (m_form->isMaximized())
         m_form->showNormal();
-    m_form->resize(795, 583);
+    PlaceFrameOnWorkArea(m_form, QRect(FrameRectOf(m_form).topLeft(), QSize(795, 583)));
 }
 
 void TMainMenus::OptWinSize1Click()
@@ -311,10 +315,17 @@ void TMainMenus::WinForeground1Click()
     const bool on = !m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (on && m_form->isMaximized())
         m_form->showNormal();
-    const bool wasVisible = m_form->isVisible();
-    m_form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (wasVisible)
-        m_form->show(); // changing the flags hides the window
+    Qt::WindowFlags flags = m_form->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* window = m_form->windowHandle()) {
+        // The window system is told on the window as it stands: setting the widget's flags would destroy the
+        // window and make a new one, hidden, so that whatever held on to the old one (its place on the desktop,
+        // the focus, a tool driving it) loses it.
+        m_form->overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        m_form->setWindowFlags(flags);
+    }
     if (QAction* action = item("WinForeground1"))
         action->setChecked(on);
 }
@@ -335,7 +346,8 @@ void TMainMenus::Screenshot1Click()
     }
     shot = shot.convertToFormat(QImage::Format_RGB888);
     const QAction* action = item("Screenshot1");
-    std::string file = m_askScreenshotFile(m_form, action ? action->text().toStdString() : std::string());
+    std::string file =
+        m_askScreenshotFile(m_form, action ? CaptionWithoutAccelerator(action->text()).toStdString() : std::string());
     if (file.empty())
         return;
     if (QFileInfo(QString::fromStdString(file)).suffix().isEmpty())

@@ -3,9 +3,135 @@
 #include "shell/MainWindowLayout.h"
 #include "shell/WinHelpers.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace
+{
+
+// The frame last seen on a shown window: a window not shown yet gets the same decoration from the same window
+// manager.
+QMargins& lastSeenFrameMargins()
+{
+    static QMargins margins;
+    return margins;
+}
+
+QMargins platformFrameMargins(const QWidget* form)
+{
+    if (!form || form->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (const QWindow* window = form->windowHandle(); window && window->isVisible()) {
+        const QMargins margins = window->frameMargins();
+        if (!margins.isNull()) {
+            lastSeenFrameMargins() = margins;
+            return margins;
+        }
+    }
+    return lastSeenFrameMargins();
+}
+
+// The work area of the screen the frame stands on, or of the window's own screen when it stands on none.
+QRect workAreaFor(const QWidget* form, const QRect& frame)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(frame.center()))
+        return screen->availableGeometry();
+    return workAreaOf(form);
+}
+
+QRect fittedInto(QRect frame, const QRect& area)
+{
+    if (!area.isValid())
+        return frame;
+    frame.setWidth(std::min(frame.width(), area.width()));
+    frame.setHeight(std::min(frame.height(), area.height()));
+    frame.moveLeft(std::clamp(frame.left(), area.left(), area.left() + area.width() - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), area.top(), area.top() + area.height() - frame.height()));
+    return frame;
+}
+
+// The window manager decorates a window only once it is mapped: the placement is made again with the frame that
+// then stands around the window, once, and only while the window keeps its normal state.
+class TFrameFitter : public QObject
+{
+public:
+    TFrameFitter(QWidget* form, const QRect& frame) : QObject(form), m_form(form), m_frame(frame)
+    {
+        form->installEventFilter(this);
+        watchWindow();
+    }
+    void setFrame(const QRect& frame) { m_frame = frame; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_form && event->type() == QEvent::Show)
+            watchWindow();
+        else if (m_form && watched == m_form->windowHandle() && event->type() == QEvent::Expose &&
+                 m_form->windowHandle()->isExposed()) {
+            QWidget* form = m_form;
+            deleteLater();
+            m_form = nullptr;
+            if (!form->isMaximized() && !form->isFullScreen() && !form->isMinimized())
+                form->setGeometry(fittedInto(m_frame, workAreaFor(form, m_frame)).marginsRemoved(FrameMarginsOf(form)));
+        }
+        return false;
+    }
+
+private:
+    void watchWindow()
+    {
+        if (QWindow* window = m_form ? m_form->windowHandle() : nullptr; window && window != m_watched) {
+            window->installEventFilter(this);
+            m_watched = window;
+        }
+    }
+
+    QPointer<QWidget> m_form;
+    QPointer<QWindow> m_watched;
+    QRect m_frame;
+};
+
+} // namespace
+
+TFrameMarginsFn& frameMarginsSource()
+{
+    static TFrameMarginsFn source = platformFrameMargins;
+    return source;
+}
+
+QMargins FrameMarginsOf(const QWidget* form)
+{
+    const TFrameMarginsFn& source = frameMarginsSource();
+    return source ? source(form) : platformFrameMargins(form);
+}
+
+QRect FrameRectOf(const QWidget* form)
+{
+    return form ? form->geometry().marginsAdded(FrameMarginsOf(form)) : QRect();
+}
+
+void PlaceFrameOnWorkArea(QWidget* form, const QRect& frame)
+{
+    if (!form)
+        return;
+    const QRect placed = fittedInto(frame, workAreaFor(form, frame));
+    form->setGeometry(placed.marginsRemoved(FrameMarginsOf(form)));
+    if (form->isVisible())
+        return;
+    for (QObject* child : form->children())
+        if (auto* fitter = dynamic_cast<TFrameFitter*>(child)) {
+            fitter->setFrame(placed);
+            return;
+        }
+    new TFrameFitter(form, placed);
+}
 
 QRect workAreaOf(const QWidget* form)
 {
@@ -21,7 +147,7 @@ void CenterOnWorkArea(QWidget* form, int width, int height, int leftReserve)
         return;
     if (form->isMaximized())
         form->showNormal();
-    form->setGeometry(centeredOnWorkArea(workAreaOf(form), width, height, leftReserve));
+    PlaceFrameOnWorkArea(form, centeredOnWorkArea(workAreaOf(form), width, height, leftReserve));
 }
 
 void WorkAreaBesideForm(const QWidget* form, QRect& left, QRect& right)
@@ -48,7 +174,7 @@ void CenterControlOver(QWidget* control, const QWidget* other)
 
 std::string SaveWindowState(const QWidget* form)
 {
-    return form ? WindowStateText(form->isMaximized(), form->geometry()) : std::string();
+    return form ? WindowStateText(form->isMaximized(), FrameRectOf(form)) : std::string();
 }
 
 void RestoreWindowState(QWidget* form, std::string_view text)
@@ -62,14 +188,17 @@ void RestoreWindowState(QWidget* form, std::string_view text)
     case TWindowPlacement::Maximise:
         MaximiseInWorkArea(form);
         break;
-    case TWindowPlacement::Centre:
-        form->move(screenRect.left() + (screenRect.width() - form->width()) / 2,
-                   screenRect.top() + (screenRect.height() - form->height()) / 2);
+    case TWindowPlacement::Centre: {
+        QRect frame = FrameRectOf(form);
+        frame.moveCenter(screenRect.center());
+        PlaceFrameOnWorkArea(form, frame);
         break;
+    }
     case TWindowPlacement::Bounds:
         if (form->isMaximized())
             form->setWindowState(form->windowState() & ~Qt::WindowMaximized);
-        form->setGeometry(placement.bounds);
+        // A placement stored on a screen that is no longer there, or under a panel, comes back onto the work area.
+        PlaceFrameOnWorkArea(form, placement.bounds);
         break;
     }
 }
@@ -83,6 +212,6 @@ void MaximiseInWorkArea(QWidget* form)
 {
     if (!form)
         return;
-    form->setGeometry(MaximisedNormalBounds(workAreaOf(form)));
+    PlaceFrameOnWorkArea(form, MaximisedNormalBounds(workAreaOf(form)));
     form->setWindowState(form->windowState() | Qt::WindowMaximized);
 }

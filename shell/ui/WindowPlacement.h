@@ -1,11 +1,27 @@
 #pragma once
 // Window placement on the work area of the window's screen.
+#include <QMargins>
 #include <QRect>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 class QWidget;
+
+// Sizes and positions given to the functions below are those of the window's frame, title bar included, as a
+// desktop shows it.
+
+// The frame a window manager draws around a window; before the window is first shown it is not known yet and the
+// last frame seen on another window of the program stands in. Tests simulate a frame where their platform has none.
+using TFrameMarginsFn = std::function<QMargins(const QWidget*)>;
+TFrameMarginsFn& frameMarginsSource();
+QMargins FrameMarginsOf(const QWidget* form);
+// The window's frame rectangle on the desktop: its client area with the frame around it.
+QRect FrameRectOf(const QWidget* form);
+// Gives the window the frame rectangle, cut to the work area and moved onto it where it stands out; a window that
+// is not shown yet is fitted again once its window manager's frame is known.
+void PlaceFrameOnWorkArea(QWidget* form, const QRect& frame);
 
 // Size cut to the work area, centred (keeping leftReserve free on the left); a maximised window is made normal.
 void CenterOnWorkArea(QWidget* form, int width, int height, int leftReserve);

@@ -62,7 +62,7 @@ TEST(MainLayout, GradientRunsFromTheModeColourToThePanelColourPerChannel)
 TEST(MainLayout, HelpFileOfEachPage)
 {
     const std::pair<int, const char*> cases[] = {
-        {pgLogin, "index.html"},
+        {pgLogin, "login.html"},
         {pgBuildings, "building.html"},
         {pgDoors, "door.html"},
         {pgCylinders, "cylinder.html"},

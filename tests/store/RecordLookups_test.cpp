@@ -318,7 +318,10 @@ TEST(TextHelpers, TypedDatesAndTimes)
         {"5.3.2024 9:5", "5.3.2024 9:5"}, // minutes need two digits
         {"5.3.2024 25:00", "5.3.2024 25:00"},
         {"kein Datum", "kein Datum"},
-        {"3.2024", "3.2024"}, // the day is required
+        {"3.2024", "3.2024"},         // the day is required
+        {"31.02.2026", "31.02.2026"}, // a day the month does not have stays as typed
+        {"31.4.2026 10:00", "31.4.2026 10:00"},
+        {"29.2.2024", "29.02.2024"},
     };
     for (const auto& [typed, uniform] : cases)
         EXPECT_EQ(NormalizeDateTimeText(typed), uniform) << typed;

@@ -238,8 +238,8 @@ TEST_F(DeadlineCheckRun, FailsWithoutABaseDataFolder)
 
 // A client whose data file another workstation is saving (its write-access file held longer than the wait): before,
 // the walk stopped at the question whether to wait on, a box at the desktop's login that nobody answers. Now the
-// client is left after the attempts with the reason in the status log, the other clients are reported, and the run
-// ends non-zero.
+// client is left after the attempts with the reason in the status log, the other clients are reported, the question
+// says which client was not checked and why, and the run ends non-zero.
 TEST_F(DeadlineCheckRun, AClientKeptOutOfTheWriteAccessIsLoggedAndLeftWithoutAQuestion)
 {
     makeDatabase(base + "a", "Data-A", 1);
@@ -258,14 +258,35 @@ TEST_F(DeadlineCheckRun, AClientKeptOutOfTheWriteAccessIsLoggedAndLeftWithoutAQu
     EXPECT_NE(code, 0);
     EXPECT_NE(err.find("could not be checked"), std::string::npos) << err;
     ASSERT_EQ(dialogs->requests().size(), 1u) << dialogs->requests().front().text;
-    EXPECT_EQ(dialogs->last().text,
-              lngNumberedTextRec(17).Text + "\r\rWerk A: " + due(1) + "\r" + lngNumberedTextRec(14).Text);
+    EXPECT_EQ(dialogs->last().text, lngNumberedTextRec(17).Text + "\r\rWerk A: " + due(1) + "\rWerk B: " +
+                                        lngNumberedTextRec(477).Text + "\r" + lngNumberedTextRec(14).Text);
+    EXPECT_NE(lngNumberedTextRec(477).Text.find("Arbeitsplatz"), std::string::npos);
     EXPECT_EQ(opened, std::vector<std::string>{base + "a/Data-A.cvd"});
     int reasons = 0;
     for (int i = std::max(logged, gStatusLog->firstIndex()); i < gStatusLog->count(); ++i)
         reasons += gStatusLog->entry(i).functionName == "TAccessProtection.Start()" &&
                    gStatusLog->entry(i).detail.find(held) != std::string::npos;
     EXPECT_GT(reasons, 0) << "the refusal's reason is in the status log";
+}
+
+// With nothing due elsewhere the check still says that a client was kept out by another workstation's save.
+TEST_F(DeadlineCheckRun, AClientKeptOutIsNamedEvenWhenNothingElseIsDue)
+{
+    makeDatabase(base + "a", "Data-A", 0);
+    makeDatabase(base + "b", "Data-B", 0);
+    write("data/automaticRegister.csv", "\r\nKurz\tName\t\t\t\t\r\nA\tWerk A\t\t\ta\t\r\nB\tWerk B\t\t\tb\t\r\n");
+    FileLock otherSaves;
+    ASSERT_EQ(otherSaves.acquire(base + "b/Data-B.cvd.wpf"), LockOutcome::Acquired);
+    setStoreWait([](int) {});
+    testing::internal::CaptureStderr();
+    const int code = runCheck({"datapath=" + base, "lng=EN"}, mrNo);
+    (void)testing::internal::GetCapturedStderr();
+    setStoreWait({});
+
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->last().text, lngNumberedTextRec(17).Text + "\r\rWerk B: " + lngNumberedTextRec(477).Text + "\r" +
+                                        lngNumberedTextRec(14).Text);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <QScreen>
+
 namespace
 {
 
@@ -443,5 +445,71 @@ TEST_F(ProgramWiringTest, AHistoryLineThatFailedHoldsUpNeitherHandoverNorLogoutN
     EXPECT_EQ(issues.size(), 3u);
     EXPECT_EQ(std::set<std::string>(issues.begin(), issues.end()).size(), issues.size()) << "each once";
 }
+
+// The wait panel of a handover stands while the receipt's windows come and go; once the wait is over no trace of
+// it stays on the window (its teal drawn behind the handover page's boxes or in a dialog's backdrop), in German and
+// in English.
+class WaitPanelTraceTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(WaitPanelTraceTest, TheWaitPanelLeavesNoTraceAfterTheHandover)
+{
+    SeedDemoRandom(7);
+    runProgram({"datapath=" + base, "DemoData", GetParam() ? "lng=EN" : "lng=DE"}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        auto& open = desktopServices().openAddress;
+        const auto realOpen = open;
+        open = [](const std::string&) { return true; };
+        std::int32_t key = 0;
+        TItemList keys;
+        (void)MainDB->listActiveIdsOfClass(kKindKey, keys);
+        for (const TItemValue id : keys)
+            if (std::atoi(MainDB->getField(static_cast<std::int32_t>(id), "cnt").c_str()) > 0)
+                key = static_cast<std::int32_t>(id);
+        ASSERT_NE(key, 0);
+        // The panel's teal (Windows colour 8421376).
+        const auto tealPixels = [&form] {
+            // What the window shows, as the screen has it: a fresh rendering would draw over what was left.
+            const QImage shot = form.screen()->grabWindow(form.winId()).toImage();
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    count += shot.pixelColor(x, y) == QColor(0, 128, 128);
+            return count;
+        };
+        ASSERT_EQ(tealPixels(), 0);
+        pageCallbacks().showPage(pgKeys, true);
+        auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keysPage, nullptr);
+        ASSERT_TRUE(keysPage->keys().SelectItem(key));
+        keysPage->TransferBtn->click();
+        auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+        ASSERT_NE(transfer, nullptr);
+        const int index = transfer->TransferNewOwnerEd->count() - 1;
+        transfer->TransferNewOwnerEd->setCurrentIndex(index);
+        emit transfer->TransferNewOwnerEd->activated(index);
+        transfer->PrintCheck->setChecked(true);
+        int whileWaiting = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] { whileWaiting = std::max(whileWaiting, tealPixels()); });
+        probe.start(3);
+        const std::vector<std::string> met = applyWithReceipt(form, transfer->TransferApplyBtn);
+        probe.stop();
+        EXPECT_GT(whileWaiting, 0) << "the panel was seen while it stood";
+        EXPECT_FALSE(met.empty());
+        EXPECT_EQ(transfer->panel().Order->Kind, 0) << "applied";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tealPixels(), 0) << "page " << form.currentPage();
+        pageCallbacks().showPage(pgTransfer, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tealPixels(), 0) << "the handover page";
+        open = realOpen;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, WaitPanelTraceTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "English" : "German"; });
 
 } // namespace

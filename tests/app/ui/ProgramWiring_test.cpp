@@ -18,14 +18,22 @@
 #include "shell/UnitCV100Win.h"
 #include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
+#include "shell/ui/WindowPlacement.h"
+#include "shell/MainWindowLayout.h"
+#include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/TablePrinting.h"
 #include "tables/FieldTestDatabase.h"
 #include "tables/GridCells.h"
 #include "tables/GridExport.h"
 
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QWindow>
 
 #include <iterator>
+#include <set>
 
 namespace
 {
@@ -981,5 +989,243 @@ TEST_P(SandboxQuitTest, QuittingFromInsideASandboxOffersToDeleteIt)
 
 INSTANTIATE_TEST_SUITE_P(DeletedAndKept, SandboxQuitTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Deleted" : "Kept"; });
+
+
+// Every window the program places stands whole on the work area with the frame a window manager draws around it,
+// title bar included (simulated here: the offscreen platform draws none): the time-travel start's small window, a
+// stored placement under a panel or off the screen, the Window menu's two sizes and the basket beside the main
+// window; the placement stored at closing brings the window back where it stood.
+TEST_F(ProgramWiringTest, EveryPlacedWindowStandsWholeOnTheScreen)
+{
+    const QMargins frame(5, 30, 5, 5);
+    const TFrameMarginsFn platformFrame = frameMarginsSource();
+    frameMarginsSource() = [frame](const QWidget*) { return frame; };
+    const auto standsWhole = [frame](const QWidget& window, const std::string& what) {
+        const QRect area = window.screen()->availableGeometry();
+        const QRect outer = window.geometry().marginsAdded(frame);
+        EXPECT_TRUE(area.contains(outer)) << what << ": frame " << outer.x() << "," << outer.y() << " " << outer.width()
+                                          << "x" << outer.height() << " on " << area.width() << "x" << area.height();
+    };
+    struct TStart {
+        std::string stored;
+        bool small;
+    };
+    for (const TStart& start :
+         {TStart{"", true}, TStart{"0;0;900;700", false}, TStart{"-400;-300;900;700", false},
+          TStart{"3000;2000;900;700", false}, TStart{"0;0;5000;5000", false}, TStart{"20;40;700;500", false}}) {
+        const std::string what = start.small ? std::string("window=small") : "stored " + start.stored;
+        StoredWindowState.clear();
+        setRegistrySetting("WindowState", start.stored);
+        std::vector<std::string> switches{"datapath=" + base};
+        if (start.small)
+            switches.push_back("window=small");
+        std::string closedAt;
+        QRect placedAt;
+        runProgram(switches, [&](TClavoraForm& form) {
+            standsWhole(form, what);
+            placedAt = form.geometry();
+            menu(form, "OptWinSize1");
+            standsWhole(form, what + ", optimal size");
+            form.move(form.screen()->availableGeometry().bottomRight() - QPoint(300, 200));
+            menu(form, "SmallWinSize1");
+            standsWhole(form, what + ", smaller window");
+            form.setGeometry(placedAt);
+            logIn(form, "", "");
+            ASSERT_TRUE(shellSession().LoggedIn);
+            menu(form, "ShowMem1");
+            ASSERT_NE(BasketForm(), nullptr);
+            ASSERT_TRUE(BasketForm()->isVisible());
+            standsWhole(*BasketForm(), what + ", basket");
+            standsWhole(form, what + ", beside the basket");
+            HideBasketForm();
+            form.setGeometry(placedAt);
+            closedAt = SaveWindowState(&form);
+        });
+        FreeBasketForm();
+        if (start.small)
+            continue;
+        // The next start puts the window back where it was closed.
+        StoredWindowState.clear();
+        setRegistrySetting("WindowState", closedAt);
+        runProgram({"datapath=" + base}, [&](TClavoraForm& form) { EXPECT_EQ(form.geometry(), placedAt) << what; });
+    }
+    frameMarginsSource() = platformFrame;
+    // The placement read last would place the next test's window.
+    StoredWindowState.clear();
+}
+
+// What the Manual and Info menus offer, in German and in English.
+class MenuCommandsTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+protected:
+    std::vector<std::string> programSwitches() const { return {"datapath=" + base, GetParam() ? "lng=EN" : "lng=DE"}; }
+};
+
+// F1 on every page shows a help page about that page, in the program's language.
+TEST_P(MenuCommandsTest, F1OnEveryPageShowsThatPagesHelp)
+{
+    const std::string folder = GetParam() ? "/en/Help/" : "/de/Help/";
+    runProgram(programSwitches(), [&](TClavoraForm& form) {
+        std::set<std::string> files;
+        const auto helpOf = [&](int page) {
+            EXPECT_EQ(form.currentPage(), pgHelp) << page;
+            const std::string path = form.helpFilePath();
+            EXPECT_NE(path.find(folder), std::string::npos) << page << ": " << path;
+            EXPECT_TRUE(fs::is_regular_file(path)) << page << ": " << path;
+            EXPECT_TRUE(files.insert(fs::path(path).filename().string()).second) << page << " shows " << path;
+        };
+        menu(form, "HelpF1"); // the login page, before the menu bar and its keys are there
+        helpOf(pgLogin);
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (int page : {pgBuildings, pgDoors, pgCylinders, pgGroups, pgKeys, pgCabinets, pgPersons, pgLimits,
+                         pgHistory, pgUsers}) {
+            form.ShowPage(page, true);
+            key(form, Qt::Key_F1);
+            helpOf(page);
+        }
+        EXPECT_EQ(files.count("index.html"), 0U);
+    });
+}
+
+// The website items open their addresses.
+TEST_P(MenuCommandsTest, TheWebsiteItemsOpenTheirAddresses)
+{
+    std::vector<std::string> opened;
+    const auto realOpen = desktopServices().openAddress;
+    desktopServices().openAddress = [&opened](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    };
+    runProgram(programSwitches(), [&](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        std::map<std::string, std::string> addresses;
+        for (const char* item : {"HelpInstructionsOnline1", "HomepageInstallTips1", "Prices1", "UpdateHomepage1"}) {
+            opened.clear();
+            menu(form, item);
+            ASSERT_EQ(opened.size(), 1U) << item;
+            EXPECT_EQ(opened[0].rfind("https://", 0), 0U) << item << ": " << opened[0];
+            EXPECT_GT(opened[0].size(), std::string("https://").size() + 4) << item;
+            EXPECT_TRUE(addresses.emplace(opened[0], item).second) << item << ": " << opened[0];
+        }
+        // The Info menu's copy of the setup notes opens the same.
+        opened.clear();
+        menu(form, "HomepageInstallTips2");
+        ASSERT_EQ(opened.size(), 1U);
+        EXPECT_EQ(addresses[opened[0]], "HomepageInstallTips1");
+    });
+    desktopServices().openAddress = realOpen;
+}
+
+// Every menu title and every item shown has an Alt letter of its own within its menu, in the language shown and
+// after a switch to the other; Alt and the first letter of the File and Edit menus open them.
+TEST_P(MenuCommandsTest, EveryMenuAndItemHasItsOwnAltLetter)
+{
+    runProgram(programSwitches(), [&](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        QMenuBar* bar = form.menuBar();
+        ASSERT_TRUE(bar->isVisible());
+        const auto eachMenuHasItsLetters = [](const std::string& language, QWidget* owner, const auto& self) -> void {
+            std::map<QString, QString> letters;
+            for (QAction* action : owner->actions()) {
+                if (action->isSeparator() || !action->isVisible() || action->text().isEmpty())
+                    continue;
+                if (QMenu* sub = action->menu()) {
+                    emit sub->aboutToShow(); // the menu sets its items as it opens
+                    self(language, sub, self);
+                }
+                const QString letter = QKeySequence::mnemonic(action->text()).toString();
+                EXPECT_FALSE(letter.isEmpty()) << language << ": " << action->text().toStdString();
+                const auto [at, added] = letters.emplace(letter, action->text());
+                EXPECT_TRUE(added) << language << ": " << letter.toStdString() << " for "
+                                   << action->text().toStdString() << " and " << at->second.toStdString();
+            }
+        };
+        const auto opens = [&](Qt::Key letter, const char* menuName) {
+            QMenu* menuOf = form.menus()->item(menuName)->menu();
+            ASSERT_NE(menuOf, nullptr);
+            // The window is drawn again before the next key, as the running program's loop does.
+            QCoreApplication::processEvents();
+            key(form, letter, Qt::AltModifier);
+            EXPECT_TRUE(menuOf->isVisible()) << menuName << " " << QKeySequence(letter).toString().toStdString();
+            menuOf->close();
+            // The offscreen platform does not hand the activation back to the main window as a desktop does.
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        };
+        const bool english = GetParam();
+        eachMenuHasItsLetters(english ? "en" : "de", bar, eachMenuHasItsLetters);
+        opens(english ? Qt::Key_F : Qt::Key_D, "File1");
+        opens(english ? Qt::Key_E : Qt::Key_B, "Edit1");
+        ASSERT_TRUE(form.SwitchProgramLanguage(english ? lngGerman : lngEnglish));
+        eachMenuHasItsLetters(english ? "de after the switch" : "en after the switch", bar, eachMenuHasItsLetters);
+        opens(english ? Qt::Key_D : Qt::Key_F, "File1");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, MenuCommandsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "English" : "German"; });
+
+// "Window always on top" on and off, "Save screenshot as" and a language switch, twice over: the page area still
+// follows the tabs, a click on a tab shows that page's frame in the page area under the strip, also after the
+// window has been resized.
+TEST_F(ProgramWiringTest, ThePageAreaFollowsTheTabsAfterTheWindowCommands)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const std::string shotFile = base + "shot.jpg";
+        form.menus()->setScreenshotFileAsk([&shotFile](QWidget*, const std::string&) { return shotFile; });
+        QTabBar* tabs = form.PageControl()->tabBar();
+        const auto followsTheTabs = [&](const std::string& when) {
+            for (int page : {pgPersons, pgDoors, pgKeys, pgHelp}) {
+                ASSERT_TRUE(tabs->isTabVisible(page)) << page;
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+                EXPECT_EQ(form.currentPage(), page) << when;
+                QWidget* frame = form.pageWidget(page);
+                ASSERT_NE(frame, nullptr) << when << ", page " << page;
+                EXPECT_EQ(frameSwitcher().current(), frame) << when << ", page " << page;
+                EXPECT_TRUE(frame->isVisible()) << when << ", page " << page;
+                const QWidget* client = form.clientArea();
+                EXPECT_EQ(frame->geometry(), ArrangeMainContentRects(client->width(), client->height()).pageArea)
+                    << when << ", page " << page;
+            }
+        };
+        followsTheTabs("at first");
+        for (int round = 1; round <= 2; ++round) {
+            const std::string when = "round " + std::to_string(round);
+            // The window stays the one the desktop knows: a new native window would lose its place, its focus and
+            // whatever drives it.
+            const WId native = form.winId();
+            const QWindow* handle = form.windowHandle();
+            bool hidden = false;
+            const QMetaObject::Connection watch = QObject::connect(form.windowHandle(), &QWindow::visibleChanged,
+                                                                   [&hidden](bool visible) { hidden |= !visible; });
+            menu(form, "WinForeground1");
+            QObject::disconnect(watch);
+            EXPECT_EQ(form.windowHandle(), handle) << when;
+            EXPECT_FALSE(hidden) << when << ": the window went away for a moment";
+            EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << when;
+            EXPECT_EQ(form.winId(), native) << when;
+            EXPECT_TRUE(form.isVisible()) << when;
+            followsTheTabs(when + ", on top");
+            menu(form, "WinForeground1");
+            EXPECT_FALSE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << when;
+            EXPECT_EQ(form.winId(), native) << when;
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            menu(form, "Screenshot1");
+            EXPECT_TRUE(fs::exists(shotFile)) << when;
+            followsTheTabs(when + ", after the screenshot");
+            ASSERT_TRUE(form.SwitchProgramLanguage(round == 1 ? lngEnglish : lngGerman));
+            followsTheTabs(when + ", after the language switch");
+            form.resize(form.width() - 40, form.height() - 30);
+            followsTheTabs(when + ", resized");
+        }
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -20,7 +21,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -218,6 +221,54 @@ TEST_F(HoldingWindowTest, AnInvalidDeadlineShowsText230AndTheWindowStaysOpen)
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(errors().back(), "Bitte geben Sie ein gültiges Datum ein.");
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
+}
+
+// Typed as a user types: a day the month does not have is refused with the sentence and stored as nothing else,
+// the window stays open; Tab goes from the deadline to the remark (not to the stepper arrows) and the remark typed
+// there is kept for the save.
+TEST_F(HoldingWindowTest, ADayTheMonthLacksIsRefusedAndTabGoesFieldToField)
+{
+    LanguageScope german(lngGerman, true);
+    const std::string before = testsupport::readFileBytes(dataFile());
+    auto holding = stored();
+    std::vector<std::string> focusAfterTab;
+    std::string shownAfterTab;
+    bool openAfterSave = false;
+    bool saved = false;
+    whileShown([&](TFristEdForm& form) {
+        QTest::keyClick(form.EmbossEd, Qt::Key_Tab);
+        focusAfterTab.push_back(form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "");
+        QWidget* deadline = form.focusWidget();
+        ASSERT_EQ(deadline, form.FristEd);
+        deadline->setFocus();
+        QTest::keyClick(deadline, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(deadline, "31.02.2026");
+        QTest::keyClick(deadline, Qt::Key_Tab);
+        focusAfterTab.push_back(form.focusWidget() ? form.focusWidget()->objectName().toStdString() : "");
+        shownAfterTab = form.FristEd->text().toStdString();
+        if (QWidget* remark = form.focusWidget()) {
+            QTest::keyClick(remark, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(remark, "zurueck bis Maerz");
+        }
+        form.SaveBtn->click();
+        openAfterSave = form.isVisible();
+        // Corrected, the same window saves the date and the remark.
+        form.FristEd->setText("28.02.2026");
+        form.SaveBtn->click();
+        saved = !form.isVisible();
+    });
+    EXPECT_TRUE(ShowFristEdForm(holding.get()));
+    EXPECT_EQ(focusAfterTab, (std::vector<std::string>{"FristEd", "RemEd"}));
+    EXPECT_EQ(shownAfterTab, "31.02.2026");
+    EXPECT_TRUE(openAfterSave);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), "Bitte geben Sie ein gültiges Datum ein.");
+    EXPECT_TRUE(saved);
+    auto after = stored();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->deadline, "2026-02-28");
+    EXPECT_EQ(after->remark, "zurueck bis Maerz");
+    EXPECT_NE(testsupport::readFileBytes(dataFile()), before);
 }
 
 // What the deadline field does with typed text: its colour while typing, the time dropped when leaving it, and

@@ -19,12 +19,14 @@
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoginView.h"
+#include "shell/ui/MenuAccelerators.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/QtTranslations.h"
 #include "shell/ui/ShellServices.h"
 #include "shell/ui/TabImages.h"
 #include "shell/ui/UsersView.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
 #include "support/LanguageTables.h"
@@ -301,9 +303,10 @@ TEST_F(ClavoraFormTest, ActiveInputRefusesClosingAndShowsItsPage)
 TEST_F(ClavoraFormTest, ClosingStoresAChangedPlacement)
 {
     ScopedUserSettings settings;
-    form->setGeometry(40, 30, 900, 650);
+    // The frame, title bar included, as it was placed.
+    PlaceFrameOnWorkArea(form.get(), QRect(40, 30, 700, 500));
     EXPECT_EQ(form->FormCloseQuery(), TCloseAnswer::Close);
-    const std::string expected = "40;30;900;650";
+    const std::string expected = "40;30;700;500";
     EXPECT_EQ(StoredWindowState, expected);
     EXPECT_EQ(getRegistrySetting("WindowState"), expected);
     EXPECT_FALSE(form->PageControl()->isEnabled());
@@ -318,7 +321,7 @@ TEST_F(ClavoraFormTest, StartPlacementComesFromTheStoredStateUnlessTheWindowIsSm
     EXPECT_EQ(StoredWindowState, "100;50;500;300");
     // Raised to the minimum size; on a screen narrower than 889 pixels moved left to end at its edge.
     const int screenWidth = placed.screen()->geometry().width();
-    EXPECT_EQ(placed.geometry(), QRect(std::max(std::min(100, screenWidth - 789), 0), 50, 789, 533));
+    EXPECT_EQ(FrameRectOf(&placed), QRect(std::max(std::min(100, screenWidth - 789), 0), 50, 789, 533));
 
     TClavoraForm small;
     small.afterFormCreate1(TPgmParams({"window=small"}));
@@ -512,7 +515,10 @@ protected:
         InitCoreWords();
         (void)FollowQtTranslations({}); // Qt's texts English again for the tests that follow
     }
-    std::string caption(const char* item) const { return form->menus()->item(item)->text().toStdString(); }
+    std::string caption(const char* item) const
+    {
+        return CaptionWithoutAccelerator(form->menus()->item(item)->text()).toStdString();
+    }
 
     ScopedUserSettings settings;
     TScriptedDialogHost dialogs;

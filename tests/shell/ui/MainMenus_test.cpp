@@ -6,7 +6,9 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/MenuAccelerators.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
 #include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
@@ -135,7 +137,7 @@ TEST(MainMenus, LanguageMenuIsLeftToTheForm)
 {
     MenuForm f;
     ASSERT_NE(f.menus->languageMenu(), nullptr);
-    EXPECT_EQ(f.menus->languageMenu()->title().toStdString(), "Sprache");
+    EXPECT_EQ(CaptionWithoutAccelerator(f.menus->languageMenu()->title()).toStdString(), "Sprache");
     EXPECT_TRUE(f.menus->languageMenu()->actions().isEmpty());
 }
 
@@ -143,7 +145,7 @@ TEST(MainMenus, WindowSizeAndForeground)
 {
     MenuForm f;
     f.menus->SmallWinSize1Click();
-    EXPECT_EQ(f.form->size(), QSize(795, 583));
+    EXPECT_EQ(FrameRectOf(f.form.data()).size(), QSize(795, 583));
     f.menus->WinForeground1Click();
     EXPECT_TRUE(f.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(f.menus->item("WinForeground1")->isChecked());

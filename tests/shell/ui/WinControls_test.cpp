@@ -433,9 +433,10 @@ TEST(WindowPlacement, CentresAWindowAndAControl)
     QWidget window;
     const QRect area = workAreaOf(&window);
     ASSERT_TRUE(area.isValid());
+    // The sizes are those of the frame, title bar included.
     CenterOnWorkArea(&window, area.width() + 100, 300, 0);
-    EXPECT_EQ(window.geometry().width(), area.width());
-    EXPECT_EQ(window.geometry().height(), 300);
+    EXPECT_EQ(FrameRectOf(&window).width(), area.width());
+    EXPECT_EQ(FrameRectOf(&window).height(), 300);
 
     QWidget parent;
     parent.resize(400, 300);
