@@ -315,6 +315,11 @@ TEST_F(ClavoraFormTest, ClosingStoresAChangedPlacement)
 TEST_F(ClavoraFormTest, StartPlacementComesFromTheStoredStateUnlessTheWindowIsSmall)
 {
     ScopedUserSettings settings;
+    // A window manager's frame, the same whichever windows this process showed before (the placement and the check
+    // read the margins at different times).
+    const QMargins frame(5, 30, 5, 5);
+    const TFrameMarginsFn platformFrame = frameMarginsSource();
+    frameMarginsSource() = [frame](const QWidget*) { return frame; };
     setRegistrySetting("WindowState", "100;50;500;300");
     TClavoraForm placed;
     placed.afterFormCreate1(TPgmParams());
@@ -334,6 +339,7 @@ TEST_F(ClavoraFormTest, StartPlacementComesFromTheStoredStateUnlessTheWindowIsSm
     TClavoraForm maximised;
     maximised.afterFormCreate1(TPgmParams());
     EXPECT_TRUE(maximised.isMaximized());
+    frameMarginsSource() = platformFrame;
 }
 
 TEST_F(ClavoraFormTest, SuspendLogsOutUnlessTheDataAreReadOnly)
