@@ -444,7 +444,11 @@ void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth, const T
             if (known == widths.end()) {
                 if (widths.size() >= kWidthsKept)
                     widths.clear();
-                known = widths.emplace(c.text, metrics.horizontalAdvance(QString::fromStdString(c.text))).first;
+                // Measured as drawn: a memo's lines on one line.
+                known = widths
+                            .emplace(c.text, metrics.horizontalAdvance(QString::fromStdString(c.text).replace(
+                                                 QLatin1Char('\n'), QLatin1Char(' '))))
+                            .first;
             }
             int& width = widest[static_cast<std::size_t>(c.col)];
             if (known->second > width && (width = known->second) >= maxWidth)
