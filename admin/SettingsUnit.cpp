@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -49,7 +48,6 @@ enum SettingsTextNo : int {
     kTextCompanies = 18,
     kTextArea = 19,
     kTextNotStored = 20,
-    kTextNotADataFile = 21,
 };
 
 TLngUnitTexts& texts()
@@ -72,7 +70,6 @@ TLngUnitTexts& texts()
             {kTextCompanies, "Firmen"},
             {kTextArea, "Bereich"},
             {kTextNotStored, "Die Einstellung konnte nicht gespeichert werden:"},
-            {kTextNotADataFile, "Diese Datei kann nicht als Datenbank geöffnet werden:"},
         });
     return table;
 }
@@ -263,29 +260,6 @@ bool SetDirectSaveOption(bool on)
 namespace
 {
 
-// A data file of this program that can be read: its extension is one the program writes, and it is no other
-// application's database (the locksmith's lies in the data folder too). Any other file would be taken for a database
-// and written over by the first save.
-bool openableDataFile(const std::string& file)
-{
-    namespace fs = std::filesystem;
-    const std::string extension = asciiLowerCopy(fs::path(file).extension().string());
-    if (extension != ".cvd" && extension != ".cvdx")
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    // The header's lines come first: marker, "LastID", "FileTitle", "AppName", "AppOptions".
-    std::string line;
-    for (int i = 0; i < 8 && std::getline(in, line, '\r'); ++i) {
-        if (!line.empty() && line.front() == '\n')
-            line.erase(0, 1);
-        if (line.starts_with("AppName="))
-            return line.size() == 8 || line.substr(8) == kDataFileAppName;
-    }
-    return !in.bad();
-}
-
 // Opening the folder opens "Data.cvd", or "Data.cvdX" when only that one is there.
 bool isTheFoldersDataFile(const std::string& file)
 {
@@ -328,8 +302,8 @@ bool ChooseDataFolder()
         (void)showFileNotFound(file);
         return false;
     }
-    if (!openableDataFile(file)) {
-        (void)showError(texts().text(kTextNotADataFile) + "\r" + file);
+    if (!IsOpenableDataFile(file)) {
+        ShowNotADataFile(file);
         return false;
     }
     ProcessMessagesCounted();

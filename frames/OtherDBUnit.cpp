@@ -7,6 +7,7 @@
 #include "foundation/ProcessStart.h"
 #include "foundation/RandomStrings.h"
 #include "foundation/StringCuts.h"
+#include "shell/DataFileActions.h"
 #include "shell/LoginLogic.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
@@ -120,11 +121,23 @@ std::vector<std::string> OtherDbArguments(const std::string& path, TOtherDbTarge
     return arguments;
 }
 
+bool OtherDbCanStart(const std::string& path)
+{
+    const TOtherDbTarget target = OtherDbTargetOf(path);
+    return target == TOtherDbTarget::Folder || (target == TOtherDbTarget::File && IsOpenableDataFile(path));
+}
+
 bool StartOtherDatabase(const std::string& path)
 {
     const TOtherDbTarget target = OtherDbTargetOf(path);
     if (target == TOtherDbTarget::None) {
         (void)showError(OtherDbPathErrorText());
+        return false;
+    }
+    // The other instance would take any file for a client and write into it: a file that is no database of this
+    // program, or a time-travel snapshot, is refused as Select database refuses it.
+    if (target == TOtherDbTarget::File && !IsOpenableDataFile(path)) {
+        ShowNotADataFile(path);
         return false;
     }
     const std::string loginFile = writeLoginFile();

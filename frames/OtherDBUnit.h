@@ -18,9 +18,12 @@ TOtherDbTarget OtherDbTargetOf(const std::string& path);
 // "window=small", then "datafile=" or "datapath=" with the path, and "autoLoginFile=" with the login file when one
 // is given; each a single argument, whatever blanks the path holds.
 std::vector<std::string> OtherDbArguments(const std::string& path, TOtherDbTarget target, const std::string& loginFile);
+// A folder, or a file the program can open as a database (IsOpenableDataFile).
+bool OtherDbCanStart(const std::string& path);
 // Starts the second instance on the path (with "multistart"); the logged-in user's login token goes into a one-time
 // file of the instance's temporary folder. Shows the path error and starts nothing for a path that is neither a file
-// nor a folder. True when started.
+// nor a folder, and refuses a file that cannot be opened as a database with the sentence Select database shows.
+// True when started.
 bool StartOtherDatabase(const std::string& path);
 // The error for a path that names neither a file nor a folder.
 std::string OtherDbPathErrorText();

@@ -304,7 +304,9 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
             const std::string minimum = db->getField(id, "min");
             if (list.minimumColumn >= 0)
                 cell(list.minimumColumn) = minimum + " ";
-            cell(list.remarkColumn) = blank(RemarksOneLine(id));
+            // The memo's lines stay in the cell, so that an export of the grid carries them; the grid draws them
+            // on one line.
+            cell(list.remarkColumn) = blank(RemarkLinesText(id));
 
             TItemList cabinets;
             db->getLinks(id, kKindCabinet, cabinets);

@@ -7,6 +7,7 @@
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
+#include "tables/ExcelUnit.h"
 #include "tables/FileRefusals.h"
 #include "tables/GridCells.h"
 
@@ -132,7 +133,7 @@ TIndiDefRec& TIndiDefList::recordOf(std::uint8_t kind, std::int32_t index)
 
 void TIndiDefList::DefineTitle(std::uint8_t kind, std::int32_t index, const TGridCells& grid, int col, int row)
 {
-    const std::string text(trimBlanks(grid.cell(col, row)));
+    const std::string text(trimBlanks(CellTextOnOneLine(grid.cell(col, row))));
     if (text.empty())
         return;
     TIndiDefRec& rec = recordOf(kind, index);

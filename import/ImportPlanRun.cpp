@@ -8,6 +8,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StringCuts.h"
+#include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "foundation/WaitPanelUnit.h"
@@ -121,6 +122,12 @@ private:
         const int c = m_sheet.Terms.ColIndex[static_cast<std::size_t>(col)];
         return c >= 0 ? m_sheet.cellText(c, row) : std::string();
     }
+    // The lines of an information column's cell, for a memo; empty without the column.
+    std::string lines(int col, int row) const
+    {
+        const int c = m_sheet.Terms.ColIndex[static_cast<std::size_t>(col)];
+        return c >= 0 ? m_sheet.cellLines(c, row) : std::string();
+    }
     int gsRow(int which) const { return m_sheet.Terms.GsIndex[static_cast<std::size_t>(which)]; }
 
     std::int32_t importDoorRow(int row, bool& multiple, bool write);
@@ -141,10 +148,37 @@ private:
 
     void activate(std::int32_t id) { m_db.deleteField(id, "v"); }
     bool takesNoKeys(std::int32_t cylinder) { return cylinder && listsFour(m_db.getField(cylinder, "dnl")); }
-    void addRemark(std::int32_t id, const std::string& line)
+    // The remark cell's lines join the memo; lines the memo holds already in that order are not added again.
+    void addRemark(std::int32_t id, const std::string& text)
     {
-        if (!line.empty())
-            AddRemarkLine(id, line);
+        if (text.empty())
+            return;
+        if (text.find('\n') == std::string::npos) {
+            AddRemarkLine(id, text);
+            return;
+        }
+        TStringList lines;
+        lines.setCaseSensitive(true);
+        lines.setCommaText(m_db.getField(id, "r"));
+        std::vector<std::string> added;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = text.find('\n', start);
+            added.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        const int count = static_cast<int>(added.size());
+        for (int at = 0; at + count <= lines.count(); ++at) {
+            int same = 0;
+            while (same < count && lines[at + same] == added[static_cast<std::size_t>(same)])
+                ++same;
+            if (same == count)
+                return;
+        }
+        for (const std::string& line : added)
+            lines.add(line);
+        m_db.setField(id, "r", lines.commaText());
     }
     void pendingCount(std::int32_t id, long long count, bool add)
     {
@@ -334,7 +368,7 @@ std::int32_t TPlanImport::importDoorRow(int row, bool& multiple, bool write)
         m_db.setFieldIfEmpty(door, "romn", roomNo);
     if (has(pcFloor))
         m_db.setField(door, "flr", cell(pcFloor, row));
-    addRemark(door, cell(pcDoorRemark, row));
+    addRemark(door, lines(pcDoorRemark, row));
     if (m_opt.CylinderNaming == cnNoCylinders)
         if (const std::string length = CylinderLengthText(m_sheet, row); !length.empty())
             m_db.setField(door, "len", length);
@@ -435,7 +469,7 @@ std::int32_t TPlanImport::importCylinderRow(int row, bool& multiple, bool write)
         m_db.setField(cyl, "ofl", surface);
     if (!closing.empty())
         m_db.setField(cyl, "k603", closing);
-    addRemark(cyl, cell(pcCylinderRemark, row));
+    addRemark(cyl, lines(pcCylinderRemark, row));
     if (!length.empty())
         m_db.setField(cyl, "len", length);
     if (count > 0)
@@ -476,7 +510,7 @@ std::int32_t TPlanImport::importSingleKeyRow(int row, bool write)
         m_db.setField(key, "pos", cell(pcPosition, row));
     if (const std::string closing = cell(pcClosing, row); !closing.empty())
         m_db.setField(key, "k603", closing);
-    addRemark(key, cell(pcKeyRemark, row));
+    addRemark(key, lines(pcKeyRemark, row));
     if (count > 0)
         pendingCount(key, count, m_opt.AddCounts);
     return reindexed(m_keys, key);

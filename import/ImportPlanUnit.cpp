@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -302,7 +304,9 @@ void TPlanSheet::SetSheetRows(const std::vector<std::vector<std::string>>& rows)
     Grid.setRowCount(static_cast<int>(std::max<std::size_t>(rows.size(), 1)) + 1);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            const std::string_view text = rows[r][c];
+            // Every line break of a cell is one LF, as a loaded file's cells hold them.
+            std::string text = rows[r][c];
+            CleanCellTextKeepingLines(text);
             std::string_view trimmed = text;
             while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= 32)
                 trimmed.remove_suffix(1);
@@ -330,7 +334,8 @@ bool TPlanSheet::LoadSheetFile(const std::string& fileName, std::string* refusal
         Grid.setColCount(2);
         Grid.setRowCount(2);
         Grid.setCell(1, 1, {});
-        if (!reader.CopyToGrid(&Grid, 1, 1, true))
+        // The line breaks stay, each one LF: a remark takes a line for each, every other reading a blank.
+        if (!reader.CopyToGrid(&Grid, 1, 1, true, TReadExcel::TLineBreaks::Kept))
             return false;
         for (int c = 1; c < Grid.colCount(); ++c)
             Grid.setCell(c, 0, ColumnLetters(c));
@@ -346,7 +351,28 @@ std::string TPlanSheet::cellText(int col, int row) const
 {
     if (col < 1 || row < 1)
         return {};
-    return CleanCell(Grid.cell(col, row));
+    return CleanCell(CellTextOnOneLine(Grid.cell(col, row)));
+}
+
+std::string TPlanSheet::cellLines(int col, int row) const
+{
+    if (col < 1 || row < 1)
+        return {};
+    const std::string& text = Grid.cell(col, row);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(CleanCell(std::string_view(text).substr(start, end == std::string::npos ? end : end - start)));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return !l.empty(); });
+    std::string out;
+    for (auto it = first; it != lines.end() && it < last.base(); ++it)
+        out += (it == first ? "" : "\n") + *it;
+    return out;
 }
 
 std::uint8_t TPlanSheet::code(int col, int row) const
@@ -476,7 +502,7 @@ int TPlanSheet::FindTitleRow() const
     for (int r = Grid.fixedRows(); r < Grid.rowCount(); ++r) {
         std::string text = " ";
         for (int c = Grid.fixedCols(); c <= lastCol; ++c)
-            text += Grid.cell(c, r) + " ";
+            text += CellTextOnOneLine(Grid.cell(c, r)) + " ";
         eraseChars(text, "-.");
         text = upper(text);
         auto has = [&](const std::string& word) { return !word.empty() && text.find(word) != std::string::npos; };
@@ -509,7 +535,7 @@ int TPlanSheet::FindGroupKeyTitleColumn() const
     for (int c = Grid.fixedCols(); c <= lastCol; ++c) {
         std::string text = " ";
         for (int r = Grid.fixedRows(); r <= lastRow; ++r)
-            text += Grid.cell(c, r) + " ";
+            text += CellTextOnOneLine(Grid.cell(c, r)) + " ";
         eraseChars(text, "-.");
         auto has = [&](std::string_view word) { return !word.empty() && text.find(word) != std::string::npos; };
         if (fallback < 0 && (has("Färbungen") || has("Verwender")))

@@ -86,8 +86,10 @@ public:
     std::uint8_t code(int col, int row) const;
     int lastCol() const { return Grid.colCount() - 1; }
     int lastRow() const { return Grid.rowCount() - 1; }
-    // The cleaned cell text of a data cell; empty outside the grid.
+    // The cleaned cell text of a data cell, a line break a blank; empty outside the grid.
     std::string cellText(int col, int row) const;
+    // The cell's lines for a memo, each cleaned as cellText, joined by LF; empty lines at either end left out.
+    std::string cellLines(int col, int row) const;
 
     TPlanCellRole CellRole(int col, int row) const;
     std::string CellHint(int col, int row) const;

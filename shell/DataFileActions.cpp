@@ -8,9 +8,11 @@
 #include "foundation/ProcessStart.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 #include "foundation/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
 #include "store/AccessProtectUnit.h"
+#include "store/DataFileUnit.h"
 #include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -381,4 +384,35 @@ bool RestartWithDataFile(std::string_view file)
     if (file.empty())
         return false;
     return startSuccessor({"wait:2", "multistart", "DataFile=" + std::string(file)});
+}
+
+bool IsOpenableDataFile(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    const std::string extension = asciiLowerCopy(path.extension().string());
+    if (extension != ".cvd" && extension != ".cvdx")
+        return false;
+    const std::string folder = path.parent_path().filename().string();
+    if (folder == "TimeTravel" || folder.starts_with("TimeTravel-"))
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    // The header's lines come first: marker, "LastID", "FileTitle", "AppName", "AppOptions".
+    std::string line;
+    for (int i = 0; i < 8 && std::getline(in, line, '\r'); ++i) {
+        if (!line.empty() && line.front() == '\n')
+            line.erase(0, 1);
+        if (line.starts_with("AppName="))
+            return line.size() == 8 || line.substr(8) == kDataFileAppName;
+    }
+    return !in.bad();
+}
+
+void ShowNotADataFile(const std::string& file)
+{
+    (void)showError(translated("Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                               "ffnet werden:") +
+                    "\r" + file);
 }

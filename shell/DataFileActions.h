@@ -80,3 +80,11 @@ bool RestartWithDataPath(std::string_view path);
 // instance. The stored "DataPath" stays: a file that is not its folder's own data file is opened for this run.
 // False for an empty name or when the program cannot be started.
 bool RestartWithDataFile(std::string_view file);
+
+// A file the program can open as a client's database: a data file it writes (".cvd", ".cvdX", any name) that is no
+// other application's database (the locksmith's lies in the data folder too) and no month snapshot of a client's
+// time travel (its folder "TimeTravel" or "TimeTravel-<short name>"), which only the time-travel instance opens
+// read-only. Any other file would be taken for a client and written over by the first save.
+bool IsOpenableDataFile(const std::string& file);
+// Says that the file cannot be opened as a database, naming it.
+void ShowNotADataFile(const std::string& file);

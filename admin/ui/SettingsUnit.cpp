@@ -412,6 +412,6 @@ void InstallSettingsFrame()
     // Every data file the program writes is offered: a client's, a sandbox's, an export under the name it was given.
     dataFilePicker() = [] {
         std::string file;
-        return SelectDataFileDialog(file, true) ? file : std::string();
+        return SelectDataFileDialog(file) ? file : std::string();
     };
 }

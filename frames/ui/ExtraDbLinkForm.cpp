@@ -111,7 +111,7 @@ void TExtraDbLinkForm::PathEdChange()
 void TExtraDbLinkForm::ChooseBtnClick()
 {
     std::string fileName = trimmedPath(PathEd);
-    if (SelectDataFileDialog(fileName, false))
+    if (SelectDataFileDialog(fileName))
         PathEd->setText(QString::fromStdString(fileName));
 }
 
@@ -124,8 +124,9 @@ void TExtraDbLinkForm::RemoveBtnClick()
 void TExtraDbLinkForm::OkBtnClick()
 {
     const std::string path = trimmedPath(PathEd);
-    // A path that is neither a file nor a folder keeps the window open; nothing is stored or started.
-    if (!StartOtherDatabase(path) && OtherDbTargetOf(path) == TOtherDbTarget::None)
+    // A path that is neither a folder nor a file the program can open keeps the window open; nothing is stored or
+    // started.
+    if (!StartOtherDatabase(path) && !OtherDbCanStart(path))
         return;
     accept();
 }

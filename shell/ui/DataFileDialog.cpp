@@ -9,12 +9,10 @@
 
 #include <memory>
 
-bool SelectDataFileDialog(std::string& fileName, bool anyName)
+bool SelectDataFileDialog(std::string& fileName)
 {
     fileName.clear();
-    const std::string name = anyName ? "*" : "Data";
-    const QString filter =
-        QString::fromStdString(lngTranslated("Clavora Datenbank") + " (" + name + ".cvd " + name + ".cvdX)");
+    const QString filter = QString::fromStdString(lngTranslated("Clavora Datenbank") + " (*.cvd *.cvdX)");
     auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(lngTranslated("Datenbank öffnen")));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);

@@ -112,8 +112,10 @@ int TGridModel::columnCount(const QModelIndex& parent) const
 QVariant TGridModel::data(const QModelIndex& index, int role) const
 {
     const TGridCells& cells = m_grid->cells();
+    // A cell may hold the lines of a memo (an export writes them as they are); the grid shows them on one line.
     if (role == Qt::DisplayRole)
-        return QString::fromStdString(cells.cell(index.column(), index.row()));
+        return QString::fromStdString(cells.cell(index.column(), index.row()))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (role == Qt::BackgroundRole && (index.row() < cells.fixedRows() || index.column() < cells.fixedCols()))
         return m_grid->palette().color(QPalette::Button);
     if (role == Qt::ToolTipRole && m_grid->cellHint) {
@@ -442,7 +444,11 @@ void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth, const T
             if (known == widths.end()) {
                 if (widths.size() >= kWidthsKept)
                     widths.clear();
-                known = widths.emplace(c.text, metrics.horizontalAdvance(QString::fromStdString(c.text))).first;
+                // Measured as drawn: a memo's lines on one line.
+                known = widths
+                            .emplace(c.text, metrics.horizontalAdvance(QString::fromStdString(c.text).replace(
+                                                 QLatin1Char('\n'), QLatin1Char(' '))))
+                            .first;
             }
             int& width = widest[static_cast<std::size_t>(c.col)];
             if (known->second > width && (width = known->second) >= maxWidth)

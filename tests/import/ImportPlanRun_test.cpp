@@ -9,12 +9,14 @@
 #include "foundation/LngUnit.h"
 #include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
+#include "foundation/StringList.h"
 #include "foundation/WaitPanelUnit.h"
 #include "import/ImportTexts.h"
 #include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
 #include "store/RecordLookups.h"
 #include "store/SaveSteps.h"
+#include "tables/ExcelUnit.h"
 #include "support/JournaledSaves.h"
 #include "support/TestPaths.h"
 #include "support/PumpHook.h"
@@ -717,5 +719,50 @@ TEST_F(PlanImportOtherStation, WriteAccessHeldElsewhereRefusesTheRun)
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(station->send("end"), "end");
 }
+
+} // namespace
+
+namespace
+{
+
+// A line break typed in a cell (Alt+Enter: LF; CR LF and CR from other programs; an ods paragraph) starts a new line
+// of the remark's memo and is a blank in a one-line field such as the door's name, whether the sheet comes from a
+// file of any kind or straight from its rows. A second run adds no line twice.
+class PlanImportLineBreaks : public PlanImportTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(PlanImportLineBreaks, EachBreakOfARemarkCellIsAMemoLineAndABlankElsewhere)
+{
+    const Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Bemerkung zur Tür"},
+                    {"1", "Büro\r\nNord", "101", "30", "Zeile 1\r\nZeile 2\nZeile 3\rZeile 4"},
+                    {"2", "Lager\nSüd", "102", "30", "nur eine Zeile"}};
+    const std::string extension = GetParam();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (extension.empty()) {
+            sheet.SetSheetRows(rows);
+        } else {
+            const std::string file = folder() + "/plan." + extension;
+            ASSERT_TRUE(saveSheetRows(rows, file, kSheetFormatByName));
+            ASSERT_TRUE(sheet.LoadSheetFile(file));
+        }
+        sheet.AnalyseLoadedSheet();
+        ASSERT_EQ(RunPlanImport(sheet, {}), TPlanImportOutcome::Imported);
+    }
+    EXPECT_EQ(names(kKindDoor), (std::vector<std::string>{"Büro Nord", "Lager Süd"}));
+    TStringList memo;
+    memo.setCommaText(field(kKindDoor, "Büro Nord", "r"));
+    ASSERT_EQ(memo.count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(memo[i], "Zeile " + std::to_string(i + 1));
+    memo.setCommaText(field(kKindDoor, "Lager Süd", "r"));
+    ASSERT_EQ(memo.count(), 1);
+    EXPECT_EQ(memo[0], "nur eine Zeile");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfSheet, PlanImportLineBreaks, testing::Values("", "xlsx", "ods", "csv"),
+                         [](const auto& info) {
+                             return info.param[0] ? std::string(info.param) : std::string("rows");
+                         });
 
 } // namespace

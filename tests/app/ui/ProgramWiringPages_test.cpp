@@ -6,6 +6,8 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/StockUnit.h"
+#include "shell/ui/GridExportDialog.h"
+#include "tables/ExcelUnit.h"
 #include "tables/GridCells.h"
 #include "tables/ui/StringGrid.h"
 
@@ -461,6 +463,62 @@ TEST_F(ProgramWiringTest, TheCylindersLockLabelsPresetTheStockOverview)
         }
         FreeKeyBoxForm();
     });
+}
+
+// The stock overview's Export writes a key's remark of several lines into one cell with its line breaks: xlsx, ods
+// and csv read back give the same lines, while the overview's grid shows the remark on one line.
+TEST_F(ProgramWiringTest, TheStockOverviewExportKeepsTheLinesOfARemark)
+{
+    const TDesktopServices savedDesktop = desktopServices();
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        desktopServices().exploreSelectFile = [](const std::string&) { return true; };
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const std::int32_t key = MainDB->newNamedRecord(kKindKey, "Z 100", {});
+        MainDB->setField(key, "cnt", "1");
+        MainDB->setField(key, "total", "1");
+        MainDB->setField(key, "r", "\"Zeile 1\",\"Zeile 2, mit Komma\",,\"Zeile 4\"");
+        const std::string lines = "Zeile 1\nZeile 2, mit Komma\n\nZeile 4";
+        for (const char* extension : {"xlsx", "ods", "csv"}) {
+            SCOPED_TRACE(extension);
+            const std::string file = base + "stock." + extension;
+            setExportFileChooser([file](const std::string&) { return file; });
+            std::string shown;
+            QTimer::singleShot(0, [&] {
+                TKeyBoxForm* box = keyBoxForm();
+                const TGridCells& cells = box->Grid->cells();
+                for (int row = 1; row < cells.rowCount(); ++row)
+                    for (int col = 0; col < cells.colCount(); ++col)
+                        if (cells.object(0, row) == key && cells.cell(col, row).find("Zeile 1") != std::string::npos)
+                            shown =
+                                box->Grid->model()->data(box->Grid->model()->index(row, col)).toString().toStdString();
+                box->ExportBtn->click();
+                box->done(2);
+            });
+            // The item as the user reaches it: its menu opened first, which sets the items' states.
+            QAction* action = form.menus()->item("KeyBox1");
+            ASSERT_NE(action, nullptr);
+            for (QObject* owner : action->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(owner))
+                    emit menu->aboutToShow();
+            action->trigger();
+            setExportFileChooser({});
+            EXPECT_EQ(shown, " Zeile 1 Zeile 2, mit Komma  Zeile 4") << "the grid shows one line";
+
+            TReadExcel reader;
+            ASSERT_TRUE(reader.OpenFile(file));
+            TGridCells read(1, 1, 0, 0);
+            ASSERT_TRUE(reader.CopyToGrid(&read, 0, 0, false, TReadExcel::TLineBreaks::Kept));
+            std::vector<std::string> remarks;
+            for (int row = 0; row < read.rowCount(); ++row)
+                for (int col = 0; col < read.colCount(); ++col)
+                    if (read.cell(col, row).find("Zeile 1") != std::string::npos)
+                        remarks.push_back(read.cell(col, row));
+            EXPECT_EQ(remarks, std::vector<std::string>{lines});
+        }
+        FreeKeyBoxForm();
+    });
+    desktopServices() = savedDesktop;
 }
 
 // The doors page is the real view: a door made through its widgets is stored and listed.

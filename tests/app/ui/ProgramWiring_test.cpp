@@ -10,6 +10,8 @@
 #include "foundation/ui/LngCaptions.h"
 #include "admin/SettingsUnit.h"
 #include "frames/OtherDBUnit.h"
+#include "shell/ui/ModalHelpers.h"
+#include "frames/ui/ExtraDbLinkForm.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
 #include "store/AccessProtectUnit.h"
@@ -26,6 +28,7 @@
 #include "tables/GridCells.h"
 #include "tables/GridExport.h"
 
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -1225,6 +1228,71 @@ TEST_F(ProgramWiringTest, ThePageAreaFollowsTheTabsAfterTheWindowCommands)
             followsTheTabs(when + ", resized");
         }
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+
+// "Link to another database" offers in its Choose dialog the files Select database offers (the one dialog of both),
+// and its OK refuses, with Select database's sentence, a file that cannot be opened as a database: a text file or a
+// month snapshot of a client's time travel. The window stays open and no instance is started.
+TEST_F(ProgramWiringTest, TheLinkToAnotherDatabaseOffersAndRefusesTheFilesSelectDatabaseDoes)
+{
+    const std::string header = "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n";
+    fs::create_directories(base + "TimeTravel-nord");
+    testsupport::writeFileBytes(base + "TimeTravel-nord/2026-11.cvd", header);
+    testsupport::writeFileBytes(base + "notes.txt", "Telefon 123\r\n");
+    RecordingLauncher launcher;
+    runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const std::int32_t person = MainDB->newNamedRecord(kKindPerson, "Zander, Anna", {});
+        RefreshAllViews(false);
+        ASSERT_TRUE(ShowItemInItsPage(person, true));
+        // The filters of the next data file dialog, which is then cancelled.
+        const auto filtersOfNextDialog = [](QStringList& filters) {
+            QTimer::singleShot(0, [&filters] {
+                auto* dialog = qobject_cast<QFileDialog*>(trackedModalForm());
+                ASSERT_NE(dialog, nullptr);
+                filters = dialog->nameFilters();
+                dialog->reject();
+            });
+        };
+        QStringList linkFilters;
+        std::vector<std::string> refusals;
+        bool stayedOpen = true;
+        QTimer::singleShot(0, [&] {
+            TExtraDbLinkForm* link = extraDbLinkForm();
+            filtersOfNextDialog(linkFilters);
+            link->ChooseBtn->click();
+            for (const char* file : {"TimeTravel-nord/2026-11.cvd", "notes.txt"}) {
+                const std::size_t shown = errors().size();
+                link->PathEd->setText(QString::fromStdString(base + file));
+                link->OkBtn->click();
+                stayedOpen = stayedOpen && link->isVisible();
+                if (errors().size() == shown + 1)
+                    refusals.push_back(errors().back());
+            }
+            link->reject();
+        });
+        QAction* action = form.menus()->item("LinkToExtraDB1");
+        ASSERT_NE(action, nullptr);
+        for (QObject* owner : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                emit menu->aboutToShow();
+        action->trigger();
+
+        QStringList selectFilters;
+        filtersOfNextDialog(selectFilters);
+        ASSERT_TRUE(dataFilePicker());
+        EXPECT_EQ(dataFilePicker()(), "");
+
+        EXPECT_EQ(linkFilters.join('|').toStdString(), "Clavora Datenbank (*.cvd *.cvdX)");
+        EXPECT_EQ(linkFilters, selectFilters);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(refusals, (std::vector<std::string>{"Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                                      "ffnet werden:\r" +
+                                                          base + "TimeTravel-nord/2026-11.cvd",
+                                                      "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                                      "ffnet werden:\r" +
+                                                          base + "notes.txt"}));
+        EXPECT_TRUE(launcher.requests.empty());
     });
 }
 

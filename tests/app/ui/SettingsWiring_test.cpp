@@ -196,7 +196,8 @@ TEST_F(SettingsWiringTest, ChoosingAnotherDataFolderRestartsTheProgramOnIt)
 
 // "Datenbank auswählen ..." offers every data file the program writes and the program restarts on the file chosen,
 // never on another one of its folder: the export's "Data-Export.cvdX" beside the live "Data.cvd" opens the export,
-// not the live client. A file that is no database of this program is refused with a sentence.
+// not the live client. A file that is no database of this program, or a month snapshot of the time travel, is refused
+// with a sentence.
 TEST_F(SettingsWiringTest, TheFileChosenIsTheFileOpened)
 {
     const std::string header = std::string("\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
@@ -212,6 +213,9 @@ TEST_F(SettingsWiringTest, TheFileChosenIsTheFileOpened)
         {"other/Kunde.cvd", header, "DataFile="},
         {"other/notes.txt", "Telefon 123\r\n", ""},
         {"other/Locksmith.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=ClavoraLocksmith\r\n", ""},
+        // A month snapshot of a client's time travel: opened as a client it would be written into.
+        {"data/TimeTravel/2026-11.cvd", header, ""},
+        {"data/TimeTravel-nord/2026-12.cvd", header, ""},
     };
     write("data/Data.cvd", header);
     for (const auto& c : cases) {

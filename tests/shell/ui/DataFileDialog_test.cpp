@@ -37,12 +37,12 @@ TEST(DataFileDialog, StartsAtTheOpenFileAndAnswersTheChoice)
         QMetaObject::invokeMethod(dialog, "accept");
     });
     std::string chosen;
-    EXPECT_TRUE(SelectDataFileDialog(chosen, false));
+    EXPECT_TRUE(SelectDataFileDialog(chosen));
     EXPECT_EQ(chosen, db.fileName());
     EXPECT_EQ(title.toStdString(), "Datenbank \xC3\xB6"
                                    "ffnen");
     ASSERT_EQ(filters.size(), 1);
-    EXPECT_EQ(filters[0].toStdString(), "Clavora Datenbank (Data.cvd Data.cvdX)");
+    EXPECT_EQ(filters[0].toStdString(), "Clavora Datenbank (*.cvd *.cvdX)");
     EXPECT_EQ(folder.toStdString(), QDir(QString::fromStdString(dir.path().string())).absolutePath().toStdString());
 
     QTimer::singleShot(0, [] {
@@ -52,7 +52,7 @@ TEST(DataFileDialog, StartsAtTheOpenFileAndAnswersTheChoice)
         dialog->reject();
     });
     chosen = "old";
-    EXPECT_FALSE(SelectDataFileDialog(chosen, true));
+    EXPECT_FALSE(SelectDataFileDialog(chosen));
     EXPECT_TRUE(chosen.empty());
 
     setMainDatabase(nullptr);
