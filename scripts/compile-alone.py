@@ -32,7 +32,8 @@ for entry in json.load(open(db_path)):
     if not (unit.endswith('.cxx') and '/Unity/' in unit and os.path.exists(unit)):
         continue
     args = entry.get('arguments') or shlex.split(entry['command'])
-    for src in re.findall(r'#include\s+"([^"]+\.cpp)"', open(unit, errors='replace').read()):
+    # The batch's first source comes before anything of its mates: the build has compiled it alone already.
+    for src in re.findall(r'#include\s+"([^"]+\.cpp)"', open(unit, errors='replace').read())[1:]:
         batch_of[os.path.realpath(src)] = (args, entry['directory'], unit)
 
 

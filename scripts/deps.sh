@@ -11,7 +11,7 @@ packages=(
     libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev libxcb1-dev
     libreoffice-writer-nogui libreoffice-calc-nogui
     fonts-dejavu-core fonts-liberation2
-    clang-format
+    clang-format lld
 )
 
 # One query for all packages keeps the check quick (it runs before every build and start).

@@ -398,10 +398,12 @@ TEST(MakeJpegFile, ARefusedMetafileLeavesItsReasonInTheErrorLog)
     };
     const std::string savedLog = ErrorLogFile;
     ErrorLogFile = dir.file("logs/errors.log");
-    setMetafileConverterLimits(tight);
     for (const auto& [converter, reason] : cases) {
         std::filesystem::remove(ErrorLogFile);
         setMetafileConverterProgram(converter);
+        // Only the converter that never ends waits for the short limit; the others keep the program's, so that a
+        // loaded machine does not turn their refusal into a timeout.
+        setMetafileConverterLimits(converter == dir.file("hanging") ? tight : limits);
         std::string told;
         EXPECT_EQ(MakeJpegFile(path, &told), "") << converter;
         EXPECT_EQ(told, reason);

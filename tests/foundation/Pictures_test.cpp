@@ -185,14 +185,18 @@ TEST(Metafile, DamagedFilesGiveAnErrorAndAnEmptyPicture)
     cases.emplace_back("header only", QByteArray::fromStdString(emfHeader()));
     cases.emplace_back("a GIF", QByteArray::fromStdString(kGif1x1));
 
+    // A failed load also drops a picture held before: one loaded once and handed to each case, so that the cases
+    // cost no helper run beyond their own.
+    TMetafile loaded;
+    std::stringstream good(metafile_samples::Emf().toStdString());
+    ASSERT_EQ(loaded.LoadFromStream(good).code, Status::Ok);
     for (const auto& [label, bytes] : cases) {
         const std::string path = dir.file("damaged.emf");
         testsupport::writeFileBytes(path, bytes.toStdString());
         TMetafile metafile;
         ASSERT_EQ(metafile.LoadFromFile(dir.file(kSamples[0].name)).code, Status::FileNotFound);
-        // A failed load also drops a picture loaded before.
-        std::stringstream good(metafile_samples::Emf().toStdString());
-        ASSERT_EQ(metafile.LoadFromStream(good).code, Status::Ok);
+        metafile.Assign(&loaded);
+        ASSERT_FALSE(metafile.GetEmpty());
         const TStatusResult result = metafile.LoadFromFile(path);
         EXPECT_NE(result.code, Status::Ok) << label;
         EXPECT_FALSE(result.message.empty()) << label;
@@ -235,7 +239,7 @@ TEST(Metafile, AConverterThatHangsCrashesOrGrowsCostsOneRefusal)
     };
     const Case cases[] = {
         {"WMF whose bitmap header claims size 0 (libwmf loops)", helper, metafile_samples::WmfWithEmptyBitmapHeader(),
-         "took longer than 2 s", 512, 2000},
+         "took longer than 1 s", 512, 1000},
         {"a converter that crashes", progs + "/foundation_metafile_crash", metafile_samples::Emf(), "crashed"},
         {"a converter that takes memory without end", progs + "/foundation_metafile_greedy", metafile_samples::Emf(),
          "more memory than the helper may take (512 MB)"},

@@ -431,7 +431,8 @@ TEST_F(ConverterTest, HangingConverterIsEndedAtItsTimeBound)
     ::chmod(script.c_str(), 0700);
     TConverterRun run;
     run.program = script;
-    run.timeoutMs = 300;
+    // Long enough for the shell to start and say so on a loaded machine; the sleep below it waits a minute.
+    run.timeoutMs = 1500;
     const TConverterRunResult result = runConverterProgram(run);
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.timedOut);

@@ -180,8 +180,13 @@ bool CommandLines::next()
 
 std::string readFileBytes(const std::string& path)
 {
+    // In blocks: a character at a time costs seconds on the logs of a long run in a build without optimisation.
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 std::map<std::string, std::string> folderFileBytes(const std::filesystem::path& folder)

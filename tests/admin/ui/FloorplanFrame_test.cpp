@@ -464,7 +464,6 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     const TMetafileConverterLimits limits = metafileConverterLimits();
     TMetafileConverterLimits tight = limits;
     tight.timeoutMs = 1500;
-    setMetafileConverterLimits(tight);
     // Headers of pictures too large for the reader to give their size: refused for their size, not as damaged.
     {
         std::string bmp = "BM";
@@ -504,6 +503,9 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
         const std::string said = notOpened + "\r" + dir.file(name) + reason;
         nextFile = dir.file(name);
         const std::size_t before = dialogs.requests().size();
+        // Only the file that never converts waits for the short limit: on a loaded machine the helper's refusal of
+        // a damaged file may take longer than that, and must not turn into a timeout.
+        setMetafileConverterLimits(name == std::string("looping.wmf") ? tight : limits);
         frame->AddPlan1Click();
         ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
         EXPECT_EQ(dialogs.last().text, said) << name;
