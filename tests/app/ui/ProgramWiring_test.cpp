@@ -1228,6 +1228,8 @@ TEST_F(ProgramWiringTest, ThePageAreaFollowsTheTabsAfterTheWindowCommands)
             followsTheTabs(when + ", resized");
         }
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
 
 // "Link to another database" offers in its Choose dialog the files Select database offers (the one dialog of both),
 // and its OK refuses, with Select database's sentence, a file that cannot be opened as a database: a text file or a
