@@ -410,7 +410,8 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     // From the start of the line that holds the offset: an append may have cut a piece before it back since.
     if (from > 0) {
         if (const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-            from = logLineStartAt(fd, from);
+            // A start not read: the whole file is searched (the stream below meets the same fault).
+            from = std::max<std::int64_t>(0, logLineStartAt(fd, from));
             ::close(fd);
         }
     }

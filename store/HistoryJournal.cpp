@@ -3,6 +3,7 @@
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
@@ -228,16 +229,18 @@ std::string changeLogSizeKey(const std::string& month)
     return kChangeLogMark + month;
 }
 
-// Notes the size of every log the group's lines go to that has none noted yet; runs before they are appended.
+// Notes for every log the group's lines go to that has none noted yet where the search for them may start; runs
+// before they are appended. That is the log's size less the piece of a line it may end in: the group's first append
+// cuts that piece back and writes its lines from there, so a size taken with the piece could lie past the first lines.
 void noteLogSizes(TMiniDB& db, TJournalGroup& group)
 {
     IRecordChangeLog* log = db.changeLog();
     for (const THistoryJournalLine& l : group.changes)
         if (log && !group.logSizes.contains(changeLogSizeKey(l.year)))
-            group.logSizes[changeLogSizeKey(l.year)] = log->sizeOf(l.year);
+            group.logSizes[changeLogSizeKey(l.year)] = log->searchStartOf(l.year);
     for (const THistoryJournalLine& l : group.history)
         if (!group.logSizes.contains(l.year))
-            group.logSizes[l.year] = logFileSize(HistoryFileName(l.year));
+            group.logSizes[l.year] = logSearchStart(HistoryFileName(l.year));
 }
 
 // The lines per log file, each file's in their order, the files in the order of their first line.
