@@ -36,27 +36,7 @@ TLogAppendObserver g_appendObserver = nullptr;
 std::function<std::size_t(const std::string&)> g_appendLimit;
 std::function<void()> g_appendStopped;
 bool g_pieceCutRefused = false;
-std::function<bool()> g_readFault;
-
-// Reads count bytes at offset, repeating short reads; false when the file holds fewer or a read failed.
-bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset)
-{
-    std::size_t done = 0;
-    while (done < count) {
-        if (g_readFault && g_readFault()) {
-            errno = EIO;
-            return false;
-        }
-        const ssize_t n =
-            ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+std::function<bool(std::size_t)> g_readFault;
 
 // How a log's first bytes show its form.
 enum class LogForm { Lines, Utf16, Unread };
@@ -312,6 +292,25 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
     return ok;
 }
 
+bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        if (g_readFault && g_readFault(count - done)) {
+            errno = EIO;
+            return false;
+        }
+        const ssize_t n =
+            ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool isLogLinePiece(std::string_view rawLine, bool atFileEnd)
 {
     if (!rawLine.empty() && rawLine.back() == '\r')
@@ -373,7 +372,7 @@ void setLogPieceCutRefusedForTesting(bool refused)
     g_pieceCutRefused = refused;
 }
 
-void setLogReadFaultForTesting(std::function<bool()> fails)
+void setLogReadFaultForTesting(std::function<bool(std::size_t)> fails)
 {
     g_readFault = std::move(fails);
 }

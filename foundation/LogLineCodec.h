@@ -70,9 +70,12 @@ void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fil
                                 std::function<void()> stopped);
 // Tests let the cut of a piece fail, as on a file that takes appends only: the piece is then ended instead.
 void setLogPieceCutRefusedForTesting(bool refused);
-// Tests let reads of a log's bytes by the append and the line search fail (EIO), as on a file share: fails is asked
-// before each read. Empty function: none.
-void setLogReadFaultForTesting(std::function<bool()> fails);
+// Reads count bytes of a log at offset, repeating short reads; false when the file holds fewer or a read fails. The
+// append, the line search and the search for its lines read a log's bytes through it.
+bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset);
+// Tests let these reads fail (EIO), as on a file share: fails is asked before each read with the number of bytes it
+// asks for (a look at a file's ends asks for 1 or 2, a search for more). Empty function: none.
+void setLogReadFaultForTesting(std::function<bool(std::size_t bytes)> fails);
 // Told of every append that reached the disk; tests count the appends (and so the syncs) of a save. nullptr: none.
 using TLogAppendObserver = void (*)(const std::string& fileName);
 void setLogAppendObserver(TLogAppendObserver observer);

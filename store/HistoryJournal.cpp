@@ -256,15 +256,19 @@ std::vector<std::pair<std::string, std::vector<std::string>>> linesByFile(const 
     return byFile;
 }
 
-// The lines the log lacks: found is what it holds past the size noted for the group (the whole log for a group that
-// noted none).
-std::vector<std::string> linesNotFound(const std::vector<std::string>& lines, const std::vector<bool>& found)
+// Keeps of the lines those the log lacks: found is what it holds past the size noted for the group (the whole log
+// for a group that noted none). False, the lines left as they are, when the log could not be searched: a line not
+// known to be there is not written again, or it would stand twice.
+bool keepLinesNotFound(std::vector<std::string>& lines, const std::vector<bool>& found)
 {
+    if (found.size() != lines.size())
+        return false;
     std::vector<std::string> missing;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (i >= found.size() || !found[i])
-            missing.push_back(lines[i]);
-    return missing;
+        if (!found[i])
+            missing.push_back(std::move(lines[i]));
+    lines = std::move(missing);
+    return true;
 }
 
 std::int64_t notedSize(const TJournalGroup& group, const std::string& key)
@@ -283,8 +287,11 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
         return true;
     // One append (and one sync) per month log, however many records the group changed.
     for (auto& [month, lines] : linesByFile(group.changes)) {
-        if (onlyMissing)
-            lines = linesNotFound(lines, log->findLines(month, notedSize(group, changeLogSizeKey(month)), lines));
+        if (onlyMissing &&
+            !keepLinesNotFound(lines, log->findLines(month, notedSize(group, changeLogSizeKey(month)), lines))) {
+            failed = {log->fileNameOf(month), true, 0, false};
+            return false;
+        }
         if (!lines.empty() && !log->appendLinesNow(month, lines)) {
             failed = {log->fileNameOf(month), true, 0, false};
             return false;
@@ -303,10 +310,10 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TKeptLines
     if (!gHistoryLog)
         return false;
     for (auto& [year, lines] : linesByFile(group.history)) {
-        if (onlyMissing) {
-            TLogFile* file = gHistoryLog->findOrAdd(year, true);
-            if (file)
-                lines = linesNotFound(lines, file->findLines(notedSize(group, year), lines));
+        TLogFile* file = onlyMissing ? gHistoryLog->findOrAdd(year, true) : nullptr;
+        if (file && !keepLinesNotFound(lines, file->findLines(notedSize(group, year), lines))) {
+            failed = {HistoryFileName(year), false, 0, false};
+            return false;
         }
         if (lines.empty())
             continue;

@@ -572,7 +572,7 @@ TEST_F(LogFiles, AReadThatFailsNeverCutsALog)
         SCOPED_TRACE(c.name);
         writeFileBytes(file("2024"), c.before);
         int reads = 0;
-        setLogReadFaultForTesting([&reads, &c] { return reads++ >= c.readsBeforeFault; });
+        setLogReadFaultForTesting([&reads, &c](std::size_t) { return reads++ >= c.readsBeforeFault; });
         EXPECT_EQ(appendToLogFile(file("2024"), "new\r\n"), c.appended);
         setLogReadFaultForTesting({});
         EXPECT_EQ(readFileBytes(file("2024")), c.after);
@@ -581,11 +581,14 @@ TEST_F(LogFiles, AReadThatFailsNeverCutsALog)
 
     // The lines of a refused append stay buffered and follow the old ones once the log reads again.
     writeFileBytes(file("2025"), head + "a\r\nz=3F1");
-    setLogReadFaultForTesting([] { return true; });
+    setLogReadFaultForTesting([](std::size_t) { return true; });
     EXPECT_FALSE(list.addLine("2025", "kept", false));
+    // A search that does not read knows nothing: no line is taken as missing.
+    EXPECT_EQ(list.findOrAdd("2025", false)->findLines(0, {"a"}), std::vector<bool>{});
     setLogReadFaultForTesting({});
     list.flushAll(false, false);
     EXPECT_EQ(readFileBytes(file("2025")), head + "a\r\nkept\r\n");
+    EXPECT_EQ(list.findOrAdd("2025", false)->findLines(0, {"a", "kept", "b"}), (std::vector<bool>{true, true, false}));
 }
 
 // Every reader passes over a piece: one an append ended, and one a kill left at the end of the file.

@@ -200,6 +200,31 @@ TEST_P(JournalPieceTest, ASaveAfterALongPieceIsSettledWithoutALineTwice)
 INSTANTIATE_TEST_SUITE_P(PieceLongerThan, JournalPieceTest, ::testing::Values(1, 2, 3),
                          [](const auto& info) { return std::to_string(info.param) + "Lines"; });
 
+// A save killed once its lines were in the logs leaves its journal; the next opening's search for them does not read
+// (a file share's passing fault). A line not known to be there is not written again: the journal stays, and the
+// opening after that finds every line once.
+TEST_F(JournalAppendsTest, ASettleWhoseSearchDoesNotReadWritesNoLineTwice)
+{
+    killedAt(
+        {"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true}, [] {}, [](TSaveStep) {},
+        [this] { return issueToBoth(); });
+    ASSERT_TRUE(fs::exists(journal()));
+
+    // Only the searches fail: a look at a log's ends asks for two bytes at most.
+    setLogReadFaultForTesting([](std::size_t bytes) { return bytes > 2; });
+    reopenClient();
+    EXPECT_FALSE(completeHistoryJournal(db));
+    setLogReadFaultForTesting({});
+    EXPECT_TRUE(fs::exists(journal()));
+    EXPECT_EQ(issueLines(), 2) << "each line once";
+    expectChangeLogAgrees();
+
+    reopenAsNextRun();
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(issueLines(), 2) << "each line once";
+    expectChangeLogAgrees();
+}
+
 // A record saved beside a large month log written before this run, one a reader could not even read (a NUL byte in
 // it): the save appends its line without reading a byte of the log or keeping any of it.
 TEST_F(JournalAppendsTest, ASaveBesideALargeLogNeverReadsIt)
