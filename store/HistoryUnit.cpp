@@ -1,5 +1,7 @@
 #include "store/HistoryUnit.h"
 
+#include "store/CoreLogs.h"
+
 #include "foundation/CommaText.h"
 #include "foundation/DateClock.h"
 #include "foundation/ErrorUnit.h"
@@ -10,11 +12,13 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
 #include "store/HistoryJournal.h"
 #include "store/HistoryPrivate.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/SandboxUnit.h"
+#include "store/SaveOutcome.h"
 #include "store/StoredValue.h"
 #include "store/TextHelpers.h"
 
@@ -146,6 +150,16 @@ void HistoryUnitShutdown()
     if (!gHistoryLog)
         return;
     gHistoryLog->flushAll(true, true);
+    // Lines that neither their log nor the journal took are gone with the process: the error log keeps them as they
+    // would have stood in their file, so that they can be added by hand.
+    if (!gHistoryLog->disabled())
+        for (int i = 0; i < gHistoryLog->count(); ++i) {
+            const TLogFile* file = gHistoryLog->file(i);
+            if (file->bufferedBytes() == 0)
+                continue;
+            for (const std::string& line : file->bufferedLines())
+                LogError("History line not written (lost): " + file->fileName(), line);
+        }
     // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
     setSandboxHistoryBackup({});
     gHistoryLog = nullptr;
@@ -179,17 +193,19 @@ namespace
 constexpr int kTextHistoryLinesKept = 398;
 constexpr int kTextHistoryLinesInMemory = 399;
 
-void tellUnwrittenLines(bool kept, const std::string& fileNames)
+void tellUnwrittenLines(bool kept, const std::vector<std::string>& files)
 {
+    std::string fileNames;
+    for (const std::string& file : files)
+        fileNames += (fileNames.empty() ? "" : "\r") + file;
     std::string text = lngNumberedText1(kept ? kTextHistoryLinesKept : kTextHistoryLinesInMemory, fileNames);
     lngReplacePlaceholder(text, "#13#", "\r");
     logStatus(3, Status::FileWriteError, "HistoryUnit.KeepUnwrittenHistoryLines()",
               kept ? "(kept in the journal)" : "(waiting in memory)", fileNames);
     if (text.empty()) // no language file
         text = errorText(Status::FileWriteError) + "\r" + fileNames;
-    // A failed write may come while this workstation holds the write access: an open box would keep every other
-    // workstation out.
-    showWhenLocksFree([text] { (void)showWarning(text); });
+    // Told with the save outcomes of the user action under way: its box of the same log says it once.
+    tellLinesOfNoChange(text, files);
 }
 
 } // namespace
@@ -211,7 +227,7 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
     };
     std::vector<THistoryJournalLine> lines;
     std::vector<TCounted> files;
-    std::string fileNames;
+    std::vector<std::string> fileNames;
     for (int i = 0; i < gHistoryLog->count(); ++i) {
         TLogFile* file = gHistoryLog->file(i);
         // Tried again first, silently: an unreadable file was named when its line was added.
@@ -221,7 +237,7 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
         files.push_back({file, buffered.size(), file->bufferGeneration()});
         for (std::string& line : buffered)
             lines.push_back({file->key(), std::move(line)});
-        fileNames += (fileNames.empty() ? "" : "\r") + file->fileName();
+        fileNames.push_back(file->fileName());
     }
     if (files.empty())
         return false;

@@ -5,6 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "store/MiniDBUnit.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -64,6 +65,11 @@ struct TActionState {
         bool ofThisChange = false;
     };
     std::vector<TFailure> failures; // per log file, in the order they came
+    struct TNoChange {
+        std::string text;
+        std::vector<std::string> files;
+    };
+    std::vector<TNoChange> linesOfNoChange; // told after the failures, where they do not name the logs already
 };
 
 TActionState gAction;
@@ -127,8 +133,18 @@ TActionSaves::~TActionSaves()
     if (--gAction.nesting > 0)
         return;
     const TSaveAction action = std::exchange(gAction.action, TSaveAction::Change);
-    for (const TActionState::TFailure& failure : std::exchange(gAction.failures, {}))
+    const std::vector<TActionState::TFailure> failures = std::exchange(gAction.failures, {});
+    for (const TActionState::TFailure& failure : failures)
         showKeptLines(failure.kept, failure.ofThisChange, action);
+    std::set<std::string> told;
+    for (const TActionState::TFailure& failure : failures)
+        told.insert(failure.kept.file);
+    for (TActionState::TNoChange& notice : std::exchange(gAction.linesOfNoChange, {})) {
+        const bool named = std::all_of(notice.files.begin(), notice.files.end(),
+                                       [&told](const std::string& file) { return told.contains(file); });
+        if (!named && told.insert(notice.text).second)
+            showWhenLocksFree([text = std::move(notice.text)] { (void)showWarning(text); });
+    }
 }
 
 TSaveOutcome TActionSaves::outcome() const
@@ -164,6 +180,16 @@ void tellKeptLines(const TKeptLines& kept, bool ofThisChange)
         }
     }
     gAction.failures.push_back({kept, ofThisChange});
+}
+
+void tellLinesOfNoChange(const std::string& text, const std::vector<std::string>& files)
+{
+    if (gAction.nesting > 0) {
+        gAction.linesOfNoChange.push_back({text, files});
+        return;
+    }
+    // Shown once the write access is given back: an open box would keep every other workstation out.
+    showWhenLocksFree([text] { (void)showWarning(text); });
 }
 
 void noteToldGroup(const std::string& token)

@@ -4,6 +4,7 @@
 // told once, naming what the user did: the change, the handover, the import or the deletion.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class TMiniDB;
 
@@ -78,6 +79,10 @@ struct TKeptLines {
 // Tells the user of kept lines (ofThisChange: the change just saved owns some; else an earlier change's only): now,
 // or once with the rest of the user action under way.
 void tellKeptLines(const TKeptLines& kept, bool ofThisChange);
+
+// Tells the user of lines of no change (a login's) that their logs (files) did not take: now, or at the end of the user
+// action under way, where the box of that action's own kept lines of the same logs says it already.
+void tellLinesOfNoChange(const std::string& text, const std::vector<std::string>& files);
 
 // The journal groups (by token) this run told the user of: finding them again tells nothing new.
 void noteToldGroup(const std::string& token);

@@ -20,15 +20,18 @@
 #include "shell/ui/UsersView.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
 #include "store/HistoryUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace
@@ -36,6 +39,9 @@ namespace
 
 TClavoraForm* g_mainWindow = nullptr;
 std::function<void()> g_subsystemInstaller;
+// Set by a terminating signal for the rest of the run: nobody is there to answer a box while the desktop ends the
+// program, so every box and question from then on (the closing's, the end's) is logged and answered as closed.
+std::optional<TNobodyAnswers> g_endedBySignal;
 
 // The services of the run that need no window: dialogs, the core and its database, languages, the shell's seams.
 void installProgramServices()
@@ -91,8 +97,9 @@ void tearDownProgram(std::unique_ptr<TClavoraForm>& window)
     g_mainWindow = nullptr;
     window.reset();
     setMainDatabase(nullptr);
-    UnitCV100Shutdown();
+    // Before the core's globals go: lines the history could not write are listed in the error log it names.
     HistoryUnitShutdown();
+    UnitCV100Shutdown();
 }
 
 TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavoraForm>& window)
@@ -109,27 +116,43 @@ TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavor
     return hooks;
 }
 
+// Boxes open when the signal came are left as by Escape: their loops end, and what follows them is answered by
+// nobody.
+void leaveOpenBoxes()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QDialog*>(widget); box && box->isVisible())
+            box->reject();
+}
+
 // A terminating signal closes the program as Exit does, without its questions (nobody is there to answer them): the
 // window's close ends every frame, the destruction keeps lines still in memory beside the data file and closes the
-// databases.
+// databases. A second signal while it ends changes nothing.
 void closeOnSignal(int signal)
 {
     if (signal == 0)
         return;
     logStatus(1, Status::Ok, "Clavora.closeOnSignal()", "signal " + std::to_string(signal));
+    if (g_endedBySignal)
+        return;
+    g_endedBySignal.emplace([](std::string_view text) { LogError(text, ""); });
     setApplicationTerminating(true);
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    leaveOpenBoxes();
     if (g_mainWindow && g_mainWindow->isVisible())
         g_mainWindow->close();
     QCoreApplication::quit(); // also when no window is shown, and out of every nested loop
 }
 
-// The signals take their default action again once the program's run is over (tests run it many times).
+// The signals take their default action again once the program's run is over (tests run it many times); after a
+// terminating signal they stay caught until the process is gone, so that a second one cannot kill the end midway.
 struct TSignalWatchEnd {
     void operator()(QSocketNotifier* notifier) const
     {
         delete notifier;
-        stopWatchingTerminationSignals();
+        if (!g_endedBySignal)
+            stopWatchingTerminationSignals();
+        g_endedBySignal.reset();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "HistoryJournalTestSupport.h"
 
 #include "support/FileSizeLimit.h"
+#include "store/SaveOutcome.h"
 #include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,28 @@ TEST_F(HistoryJournalTest, TheWarningOfAPlainSaveNamesTheChange)
                                        "\rThe change is saved; the line is added when the client is opened next or "
                                        "at the next change."});
     EXPECT_EQ(reopened()->getField(K3, "r"), "edited");
+}
+
+// A line of no change (a login's) that its year log refuses inside a user action is told with the action's own kept
+// lines of that log, from the one place that tells them: one box, where there were two.
+TEST_F(HistoryJournalTest, ALineOfNoChangeRefusedInsideAnActionIsToldOnceWithItsKeptLines)
+{
+    fs::remove(logFile(2025));
+    fs::create_directory(logFile(2025));
+    {
+        const TActionSaves action(db, TSaveAction::Change, false);
+        EXPECT_FALSE(AddHistoryLineOfNoChange("2025", "a=Login", true));
+        EXPECT_TRUE(issueOne());
+        EXPECT_TRUE(ui.boxes(TMsgDlgType::Warning).empty()) << "told at the action's end";
+    }
+    const std::vector<std::string> told = ui.boxes(TMsgDlgType::Warning);
+    ASSERT_EQ(told.size(), 1u) << told.front();
+    EXPECT_NE(told[0].find(logFile(2025)), std::string::npos) << told[0];
+    EXPECT_TRUE(errors().empty());
+
+    // Outside an action it is told at once, as before.
+    EXPECT_FALSE(AddHistoryLineOfNoChange("2025", "a=Login", true));
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), 2u);
 }
 
 } // namespace

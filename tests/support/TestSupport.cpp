@@ -108,6 +108,26 @@ int LineChild::endBySignal(int signal)
     return reap();
 }
 
+int LineChild::endBySignalWithin(int signal, std::chrono::milliseconds limit, bool repeat)
+{
+    if (m_pid <= 0)
+        return -1;
+    ::kill(m_pid, signal);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill();
+            return -1;
+        }
+        ::usleep(5000);
+        if (repeat)
+            ::kill(m_pid, signal);
+    }
+    m_pid = -1;
+    return status;
+}
+
 int LineChild::reap()
 {
     int status = 0;

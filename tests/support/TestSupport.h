@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the tests: a private temporary folder per test and file helpers.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -65,6 +66,9 @@ public:
     void kill();
     // Sends the signal and waits until the child has ended; its wait status.
     int endBySignal(int signal);
+    // Sends the signal, and again every few milliseconds while the child ends when repeat is set; waits until it has
+    // ended, at most the limit (a child that waits on is killed then: -1).
+    int endBySignalWithin(int signal, std::chrono::milliseconds limit, bool repeat = false);
 
 private:
     int reap();

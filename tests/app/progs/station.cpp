@@ -5,7 +5,10 @@
 //   lock <id>    locks the record as an edit does, under the write access: "lock <locked>"
 //   unlock <id>  "unlock"
 //   quit         ends the program as its window's close does: "bye"
-// The language file is taken as loaded.
+//   warn <text>  shows a warning as the program's own box, which waits for an answer nobody gives: "box" first,
+//                "left" once it is left
+//   ask <text>   the same with the write access's question, "Try again" or Cancel
+// The language file is taken as loaded. "errorlog=<file>" among the switches names the error log.
 #include "app/Subsystems.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
@@ -28,6 +31,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -54,6 +58,8 @@ public:
     }
 };
 
+IDialogHost* g_programsHost = nullptr;
+
 void run(const std::string& line)
 {
     std::istringstream in(line);
@@ -76,6 +82,16 @@ void run(const std::string& line)
     } else if (command == "unlock" && db && in >> id) {
         db->unlockItem(id);
         say("unlock");
+    } else if (command == "warn" || command == "ask") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        const TScopedDialogHost programs(g_programsHost);
+        say("box");
+        if (command == "warn")
+            (void)showWarning(text);
+        else
+            (void)askTryAgain(text);
+        say("left");
     } else if (command == "quit") {
         say("bye");
         QCoreApplication::quit();
@@ -88,17 +104,28 @@ void run(const std::string& line)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> switches(argv + 1, argv + argc);
+    std::vector<std::string> switches;
+    std::string errorLog;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg.starts_with("errorlog="))
+            errorLog = arg.substr(9);
+        else
+            switches.emplace_back(arg);
+    }
     switches.push_back("multistart");
     PgmParams() = TPgmParams(switches);
     InstallSubsystems();
     PrintingHost host;
     int qtArgc = 1;
-    return ClavoraMain(qtArgc, argv, [&host](TMainProgramHooks& hooks) {
+    return ClavoraMain(qtArgc, argv, [&host, &errorLog](TMainProgramHooks& hooks) {
         hooks.ensureLanguageFile = [] { return true; };
-        hooks.createMainWindow = [&host, make = hooks.createMainWindow] {
+        hooks.createMainWindow = [&host, &errorLog, make = hooks.createMainWindow] {
             make();
+            g_programsHost = dialogHost();
             setDialogHost(&host);
+            if (!errorLog.empty())
+                ErrorLogFile = errorLog;
         };
         hooks.runMessageLoop = [loop = hooks.runMessageLoop] {
             QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

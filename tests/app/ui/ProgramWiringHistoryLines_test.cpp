@@ -18,14 +18,18 @@ namespace
 namespace fs = std::filesystem;
 
 // The year log takes no line while closed: in its place a link into a folder that does not exist, so that every
-// append fails as on a file made immutable; the file itself waits aside until opened again.
+// append fails as on a file made immutable, or a folder, which cannot be read either; the file itself waits aside
+// until opened again.
 class TClosedLog
 {
 public:
-    explicit TClosedLog(std::string log) : m_log(std::move(log))
+    explicit TClosedLog(std::string log, bool unreadable = false) : m_log(std::move(log))
     {
         fs::rename(m_log, m_log + ".aside");
-        fs::create_symlink(fs::path(m_log).parent_path() / "gone" / "log", m_log);
+        if (unreadable)
+            fs::create_directory(m_log);
+        else
+            fs::create_symlink(fs::path(m_log).parent_path() / "gone" / "log", m_log);
     }
     ~TClosedLog() { open(); }
     TClosedLog(const TClosedLog&) = delete;
@@ -112,7 +116,8 @@ protected:
 
 struct TFailedLineCase {
     const char* name;
-    bool atLogin; // else a new key on the keys page
+    bool atLogin;    // else a new key on the keys page
+    bool unreadable; // the log cannot be read either
 };
 
 class HistoryLineFailsTest : public HistoryLinesWiringTest, public ::testing::WithParamInterface<TFailedLineCase>
@@ -134,15 +139,16 @@ TEST_P(HistoryLineFailsTest, IsToldKeptOnDiskAndWrittenOnceWhileTheStationWorksO
         if (c.atLogin) {
             menu(form, "Logout1");
             ASSERT_FALSE(shellSession().LoggedIn);
-            closed.emplace(log());
+            closed.emplace(log(), c.unreadable);
             logIn(form);
             ASSERT_TRUE(shellSession().LoggedIn);
         } else {
-            closed.emplace(log());
+            closed.emplace(log(), c.unreadable);
             newKeyOnThePage(form, "KN");
         }
         const std::vector<std::string> told = texts(TMsgDlgType::Warning);
         ASSERT_EQ(told.size(), 1u) << "told when the line failed";
+        EXPECT_TRUE(errors().empty()) << "told once: " << errors().front();
         EXPECT_NE(told[0].find(log()), std::string::npos) << told[0];
         EXPECT_TRUE(fs::exists(journal())) << "kept where a kill leaves it";
         laterWorkGoesOn(form);
@@ -164,7 +170,10 @@ TEST_P(HistoryLineFailsTest, IsToldKeptOnDiskAndWrittenOnceWhileTheStationWorksO
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HistoryLineFailsTest,
-                         ::testing::Values(TFailedLineCase{"AtALogin", true}, TFailedLineCase{"ForANewKey", false}),
+                         ::testing::Values(TFailedLineCase{"AtALogin", true, false},
+                                           TFailedLineCase{"ForANewKey", false, false},
+                                           TFailedLineCase{"AtALoginUnreadable", true, true},
+                                           TFailedLineCase{"ForANewKeyUnreadable", false, true}),
                          [](const ::testing::TestParamInfo<TFailedLineCase>& info) { return info.param.name; });
 
 // A station killed while its login line waits, and this station's own waiting line: the other station's next

@@ -1,6 +1,8 @@
 // A terminating signal (the desktop's logout, a shutdown, a closed terminal) ends the program as its Exit does: a
 // login line that neither its year log nor the journal beside the data file took at the login waits in memory, and
-// the program's end keeps it on disk once they take it, where before the signal ended the program on the spot.
+// the program's end keeps it on disk once they take it, where before the signal ended the program on the spot. Nobody
+// is asked anything on the way out: the program ends within seconds whatever box is open or would open, a line that
+// finds no place is listed in the error log, and a second signal while it ends changes nothing.
 #include "tests/app/ui/ProgramEnv.h"
 
 #include "foundation/LogFilesUnit.h"
@@ -11,6 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include <sys/wait.h>
@@ -20,9 +25,44 @@ namespace
 
 namespace fs = std::filesystem;
 
+using namespace std::chrono_literals;
+
 class TerminatingSignal : public ProgramEnv
 {
 protected:
+    void writeClient()
+    {
+        write("data/Data.cvd", "\x01\r\nLastID=20\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
+                               "i=1,c=12\r\ni=5,c=4\r\n");
+    }
+    std::string yearLog() const { return base + "Log" + yearKey() + ".cvl"; }
+    std::string journal() const { return base + "Data.cvd.wph"; }
+    std::string errorLog() const { return base + "errors.log"; }
+    // A station logged in; where its year log and journal refuse from the login on, its login line waits in memory.
+    std::unique_ptr<testsupport::LineChild> loggedInStation(bool linesRefused)
+    {
+        auto station = std::make_unique<testsupport::LineChild>(
+            std::string(TEST_PROGS_DIR) + "/app_station",
+            std::vector<std::string>{"datapath=" + base, "errorlog=" + errorLog()});
+        EXPECT_TRUE(station->ready());
+        if (linesRefused) {
+            fs::create_directory(yearLog());
+            fs::create_directory(journal());
+        }
+        station->post("login");
+        std::string answer;
+        while (!answer.starts_with("login ") && !(answer = station->readLine()).empty()) {
+        }
+        EXPECT_EQ(answer, "login 1 0");
+        return station;
+    }
+    std::string errorLogText() const
+    {
+        std::ifstream in(errorLog());
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static bool endedAsExitEnds(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
     std::string yearKey() const
     {
         const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
@@ -71,6 +111,49 @@ TEST_F(TerminatingSignal, EndsTheProgramAsExitDoesKeepingTheLinesInMemory)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended as its Exit ends it: " << status;
         EXPECT_EQ(loginLines(), ++kept) << "the login line is on disk";
         EXPECT_FALSE(fs::exists(journal)) << "in its year log";
+    }
+}
+
+// The lines find no place (the year log and the journal refuse) when the desktop ends the program: no warning and no
+// write-access question waits for an answer, and the lost line is listed in the error log.
+TEST_F(TerminatingSignal, EndsWithoutWaitingWhereTheLinesFindNoPlace)
+{
+    writeClient();
+    const auto station = loggedInStation(true);
+    const int status = station->endBySignalWithin(SIGTERM, 60s);
+    EXPECT_TRUE(endedAsExitEnds(status)) << "ended without an answer: " << status;
+    const std::string errors = errorLogText();
+    EXPECT_NE(errors.find("History line not written (lost): " + yearLog()), std::string::npos) << errors;
+}
+
+// A box of the program's own open when the signal comes (a warning, the write access's question) is left, and the
+// end asks nothing after it.
+TEST_F(TerminatingSignal, EndsWhileABoxIsOpen)
+{
+    writeClient();
+    for (const char* box : {"warn A warning", "ask Try again?"}) {
+        SCOPED_TRACE(box);
+        const auto station = loggedInStation(false);
+        station->post(box);
+        EXPECT_EQ(station->readLine(), "box");
+        const int status = station->endBySignalWithin(SIGTERM, 60s);
+        EXPECT_TRUE(endedAsExitEnds(status)) << "ended without an answer: " << status;
+    }
+    EXPECT_TRUE(fs::is_regular_file(yearLog())) << "the login lines are written";
+}
+
+// Signals that keep coming while the program ends (a desktop that sends its SIGTERM twice) change nothing: the end
+// runs to its exit, also where it has lines to keep.
+TEST_F(TerminatingSignal, ASecondSignalWhileItEndsChangesNothing)
+{
+    writeClient();
+    for (const bool linesRefused : {false, true}) {
+        SCOPED_TRACE(linesRefused ? "lines refused" : "lines written");
+        const auto station = loggedInStation(linesRefused);
+        const int status = station->endBySignalWithin(SIGTERM, 60s, true);
+        EXPECT_TRUE(endedAsExitEnds(status)) << "not killed by the second signal: " << status;
+        fs::remove(yearLog());
+        fs::remove(journal());
     }
 }
 
