@@ -393,9 +393,15 @@ bool convertUtf16LogFile(const std::string& fileName)
     const std::string_view rest = std::string_view(bytes).substr(2);
     std::string out;
     std::size_t pos = 0;
+    // The next line end of each kind, searched again only once a line has passed it: a log of one kind would
+    // otherwise be searched to its end for the other kind at every line (a year's log took seconds).
+    std::size_t wide = rest.find(kUtf16LineEnd);
+    std::size_t narrow = rest.find("\r\n");
     while (pos < rest.size()) {
-        const std::size_t wide = rest.find(kUtf16LineEnd, pos);
-        const std::size_t narrow = rest.find("\r\n", pos);
+        if (wide != std::string_view::npos && wide < pos)
+            wide = rest.find(kUtf16LineEnd, pos);
+        if (narrow != std::string_view::npos && narrow < pos)
+            narrow = rest.find("\r\n", pos);
         // The last line of a UTF-16 log usually has no line end; its bytes tell what it is.
         const bool wideTail =
             wide == std::string_view::npos && narrow == std::string_view::npos && looksLikeUtf16LE(rest.substr(pos));
