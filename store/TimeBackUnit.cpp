@@ -383,6 +383,10 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
 {
     if (fileName.empty() || id == 0)
         return true;
+    // A change log of the earlier program (UTF-16) is converted first, as its readers convert it: its record lines
+    // are then enciphered and are purged by what they decipher to.
+    if (fileName.ends_with(".tbl") && fs::exists(fileName) && !convertUtf16LogFile(fileName))
+        return false;
     std::string bytes;
     Status status = loadFileToString(bytes, fileName);
     if (status == Status::FileNotFound)
@@ -400,6 +404,12 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
         if (bodyEnd > start && bytes[bodyEnd - 1] == '\r')
             --bodyEnd;
         std::string_view body(bytes.data() + start, bodyEnd - start);
+        std::string deciphered;
+        if (body.starts_with("z=")) {
+            deciphered = body;
+            decodeLogLine(deciphered);
+            body = deciphered;
+        }
         if (isLineOfRecord(body, marker)) {
             changed = true;
             out.append(bytes, bodyEnd, next - bodyEnd); // keep the line end only

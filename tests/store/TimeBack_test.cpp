@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,6 +320,24 @@ void PrintTo(const OlderChangeLog& c, std::ostream* os)
 
 class OlderChangeLogReplay : public TimeBackTest, public ::testing::WithParamInterface<OlderChangeLog>
 {
+protected:
+    // The lines in the case's form: UTF-16 with its byte-order mark, the last line single-byte where asked.
+    static std::string olderLog(const std::vector<std::string>& lines, const OlderChangeLog& c)
+    {
+        std::string bytes = "\xFF\xFE";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool last = i + 1 == lines.size();
+            if (last && c.singleByteAfter) {
+                bytes += lines[i] + "\r\n";
+                continue;
+            }
+            for (const char ch : lines[i])
+                bytes += {ch, '\0'};
+            if (!last || c.lastLineEnded)
+                bytes += std::string("\r\0\n\0", 4);
+        }
+        return bytes;
+    }
 };
 
 TEST_P(OlderChangeLogReplay, GivesEveryRecordOfIt)
@@ -326,21 +345,9 @@ TEST_P(OlderChangeLogReplay, GivesEveryRecordOfIt)
     const OlderChangeLog& c = GetParam();
     const TDateTime moment = at(2024, 3, 5);
     const std::string stamp = doubleToBase32(moment - 1);
-    const std::vector<std::string> lines = {stamp + ";9;0\ti=9,c=4,n=first", stamp + ";10;0\ti=10,c=4,n=second"};
-    std::string bytes = "\xFF\xFE";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const bool last = i + 1 == lines.size();
-        if (last && c.singleByteAfter) {
-            bytes += lines[i] + "\r\n";
-            continue;
-        }
-        for (const char ch : lines[i])
-            bytes += {ch, '\0'};
-        if (!last || c.lastLineEnded)
-            bytes += std::string("\r\0\n\0", 4);
-    }
     const std::string path = dir.path().string() + "/older.tbl";
-    testsupport::writeFileBytes(path, bytes);
+    testsupport::writeFileBytes(path,
+                                olderLog({stamp + ";9;0\ti=9,c=4,n=first", stamp + ";10;0\ti=10,c=4,n=second"}, c));
     if (c.convertedBefore) {
         ASSERT_TRUE(convertUtf16LogFile(path));
     }
@@ -359,6 +366,31 @@ TEST_P(OlderChangeLogReplay, GivesEveryRecordOfIt)
     EXPECT_EQ(changes.count(), 2);
     ClearChangeEntries(changes);
     past.closeDB();
+}
+
+// A purge finds the record's lines in such a log too: none of them is left to read, the other records' lines stay.
+TEST_P(OlderChangeLogReplay, PurgeLeavesNoneOfTheRecordsLines)
+{
+    const OlderChangeLog& c = GetParam();
+    const std::string stamp = doubleToBase32(at(2024, 3, 5));
+    const std::string path = dir.path().string() + "/older.tbl";
+    testsupport::writeFileBytes(path,
+                                olderLog({stamp + ";9;0\ti=9,c=4,n=Geheim", stamp + ";10;0\ti=10,c=4,n=Offen"}, c));
+    if (c.convertedBefore) {
+        ASSERT_TRUE(convertUtf16LogFile(path));
+    }
+    ASSERT_TRUE(PurgeItemFromFile(path, 9));
+    ASSERT_TRUE(convertUtf16LogFile(path)); // read as its readers read it
+    std::vector<std::string> records;
+    std::istringstream in(testsupport::readFileBytes(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        decodeLogLine(line);
+        if (line.find('\t') != std::string::npos)
+            records.push_back(line.substr(line.find('\t') + 1));
+    }
+    EXPECT_EQ(records, std::vector<std::string>{"i=10,c=4,n=Offen"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OlderChangeLogReplay,
