@@ -287,7 +287,7 @@ protected:
         setLogAppendObserver([](const std::string& fileName) {
             std::error_code ec;
             const auto size = static_cast<long long>(fs::file_size(fileName, ec));
-            if (!ec && size - g_appendStartSize > g_state->largestAppend)
+            if (!ec && fileName == g_appendFile && size - g_appendStartSize > g_state->largestAppend)
                 g_state->largestAppend = size - g_appendStartSize;
             g_state->inAppend = 0;
         });
@@ -333,6 +333,7 @@ protected:
                     std::error_code ec;
                     const auto size = fs::file_size(fileName, ec);
                     g_appendStartSize = ec ? 0 : static_cast<long long>(size);
+                    g_appendFile = fileName;
                     m_state->inAppend = 1;
                     return SIZE_MAX;
                 },
@@ -961,7 +962,8 @@ protected:
     std::optional<TNobodyAnswers> m_nobody; // the child's, once the signal came
     bool m_oneKey = false;
     bool m_longRemarks = false;
-    static inline long long g_appendStartSize = 0;
+    static inline long long g_appendStartSize = 0; // of the file the append in progress writes
+    static inline std::string g_appendFile;
     YesHost m_yes;
     TScopedDialogHost m_host{&m_yes};
     TScopedService<IImportTransfers> m_imports{&importTransfersService()};
