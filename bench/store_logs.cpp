@@ -269,4 +269,34 @@ void BM_StatusLogAfterManySaves(benchmark::State& state)
 }
 BENCHMARK(BM_StatusLogAfterManySaves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// A year log of the earlier program in its UTF-16 form, 20,000 lines of 150 bytes, converted as its first reader or
+// append converts it: range 0 all UTF-16, 1 the second half single-byte lines after the UTF-16 ones.
+void BM_ConvertUtf16YearLog(benchmark::State& state)
+{
+    const std::string line = "a=Trans2;o=i=1234;t=" + std::string(120, 'x') + ";n=Schluessel";
+    std::string bytes = "\xFF\xFE";
+    constexpr int kLines = 20000;
+    for (int i = 0; i < kLines; ++i) {
+        if (state.range(0) == 1 && i >= kLines / 2) {
+            bytes += line + "\r\n";
+            continue;
+        }
+        for (const char c : line)
+            bytes += {c, '\0'};
+        bytes += std::string("\r\0\n\0", 4);
+    }
+    fs::create_directories(g_benchFolder.path() / "older");
+    const std::string path = (g_benchFolder.path() / "older" / "Log2026.cvl").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        state.ResumeTiming();
+        if (!convertUtf16LogFile(path))
+            state.SkipWithError("not converted");
+    }
+    state.counters["MB_in"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["MB_out"] = static_cast<double>(fs::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_ConvertUtf16YearLog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace

@@ -9,7 +9,7 @@
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <string_view>
 #include <unordered_map>
 
@@ -390,52 +390,83 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
         return found;
     LogLock lock;
     if (!lock.held())
-        return found;
-    std::ifstream in(m_fileName, std::ios::binary);
-    if (!in)
-        return found;
+        return {};
+    // A file that is not there holds none of the lines; one that does not read is not known to lack them.
+    int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? found : std::vector<bool>{};
+    const auto unread = [&fd] {
+        ::close(fd);
+        return std::vector<bool>{};
+    };
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0)
+        return unread();
+    std::int64_t size = st.st_size;
     // A legacy file is converted once, as a reader would; its offsets then mean nothing.
     char head[2] = {};
-    if (in.read(head, 2) && head[0] == '\xFF' && head[1] == '\xFE') {
-        in.close();
-        convertUtf16LogFile(m_fileName);
-        in.open(m_fileName, std::ios::binary);
+    if (size >= 2 && !readLogBytesAt(fd, head, 2, 0))
+        return unread();
+    if (size >= 2 && head[0] == '\xFF' && head[1] == '\xFE') {
+        ::close(fd);
+        fd = convertUtf16LogFile(m_fileName) ? ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (fd < 0)
+            return {};
+        if (::fstat(fd, &st) != 0)
+            return unread();
+        size = st.st_size;
         from = 0;
     }
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const std::int64_t size = static_cast<std::int64_t>(in.tellg());
     if (from < 0 || from > size)
         from = 0;
     // From the start of the line that holds the offset: an append may have cut a piece before it back since.
-    if (from > 0) {
-        if (const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-            from = logLineStartAt(fd, from);
-            ::close(fd);
-        }
-    }
-    in.seekg(from);
+    if (from > 0 && (from = logLineStartAt(fd, from)) == kLogLineStartUnread)
+        return unread();
     // Per text the positions not found yet, the first last.
     std::unordered_map<std::string_view, std::vector<std::size_t>> wanted;
     for (std::size_t i = texts.size(); i-- > 0;)
         wanted[texts[i]].push_back(i);
     std::size_t missing = texts.size();
-    std::int64_t read = 0;
-    for (std::string line; missing > 0 && std::getline(in, line);) {
-        read += static_cast<std::int64_t>(line.size()) + 1;
-        if (isLogLinePiece(line, in.eof()))
-            continue;
+    const auto take = [&](std::string line, bool atFileEnd) {
+        if (isLogLinePiece(line, atFileEnd))
+            return;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         decodeLogLine(line);
         const auto at = wanted.find(line);
         if (at == wanted.end() || at->second.empty())
-            continue;
+            return;
         found[at->second.back()] = true;
         at->second.pop_back();
         --missing;
+    };
+    // Read in blocks; a line goes on into the next block.
+    constexpr std::int64_t kBlock = 65536;
+    std::string block;
+    std::string line;
+    std::int64_t pos = from;
+    while (missing > 0 && pos < size) {
+        block.resize(static_cast<std::size_t>(std::min(kBlock, size - pos)));
+        if (!readLogBytesAt(fd, block.data(), block.size(), pos)) {
+            noteBytesRead(m_fileName, pos - from);
+            return unread();
+        }
+        pos += static_cast<std::int64_t>(block.size());
+        std::size_t begin = 0;
+        for (std::size_t lf = block.find('\n'); lf != std::string::npos && missing > 0; lf = block.find('\n', begin)) {
+            line.append(block, begin, lf - begin);
+            take(std::move(line), false);
+            line.clear();
+            begin = lf + 1;
+        }
+        if (missing > 0)
+            line.append(block, begin);
     }
-    noteBytesRead(m_fileName, read);
+    if (missing > 0 && !line.empty())
+        take(std::move(line), true);
+    noteBytesRead(m_fileName, pos - from);
+    ::close(fd);
     return found;
 }
 

@@ -36,31 +36,83 @@ TLogAppendObserver g_appendObserver = nullptr;
 std::function<std::size_t(const std::string&)> g_appendLimit;
 std::function<void()> g_appendStopped;
 bool g_pieceCutRefused = false;
+std::function<bool(std::size_t)> g_readFault;
 
-// Makes the log end in a line end before an append (see appendToLogFile); empty receives whether it holds no byte, so
-// that the append starts it with its head.
-bool endInLineEnd(int fd, const std::string& fileName, bool& empty)
+// How a log's first bytes show its form.
+enum class LogForm { Lines, Utf16, Unread };
+
+LogForm logFormOf(int fd, std::int64_t size)
+{
+    char head[2] = {};
+    if (size < 2)
+        return LogForm::Lines;
+    if (!readLogBytesAt(fd, head, 2, 0))
+        return LogForm::Unread;
+    return head[0] == '\xFF' && head[1] == '\xFE' ? LogForm::Utf16 : LogForm::Lines;
+}
+
+std::int64_t sizeOfOpenFile(int fd)
 {
     struct stat st {
     };
-    if (::fstat(fd, &st) != 0)
+    return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+// Opens the log to append to it, for reading too where this workstation may (how the file ends is looked at first);
+// a missing file is made with its missing folders. -1 when it cannot be opened.
+int openLogForAppend(const std::string& fileName, bool& readable)
+{
+    readable = true;
+    int fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0 && errno == ENOENT) {
+        readable = true;
+        createFolders(extractFilePath(fileName));
+        fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Makes the log end in a line end before an append (see appendToLogFile); empty receives whether it holds no byte, so
+// that the append starts it with its head. It cuts back at most the piece of the one line the file ends in, and only
+// from that line's start; a piece whose start it cannot find (no line end before it, a read that fails) is ended
+// instead. False, with the file untouched, when not even its last byte reads: the append is refused and its lines
+// stay with their owner.
+bool endInLineEnd(int fd, bool readable, const std::string& fileName, bool& empty)
+{
+    const std::int64_t size = sizeOfOpenFile(fd);
+    if (size < 0)
         return false;
-    const std::int64_t size = st.st_size;
     empty = size == 0;
-    char last = 0;
     // A file this workstation may append to but not read (opened for writing only) is taken as it is.
-    if (empty || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n')
+    if (empty || !readable)
+        return true;
+    char last = 0;
+    if (!readLogBytesAt(fd, &last, 1, size - 1)) {
+        logStatus(3, Status::FileReadError, "LogFilesUnit.appendToLogFile()", "end of the log not read", fileName);
+        return false;
+    }
+    if (last == '\n')
         return true;
     if (last == '\r') // the line is whole but for its LF
         return writeAll(fd, "\n") == 1;
-    const std::int64_t cut = logLineStartAt(fd, size);
-    if (!g_pieceCutRefused && ::ftruncate(fd, cut) == 0) {
+    // The file's first line starts at 0; only a lone head byte is known to be a piece of it (a kill inside the append
+    // that made the file). Any other file without a line end is a line of a form this program did not write.
+    const std::int64_t start = logLineStartAt(fd, size);
+    const bool cuttable = start > 0 || (start == 0 && size == 1 && last == kLogFileHead.front());
+    if (cuttable && !g_pieceCutRefused && ::ftruncate(fd, start) == 0) {
         logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
-                  "piece of a line cut back: " + std::to_string(size - cut) + " bytes", fileName);
-        empty = cut == 0;
+                  "piece of a line cut back: " + std::to_string(size - start) + " bytes", fileName);
+        empty = start == 0;
         return true;
     }
-    logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()", "piece of a line ended", fileName);
+    logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
+              start < 0 ? "start of the last line not read, its piece ended" : "piece of a line ended", fileName);
     const std::string end = std::string(1, kLogPieceEnd) + "\r\n";
     return writeAll(fd, end) == end.size();
 }
@@ -204,23 +256,31 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
 {
     if (fileName.empty())
         return false;
-    // Opened for reading too: how the file ends is looked at first.
-    int fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        createFolders(extractFilePath(fileName));
-        fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    }
+    bool readable = true;
+    int fd = openLogForAppend(fileName, readable);
     if (fd < 0)
         return false;
+    // A log of the earlier program (UTF-16) is converted first, as its readers convert it: its lines have no
+    // single-byte line end, and a line appended behind its last one would be glued to it.
+    const LogForm form = readable ? logFormOf(fd, sizeOfOpenFile(fd)) : LogForm::Lines;
+    if (form != LogForm::Lines) {
+        ::close(fd);
+        if (form == LogForm::Unread) {
+            logStatus(3, Status::FileReadError, "LogFilesUnit.appendToLogFile()", "start of the log not read",
+                      fileName);
+            return false;
+        }
+        if (!convertUtf16LogFile(fileName))
+            return false;
+        fd = openLogForAppend(fileName, readable);
+        if (fd < 0)
+            return false;
+    }
     TPieceWriter out(fd);
     if (g_appendLimit)
         out.limitBytes(g_appendLimit(fileName));
     bool empty = false;
-    bool ok = endInLineEnd(fd, fileName, empty);
+    bool ok = endInLineEnd(fd, readable, fileName, empty);
     ok = ok && (!empty || out.add(kLogFileHead));
     ok = ok && fill(out) && out.flush();
     if (!out.ok() && g_appendStopped)
@@ -230,6 +290,25 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
     if (ok && g_appendObserver)
         g_appendObserver(fileName);
     return ok;
+}
+
+bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        if (g_readFault && g_readFault(count - done)) {
+            errno = EIO;
+            return false;
+        }
+        const ssize_t n =
+            ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool isLogLinePiece(std::string_view rawLine, bool atFileEnd)
@@ -247,15 +326,15 @@ std::int64_t logLineStartAt(int fd, std::int64_t offset)
     constexpr std::int64_t kBlock = 65536;
     // Mostly the offset is a line's start already.
     char before[2] = {};
-    if (offset >= 2 && ::pread(fd, before, 2, offset - 2) == 2 && before[0] == '\r' && before[1] == '\n')
+    if (offset >= 2 && readLogBytesAt(fd, before, 2, offset - 2) && before[0] == '\r' && before[1] == '\n')
         return offset;
     std::string block;
     char following = 0; // the first byte of the block read last
     for (std::int64_t end = offset; end > 0;) {
         const std::int64_t start = std::max<std::int64_t>(0, end - kBlock);
         block.resize(static_cast<std::size_t>(end - start));
-        if (::pread(fd, block.data(), block.size(), start) != static_cast<ssize_t>(block.size()))
-            return 0;
+        if (!readLogBytesAt(fd, block.data(), block.size(), start))
+            return kLogLineStartUnread;
         if (following == '\n' && block.back() == '\r')
             return end + 1;
         for (std::size_t i = block.size(); i-- > 1;)
@@ -265,6 +344,20 @@ std::int64_t logLineStartAt(int fd, std::int64_t offset)
         end = start;
     }
     return 0;
+}
+
+std::int64_t logSearchStart(const std::string& fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const std::int64_t size = sizeOfOpenFile(fd);
+    char last = '\n';
+    std::int64_t start = 0;
+    if (size > 0 && logFormOf(fd, size) == LogForm::Lines && readLogBytesAt(fd, &last, 1, size - 1))
+        start = last == '\n' ? size : std::max<std::int64_t>(0, logLineStartAt(fd, size));
+    ::close(fd);
+    return start;
 }
 
 void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fileName)> limit,
@@ -277,6 +370,11 @@ void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fil
 void setLogPieceCutRefusedForTesting(bool refused)
 {
     g_pieceCutRefused = refused;
+}
+
+void setLogReadFaultForTesting(std::function<bool(std::size_t)> fails)
+{
+    g_readFault = std::move(fails);
 }
 
 void setLogAppendObserver(TLogAppendObserver observer)
@@ -295,9 +393,15 @@ bool convertUtf16LogFile(const std::string& fileName)
     const std::string_view rest = std::string_view(bytes).substr(2);
     std::string out;
     std::size_t pos = 0;
+    // The next line end of each kind, searched again only once a line has passed it: a log of one kind would
+    // otherwise be searched to its end for the other kind at every line (a year's log took seconds).
+    std::size_t wide = rest.find(kUtf16LineEnd);
+    std::size_t narrow = rest.find("\r\n");
     while (pos < rest.size()) {
-        const std::size_t wide = rest.find(kUtf16LineEnd, pos);
-        const std::size_t narrow = rest.find("\r\n", pos);
+        if (wide != std::string_view::npos && wide < pos)
+            wide = rest.find(kUtf16LineEnd, pos);
+        if (narrow != std::string_view::npos && narrow < pos)
+            narrow = rest.find("\r\n", pos);
         // The last line of a UTF-16 log usually has no line end; its bytes tell what it is.
         const bool wideTail =
             wide == std::string_view::npos && narrow == std::string_view::npos && looksLikeUtf16LE(rest.substr(pos));

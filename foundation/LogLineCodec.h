@@ -35,12 +35,15 @@ void decodeLogLine(std::string& line);
 
 // Appends the bytes to the file with one open and one sync, written in pieces of bounded size (the callers hold the
 // log lock); a missing or empty file is created (with its missing folders) and gets the head 01 0D 0A first. False
-// for an empty name or an I/O error; true for empty bytes.
+// for an empty name or an I/O error; true for empty bytes. A log in the earlier program's UTF-16 form is converted
+// first (convertUtf16LogFile, keeping the ".bak"); false when it cannot be.
 //
 // A kill inside an earlier append may have left the file ending in a piece of a line. The append first makes the
-// file end in a line end: the piece is cut back (a line of a save is still in the save's journal, which appends it
-// again); a piece that lacks only its LF is a whole line and gets it. Where the file cannot be cut, the piece is
-// ended with kLogPieceEnd and CR LF, and every reader passes over it (isLogLinePiece).
+// file end in a line end: the piece is cut back to the start of its line (a line of a save is still in the save's
+// journal, which appends it again); a piece that lacks only its LF is a whole line and gets it. Nothing before that
+// line's start is ever cut: where the file cannot be cut, or that start is not found (no line end before the piece,
+// a read that fails), the piece is ended with kLogPieceEnd and CR LF, and every reader passes over it
+// (isLogLinePiece). A file whose first or last bytes cannot be read is left alone and the append fails.
 bool appendToLogFile(const std::string& fileName, std::string_view bytes);
 // The same for bytes handed over in pieces: fill writes them into the writer (false: nothing more is written, and
 // the append fails). Still one open and one sync, however many pieces.
@@ -51,9 +54,15 @@ constexpr char kLogPieceEnd = '\x18';
 // A line as read from a log (without CR LF) that is no line: a piece an append ended. atFileEnd: the line is the
 // file's last and no LF follows it, which makes it a piece of an append cut off unless it ends in CR.
 bool isLogLinePiece(std::string_view rawLine, bool atFileEnd = false);
-// Where the line that holds offset starts: just after the last CR LF at or before it (0 when there is none). A reader
-// that starts at an offset taken before an append cut a piece back starts at a line's start all the same.
+// Where the line that holds offset starts: just after the last CR LF at or before it; 0 when there is none (the
+// file's first line), kLogLineStartUnread when a read failed. A reader that starts at an offset taken before an append
+// cut a piece back starts at a line's start all the same.
+constexpr std::int64_t kLogLineStartUnread = -1;
 std::int64_t logLineStartAt(int fd, std::int64_t offset);
+// Where a search for the lines of the file's next append may start: its size less the piece of a line it ends in,
+// which that append cuts back. 0 (the whole file) for a missing file, one in the UTF-16 form (which the append
+// converts) and one that cannot be read.
+std::int64_t logSearchStart(const std::string& fileName);
 // Tests stop an append part way, as a kill would: limit answers, for the file, how many of the append's bytes reach
 // it (SIZE_MAX: all); once they are written, stopped runs (a test's child process ends there) and the append fails.
 // Empty functions: none.
@@ -61,6 +70,12 @@ void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fil
                                 std::function<void()> stopped);
 // Tests let the cut of a piece fail, as on a file that takes appends only: the piece is then ended instead.
 void setLogPieceCutRefusedForTesting(bool refused);
+// Reads count bytes of a log at offset, repeating short reads; false when the file holds fewer or a read fails. The
+// append, the line search and the search for its lines read a log's bytes through it.
+bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset);
+// Tests let these reads fail (EIO), as on a file share: fails is asked before each read with the number of bytes it
+// asks for (a look at a file's ends asks for 1 or 2, a search for more). Empty function: none.
+void setLogReadFaultForTesting(std::function<bool(std::size_t bytes)> fails);
 // Told of every append that reached the disk; tests count the appends (and so the syncs) of a save. nullptr: none.
 using TLogAppendObserver = void (*)(const std::string& fileName);
 void setLogAppendObserver(TLogAppendObserver observer);

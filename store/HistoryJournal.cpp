@@ -3,6 +3,7 @@
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
@@ -228,16 +229,18 @@ std::string changeLogSizeKey(const std::string& month)
     return kChangeLogMark + month;
 }
 
-// Notes the size of every log the group's lines go to that has none noted yet; runs before they are appended.
+// Notes for every log the group's lines go to that has none noted yet where the search for them may start; runs
+// before they are appended. That is the log's size less the piece of a line it may end in: the group's first append
+// cuts that piece back and writes its lines from there, so a size taken with the piece could lie past the first lines.
 void noteLogSizes(TMiniDB& db, TJournalGroup& group)
 {
     IRecordChangeLog* log = db.changeLog();
     for (const THistoryJournalLine& l : group.changes)
         if (log && !group.logSizes.contains(changeLogSizeKey(l.year)))
-            group.logSizes[changeLogSizeKey(l.year)] = log->sizeOf(l.year);
+            group.logSizes[changeLogSizeKey(l.year)] = log->searchStartOf(l.year);
     for (const THistoryJournalLine& l : group.history)
         if (!group.logSizes.contains(l.year))
-            group.logSizes[l.year] = logFileSize(HistoryFileName(l.year));
+            group.logSizes[l.year] = logSearchStart(HistoryFileName(l.year));
 }
 
 // The lines per log file, each file's in their order, the files in the order of their first line.
@@ -253,15 +256,19 @@ std::vector<std::pair<std::string, std::vector<std::string>>> linesByFile(const 
     return byFile;
 }
 
-// The lines the log lacks: found is what it holds past the size noted for the group (the whole log for a group that
-// noted none).
-std::vector<std::string> linesNotFound(const std::vector<std::string>& lines, const std::vector<bool>& found)
+// Keeps of the lines those the log lacks: found is what it holds past the size noted for the group (the whole log
+// for a group that noted none). False, the lines left as they are, when the log could not be searched: a line not
+// known to be there is not written again, or it would stand twice.
+bool keepLinesNotFound(std::vector<std::string>& lines, const std::vector<bool>& found)
 {
+    if (found.size() != lines.size())
+        return false;
     std::vector<std::string> missing;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (i >= found.size() || !found[i])
-            missing.push_back(lines[i]);
-    return missing;
+        if (!found[i])
+            missing.push_back(std::move(lines[i]));
+    lines = std::move(missing);
+    return true;
 }
 
 std::int64_t notedSize(const TJournalGroup& group, const std::string& key)
@@ -280,8 +287,11 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
         return true;
     // One append (and one sync) per month log, however many records the group changed.
     for (auto& [month, lines] : linesByFile(group.changes)) {
-        if (onlyMissing)
-            lines = linesNotFound(lines, log->findLines(month, notedSize(group, changeLogSizeKey(month)), lines));
+        if (onlyMissing &&
+            !keepLinesNotFound(lines, log->findLines(month, notedSize(group, changeLogSizeKey(month)), lines))) {
+            failed = {log->fileNameOf(month), true, 0, false};
+            return false;
+        }
         if (!lines.empty() && !log->appendLinesNow(month, lines)) {
             failed = {log->fileNameOf(month), true, 0, false};
             return false;
@@ -300,10 +310,10 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TKeptLines
     if (!gHistoryLog)
         return false;
     for (auto& [year, lines] : linesByFile(group.history)) {
-        if (onlyMissing) {
-            TLogFile* file = gHistoryLog->findOrAdd(year, true);
-            if (file)
-                lines = linesNotFound(lines, file->findLines(notedSize(group, year), lines));
+        TLogFile* file = onlyMissing ? gHistoryLog->findOrAdd(year, true) : nullptr;
+        if (file && !keepLinesNotFound(lines, file->findLines(notedSize(group, year), lines))) {
+            failed = {HistoryFileName(year), false, 0, false};
+            return false;
         }
         if (lines.empty())
             continue;

@@ -54,6 +54,9 @@ bool findListItem(std::string_view list, std::int32_t partner, std::size_t& begi
 {
     const std::string digits = std::to_string(partner);
     const auto next = [&](std::size_t from) {
+        // An empty list may have no storage at all: memmem must not see its null pointer.
+        if (from >= list.size())
+            return std::string_view::npos;
         const void* hit = ::memmem(list.data() + from, list.size() - from, digits.data(), digits.size());
         return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - list.data()) : std::string_view::npos;
     };

@@ -59,8 +59,8 @@ public:
     virtual void dropLinesOfUpdate() {}
     // Writes the lines to the key's file at once; true when they are on disk.
     virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/) { return false; }
-    // The size of the key's file now (0 when none): lines appended later lie past it.
-    virtual std::int64_t sizeOf(std::string_view /*key*/) { return 0; }
+    // Where a search for lines appended to the key's file from now on may start (logSearchStart; 0 when none).
+    virtual std::int64_t searchStartOf(std::string_view /*key*/) { return 0; }
     // Which of the lines the key's file holds from byte offset from on (TLogFile::findLines).
     virtual std::vector<bool> findLines(std::string_view /*key*/, std::int64_t /*from*/,
                                         const std::vector<std::string>& lines)

@@ -237,6 +237,10 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
 {
     // Heard every so many lines: often enough for a wait panel to move, rarely enough to cost nothing.
     constexpr int kLinesPerProgress = 64;
+    // A change log of the earlier program (UTF-16) is converted first, as every log reader converts it; its lines are
+    // then enciphered and it has no head.
+    if (!convertUtf16LogFile(path))
+        return false;
     std::vector<char> buffer(64512);
     std::ifstream in;
     in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -267,10 +271,13 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
             line.pop_back();
         if (first) {
             first = false;
-            continue;
+            if (line.empty() || line == "\x01")
+                continue; // the head
         }
         if (piece)
             continue;
+        if (line.starts_with("z="))
+            decodeLogLine(line); // a line of a converted log
         const std::size_t tab = line.find('\t');
         std::string_view head = std::string_view(line).substr(0, tab);
         std::string_view recordLine =
@@ -376,6 +383,10 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
 {
     if (fileName.empty() || id == 0)
         return true;
+    // A change log of the earlier program (UTF-16) is converted first, as its readers convert it: its record lines
+    // are then enciphered and are purged by what they decipher to.
+    if (fileName.ends_with(".tbl") && fs::exists(fileName) && !convertUtf16LogFile(fileName))
+        return false;
     std::string bytes;
     Status status = loadFileToString(bytes, fileName);
     if (status == Status::FileNotFound)
@@ -393,6 +404,12 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
         if (bodyEnd > start && bytes[bodyEnd - 1] == '\r')
             --bodyEnd;
         std::string_view body(bytes.data() + start, bodyEnd - start);
+        std::string deciphered;
+        if (body.starts_with("z=")) {
+            deciphered = body;
+            decodeLogLine(deciphered);
+            body = deciphered;
+        }
         if (isLineOfRecord(body, marker)) {
             changed = true;
             out.append(bytes, bodyEnd, next - bodyEnd); // keep the line end only

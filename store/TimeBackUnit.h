@@ -3,6 +3,7 @@
 // any past state from them.
 #include "foundation/DateClock.h"
 #include "foundation/LogFilesUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "store/MiniDBUnit.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     std::vector<TUnwrittenChangeLine> takeUnwrittenLines() override;
     void dropLinesOfUpdate() override;
     bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines) override;
-    std::int64_t sizeOf(std::string_view key) override { return logFileSize(buildFileName(key)); }
+    std::int64_t searchStartOf(std::string_view key) override { return logSearchStart(buildFileName(key)); }
     std::vector<bool> findLines(std::string_view key, std::int64_t from,
                                 const std::vector<std::string>& lines) override;
     std::string fileNameOf(std::string_view key) const override { return buildFileName(key); }

@@ -490,15 +490,105 @@ TEST_F(LogFiles, AnAppendFirstEndsTheLogInALineEnd)
         {"a torn head", "\x01", false, head + "new\r\n"},
         {"a file made but not written", "", false, head + "new\r\n"},
         {"a piece that cannot be cut is ended", head + "a\r\nz=3F1", true, head + "a\r\nz=3F1\x18\r\nnew\r\n"},
+        // No line end before the piece: where its line starts is not known, and nothing is cut.
+        {"a log of one unended line", "a=Login,u=x", false, "a=Login,u=x\x18\r\nnew\r\n"},
+        {"a log of one long unended line", std::string(70000, 'x'), false, std::string(70000, 'x') + "\x18\r\nnew\r\n"},
+        {"a log of one line without its LF", "a=Login\r", false, "a=Login\r\nnew\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFileBytes(file("2024"), c.before);
+        // A search for the append's lines from where it was noted to start finds them.
+        const std::int64_t searchStart = logSearchStart(file("2024"));
         setLogPieceCutRefusedForTesting(c.cutRefused);
         EXPECT_TRUE(appendToLogFile(file("2024"), "new\r\n"));
         setLogPieceCutRefusedForTesting(false);
         EXPECT_EQ(readFileBytes(file("2024")), c.after);
+        EXPECT_EQ(list.findOrAdd("2024", true)->findLines(searchStart, {"new"}), std::vector<bool>{true});
     }
+}
+
+// A client of the earlier program keeps its logs in UTF-16 with a byte-order mark, in which no single-byte line end
+// stands. Its first append converts the log as a reader does (keeping the ".bak") and then appends: every old line
+// stays and the new one follows.
+TEST_F(LogFiles, AnAppendToALogInTheOlderFormKeepsEveryLine)
+{
+    const std::string bom("\xFF\xFE", 2);
+    const std::u16string l1 = u"a=Login,u=H\u00e4ndler", l2 = u"a=New,o=c=4;i=7", l3 = u"a=Del,o=c=4;i=8";
+    std::string later;
+    encodeLogLine(later, "a=Login,u=later", true);
+    const std::vector<std::string> old = {"a=Login,u=H\xC3\xA4ndler", "a=New,o=c=4;i=7", "a=Del,o=c=4;i=8"};
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"last line ended", bom + unitsToUtf16LEBytes(l1 + u"\r\n" + l2 + u"\r\n" + l3 + u"\r\n"), old},
+        {"last line not ended", bom + unitsToUtf16LEBytes(l1 + u"\r\n" + l2 + u"\r\n" + l3), old},
+        {"single-byte lines after the UTF-16 ones",
+         bom + unitsToUtf16LEBytes(l1 + u"\r\n" + l2 + u"\r\n") + later + "\r\na=Note\r\n",
+         {old[0], old[1], "a=Login,u=later", "a=Note"}},
+        {"one unended line", bom + unitsToUtf16LEBytes(l1), {old[0]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file("2026") + ".bak");
+        writeFileBytes(file("2026"), c.bytes);
+        TLogFilesList writer;
+        writer.setLocation(folder(), "Log", ".cvl", false);
+        EXPECT_TRUE(writer.addLine("2026", "a=Login,u=U", true));
+
+        EXPECT_EQ(readFileBytes(file("2026") + ".bak"), c.bytes);
+        std::vector<std::string> expected = c.lines;
+        expected.push_back("a=Login,u=U");
+        TLogFilesList reader;
+        reader.setLocation(folder(), "Log", ".cvl", false);
+        EXPECT_EQ(linesOf(*reader.getLines("2026")), expected);
+    }
+}
+
+// A read that fails (a file share's passing fault) never costs a line: where not even the log's first or last bytes
+// read, the append is refused and the file left as it is, its lines kept for the next; where only the start of the
+// piece it ends in does not read, the piece is ended.
+TEST_F(LogFiles, AReadThatFailsNeverCutsALog)
+{
+    const std::string head = "\x01\r\n";
+    const std::string utf16 = std::string("\xFF\xFE", 2) + unitsToUtf16LEBytes(u"a=Login\r\na=Note");
+    const std::string longPiece = head + "a\r\n" + std::string(200000, 'x');
+    const struct {
+        const char* name;
+        std::string before;
+        int readsBeforeFault;
+        bool appended;
+        std::string after;
+    } cases[] = {
+        {"the log's start", head + "a\r\nz=3F1", 0, false, head + "a\r\nz=3F1"},
+        {"the log's end", head + "a\r\nz=3F1", 1, false, head + "a\r\nz=3F1"},
+        {"the start of the piece", head + "a\r\nz=3F1", 2, true, head + "a\r\nz=3F1\x18\r\nnew\r\n"},
+        {"a block before the piece", longPiece, 4, true, longPiece + "\x18\r\nnew\r\n"},
+        {"a log in the older form", utf16, 0, false, utf16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(file("2024"), c.before);
+        int reads = 0;
+        setLogReadFaultForTesting([&reads, &c](std::size_t) { return reads++ >= c.readsBeforeFault; });
+        EXPECT_EQ(appendToLogFile(file("2024"), "new\r\n"), c.appended);
+        setLogReadFaultForTesting({});
+        EXPECT_EQ(readFileBytes(file("2024")), c.after);
+        EXPECT_FALSE(std::filesystem::exists(file("2024") + ".bak"));
+    }
+
+    // The lines of a refused append stay buffered and follow the old ones once the log reads again.
+    writeFileBytes(file("2025"), head + "a\r\nz=3F1");
+    setLogReadFaultForTesting([](std::size_t) { return true; });
+    EXPECT_FALSE(list.addLine("2025", "kept", false));
+    // A search that does not read knows nothing: no line is taken as missing.
+    EXPECT_EQ(list.findOrAdd("2025", false)->findLines(0, {"a"}), std::vector<bool>{});
+    setLogReadFaultForTesting({});
+    list.flushAll(false, false);
+    EXPECT_EQ(readFileBytes(file("2025")), head + "a\r\nkept\r\n");
+    EXPECT_EQ(list.findOrAdd("2025", false)->findLines(0, {"a", "kept", "b"}), (std::vector<bool>{true, true, false}));
 }
 
 // Every reader passes over a piece: one an append ended, and one a kill left at the end of the file.

@@ -3,6 +3,7 @@
 // log, the next run of the workstation, a check that the change log replays to the data file, and a child process
 // killed at a save step.
 #include "StationTestSupport.h"
+#include "support/TestSupport.h"
 #include "TransferFixture.h"
 
 #include "foundation/LogLineCodec.h"
@@ -134,12 +135,21 @@ protected:
         std::map<std::string, std::string> replayed = recordsIn(snapshot);
         ASSERT_FALSE(replayed.empty());
         std::vector<std::string> lines;
-        std::ifstream in(logPath, std::ios::binary);
+        // A log in the earlier program's UTF-16 form is read as the replay reads it: converted (a copy here).
+        std::string readPath = logPath;
+        if (testsupport::readFileBytes(logPath).starts_with("\xFF\xFE")) {
+            readPath = folder() + "older-change-log.read";
+            fs::copy_file(logPath, readPath, fs::copy_options::overwrite_existing);
+            ASSERT_TRUE(convertUtf16LogFile(readPath));
+        }
+        std::ifstream in(readPath, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
             if (isLogLinePiece(line, in.eof()))
                 continue; // as the replay passes over it
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            if (line.starts_with("z="))
+                decodeLogLine(line); // a line of a converted log
             const std::size_t tab = line.find('\t');
             if (tab == std::string::npos)
                 continue;
@@ -148,6 +158,11 @@ protected:
             // Header values (the locking systems' names) are logged too; only record lines make records.
             if (record.starts_with("i="))
                 replayed[record.substr(2, record.find(',') - 2)] = record;
+        }
+        if (readPath != logPath) {
+            in.close();
+            fs::remove(readPath);
+            fs::remove(readPath + ".bak");
         }
         EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "each change once";
         EXPECT_EQ(replayed, recordsIn(dataFile()));

@@ -140,6 +140,91 @@ TEST_F(JournalAppendsTest, SettlingWritesEachMissingLineOnceAndReadsOnlyTheLogsT
     expectChangeLogAgrees();
 }
 
+// A kill inside an append left the year log ending in a piece of a line longer than the first lines (one, two, three)
+// of the next save. That save cuts the piece back and writes its lines from where the piece began; killed before its
+// journal is gone, it is settled by the next opening, which looks for its lines from where they began and writes
+// none of them twice.
+class JournalPieceTest : public JournalAppendsTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    // The lengths (without CR LF) of the log's last count lines.
+    std::vector<std::size_t> lastLineLengths(std::size_t count) const
+    {
+        std::vector<std::size_t> lengths;
+        std::ifstream in(logFile(2025), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            lengths.push_back(line.size() - 1);
+        lengths.erase(lengths.begin(), lengths.end() - static_cast<std::ptrdiff_t>(count));
+        return lengths;
+    }
+};
+
+TEST_P(JournalPieceTest, ASaveAfterALongPieceIsSettledWithoutALineTwice)
+{
+    const int outlasted = GetParam(); // the save's lines the piece is longer than
+    db.setField(K, "cnt", "9");
+    db.setField(K, "total", "11");
+    ASSERT_TRUE(db.setLinkAttr(K, C, "ct", "9"));
+    ASSERT_TRUE(db.setLinkAttr(K, C, "tl", "11"));
+    db.flushCacheAndSaveDB();
+    const auto saveOfFour = [this] {
+        TUpdateBracket update(db);
+        THistoryBracket history;
+        for (int i = 0; i < 4; ++i)
+            if (!issueOne())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(saveOfFour());
+    ASSERT_EQ(issueLines(), 4);
+    // Half way into the line after those it outlasts, the lines measured on a save like the next.
+    const std::vector<std::size_t> lengths = lastLineLengths(4);
+    std::size_t piece = lengths[static_cast<std::size_t>(outlasted)] / 2;
+    for (int i = 0; i < outlasted; ++i)
+        piece += lengths[static_cast<std::size_t>(i)] + 2;
+    {
+        std::ofstream out(logFile(2025), std::ios::binary | std::ios::app);
+        out << "z=" << std::string(piece - 2, 'A');
+    }
+
+    killedAt(
+        {"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true}, [] {}, [](TSaveStep) {}, saveOfFour);
+    ASSERT_TRUE(fs::exists(journal()));
+    reopenAsNextRun();
+    EXPECT_EQ(issueLines(), 8) << "each line once";
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_TRUE(errors().empty());
+    expectChangeLogAgrees();
+}
+
+INSTANTIATE_TEST_SUITE_P(PieceLongerThan, JournalPieceTest, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Lines"; });
+
+// A save killed once its lines were in the logs leaves its journal; the next opening's search for them does not read
+// (a file share's passing fault). A line not known to be there is not written again: the journal stays, and the
+// opening after that finds every line once.
+TEST_F(JournalAppendsTest, ASettleWhoseSearchDoesNotReadWritesNoLineTwice)
+{
+    killedAt(
+        {"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true}, [] {}, [](TSaveStep) {},
+        [this] { return issueToBoth(); });
+    ASSERT_TRUE(fs::exists(journal()));
+
+    // Only the searches fail: a look at a log's ends asks for two bytes at most.
+    setLogReadFaultForTesting([](std::size_t bytes) { return bytes > 2; });
+    reopenClient();
+    EXPECT_FALSE(completeHistoryJournal(db));
+    setLogReadFaultForTesting({});
+    EXPECT_TRUE(fs::exists(journal()));
+    EXPECT_EQ(issueLines(), 2) << "each line once";
+    expectChangeLogAgrees();
+
+    reopenAsNextRun();
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(issueLines(), 2) << "each line once";
+    expectChangeLogAgrees();
+}
+
 // A record saved beside a large month log written before this run, one a reader could not even read (a NUL byte in
 // it): the save appends its line without reading a byte of the log or keeping any of it.
 TEST_F(JournalAppendsTest, ASaveBesideALargeLogNeverReadsIt)

@@ -1,6 +1,7 @@
 #include "RecordTestSupport.h"
 
 #include "foundation/Base32.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/PgmSet.h"
 #include "platform/ProcessLauncher.h"
 #include "store/ChangeEntries.h"
@@ -9,6 +10,10 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -298,6 +303,103 @@ TEST_F(TimeBackTest, ReplayPassesOverPiecesOfLines)
         past.closeDB();
     }
 }
+
+// A change log the earlier program wrote in UTF-16 (with its byte-order mark) is read as every log reader reads it:
+// converted first (enciphered lines, no head), whether an append converted it before or the replay meets it first.
+struct OlderChangeLog {
+    const char* name;
+    bool lastLineEnded;
+    bool singleByteAfter; // the second line single-byte after the UTF-16 one
+    bool convertedBefore; // an append converted it before the replay
+};
+
+void PrintTo(const OlderChangeLog& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OlderChangeLogReplay : public TimeBackTest, public ::testing::WithParamInterface<OlderChangeLog>
+{
+protected:
+    // The lines in the case's form: UTF-16 with its byte-order mark, the last line single-byte where asked.
+    static std::string olderLog(const std::vector<std::string>& lines, const OlderChangeLog& c)
+    {
+        std::string bytes = "\xFF\xFE";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool last = i + 1 == lines.size();
+            if (last && c.singleByteAfter) {
+                bytes += lines[i] + "\r\n";
+                continue;
+            }
+            for (const char ch : lines[i])
+                bytes += {ch, '\0'};
+            if (!last || c.lastLineEnded)
+                bytes += std::string("\r\0\n\0", 4);
+        }
+        return bytes;
+    }
+};
+
+TEST_P(OlderChangeLogReplay, GivesEveryRecordOfIt)
+{
+    const OlderChangeLog& c = GetParam();
+    const TDateTime moment = at(2024, 3, 5);
+    const std::string stamp = doubleToBase32(moment - 1);
+    const std::string path = dir.path().string() + "/older.tbl";
+    testsupport::writeFileBytes(path,
+                                olderLog({stamp + ";9;0\ti=9,c=4,n=first", stamp + ";10;0\ti=10,c=4,n=second"}, c));
+    if (c.convertedBefore) {
+        ASSERT_TRUE(convertUtf16LogFile(path));
+    }
+    TMiniDB past;
+    ASSERT_TRUE(past.openDB(dir.path().string(), "Leer", "Clavora"));
+    past.setPastState();
+    TStringList changes;
+    ASSERT_TRUE(replayTimebackLog(past, path, moment, true, nullptr, &changes));
+    for (const auto& [id, name] : {std::pair{9, "first"}, std::pair{10, "second"}}) {
+        std::string line;
+        TQStringList items;
+        if (past.getRecordLine(id, line))
+            items.setCommaText(line);
+        EXPECT_EQ(items.getValue("n"), name) << "record " << id;
+    }
+    EXPECT_EQ(changes.count(), 2);
+    ClearChangeEntries(changes);
+    past.closeDB();
+}
+
+// A purge finds the record's lines in such a log too: none of them is left to read, the other records' lines stay.
+TEST_P(OlderChangeLogReplay, PurgeLeavesNoneOfTheRecordsLines)
+{
+    const OlderChangeLog& c = GetParam();
+    const std::string stamp = doubleToBase32(at(2024, 3, 5));
+    const std::string path = dir.path().string() + "/older.tbl";
+    testsupport::writeFileBytes(path,
+                                olderLog({stamp + ";9;0\ti=9,c=4,n=Geheim", stamp + ";10;0\ti=10,c=4,n=Offen"}, c));
+    if (c.convertedBefore) {
+        ASSERT_TRUE(convertUtf16LogFile(path));
+    }
+    ASSERT_TRUE(PurgeItemFromFile(path, 9));
+    ASSERT_TRUE(convertUtf16LogFile(path)); // read as its readers read it
+    std::vector<std::string> records;
+    std::istringstream in(testsupport::readFileBytes(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        decodeLogLine(line);
+        if (line.find('\t') != std::string::npos)
+            records.push_back(line.substr(line.find('\t') + 1));
+    }
+    EXPECT_EQ(records, std::vector<std::string>{"i=10,c=4,n=Offen"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, OlderChangeLogReplay,
+                         ::testing::Values(OlderChangeLog{"LastLineEnded", true, false, false},
+                                           OlderChangeLog{"LastLineUnended", false, false, false},
+                                           OlderChangeLog{"SingleByteAfter", true, true, false},
+                                           OlderChangeLog{"ConvertedByAnAppend", false, false, true},
+                                           OlderChangeLog{"SingleByteAfterConverted", true, true, true}),
+                         [](const ::testing::TestParamInfo<OlderChangeLog>& info) { return info.param.name; });
 
 TEST_F(TimeBackTest, RebuildReplaysTheMonthsAndSavesOnlyWhenEveryLogWasThere)
 {

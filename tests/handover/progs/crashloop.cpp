@@ -3,14 +3,20 @@
 // "Delete all persons" of a department of 1,000 holders and the bracket that makes them; a table import of handover
 // rows; the key's inventory window; the keys page renaming a key and adding a piece, or making a key linked to a
 // cylinder, while a second station holds that record's lock or the write access) and is killed with SIGKILL at a
-// random moment, or, for a share of the kills, inside a log append of a large save, right before a save's data file,
-// or while the keys page waits for what the second station holds (given back before the kill or never). Each time
-// the client is opened as the next run opens it, and everything must agree: the data file opens, no log ends in a
-// piece of a line, one "New" line per record the loop made that the file holds and none for one it does not, one
-// "Del" line per deleted record, one issue line per holding and one return line per ended holding with the key's
-// stock as the lines say, the keys page's key with one "Ren" and one "Total" line per piece added, the last "Total"
-// and "Inv" lines stating the stock the file holds, no line twice, the month's snapshot with its change log replayed
-// equals the data file, and the journal is gone.
+// random moment, or, for a share of the kills, inside a log append of a large save (at a byte of its first 256 KB, or
+// by the parent inside a real append of up to several MB), right before a save's data file, or while the keys page
+// waits for what the second station holds (given back before the kill or never). A third of the children the parent
+// ends get the desktop's SIGTERM instead (once, or twice while they end), which they take as the program does. Some
+// rounds start from year and change logs in the earlier program's UTF-16 form, some meet failing reads of the logs,
+// some make the department hold one key (a record line far over 4 KB, edited in place). Each time the client is
+// opened as the next run opens it, and everything must agree: the data file opens, no log ends in a piece of a
+// line, every line deciphers to a history line, one "New" line per record the loop made that the file holds and none
+// for one it does not, one "Del" line per deleted record, one issue line per holding and one return line per ended
+// holding with the key's stock as the lines say, the keys page's key with one "Ren" and one "Total" line per piece
+// added, the last "Total" and "Inv" lines stating the stock the file holds, no line twice, the month's snapshot with
+// its change log replayed equals the data file, the journal is gone, and the second station holds nothing it gave
+// back. A child ended by SIGTERM must exit within seconds, leaving no journal. A round aimed at an append or a data
+// file's step that misses its aim is told with the box the child met last; more than one in eight missed fails.
 //
 //   handover_crashloop [--seed N] [--kills N]
 //
@@ -30,11 +36,14 @@
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
+#include "platform/TerminationSignals.h"
 #include "shell/BulkToolServices.h"
 #include "shell/Services.h"
 #include "store/HistoryBracket.h"
+#include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
+#include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
 #include "tables/FieldCatalogue.h"
 
@@ -42,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +59,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,19 +121,42 @@ const char* const kStepNames[] = {"before its journal", "journal written", "data
 // What the child was doing, shared with the parent across the fork.
 struct TChildState {
     int op = -1;
-    int step = 0;      // the last save step reached in the op (0: none yet)
-    int ops = 0;       // ops finished
-    int done[16] = {}; // per op, over every child
-    int aimed = 0;     // the child ended itself where it was aimed
-    int atLock = 0;    // the child waits for a record lock or the write access the second station holds
+    int step = 0;                // the last save step reached in the op (0: none yet)
+    int ops = 0;                 // ops finished
+    int done[16] = {};           // per op, over every child
+    int aimed = 0;               // the child ended itself where it was aimed
+    int atLock = 0;              // the child waits for a record lock or the write access the second station holds
+    int inAppend = 0;            // the child is inside a log append (between its start and its sync)
+    long long largestAppend = 0; // bytes, over every child
+    int sameOpRun = 0;           // how often the child's current op ran in a row without changing the data file
+    char lastBox[200] = {};      // the text of the last box the child answered
 };
+
+// How the parent ends a child it does not let end itself: SIGKILL, or the desktop's SIGTERM (once, or a second one
+// while the child ends), which the child takes as the program does: the save under way runs to its end, nobody
+// answers a box from then on, lines still in memory are kept, and the child exits with kEndedBySignal.
+enum class TEnd { Kill, Term, TermTwice, Count };
+const char* const kEndNames[] = {"SIGKILL", "SIGTERM", "SIGTERM twice"};
+constexpr int kEndedBySignal = 3;
 
 enum class TKillMode {
     AnyMoment,
     BeforeDataFile, // at a save's step before the data file: the journal written, the change not saved
-    InsideAppend,   // inside a log append of a large save, at a random byte
+    InsideAppend,   // inside a log append of a large save, at a random byte of its first 256 KB (the test's stop)
+                    // or, for every other round, by the parent's SIGKILL while the child is inside a real append
     AtALock,        // the keys page's saves while a second station holds a record lock or the write access
 };
+
+// What a round is made of besides where it is aimed.
+struct TRound {
+    TKillMode mode = TKillMode::AnyMoment;
+    TEnd end = TEnd::Kill;
+    bool realAppend = false; // inside an append: the parent's kill inside a real one rather than the test's stop
+    bool readFaults = false; // the child's appends (or, after a kill inside an append, the settle) meet failing reads
+    bool oneKey = false;     // the department's 1,000 holdings are of one key (a record line far over 4 KB)
+};
+
+TChildState* g_state = nullptr; // the child's, for the append observer (a plain function)
 
 // What the second station holds while the child saves on the keys page.
 enum class THeld { KeyLock, CylinderLock, WriteAccess, Count };
@@ -133,12 +168,15 @@ class YesHost : public IDialogHost
 public:
     TDialogAnswer execute(const TDialogRequest& request) override
     {
+        if (onBox)
+            onBox(request.text);
         for (const TDialogButton& button : request.buttons)
             if (button.modalResult == mrRetry)
                 return {retry && retry() ? mrRetry : mrCancel, {}, false};
         return {mrYes, {}, false};
     }
     std::function<bool()> retry;
+    std::function<void(const std::string&)> onBox;
 };
 
 struct TFigures {
@@ -147,6 +185,13 @@ struct TFigures {
     int beforeDataFile = 0;
     int atLock = 0; // kills while the child waited for what the second station held
     int torn = 0;   // kills that left a log ending in a piece of a line
+    int ends[static_cast<int>(TEnd::Count)] = {};
+    int olderForm = 0;               // rounds started from logs in the earlier program's UTF-16 form
+    int readFaults = 0;              // rounds whose appends and settle met failing reads
+    int oneKey = 0;                  // rounds whose department holds one key
+    int aimedRounds = 0, missed = 0; // rounds aimed at an append or a data file's step, and those that missed it
+    int insideRealAppend = 0;        // the parent's kills that fell inside a real append
+    int undeciphered = 0;            // history lines that do not decipher
     int lost = 0;
     int doubled = 0;
     int otherFaults = 0;
@@ -156,6 +201,11 @@ struct TFigures {
 class CrashLoop : public HistoryJournalTest
 {
 protected:
+    struct TReadLog {
+        std::size_t end = 0; // the offset after the last line read
+        std::vector<std::string> lines;
+    };
+
     void SetUp() override
     {
         HistoryJournalTest::SetUp();
@@ -219,12 +269,32 @@ protected:
 
     // ---- the child ----
 
-    [[noreturn]] void childLoop(unsigned seed, TKillMode mode)
+    [[noreturn]] void childLoop(unsigned seed, const TRound& round)
     {
+        const TKillMode mode = round.mode;
         std::mt19937 random(seed);
         m_seq = static_cast<int>(seed % 100000) * 1000; // names of their own, whichever child makes them
+        // The desktop's SIGTERM is watched from the start on, as the program watches it.
+        m_signalFd = watchTerminationSignals();
+        m_yes.onBox = [this](const std::string& text) {
+            std::snprintf(m_state->lastBox, sizeof m_state->lastBox, "%s", text.c_str());
+        };
         reopenClient();
-        const bool stopInAppend = mode == TKillMode::InsideAppend;
+        m_oneKey = round.oneKey;
+        m_longRemarks = round.realAppend;
+        g_state = m_state;
+        // Every append is watched: the parent kills inside a real one, and the largest is reported.
+        setLogAppendObserver([](const std::string& fileName) {
+            std::error_code ec;
+            const auto size = static_cast<long long>(fs::file_size(fileName, ec));
+            if (!ec && fileName == g_appendFile && size - g_appendStartSize > g_state->largestAppend)
+                g_state->largestAppend = size - g_appendStartSize;
+            g_state->inAppend = 0;
+        });
+        if (round.readFaults && mode != TKillMode::InsideAppend)
+            setLogReadFaultForTesting(
+                [faults = std::minstd_rand(seed)](std::size_t) mutable { return faults() % 5 == 0; });
+        const bool stopInAppend = mode == TKillMode::InsideAppend && !round.realAppend;
         // Killed at the how-manieth save's step before the data file, when so aimed.
         const int beforeDataFile =
             mode == TKillMode::BeforeDataFile ? std::uniform_int_distribution<int>(1, 8)(random) : 0;
@@ -241,8 +311,11 @@ protected:
                 m_state->atLock = 1;
                 ::usleep(static_cast<useconds_t>(ms) * 100);
                 m_state->atLock = 0;
+                (void)signalled();
             });
-            m_yes.retry = [&random] { return std::uniform_int_distribution<int>(0, 2)(random) != 0; };
+            m_yes.retry = [this, &random] {
+                return !signalled() && std::uniform_int_distribution<int>(0, 2)(random) != 0;
+            };
             m_keysPage = std::make_unique<TKeysPage>();
         }
         if (stopInAppend) {
@@ -253,14 +326,30 @@ protected:
                                            m_state->aimed = 1;
                                            ::raise(SIGKILL);
                                        });
+        } else {
+            // Not stopped: the limit only notes that an append starts.
+            setLogAppendStopForTesting(
+                [this](const std::string& fileName) {
+                    std::error_code ec;
+                    const auto size = fs::file_size(fileName, ec);
+                    g_appendStartSize = ec ? 0 : static_cast<long long>(size);
+                    g_appendFile = fileName;
+                    m_state->inAppend = 1;
+                    return SIZE_MAX;
+                },
+                [this] { m_state->inAppend = 0; });
         }
+        std::string lastFile = testsupport::readFileBytes(dataFile());
+        Op lastOp = Op::Count;
         for (int seq = 0;; ++seq) {
+            if (signalled())
+                endOnSignal();
             Op op = static_cast<Op>(std::uniform_int_distribution<int>(0, static_cast<int>(Op::Count) - 1)(random));
             if (op == Op::KeysPageAtALock && mode != TKillMode::AtALock)
                 op = Op::RecordChange;
-            if (stopInAppend && departmentSize() == 0)
+            if (mode == TKillMode::InsideAppend && departmentSize() == 0)
                 op = Op::MakeDepartment;
-            else if (stopInAppend)
+            else if (mode == TKillMode::InsideAppend)
                 op = Op::DeleteDepartment;
             else if (mode == TKillMode::AtALock)
                 op = Op::KeysPageAtALock;
@@ -269,8 +358,29 @@ protected:
             run(op, random);
             ++m_state->ops;
             ++m_state->done[static_cast<int>(op)];
+            // An op aimed at that saves nothing, again and again, is told by the parent with the box it met.
+            std::string file = testsupport::readFileBytes(dataFile());
+            m_state->sameOpRun = file == lastFile && op == lastOp ? m_state->sameOpRun + 1 : 0;
+            lastFile = std::move(file);
+            lastOp = op;
             clock.set(clock.now() + std::chrono::seconds(1));
         }
+    }
+
+    // Whether the desktop's SIGTERM came: from then on nobody answers a box, as in the program.
+    bool signalled()
+    {
+        if (!m_nobody && m_signalFd >= 0 && takeTerminationSignal(m_signalFd) != 0)
+            m_nobody.emplace();
+        return m_nobody.has_value();
+    }
+    // The program's end after the signal: the databases closed (what the history holds only in memory is kept beside
+    // the data file or listed in the error log), then the exit. A second signal meanwhile changes nothing.
+    [[noreturn]] void endOnSignal()
+    {
+        db.closeDB();
+        HistoryUnitShutdown();
+        ::_exit(kEndedBySignal);
     }
 
     void run(Op op, std::mt19937& random)
@@ -381,7 +491,10 @@ protected:
         }
     }
 
-    // 1,000 new persons of the department, each holding one piece of a department key: one save of 2,000 lines.
+    // 1,000 new persons of the department, each holding one piece of a department key: one save of 2,000 lines. Or
+    // all holding one key, whose record line then lists 1,000 holdings (far over the 4 KB from which the store edits
+    // a line in place). Where the parent kills inside a real append, each has a remark of 2,500 bytes: the change
+    // log's appends of the department's make and delete are several MB each.
     void makeDepartment()
     {
         TWriteAccess access(db);
@@ -393,8 +506,11 @@ protected:
             const std::int32_t id = db.newRecord(kKindPerson);
             db.setField(id, "n", name);
             db.setField(id, "Abt", kDepartment);
+            if (m_longRemarks)
+                db.setField(id, "r", longRemark(name));
             HistoryLogNew(update, kKindPerson, id, name, "");
-            const std::int32_t key = m_departmentKeys[static_cast<std::size_t>(i) % m_departmentKeys.size()];
+            const std::int32_t key = m_oneKey ? m_departmentKeys[0]
+                                              : m_departmentKeys[static_cast<std::size_t>(i) % m_departmentKeys.size()];
             orders.addOrder(order(tmIssue, key, {kEndpointStock, C}, {kEndpointPerson, id}));
         }
         int failed = -1;
@@ -403,12 +519,53 @@ protected:
 
     // What the second station takes or gives back: a record lock on the page's key or cylinder, or the write access.
     // Whether it says it did (the child may hold it at that moment itself).
+    // A release of a record lock that finds the write access taken (the child's save holds it) leaves the lock in
+    // the file, and the station's program goes on as if it were free: it is tried again until the file no longer
+    // names it. Left there, the lock refused every later run over all records ("Delete all persons" of the
+    // department then saved nothing, thousands of times over, until the round was given up).
     bool hold(THeld held, bool take)
     {
         const std::int32_t id = held == THeld::KeyLock ? m_pageKey : m_pageCylinder;
         if (held == THeld::WriteAccess)
             return m_station->send(take ? "begin" : "end") == (take ? "begin 1" : "end");
-        return m_station->send((take ? "lock " : "unlock ") + std::to_string(id)) == (take ? "lock 1" : "unlock");
+        if (take)
+            return m_station->send("lock " + std::to_string(id)) == "lock 1";
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            if (m_station->send("unlock " + std::to_string(id)) != "unlock")
+                return false;
+            if (!stationHolds(id))
+                return true;
+            ::usleep(20000);
+        }
+        ADD_FAILURE() << "the second station could not give back its lock of " << id;
+        return false;
+    }
+
+    static std::string longRemark(const std::string& name)
+    {
+        std::string remark;
+        while (remark.size() < 2500)
+            remark += "Bemerkung zu " + name + " ";
+        return remark;
+    }
+
+    // Whether the record-lock file names id in the second station's line.
+    bool stationHolds(std::int32_t id) const
+    {
+        if (!db.itemsLock())
+            return false;
+        std::istringstream lines(testsupport::readFileBytes(db.itemsLock()->lockFilePath()));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.starts_with("bert@pc2="))
+                continue;
+            std::istringstream ids(line.substr(line.find('=') + 1));
+            for (std::string one; std::getline(ids, one, ',');)
+                if (one == std::to_string(id) || one == "all")
+                    return true;
+        }
+        return false;
     }
 
     // ---- the client as the loop sees it ----
@@ -503,11 +660,60 @@ protected:
         }
         return out;
     }
+    // The year logs and the month's change log rewritten in the earlier program's UTF-16 form, with a
+    // byte-order mark and without the head: variant 1 with its last line ended, 2 without, 3 with the second half of
+    // the lines single-byte after the UTF-16 ones. Whether any was.
+    bool toOlderForm(int variant)
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.starts_with("Log") && name.ends_with(".cvl"))
+                files.push_back(entry.path().string());
+        }
+        std::string changeLog;
+        m_changeLog->buildFileName(changeLog, timebackMonthKey(nowUtc()));
+        if (fs::exists(changeLog))
+            files.push_back(changeLog);
+        bool any = false;
+        for (const std::string& file : files) {
+            const std::string bytes = testsupport::readFileBytes(file);
+            if (bytes.empty() || !bytes.ends_with("\r\n") ||
+                std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; }))
+                continue;
+            std::vector<std::string> lines;
+            for (std::size_t at = 0; at < bytes.size();) {
+                const std::size_t end = bytes.find("\r\n", at);
+                lines.push_back(bytes.substr(at, end - at));
+                at = end + 2;
+            }
+            if (lines.front() == "\x01")
+                lines.erase(lines.begin());
+            const std::size_t wide = variant == 3 ? lines.size() / 2 : lines.size();
+            std::string out = "\xFF\xFE";
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (i >= wide) {
+                    out += lines[i] + "\r\n";
+                    continue;
+                }
+                for (const char c : lines[i])
+                    out += {c, '\0'};
+                if (variant != 2 || i + 1 < lines.size())
+                    out += std::string("\r\0\n\0", 4);
+            }
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << out;
+            m_readLogs.erase(file);
+            any = true;
+        }
+        return any;
+    }
+
     bool anyLogEndsInAPiece() const
     {
         for (const std::string& file : logFiles()) {
             const std::string bytes = testsupport::readFileBytes(file);
-            if (!bytes.empty() && !bytes.ends_with("\r\n"))
+            // A log in the UTF-16 form that no append has converted yet ends as the earlier program left it.
+            if (!bytes.empty() && !bytes.ends_with("\r\n") && !bytes.starts_with("\xFF\xFE"))
                 return true;
         }
         return false;
@@ -538,7 +744,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
             if (entry.is_regular_file() && name.starts_with("Log") && name.ends_with(".cvl")) {
-                const std::vector<std::string>& read = linesOf(entry.path().string());
+                const std::vector<std::string>& read = linesOf(entry.path().string(), figures.undeciphered);
                 lines.insert(lines.end(), read.begin(), read.end());
             }
         }
@@ -681,14 +887,32 @@ protected:
     // The deciphered lines of a year log, as a reader takes them. A log only grows by whole lines (a piece at its
     // end is cut back before the next append), so the lines read at an earlier check stay and only the bytes after
     // them are read: the year log of a long run holds hundreds of thousands of lines.
-    const std::vector<std::string>& linesOf(const std::string& path)
+    const std::vector<std::string>& linesOf(const std::string& path, int& undeciphered)
     {
         TReadLog& log = m_readLogs[path];
-        const std::string bytes = testsupport::readFileBytes(path);
+        std::string bytes = testsupport::readFileBytes(path);
+        if (bytes.starts_with("\xFF\xFE")) {
+            // Not converted yet (no append since): read as its readers read it, converted, and all again next time.
+            const std::string copy = folder() + "older-form.read";
+            std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+            EXPECT_TRUE(convertUtf16LogFile(copy));
+            bytes = testsupport::readFileBytes(copy);
+            fs::remove(copy);
+            fs::remove(copy + ".bak");
+            log = {};
+            m_readLogs.erase(path);
+            m_olderRead = {};
+            return linesIn(bytes, m_olderRead, undeciphered);
+        }
         if (bytes.size() < log.end) {
             ADD_FAILURE() << path << " shrank below its lines read before";
             log = {};
         }
+        return linesIn(bytes, log, undeciphered);
+    }
+    // Every line must decipher to a history line: one that does not is lost to every reader, which passes over it.
+    const std::vector<std::string>& linesIn(const std::string& bytes, TReadLog& log, int& undeciphered)
+    {
         for (std::size_t at = log.end; at < bytes.size();) {
             const std::size_t lineEnd = bytes.find("\r\n", at);
             if (lineEnd == std::string::npos)
@@ -697,7 +921,13 @@ protected:
             at = log.end = lineEnd + 2;
             if (line == "\x01" || isLogLinePiece(line + "\r"))
                 continue;
+            const std::string raw = line.substr(0, 60);
             decodeLogLine(line);
+            if (itemsOf(line)["a"].empty()) {
+                ++undeciphered;
+                ADD_FAILURE() << "a line that does not decipher to a history line: " << raw;
+                continue;
+            }
             log.lines.push_back(std::move(line));
         }
         return log.lines;
@@ -720,17 +950,20 @@ protected:
     std::unique_ptr<Station> m_station;
     std::unique_ptr<TKeysPage> m_keysPage;
     std::vector<std::int32_t> m_departmentKeys;
-    struct TReadLog {
-        std::size_t end = 0; // the offset after the last line read
-        std::vector<std::string> lines;
-    };
     std::map<std::string, TReadLog> m_readLogs;
+    TReadLog m_olderRead; // of a log still in the UTF-16 form
     std::set<std::string> m_faults;
     bool m_replayDisagreed = false;
     std::map<std::int32_t, long> m_pieces; // in stock or held by persons, as at the start
     std::int32_t m_firstLoopId = 0;
     int m_seq = 0;
     TChildState* m_state = nullptr;
+    int m_signalFd = -1;
+    std::optional<TNobodyAnswers> m_nobody; // the child's, once the signal came
+    bool m_oneKey = false;
+    bool m_longRemarks = false;
+    static inline long long g_appendStartSize = 0; // of the file the append in progress writes
+    static inline std::string g_appendFile;
     YesHost m_yes;
     TScopedDialogHost m_host{&m_yes};
     TScopedService<IImportTransfers> m_imports{&importTransfersService()};
@@ -748,23 +981,67 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
     for (int kill = 0; kill < gOptions.kills; ++kill) {
         // A quarter of the kills fall inside a log append of a large save, a quarter right before a save's data
         // file, a quarter while the keys page meets what a second station holds, the others at any moment.
-        const TKillMode mode = static_cast<TKillMode>(kill % 4);
+        TRound round;
+        round.mode = static_cast<TKillMode>(kill % 4);
         const THeld held = static_cast<THeld>(std::uniform_int_distribution<int>(0, 2)(random));
         const bool releasedLater = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const unsigned childSeed = static_cast<unsigned>(random());
         const int waitMs = std::uniform_int_distribution<int>(1, 400)(random);
+        // A child the parent ends gets the desktop's SIGTERM in a third of the rounds (once or twice); every other
+        // kill inside an append falls inside a real one; some rounds meet failing reads, a key held by 1,000, or
+        // logs in the earlier program's form.
+        const int endDraw = std::uniform_int_distribution<int>(0, 5)(random);
+        if (round.mode == TKillMode::AnyMoment || round.mode == TKillMode::AtALock)
+            round.end = endDraw == 0 ? TEnd::Term : endDraw == 1 ? TEnd::TermTwice : TEnd::Kill;
+        round.realAppend = round.mode == TKillMode::InsideAppend && (kill / 4) % 2 == 1;
+        round.readFaults = std::uniform_int_distribution<int>(0, 3)(random) == 0;
+        round.oneKey = std::uniform_int_distribution<int>(0, 2)(random) == 0;
+        const int olderForm = std::uniform_int_distribution<int>(0, 23)(random); // 1-3: a variant of the old form
+        const int secondSignalMs = std::uniform_int_distribution<int>(20, 100)(random);
+        const int intoAppendUs = std::uniform_int_distribution<int>(0, 3000)(random);
         m_state->op = -1;
         m_state->step = 0;
         m_state->ops = 0;
         m_state->aimed = 0;
         m_state->atLock = 0;
+        m_state->inAppend = 0;
+        m_state->sameOpRun = 0;
+        m_state->lastBox[0] = 0;
         clock.set(clock.now() + std::chrono::minutes(10));
+        if (olderForm >= 1 && olderForm <= 3 && toOlderForm(olderForm))
+            ++figures.olderForm;
+        figures.readFaults += round.readFaults;
+        figures.oneKey += round.oneKey;
         const pid_t child = ::fork();
         if (child == 0)
-            childLoop(childSeed, mode);
+            childLoop(childSeed, round);
         ASSERT_GT(child, 0);
         int status = 0;
-        if (mode == TKillMode::AtALock) {
+        const auto waitForEnd = [&](int tenthsOfASecond) {
+            for (int i = 0; i < tenthsOfASecond * 10 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
+                ::usleep(10000);
+            return ::waitpid(child, &status, WNOHANG) != 0;
+        };
+        bool endedLate = false;
+        // Ends the child as the round says: a SIGTERM must end it within seconds, however the second one falls.
+        const auto endChild = [&] {
+            if (round.end == TEnd::Kill) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                return;
+            }
+            ::kill(child, SIGTERM);
+            if (round.end == TEnd::TermTwice) {
+                ::usleep(static_cast<useconds_t>(secondSignalMs) * 1000);
+                ::kill(child, SIGTERM);
+            }
+            if (!waitForEnd(300)) {
+                endedLate = true;
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+            }
+        };
+        if (round.mode == TKillMode::AtALock) {
             // Killed at a random moment of the keys page's saves, with what the station holds released before or
             // never. Taken once the child has opened the client (its opening would wait for the write access
             // itself); given back whether or not the station said it took it.
@@ -777,17 +1054,26 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
             }
             ::usleep(static_cast<useconds_t>(waitMs) * 1000);
             const bool waiting = m_state->atLock != 0;
-            ::kill(child, SIGKILL);
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            endChild();
             if (waiting)
                 ++figures.atLock;
             if (!releasedLater)
                 (void)hold(held, false);
-        } else if (mode != TKillMode::AnyMoment) {
+        } else if (round.realAppend) {
+            // Killed inside a real append of the department's saves (up to several MB), a random time into it.
+            for (int i = 0; i < 300000 && m_state->inAppend == 0 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
+                ::usleep(100);
+            ::usleep(static_cast<useconds_t>(intoAppendUs));
+            const bool inside = m_state->inAppend != 0;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            if (inside && m_state->inAppend != 0) {
+                m_state->aimed = 1;
+                ++figures.insideRealAppend;
+            }
+        } else if (round.mode != TKillMode::AnyMoment) {
             // The child ends itself where it is aimed; one that never gets so far is killed after a while.
-            for (int i = 0; i < 3000 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
-                ::usleep(10000);
-            if (::waitpid(child, &status, WNOHANG) == 0) {
+            if (!waitForEnd(300)) {
                 ::kill(child, SIGKILL);
                 ::waitpid(child, &status, 0);
             }
@@ -796,20 +1082,51 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
             for (int i = 0; i < 1000 && m_state->op < 0; ++i)
                 ::usleep(1000);
             ::usleep(static_cast<useconds_t>(waitMs) * 1000);
-            ::kill(child, SIGKILL);
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            endChild();
         }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child saved until it was killed";
         ++figures.kills;
-        if (m_state->aimed)
-            ++(mode == TKillMode::InsideAppend ? figures.stoppedInAppend : figures.beforeDataFile);
+        ++figures.ends[static_cast<int>(round.end)];
         const std::string where = std::string(m_state->op < 0 ? "starting" : kOpNames[m_state->op]) + ", " +
                                   kStepNames[m_state->step] + (m_state->atLock ? ", at a lock" : "");
         ++figures.where[where];
+        if (round.end == TEnd::Kill) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child saved until it was killed";
+        } else if (endedLate || !WIFEXITED(status) || WEXITSTATUS(status) != kEndedBySignal) {
+            ++figures.otherFaults;
+            ADD_FAILURE() << "after " << kEndNames[static_cast<int>(round.end)] << " " << where << ": the child "
+                          << (endedLate ? "still ran after 30 s" : "did not end as the program ends on the signal")
+                          << " (status " << status << ")";
+        } else if (!round.readFaults && fs::exists(journal())) {
+            ++figures.otherFaults;
+            ADD_FAILURE() << "after " << kEndNames[static_cast<int>(round.end)] << " " << where
+                          << ": the child ended with its journal left";
+        }
+        if (round.mode == TKillMode::InsideAppend || round.mode == TKillMode::BeforeDataFile) {
+            ++figures.aimedRounds;
+            if (!m_state->aimed) {
+                ++figures.missed;
+                std::printf("round %d (%s) missed its aim: %s after %d ops, the same op %d times without a change, "
+                            "last box \"%.120s\"\n",
+                            kill, round.mode == TKillMode::InsideAppend ? "inside an append" : "before a data file",
+                            where.c_str(), m_state->ops, m_state->sameOpRun, m_state->lastBox);
+            }
+        }
+        if (round.mode == TKillMode::InsideAppend && m_state->aimed)
+            ++figures.stoppedInAppend;
+        else if (round.mode == TKillMode::BeforeDataFile && m_state->aimed)
+            ++figures.beforeDataFile;
         if (anyLogEndsInAPiece())
             ++figures.torn;
 
         const auto t0 = std::chrono::steady_clock::now();
+        if (round.readFaults && round.mode == TKillMode::InsideAppend) {
+            // The settle of the piece the kill left meets failing reads first; the opening after it completes it.
+            setLogReadFaultForTesting(
+                [faults = std::minstd_rand(childSeed)](std::size_t) mutable { return faults() % 3 == 0; });
+            reopenClient();
+            (void)completeHistoryJournal(db);
+            setLogReadFaultForTesting({});
+        }
         reopenAsNextRun();
         if (!db.isOpen()) {
             // Said with its reason; the next opening is tried after a while, and the run ends if it fails too.
@@ -821,19 +1138,37 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
                 break;
         }
         checkAfterOpening(figures, where);
+        // What the second station gave back is free: a lock it still held would refuse every run over all records.
+        if (const std::string other = db.itemsLock() ? db.itemsLock()->findOtherHolder() : std::string();
+            !other.empty()) {
+            ++figures.otherFaults;
+            ADD_FAILURE() << "round " << kill << " (" << kEndNames[static_cast<int>(round.end)] << ", "
+                          << static_cast<int>(round.mode) << ", held " << static_cast<int>(held) << ", released "
+                          << (releasedLater ? "before" : "after") << " the end) " << where << ": " << other
+                          << " still holds a lock after giving everything back: "
+                          << testsupport::readFileBytes(db.itemsLock()->lockFilePath()) << " station said: "
+                          << (m_station->messages.empty() ? std::string() : m_station->messages.back());
+        }
         checking += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (::testing::Test::HasFatalFailure())
             break;
         if (figures.kills % 10 == 0) { // a long run's figures so far
-            std::printf("after %d kills: torn %d, lost %d, doubled %d, other faults %d\n", figures.kills, figures.torn,
-                        figures.lost, figures.doubled, figures.otherFaults);
+            std::printf("after %d kills: torn %d, lost %d, doubled %d, other faults %d, missed %d\n", figures.kills,
+                        figures.torn, figures.lost, figures.doubled, figures.otherFaults, figures.missed);
             std::fflush(stdout);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("crash loop: seed %u, %d kills in %.1f s (%d inside a log append of a large save, %d right before a "
-                "save's data file, %d waiting for what a second station held)\n",
-                gOptions.seed, figures.kills, seconds, figures.stoppedInAppend, figures.beforeDataFile, figures.atLock);
+    std::printf("crash loop: seed %u, %d kills in %.1f s (%d inside a log append of a large save, %d of them inside "
+                "a real one; %d right before a save's data file, %d waiting for what a second station held)\n",
+                gOptions.seed, figures.kills, seconds, figures.stoppedInAppend, figures.insideRealAppend,
+                figures.beforeDataFile, figures.atLock);
+    std::printf("  ended by:");
+    for (int end = 0; end < static_cast<int>(TEnd::Count); ++end)
+        std::printf(" %s %d", kEndNames[end], figures.ends[end]);
+    std::printf("\n  rounds from logs in the UTF-16 form %d, with failing reads %d, with a key held by 1,000 %d; "
+                "largest append %lld bytes\n",
+                figures.olderForm, figures.readFaults, figures.oneKey, m_state->largestAppend);
     std::printf("  (%.1f s of it opening and checking)\n", checking);
     std::printf("  where they fell (op, last save step reached):\n");
     for (const auto& [where, n] : figures.where)
@@ -843,7 +1178,13 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         std::printf(" %s %d", kOpNames[op], m_state->done[op]);
     std::printf("\n");
     std::printf("  torn (a log ending in a piece of a line after the kill): %d\n", figures.torn);
-    std::printf("  lost: %d, doubled: %d, other faults: %d\n", figures.lost, figures.doubled, figures.otherFaults);
+    std::printf("  missed their aim: %d of %d rounds aimed at an append or a data file's step\n", figures.missed,
+                figures.aimedRounds);
+    std::printf("  lost: %d, doubled: %d, undeciphered lines: %d, other faults: %d\n", figures.lost, figures.doubled,
+                figures.undeciphered, figures.otherFaults);
+    // A round that misses its aim checks nothing of what it was aimed at: more than one in eight is a fault of the
+    // test (or of a save that stopped saving).
+    EXPECT_LE(figures.missed * 8, figures.aimedRounds) << "too many rounds missed their aim";
 }
 
 } // namespace
