@@ -993,7 +993,6 @@ TEST_P(SandboxQuitTest, QuittingFromInsideASandboxOffersToDeleteIt)
 INSTANTIATE_TEST_SUITE_P(DeletedAndKept, SandboxQuitTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Deleted" : "Kept"; });
 
-
 // Every window the program places stands whole on the work area with the frame a window manager draws around it,
 // title bar included (simulated here: the offscreen platform draws none): the time-travel start's small window, a
 // stored placement under a panel or off the screen, the Window menu's two sizes and the basket beside the main
