@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/LoopRun.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WindowActivation.h"
 
 #include <QApplication>
@@ -252,6 +253,7 @@ TDialogAnswer TQtDialogHost::execute(const TDialogRequest& request)
 {
     QWidget* parent = parentFor(request);
     const TActivationReturn giveBack(nullptr, parent);
+    const TWaitPanelsAside panelsAside;
     return request.hasEdit ? runEditDialog(request, parent) : runMessageBox(request, parent);
 }
 

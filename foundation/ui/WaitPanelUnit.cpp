@@ -260,6 +260,23 @@ TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std
     return panel;
 }
 
+TWaitPanelsAside::TWaitPanelsAside()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (TWaitPanel* panel : window->findChildren<TWaitPanel*>())
+            if (!panel->isHidden()) {
+                panel->hide();
+                m_hidden.emplace_back(panel);
+            }
+}
+
+TWaitPanelsAside::~TWaitPanelsAside()
+{
+    for (const QPointer<TWaitPanel>& panel : m_hidden)
+        if (panel)
+            panel->show();
+}
+
 void installWaitPanelFactory(QWidget* fallbackParent, std::function<std::string()> emptyText)
 {
     QPointer<QWidget> fallback(fallbackParent);

@@ -64,6 +64,21 @@ private:
 // Creates the panel on the parent, sized and centred, and shows it; the caller deletes it when the work is done.
 TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std::string& cancelCaption = {});
 
+// While a box waits for the user no wait panel stands beside or under it (a box smaller than the panel, or placed
+// off its centre, would leave the panel's teal in view as if the work still ran): the panels standing now are hidden,
+// and those whose work still runs when the box closes come back.
+class TWaitPanelsAside
+{
+public:
+    TWaitPanelsAside();
+    ~TWaitPanelsAside();
+    TWaitPanelsAside(const TWaitPanelsAside&) = delete;
+    TWaitPanelsAside& operator=(const TWaitPanelsAside&) = delete;
+
+private:
+    std::vector<QPointer<TWaitPanel>> m_hidden;
+};
+
 // The panel behind the logic's wait-panel interface; deletes the panel with it unless its window deleted it first.
 std::unique_ptr<IWaitPanel> ownWaitPanel(TWaitPanel* panel);
 

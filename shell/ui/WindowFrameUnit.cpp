@@ -3,6 +3,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WindowActivation.h"
 #include "shell/FrameGeometry.h"
 #include "shell/ui/ContentFormUnit.h"
@@ -269,6 +270,8 @@ int TWindowFrame::ShowModal(QWidget* focusControl)
         m_modalResult = kModalClose;
         return kModalClose;
     }
+    // The dialog waits for the user: no wait panel of the work that asks stands over or beside it meanwhile.
+    const TWaitPanelsAside panelsAside;
     int marker = kLoopRunning;
     m_aliveMarker = &marker;
     m_modalResult = 0;

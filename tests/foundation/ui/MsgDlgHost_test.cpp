@@ -1,12 +1,17 @@
 #include "foundation/ErrorUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/MsgDlgHost.h"
+#include "foundation/ui/WaitPanelUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
@@ -267,4 +272,43 @@ TEST_F(QtDialogs, LostErrorGoesToThePlainMessageBox)
     (void)addError(nullptr, Status::FileWriteError, "Kunde.cvd");
     EXPECT_EQ(objectName, "plainMessageBox");
     EXPECT_EQ(text, "File write error\nKunde.cvd");
+}
+
+// A box that opens while a wait panel stands (a document that no program opens, at the end of the printing wait):
+// the window shows no teal beside or under the box, in either a question or a notice, and the wait's panel comes back
+// once the box is answered, for the work that still runs.
+TEST_F(QtDialogs, NoWaitPanelStandsBesideAnOpenBox)
+{
+    m_mainWindow.resize(600, 400);
+    m_mainWindow.show();
+    const auto tealPixels = [this] {
+        QCoreApplication::processEvents();
+        const QImage shot = m_mainWindow.screen()->grabWindow(m_mainWindow.winId()).toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixelColor(x, y) == QColor(0, 128, 128);
+        return count;
+    };
+    for (const bool question : {false, true}) {
+        SCOPED_TRACE(question ? "question" : "notice");
+        TWaitPanel* panel = showWaitPanel(&m_mainWindow, "Drucken ...");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GT(tealPixels(), 0) << "the panel stands";
+        int whileOpen = -1;
+        onModal([&](QWidget* dialog) {
+            whileOpen = tealPixels();
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            box->defaultButton() ? box->defaultButton()->click() : box->buttons().front()->click();
+        });
+        if (question)
+            (void)askYesNo("Weiter?");
+        else
+            (void)showError("Auf diesem Rechner ist kein Programm eingerichtet, das \"x.pdf\" öffnen kann.");
+        EXPECT_EQ(whileOpen, 0);
+        EXPECT_TRUE(panel->isVisible()) << "the work goes on under its panel";
+        delete panel;
+        EXPECT_EQ(tealPixels(), 0);
+    }
 }

@@ -2,6 +2,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/WindowFrameUnit.h"
@@ -9,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +189,36 @@ TEST(WindowFrame, EscapeNeedsAUsableCancelButton)
         EXPECT_EQ(frame->isHidden(), c.closes);
     }
     EXPECT_EQ(frame->modalResult(), kModalCancel);
+}
+
+// A dialog that asks while the work's wait panel stands (the panel lies over the form's content): the form shows no
+// teal while the dialog waits for the user, and the panel is back for the rest of the work once it is answered.
+TEST(WindowFrame, NoWaitPanelStandsOverOrBesideTheDialog)
+{
+    ShownForm shown;
+    const auto tealPixels = [&shown] {
+        QCoreApplication::processEvents();
+        const QImage shot = shown.form->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixelColor(x, y) == QColor(0, 128, 128);
+        return count;
+    };
+    TWaitPanel* panel = showWaitPanel(shown.form, "Bitte warten");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GT(tealPixels(), 0) << "the panel stands";
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    frame->setGeometry(10, 10, 200, 120);
+    int whileOpen = -1;
+    whileRunning([&] {
+        whileOpen = tealPixels();
+        frame->CloseWithResult(kModalOk);
+    });
+    EXPECT_EQ(frame->ShowModal(), kModalOk);
+    EXPECT_EQ(whileOpen, 0);
+    EXPECT_TRUE(panel->isVisible()) << "the work goes on under its panel";
+    delete panel;
 }
 
 TEST(WindowFrame, EndsAtOnceWhenClosingOrTheApplicationEnds)
