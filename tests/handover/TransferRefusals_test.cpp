@@ -180,6 +180,27 @@ TEST_F(RefusalTest, AClerkKeptOutOfTheWriteAccessIsAskedAndMayCancelOrTryAgain)
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 
+// What the crash test's second station still holds is asked of its lock object, not read from the file, which
+// another process reads without the write access and may catch in the middle of a rewrite: a release refused while
+// this workstation holds the write access leaves the lock held, and only a release that wrote the file frees it.
+TEST_F(RefusalTest, TheSecondStationTellsWhetherItsReleaseWasWritten)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("lock " + std::to_string(P2)), "lock 1");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P2)), "holds 1");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P)), "holds 0");
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_EQ(bert.send("unlock " + std::to_string(P2)), "unlock");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P2)), "holds 1") << "the release met the write access taken";
+    db.endWriteAccess(ticket);
+    EXPECT_EQ(bert.send("unlock " + std::to_string(P2)), "unlock");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P2)), "holds 0");
+    EXPECT_EQ(testsupport::readFileBytes(db.itemsLock()->lockFilePath()).find("bert@pc2"), std::string::npos);
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
 TEST_F(RefusalTest, AReturnOfAHoldingReturnedMeanwhileAtAnotherWorkstationIsRefused)
 {
     const std::string g1 = issueTwoToP();

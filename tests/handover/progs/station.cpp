@@ -77,6 +77,13 @@ int main(int argc, char** argv)
         } else if (cmd == "unlock" && in >> id) {
             db.unlockItem(id);
             std::cout << "unlock\n";
+        } else if (cmd == "holds" && in >> id) {
+            // Whether this workstation still holds the record lock, as its lock object knows it: changed only once
+            // the record-lock file was rewritten under the write access. The file itself, read by another process
+            // without that access, may be caught in the middle of a rewrite and miss a line.
+            const bool holds =
+                db.itemsLock() && ItemListsIntersect(db.itemsLock()->ownEntry(), {std::to_string(id)}, true);
+            std::cout << "holds " << holds << "\n";
         } else if (cmd == "return" && in >> id) {
             // Returns the whole holding with that GUID of the key, as the keys page's take-back does.
             std::string guid;
