@@ -535,10 +535,19 @@ protected:
         if (take)
             return m_station->send("lock " + std::to_string(id)) == "lock 1";
         for (int attempt = 0; attempt < 500; ++attempt) {
-            if (m_station->send("unlock " + std::to_string(id)) != "unlock")
+            // An answer out of step with its command is the harness's fault, said at once rather than taken for a
+            // refusal.
+            if (const std::string answer = m_station->send("unlock " + std::to_string(id)); answer != "unlock") {
+                ADD_FAILURE() << "the second station answered \"" << answer << "\" to unlock " << id;
                 return false;
-            if (m_station->send("holds " + std::to_string(id)) == "holds 0")
+            }
+            const std::string holds = m_station->send("holds " + std::to_string(id));
+            if (holds == "holds 0")
                 return true;
+            if (holds != "holds 1") {
+                ADD_FAILURE() << "the second station answered \"" << holds << "\" to holds " << id;
+                return false;
+            }
             ::usleep(20000);
         }
         ADD_FAILURE() << "the second station could not give back its lock of " << id;
