@@ -180,6 +180,33 @@ TEST_F(RefusalTest, AClerkKeptOutOfTheWriteAccessIsAskedAndMayCancelOrTryAgain)
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 
+// The second station of the crash test while this workstation holds the write access: its refusals come as
+// message lines apart from their answers, so that every answer stays with its command, and what it still holds is
+// asked of its lock object (the file, read by another process without the write access, may be caught in the middle
+// of a rewrite). A release refused meanwhile leaves the lock held; only a release that wrote the file frees it.
+TEST_F(RefusalTest, TheSecondStationAnswersInStepAndTellsWhetherItsReleaseWasWritten)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_EQ(bert.send("begin"), "begin 0");
+    EXPECT_FALSE(bert.messages.empty()) << "the refusal is shown";
+    EXPECT_EQ(bert.send("end"), "end");
+    db.endWriteAccess(ticket);
+    ASSERT_EQ(bert.send("lock " + std::to_string(P2)), "lock 1");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P2)), "holds 1");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P)), "holds 0");
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_EQ(bert.send("unlock " + std::to_string(P2)), "unlock");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P2)), "holds 1") << "the release met the write access taken";
+    db.endWriteAccess(ticket);
+    EXPECT_EQ(bert.send("unlock " + std::to_string(P2)), "unlock");
+    EXPECT_EQ(bert.send("holds " + std::to_string(P2)), "holds 0");
+    EXPECT_EQ(testsupport::readFileBytes(db.itemsLock()->lockFilePath()).find("bert@pc2"), std::string::npos);
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
 TEST_F(RefusalTest, AReturnOfAHoldingReturnedMeanwhileAtAnotherWorkstationIsRefused)
 {
     const std::string g1 = issueTwoToP();

@@ -520,9 +520,13 @@ protected:
     // What the second station takes or gives back: a record lock on the page's key or cylinder, or the write access.
     // Whether it says it did (the child may hold it at that moment itself).
     // A release of a record lock that finds the write access taken (the child's save holds it) leaves the lock in
-    // the file, and the station's program goes on as if it were free: it is tried again until the file no longer
-    // names it. Left there, the lock refused every later run over all records ("Delete all persons" of the
-    // department then saved nothing, thousands of times over, until the round was given up).
+    // the file, and the station's program goes on as if it were free: it is tried again until the station no longer
+    // holds it. Left there, the lock refused every later run over all records ("Delete all persons" of the
+    // department then saved nothing, thousands of times over, until the round was given up). The station is asked
+    // rather than the file read: read here without the write access, the file may be caught while the child rewrites
+    // it in place, its own line grown and the station's cut at the old length ("bert@pc2=3"), and a lock still held
+    // would pass for given back. What the station gave back is checked in the file after each round, when nobody
+    // writes it.
     bool hold(THeld held, bool take)
     {
         const std::int32_t id = held == THeld::KeyLock ? m_pageKey : m_pageCylinder;
@@ -531,10 +535,19 @@ protected:
         if (take)
             return m_station->send("lock " + std::to_string(id)) == "lock 1";
         for (int attempt = 0; attempt < 500; ++attempt) {
-            if (m_station->send("unlock " + std::to_string(id)) != "unlock")
+            // An answer out of step with its command is the harness's fault, said at once rather than taken for a
+            // refusal.
+            if (const std::string answer = m_station->send("unlock " + std::to_string(id)); answer != "unlock") {
+                ADD_FAILURE() << "the second station answered \"" << answer << "\" to unlock " << id;
                 return false;
-            if (!stationHolds(id))
+            }
+            const std::string holds = m_station->send("holds " + std::to_string(id));
+            if (holds == "holds 0")
                 return true;
+            if (holds != "holds 1") {
+                ADD_FAILURE() << "the second station answered \"" << holds << "\" to holds " << id;
+                return false;
+            }
             ::usleep(20000);
         }
         ADD_FAILURE() << "the second station could not give back its lock of " << id;
@@ -547,25 +560,6 @@ protected:
         while (remark.size() < 2500)
             remark += "Bemerkung zu " + name + " ";
         return remark;
-    }
-
-    // Whether the record-lock file names id in the second station's line.
-    bool stationHolds(std::int32_t id) const
-    {
-        if (!db.itemsLock())
-            return false;
-        std::istringstream lines(testsupport::readFileBytes(db.itemsLock()->lockFilePath()));
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.starts_with("bert@pc2="))
-                continue;
-            std::istringstream ids(line.substr(line.find('=') + 1));
-            for (std::string one; std::getline(ids, one, ',');)
-                if (one == std::to_string(id) || one == "all")
-                    return true;
-        }
-        return false;
     }
 
     // ---- the client as the loop sees it ----

@@ -1,6 +1,7 @@
 // A second workstation for the handover tests: opens the data file under its own identity and runs one command
 // per stdin line, answering one line each ("ready" first). Messages are printed as "message <text>" lines before
-// the answer. Waiting for a lock never sleeps.
+// the answer: each command runs to its end before its answer's first word is written, or a box it shows would land
+// inside the answer line and put every later answer one line behind. Waiting for a lock never sleeps.
 #include "foundation/MsgDlgUnit.h"
 #include "handover/TransferExecution.h"
 #include "store/CoreGlobals.h"
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
             OpenHistoryLog(std::filesystem::path(argv[1]).parent_path().string() + "/");
             std::cout << "open " << ok << "\n";
         } else if (cmd == "begin") {
-            std::cout << "begin " << db.beginWriteAccess(nullptr, ticket) << "\n";
+            const bool begun = db.beginWriteAccess(nullptr, ticket);
+            std::cout << "begin " << begun << "\n";
         } else if (cmd == "end") {
             db.endWriteAccess(ticket);
             std::cout << "end\n";
@@ -77,6 +79,13 @@ int main(int argc, char** argv)
         } else if (cmd == "unlock" && in >> id) {
             db.unlockItem(id);
             std::cout << "unlock\n";
+        } else if (cmd == "holds" && in >> id) {
+            // Whether this workstation still holds the record lock, as its lock object knows it: changed only once
+            // the record-lock file was rewritten under the write access. The file itself, read by another process
+            // without that access, may be caught in the middle of a rewrite and miss a line.
+            const bool holds =
+                db.itemsLock() && ItemListsIntersect(db.itemsLock()->ownEntry(), {std::to_string(id)}, true);
+            std::cout << "holds " << holds << "\n";
         } else if (cmd == "return" && in >> id) {
             // Returns the whole holding with that GUID of the key, as the keys page's take-back does.
             std::string guid;
@@ -84,12 +93,14 @@ int main(int argc, char** argv)
             (void)db.reloadDB();
             auto holdings = LoadHoldersOf(id, 0, true);
             const TOwnerInfo* holding = holdings->findByGuid(guid);
-            std::cout << "return " << ExecuteReturnOfHolding(holding, "", 0) << "\n";
+            const bool returned = ExecuteReturnOfHolding(holding, "", 0);
+            std::cout << "return " << returned << "\n";
         } else if (cmd == "issue" && in >> id) {
             // Issues one piece of the key from stock to the person, dated today.
             std::int32_t person = 0;
             in >> person;
-            std::cout << "issue " << handovertest::issueOnePieceFromStock(id, person) << "\n";
+            const bool issued = handovertest::issueOnePieceFromStock(id, person);
+            std::cout << "issue " << issued << "\n";
         } else if (cmd == "lose" && in >> id) {
             // Reports pieces of the holding with that GUID of the key lost, as the keys page's loss does.
             std::string guid;
@@ -108,7 +119,8 @@ int main(int argc, char** argv)
             order.Quantity = quantity;
             order.Sign = SignOfTransferKind(tmLost);
             order.Date = todayPacked();
-            std::cout << "lose " << ExecuteTransferOrder(&order) << "\n";
+            const bool lost = ExecuteTransferOrder(&order);
+            std::cout << "lose " << lost << "\n";
         } else if (cmd == "delete" && in >> id) {
             (void)db.reloadDB();
             const bool deleted = db.deleteRecord(id);
@@ -125,7 +137,8 @@ int main(int argc, char** argv)
             for (const auto& holding : *holdings)
                 if (holding->date == date)
                     found = holding.get();
-            std::cout << "returnof " << ExecuteReturnOfHolding(found, "", 0) << "\n";
+            const bool returned = ExecuteReturnOfHolding(found, "", 0);
+            std::cout << "returnof " << returned << "\n";
         } else if (cmd == "login") {
             // The login's history line, written as the login page writes it.
             HistoryLogLogin(kKindUser, 0, argv[2]);
