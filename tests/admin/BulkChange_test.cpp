@@ -27,8 +27,10 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace admintest
 {
@@ -592,7 +594,13 @@ TEST_P(ProtocolTest, AtTheFirstSaveStepThePanelOffersNoCancel)
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
                          [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 
-// The buttons of the special functions as the window runs them, with the answers to their questions and inputs.
+const ToolRow& toolNamed(std::string_view name)
+{
+    return *std::find_if(std::begin(kTools), std::end(kTools), [name](const ToolRow& row) { return row.name == name; });
+}
+
+// The buttons of the special functions as the window runs them, with the answers to their questions and inputs; a
+// button that runs its tool as the protocol table does takes that table's row.
 const ToolRow kWindowTools[] = {
     {"PersonsWithoutKeys",
      TBulkVariant::A,
@@ -639,49 +647,13 @@ const ToolRow kWindowTools[] = {
      true,
      true,
      [](const Scenario&, TFixedChoices& c) { DeleteAllCylindersCommand(c, "alle Zylinder löschen"); }},
-    {"ConvertCyls",
-     TBulkVariant::B,
-     {mrYes},
-     true,
-     true,
-     true,
-     [](const Scenario&, TFixedChoices&) { ConvertCylsCommand(); }},
-    {"DoorsToCyls",
-     TBulkVariant::B,
-     {mrYes},
-     true,
-     true,
-     true,
-     [](const Scenario&, TFixedChoices&) { DoorsToCylsCommand(); }},
-    {"ConvertKeys",
-     TBulkVariant::B,
-     {mrYes},
-     true,
-     true,
-     true,
-     [](const Scenario&, TFixedChoices&) { ConvertKeysCommand(); }},
-    {"SingleKeys", TBulkVariant::B, {}, true, true, true, [](const Scenario&, TFixedChoices&) { SingleKeysCommand(); }},
-    {"NewKeys",
-     TBulkVariant::C,
-     {mrYes},
-     true,
-     true,
-     true,
-     [](const Scenario&, TFixedChoices& c) { NewKeysCommand(c, "neu"); }},
-    {"NewCyls",
-     TBulkVariant::C,
-     {},
-     true,
-     true,
-     true,
-     [](const Scenario&, TFixedChoices& c) { NewCylsCommand(c, "neu"); }},
-    {"RepairLinks",
-     TBulkVariant::B,
-     {},
-     true,
-     true,
-     true,
-     [](const Scenario&, TFixedChoices&) { RepairLinksCommand(); }},
+    toolNamed("ConvertCyls"),
+    toolNamed("DoorsToCyls"),
+    toolNamed("ConvertKeys"),
+    toolNamed("SingleKeys"),
+    toolNamed("NewKeys"),
+    toolNamed("NewCyls"),
+    toolNamed("RepairLinks"),
     {"RedundantLinks",
      TBulkVariant::B,
      {},
@@ -689,7 +661,7 @@ const ToolRow kWindowTools[] = {
      true,
      true,
      [](const Scenario&, TFixedChoices&) { RemoveRedundantLinksCommand(); }},
-    {"MeldKeys", TBulkVariant::C, {}, false, true, true, [](const Scenario&, TFixedChoices&) { (void)MeldKeys(1); }},
+    toolNamed("MeldKeys"),
     {"MeldCyls",
      TBulkVariant::C,
      {},
@@ -697,27 +669,9 @@ const ToolRow kWindowTools[] = {
      true,
      true,
      [](const Scenario&, TFixedChoices&) { (void)MergeCylindersOfSameLocking(1); }},
-    {"MeldKeysBySimilarName",
-     TBulkVariant::C,
-     {},
-     false,
-     true,
-     true,
-     [](const Scenario&, TFixedChoices&) { (void)MeldKeysBySimilarName(1); }},
-    {"ChangeKeySystem",
-     TBulkVariant::B,
-     {mrYes},
-     false,
-     false,
-     true,
-     [](const Scenario&, TFixedChoices&) { (void)ChangeKeySystemCommand(1, 2); }},
-    {"AssignCabinet",
-     TBulkVariant::B,
-     {mrYes},
-     false,
-     false,
-     true,
-     [](const Scenario& s, TFixedChoices&) { (void)AssignCabinetCommand(1, s.cabinet, false); }},
+    toolNamed("MeldKeysBySimilarName"),
+    toolNamed("ChangeKeySystem"),
+    toolNamed("AssignCabinet"),
 };
 
 // A tool of the special functions that did not save says so in one box, and nothing after it claims a change: the
