@@ -628,7 +628,8 @@ std::int32_t entranceKey()
 
 // The pages and windows a clerk opens on the key held by everyone: its page, its history, the handover page with
 // it chosen, the basket with it in, the stock overview of its locking system, the receipt of one of its holdings
-// and the loan overview of one of its holders, chosen in the key's holders grid (both printed as a PDF).
+// and the loan overview of one of its holders, chosen in the key's holders grid. Both prints go through to a PDF,
+// each on a copy: the PDF is filed with the holdings (and a holding without a GUID gets one), which saves the key.
 std::vector<TCommand> keyCommands()
 {
     std::vector<TCommand> list;
@@ -666,7 +667,7 @@ std::vector<TCommand> keyCommands()
             if (holdings.loadOf(entranceKey()) && !holdings.empty())
                 (void)PrintHoldingReceipt(entranceKey(), *holdings.at(holdings.count() / 2));
         },
-        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }));
+        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }, true));
     // "Ausleihübersicht erstellen ..." of the holders grid's popup, on the row of a holder in the middle.
     list.push_back(through(
         "Key/LoanOverview",
@@ -681,7 +682,7 @@ std::vector<TCommand> keyCommands()
             holders->OwnersGrid->setCurrentIndex(rows.index(rows.rowCount() / 2, 0));
             holders->PrintLendControl1->trigger();
         },
-        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }));
+        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }, true));
     return list;
 }
 
