@@ -22,7 +22,8 @@
 // CLAVORA_SWEEP_RUNS runs each command that leaves the client as it was up to so many times while one run takes
 // less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
 // counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", "fivekeys", all three by default) picks the clients.
-// CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
+// CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed and its longest stretch without a moving bar (also
+// on the monotonic clock, to find a profiler's samples of it). A bench run, never run by CI.
 #include "BenchClient.h"
 #include "BenchFolder.h"
 #include "KwdPlan.h"
@@ -414,13 +415,22 @@ public:
     int moves() const { return static_cast<int>(m_moves.size()); }
     double stillSeconds(double end) const
     {
-        double longest = 0;
+        const auto [from, to] = stillStretch(end);
+        return to - from;
+    }
+    // The longest stretch without a move, from and to (seconds of the clock).
+    std::pair<double, double> stillStretch(double end) const
+    {
+        std::pair<double, double> longest{0, 0};
         double last = 0;
         for (const double at : m_moves) {
-            longest = std::max(longest, at - last);
+            if (at - last > longest.second - longest.first)
+                longest = {last, at};
             last = at;
         }
-        return std::max(longest, end - last);
+        if (end - last > longest.second - longest.first)
+            longest = {last, end};
+        return longest;
     }
 
 protected:
@@ -1128,6 +1138,7 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
          ++it)
         if (std::find(run->written.begin(), run->written.end(), *it) == run->written.end())
             run->written.push_back(*it);
+    const double end = command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
     writtenMegabytes = folderMegabytes(outFolder);
     for (const std::string& file : run->written)
         writtenMegabytes += fileMegabytes(file);
@@ -1140,8 +1151,15 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
             std::fprintf(stderr, "%s: doors %d, keys %d, persons %d, cylinders %d\n", command.name.c_str(),
                          MainDB->countActive(kKindDoor), MainDB->countActive(kKindKey),
                          MainDB->countActive(kKindPerson), MainDB->countActive(kKindCylinder));
+        // The longest stretch without a moving bar, also on the monotonic clock (where a profiler's samples are).
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const double started = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
+                               static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const auto [from, to] = bars.stillStretch(end);
+        std::fprintf(stderr, "%s: still %.3f s from %.3f s to %.3f s (monotonic %.3f to %.3f)\n", command.name.c_str(),
+                     to - from, from, to, started + from, started + to);
     }
-    const double end = command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
     stillSeconds = bars.stillSeconds(end);
     barMoves = bars.moves();
     return end;
