@@ -11,6 +11,7 @@
 //   whole). Goal: at most 5x from 6,000 to 24,000 and under 0.3 s at 24,000.
 // Each client is made and opened in a process of its own; CLAVORA_PAGES_ITERATIONS changes the runs of each (3). A
 // bench run, never run by CI.
+#include "BenchClient.h"
 #include "BenchFolder.h"
 
 #include "app/Subsystems.h"
@@ -117,28 +118,9 @@ void handoverLine(const TUpdateBracket& change, TMiniDB& db, int kind, std::int3
 // back (all issues, then all returns). Handover: each person holds the key, and one more person holds nothing.
 bool makeClient(const fs::path& folder, int n, TClient client)
 {
-    fs::create_directories(folder / "System");
-    bench::writeFile(folder / "Data.cvd", "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
-                                          "i=1,c=12\r\ni=2,c=1\r\n");
-    TMiniDB db;
-    TUserAuth auth;
-    TUserAuth* const programAuth = gUserAuth;
-    TScriptedDialogHost dialogs;
-    const TScopedDialogHost dialogScope(&dialogs);
-    setWorkstationNames("bench", "pc1");
-    setStoreWait([](int) {});
-    bool ok = db.openDB(folder.string(), "Data", "Clavora");
-    InstallKindFormatters(db);
-    MainDB = &db;
-    setMainDatabase(&db);
-    gUserAuth = &auth;
-    auth.LoginWithoutUsers(&db);
-    (void)startTimeback(db, (folder / "TimeTravel").string());
-    gBaseDataFolder = folder.string() + "/";
-    gPgmSet.dataPath = gBaseDataFolder;
-    HistoryUnitStartup();
-    OpenHistoryLog(gBaseDataFolder);
-    SetHistoryLogName(kHistoryDefaultPrefix);
+    bench::MadeClient made(folder);
+    TMiniDB& db = made.db;
+    bool ok = made.ok;
     std::int32_t key = 0;
     std::vector<std::int32_t> persons;
     {
@@ -182,14 +164,6 @@ bool makeClient(const fs::path& folder, int n, TClient client)
                 handoverLine(change, db, kind, key, persons[i], when, guidOf(static_cast<int>(i)));
             }
     }
-    FlushHistoryLogs();
-    HistoryUnitShutdown();
-    db.closeDB();
-    gUserAuth = programAuth;
-    setMainDatabase(nullptr);
-    MainDB = nullptr;
-    setStoreWait({});
-    resetAccessProtectionsForTesting();
     return ok;
 }
 
@@ -335,28 +309,6 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
     state.counters["holders"] = static_cast<double>(LoadHoldersOf(key, 0, false)->count());
 }
 
-// The program's sandbox: its home, settings and machine-wide folders, and the program folder with the shipped
-// system files, below the benchmark's folder.
-void sandbox(const fs::path& root)
-{
-    for (const char* sub : {"home/.config", "home/.local/share", "etc/xdg", "var/lib", "prog"})
-        fs::create_directories(root / sub);
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    setCommonFolderRoots((root / "etc/xdg").string(), (root / "var/lib").string());
-    const std::string program = (root / "prog").string() + "/";
-    fs::copy(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System", root / "prog" / "System",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    gPgmSet.programFile = program + "clavora";
-    gPgmSet.programFileFolder = program;
-    gPgmSet.programFolder = program;
-    gPgmSet.registryKey = "\\Software\\Olvar\\Clavora";
-    gPgmSet.languageFileBesideProgram = false;
-    setWindowsUserNameForTesting("bench");
-}
-
 // Starts the program on the client in data, logs in without a user and runs the registered benchmarks.
 void runProgram(const fs::path& data, const std::function<void(TClavoraForm&, TAffirmingHost&)>& registerRuns)
 {
@@ -424,7 +376,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const bench::BenchFolder folder("pages");
     const fs::path root = folder.path();
-    sandbox(root);
+    bench::programSandbox(root, CLAVORA_SOURCE_DIR);
     const std::string filter = benchmark::GetBenchmarkFilter();
     const char* iterationsText = std::getenv("CLAVORA_PAGES_ITERATIONS");
     const int iterations = std::max(1, iterationsText ? std::atoi(iterationsText) : 3);

@@ -22,7 +22,9 @@
 // CLAVORA_SWEEP_RUNS runs each command that leaves the client as it was up to so many times while one run takes
 // less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
 // counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", "fivekeys", all three by default) picks the clients.
-// CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
+// CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed and its longest stretch without a moving bar (also
+// on the monotonic clock, to find a profiler's samples of it). A bench run, never run by CI.
+#include "BenchClient.h"
 #include "BenchFolder.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
@@ -46,6 +48,7 @@
 #include "admin/ui/RenameForm.h"
 #include "admin/ui/SpecialDeleteForm.h"
 #include "handover/ui/ObjectSelWin.h"
+#include "frames/ui/KeyHoldersView.h"
 #include "import/ImportKwd2015Unit.h"
 #include "import/ui/BookingUnit.h"
 #include "import/ui/ImportForm.h"
@@ -90,6 +93,7 @@
 #include "tables/GridCells.h"
 #include "tables/ui/StringGrid.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -103,6 +107,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -260,32 +265,13 @@ std::vector<TClient> sweepClients()
 }
 
 // The generated client in folder/Data.cvd: the imported plan, the holders, the issues, the work of the special
-// functions, the history and the change log. Made with the store alone; the program opens it afterwards.
-bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClient client)
+// functions and the history. Made with the store alone; the program opens it afterwards.
+bool fillClient(const fs::path& folder, const fs::path& scratch, int sets, TClient client)
 {
-    fs::create_directories(folder / "System");
-    bench::writeFile(folder / "Data.cvd", "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
-                                          "i=1,c=12\r\ni=2,c=1\r\n");
-    TMiniDB db;
-    TUserAuth auth;
-    TUserAuth* const programAuth = gUserAuth;
-    TScriptedDialogHost dialogs;
-    const TScopedDialogHost dialogScope(&dialogs);
-    setWorkstationNames("bench", "pc1");
-    setStoreWait([](int) {});
-    bool ok = db.openDB(folder.string(), "Data", "Clavora");
-    InstallKindFormatters(db);
-    MainDB = &db;
-    setMainDatabase(&db);
-    gUserAuth = &auth;
-    auth.LoginWithoutUsers(&db);
-    (void)startTimeback(db, (folder / "TimeTravel").string());
-    gBaseDataFolder = folder.string() + "/";
-    gPgmSet.dataPath = gBaseDataFolder;
     gCurrentClientEntry = nullptr;
-    HistoryUnitStartup();
-    OpenHistoryLog(gBaseDataFolder);
-    SetHistoryLogName(kHistoryDefaultPrefix);
+    bench::MadeClient made(folder);
+    TMiniDB& db = made.db;
+    bool ok = made.ok;
     InitCoreWords();
     LoadKeySystemNames();
     const fs::path plan = scratch / ("plan" + std::to_string(sets) + ".kwd");
@@ -335,16 +321,12 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClie
             (void)HistoryLogTotal(change, kKindKey, key, db.getDisplayName(key), 1, "1");
         }
     }
-    FlushHistoryLogs();
-    HistoryUnitShutdown();
-    db.closeDB();
-    gUserAuth = programAuth;
-    setMainDatabase(nullptr);
-    MainDB = nullptr;
-    setStoreWait({});
-    resetAccessProtectionsForTesting();
+    return ok;
+}
 
-    // The month's change log filled up to its lines with copies of the import's own lines.
+// The client's month of changes filled up to its lines with copies of the import's own lines.
+bool fillChangeLog(const fs::path& folder)
+{
     fs::path log;
     for (const auto& entry : fs::recursive_directory_iterator(folder / "TimeTravel"))
         if (entry.path().extension() == ".tbl" && (log.empty() || entry.file_size() > fs::file_size(log)))
@@ -362,7 +344,14 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClie
     std::ofstream out(log, std::ios::binary | std::ios::app);
     for (std::size_t n = lines.size(); n < kChangeLogLines && !lines.empty(); ++n)
         out << lines[n % lines.size()];
-    return ok;
+    return true;
+}
+
+// The generated client and its change log, in folder.
+bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClient client)
+{
+    const bool ok = fillClient(folder, scratch, sets, client);
+    return fillChangeLog(folder) && ok;
 }
 
 // Answers every box and keeps its request: while a command runs through, with its affirmative button (Yes, else OK,
@@ -426,13 +415,22 @@ public:
     int moves() const { return static_cast<int>(m_moves.size()); }
     double stillSeconds(double end) const
     {
-        double longest = 0;
+        const auto [from, to] = stillStretch(end);
+        return to - from;
+    }
+    // The longest stretch without a move, from and to (seconds of the clock).
+    std::pair<double, double> stillStretch(double end) const
+    {
+        std::pair<double, double> longest{0, 0};
         double last = 0;
         for (const double at : m_moves) {
-            longest = std::max(longest, at - last);
+            if (at - last > longest.second - longest.first)
+                longest = {last, at};
             last = at;
         }
-        return std::max(longest, end - last);
+        if (end - last > longest.second - longest.first)
+            longest = {last, end};
+        return longest;
     }
 
 protected:
@@ -639,8 +637,9 @@ std::int32_t entranceKey()
 }
 
 // The pages and windows a clerk opens on the key held by everyone: its page, its history, the handover page with
-// it chosen, the basket with it in, the stock overview of its locking system and the receipt of one of its
-// holdings (printed as a PDF).
+// it chosen, the basket with it in, the stock overview of its locking system, the receipt of one of its holdings
+// and the loan overview of one of its holders, chosen in the key's holders grid. Both prints go through to a PDF,
+// each on a copy: the PDF is filed with the holdings (and a holding without a GUID gets one), which saves the key.
 std::vector<TCommand> keyCommands()
 {
     std::vector<TCommand> list;
@@ -678,7 +677,22 @@ std::vector<TCommand> keyCommands()
             if (holdings.loadOf(entranceKey()) && !holdings.empty())
                 (void)PrintHoldingReceipt(entranceKey(), *holdings.at(holdings.count() / 2));
         },
-        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }));
+        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }, true));
+    // "Ausleihübersicht erstellen ..." of the holders grid's popup, on the row of a holder in the middle.
+    list.push_back(through(
+        "Key/LoanOverview",
+        [](TClavoraForm& form) {
+            page(pgKeys);
+            (void)ShowItemInItsPage(entranceKey(), true);
+            QWidget* keys = form.pageWidget(pgKeys);
+            auto* holders = keys ? keys->findChild<TKeyHoldersView*>() : nullptr;
+            if (!holders || !holders->OwnersGrid->model())
+                return;
+            const QAbstractItemModel& rows = *holders->OwnersGrid->model();
+            holders->OwnersGrid->setCurrentIndex(rows.index(rows.rowCount() / 2, 0));
+            holders->PrintLendControl1->trigger();
+        },
+        [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }, true));
     return list;
 }
 
@@ -1124,6 +1138,7 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
          ++it)
         if (std::find(run->written.begin(), run->written.end(), *it) == run->written.end())
             run->written.push_back(*it);
+    const double end = command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
     writtenMegabytes = folderMegabytes(outFolder);
     for (const std::string& file : run->written)
         writtenMegabytes += fileMegabytes(file);
@@ -1136,8 +1151,15 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
             std::fprintf(stderr, "%s: doors %d, keys %d, persons %d, cylinders %d\n", command.name.c_str(),
                          MainDB->countActive(kKindDoor), MainDB->countActive(kKindKey),
                          MainDB->countActive(kKindPerson), MainDB->countActive(kKindCylinder));
+        // The longest stretch without a moving bar, also on the monotonic clock (where a profiler's samples are).
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const double started = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
+                               static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const auto [from, to] = bars.stillStretch(end);
+        std::fprintf(stderr, "%s: still %.3f s from %.3f s to %.3f s (monotonic %.3f to %.3f)\n", command.name.c_str(),
+                     to - from, from, to, started + from, started + to);
     }
-    const double end = command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
     stillSeconds = bars.stillSeconds(end);
     barMoves = bars.moves();
     return end;
@@ -1250,28 +1272,6 @@ void registerSweep(TClavoraForm& form, TSweepDialogHost& dialogs, const std::vec
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-}
-
-// The program's sandbox: its home, settings and machine-wide folders, and the program folder with the shipped
-// system files, below the benchmark's folder.
-void sandbox(const fs::path& root)
-{
-    for (const char* sub : {"home/.config", "home/.local/share", "etc/xdg", "var/lib", "prog"})
-        fs::create_directories(root / sub);
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    setCommonFolderRoots((root / "etc/xdg").string(), (root / "var/lib").string());
-    const std::string program = (root / "prog").string() + "/";
-    fs::copy(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System", root / "prog" / "System",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    gPgmSet.programFile = program + "clavora";
-    gPgmSet.programFileFolder = program;
-    gPgmSet.programFolder = program;
-    gPgmSet.registryKey = "\\Software\\Olvar\\Clavora";
-    gPgmSet.languageFileBesideProgram = false;
-    setWindowsUserNameForTesting("bench");
 }
 
 // The files the table import reads: new persons of one building, and the profile that maps their columns.
@@ -1518,7 +1518,7 @@ int main(int argc, char** argv)
     if (!keptFolder || !*keptFolder)
         temporary.emplace("sweep");
     const fs::path root = temporary ? temporary->path() : fs::path(keptFolder);
-    sandbox(root);
+    bench::programSandbox(root, CLAVORA_SOURCE_DIR);
     // The program runs once per process as it does for a user: the client of each size is made in a process of
     // its own, the commands that leave it as it was run in one more, and each that changes it alone on a copy.
     for (const int sets : sweepSizes())
