@@ -454,8 +454,9 @@ TEST_F(ImportFormGridTest, TheGridDrawsUnderABoxOfTheCheckAndOnceThePassEnds)
         pass->click();
         form->model().seams.pump = pump;
 
-        if (pass == form->CheckBtn)
+        if (pass == form->CheckBtn) {
             EXPECT_EQ(paintedUnderBox, 1);
+        }
         form->show(); // the import closed the window
         QApplication::processEvents();
         const int before = painted.count;
