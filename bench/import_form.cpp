@@ -3,6 +3,7 @@
 // (store_logs.cpp), the store's own work on the same rows, the difference is the window's share.
 #include "BenchClient.h"
 #include "foundation/ServiceSlots.h"
+#include "foundation/ui/QtMessagePump.h"
 #include "handover/ImportTransferExecution.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
@@ -54,7 +55,10 @@ QApplication& application()
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        auto* made = new QApplication(argc, argv);
+        // As in the program: the wait panel's bar lets the window paint through the message pump.
+        installQtMessagePump();
+        return made;
     }();
     return *app;
 }

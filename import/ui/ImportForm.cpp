@@ -206,7 +206,7 @@ TImportForm::TImportForm(QWidget* parent) : QDialog(parent), m_model(std::make_u
     setObjectName("ImportForm");
     setWindowTitle(QString::fromUtf8(" Tabelle importieren"));
     buildControls();
-    m_model->seams.pump = [] { QApplication::processEvents(); };
+    m_model->seams.pump = [this] { pumpWhenDue(); };
     m_model->seams.scrollToRow = [this](int row) { scrollToRow(row); };
     m_model->seams.passRunning = [this](bool running) { setPassRunning(running); };
     m_model->seams.progress = [this](int percent) {
@@ -517,9 +517,33 @@ void TImportForm::scrollToRow(int row)
     // A row below the view brings it to the top: the view moves a page at a time, not a row at every row shown (each
     // move draws the whole view again).
     const QModelIndex index = m_gridModel->index(row, 0);
-    if (!DataGrid->viewport()->rect().contains(DataGrid->visualRect(index)))
-        DataGrid->scrollTo(index, QAbstractItemView::PositionAtTop);
+    if (!DataGrid->viewport()->rect().contains(DataGrid->visualRect(index))) {
+        // As scrollTo(index, PositionAtTop), which counts the hidden rows above the row one by one at each page: the
+        // hidden rows are the heading rows.
+        QScrollBar* vertical = DataGrid->verticalScrollBar();
+        vertical->setValue(DataGrid->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                               ? row - m_headModel->rowCount()
+                               : DataGrid->verticalHeader()->sectionPosition(row));
+        DataGrid->horizontalScrollBar()->setValue(DataGrid->horizontalScrollBar()->minimum());
+    }
     DataGrid->selectRow(row);
+}
+
+void TImportForm::pumpWhenDue()
+{
+    // A pass offers to pump every few rows, and its wait panel's bar at each hundredth: painting the grid each time
+    // cost several times the rows' own work. Events run at most every kPassPumpMs (Cancel is read), and only then
+    // does the grid draw, with the rows it has come to.
+    constexpr qint64 kPassPumpMs = 50;
+    if (m_pumped.isValid() && m_pumped.elapsed() < kPassPumpMs)
+        return;
+    const bool held = !DataGrid->updatesEnabled();
+    if (held)
+        DataGrid->setUpdatesEnabled(true);
+    QApplication::processEvents();
+    if (held)
+        DataGrid->setUpdatesEnabled(false);
+    m_pumped.start();
 }
 
 void TImportForm::setPassRunning(bool running)
@@ -528,6 +552,10 @@ void TImportForm::setPassRunning(bool running)
     for (TImportGridModel* grid : {m_gridModel, m_headModel})
         if (grid)
             grid->holdRepaint(running);
+    m_pumped.invalidate();
+    m_passRunning = running;
+    // The grid draws at the pass's pumps only, not at every pump of its wait panel's bar.
+    DataGrid->setUpdatesEnabled(!running);
     if (running) {
         disableControlsRecursive(this, m_disabledControls);
         m_waitPanel = ShowPleaseWaitOn(ColsPanel);
@@ -543,6 +571,16 @@ void TImportForm::setPassRunning(bool running)
         m_waitPanel.reset();
         reEnableControls(this, m_disabledControls, true);
     }
+}
+
+bool TImportForm::event(QEvent* event)
+{
+    // A box of the pass (a row's question) stands over the window: meanwhile the grid draws as it is, not only at the
+    // pass's pumps.
+    const QEvent::Type type = event->type();
+    if (m_passRunning && (type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked))
+        DataGrid->setUpdatesEnabled(type == QEvent::WindowBlocked);
+    return QDialog::event(event);
 }
 
 void TImportForm::changeEvent(QEvent* event)

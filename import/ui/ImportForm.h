@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
@@ -131,6 +132,7 @@ public:
     QAction* ConcatCells1 = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -138,6 +140,7 @@ private:
     void showFixedRows();
     void sizeColumns();
     void setPassRunning(bool running);
+    void pumpWhenDue();
     void scrollToRow(int row);
     void fillCombos();
     void showMapping();
@@ -154,6 +157,8 @@ private:
     std::unique_ptr<TPanelFollowsSave> m_saveFollowed;
     std::unique_ptr<std::vector<QPointer<QWidget>>> m_disabledControls;
     bool m_filling = false;
+    QElapsedTimer m_pumped; // the pass's last pump
+    bool m_passRunning = false;
 };
 
 // Minimises every visible top-level window of the program: minimising the import window minimises the program.

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -407,6 +409,62 @@ TEST_F(ImportFormGridTest, HeadingRowsStayInViewWhileTheDataScrolls)
     EXPECT_EQ(head->model()->rowCount(), 1);
     EXPECT_TRUE(form->DataGrid->isRowHidden(0));
     EXPECT_FALSE(form->DataGrid->isRowHidden(1));
+}
+
+// Counts the paint events of a widget.
+class TPaintCount : public QObject
+{
+public:
+    explicit TPaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// The grid draws the rows a pass has come to now and then, not at each row: while a box of the check stands over the
+// window (a row's question), and once a pass has ended, it draws whenever it must.
+TEST_F(ImportFormGridTest, TheGridDrawsUnderABoxOfTheCheckAndOnceThePassEnds)
+{
+    for (QPushButton* pass : {form->CheckBtn, form->ImportBtn}) {
+        SCOPED_TRACE(pass->objectName().toStdString());
+        const TPaintCount painted(form->DataGrid->viewport());
+        int paintedUnderBox = -1;
+        auto pump = form->model().seams.pump;
+        form->model().seams.pump = [&] {
+            // Only the check asks about its rows: the import holds the database until its rows are done.
+            if (pass == form->CheckBtn && form->model().grid().row() == 20) {
+                QDialog box(form);
+                box.setModal(true);
+                QTimer::singleShot(0, &box, [&] {
+                    const int before = painted.count;
+                    form->DataGrid->viewport()->repaint();
+                    paintedUnderBox = painted.count - before;
+                    box.accept();
+                });
+                box.exec();
+            }
+            pump();
+        };
+        pass->click();
+        form->model().seams.pump = pump;
+
+        if (pass == form->CheckBtn) {
+            EXPECT_EQ(paintedUnderBox, 1);
+        }
+        form->show(); // the import closed the window
+        QApplication::processEvents();
+        const int before = painted.count;
+        form->DataGrid->viewport()->repaint();
+        EXPECT_EQ(painted.count - before, 1) << "after the pass";
+    }
+    EXPECT_EQ(form->DataGrid->model()->index(61, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE0, 0xFF, 0xE0))
+        << "every row is marked, the last as well";
 }
 
 TEST_F(ImportFormTest, MinimisingTheWindowMinimisesTheProgram)
