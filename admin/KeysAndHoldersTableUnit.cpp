@@ -81,7 +81,7 @@ struct THolding {
     std::string remark;
 };
 
-void fillKeyHolderRow(TTableRow& row, const THolding& holding)
+void fillKeyHolderRow(TTableRow& row, const THolding& holding, const std::string& action)
 {
     TMiniDB& db = *MainDB;
     const std::int32_t key = holding.key;
@@ -108,7 +108,7 @@ void fillKeyHolderRow(TTableRow& row, const THolding& holding)
         else
             row.SetCellText(cDate, t);
     }
-    row.SetCellText(cAction, actionWord(holding.holderType));
+    row.SetCellText(cAction, action);
     setIntCell(row, cQuantity, holding.quantity);
     row.SetCellText(cHolder, holder != 0 ? db.getDisplayName(holder) : std::string());
     row.SetCellText(cDept, holder != 0 ? db.getField(holder, "Abt") : std::string());
@@ -152,6 +152,10 @@ void markGroups(TTable& table, bool byHolder)
 struct TKeysAndHoldersRows {
     std::vector<THolding> holdings;
     std::vector<std::int32_t> order; // holding of each body row once sorted by holders; empty: key order
+    // The action words of the holder types, read from the core texts once for the list.
+    std::string issueWord = actionWord(kHolderPerson);
+    std::string lossWord = actionWord(kHolderLost);
+    std::string defectWord = actionWord(kHolderRetired);
     bool keyMarks = false;
     bool byHolders = false; // columns exchanged, sorted by holders and marked so
 
@@ -174,7 +178,10 @@ public:
         if (index < 1 || position >= rows.holdings.size() || !MainDB)
             return;
         const THolding& holding = rows.at(position);
-        fillKeyHolderRow(out, holding);
+        fillKeyHolderRow(out, holding,
+                         holding.holderType == kHolderLost      ? rows.lossWord
+                         : holding.holderType == kHolderRetired ? rows.defectWord
+                                                                : rows.issueWord);
         if (rows.keyMarks) {
             // Key marks follow the key order even after the person sort: they came with the rows.
             const std::size_t e = order(position);
@@ -333,7 +340,7 @@ void MarkKeyGroups(TTable& table)
     relayOut(table);
 }
 
-void SortTableByHolders(TTable& table)
+void SortTableByHolders(TTable& table, const TWorkProgress& progress)
 {
     TKeysAndHoldersRows* rows = laidOutRows(table);
     if (!rows || rows->byHolders) {
@@ -353,7 +360,10 @@ void SortTableByHolders(TTable& table)
     std::vector<std::u16string> keys;
     keys.reserve(rows->holdings.size());
     TTableRow scratch(&table);
+    const auto total = static_cast<std::int64_t>(rows->holdings.size());
     for (std::size_t position = 0; position < rows->holdings.size(); ++position) {
+        if (progress)
+            progress(static_cast<std::int64_t>(position), total);
         const THolding& holding = rows->at(position);
         scratch.SetCellText(0, holding.holder != 0 && MainDB ? MainDB->getDisplayName(holding.holder) : std::string());
         scratch.Tag2 = holding.holder;
@@ -366,6 +376,8 @@ void SortTableByHolders(TTable& table)
         return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
     });
     keys = {};
+    if (progress)
+        progress(total, total);
     // The sort above ran over the rows as shown: map its positions back to holdings.
     std::vector<std::int32_t> order(sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)

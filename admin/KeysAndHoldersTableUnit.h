@@ -36,7 +36,7 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
 // Key order: the first row of each key shows its name in bold; later rows hide the name and the locking system.
 void MarkKeyGroups(TTable& table);
 // Person order: the columns exchanged so that the holder leads, the body sorted by holder name and id, and each
-// holder's name, department and number shown only in its first row.
-void SortTableByHolders(TTable& table);
+// holder's name, department and number shown only in its first row. progress hears of the holdings' sort keys made.
+void SortTableByHolders(TTable& table, const TWorkProgress& progress = {});
 
 } // namespace keysandholders

@@ -639,8 +639,8 @@ std::int32_t entranceKey()
 }
 
 // The pages and windows a clerk opens on the key held by everyone: its page, its history, the handover page with
-// it chosen, the basket with it in, the stock overview of its locking system and the receipt of one of its
-// holdings (printed as a PDF).
+// it chosen, the basket with it in, the stock overview of its locking system, the keys-and-holders window listing
+// every holding and the receipt of one of its holdings (printed as a PDF).
 std::vector<TCommand> keyCommands()
 {
     std::vector<TCommand> list;
@@ -671,6 +671,8 @@ std::vector<TCommand> keyCommands()
             (void)handover->ShowKeyBoxForm(
                 TKeyBoxPreset{.category = kKindKey, .keySystem = MainDB->getKeySystem(entranceKey())});
     }));
+    // The keys-and-holders window lists every holding of the key.
+    list.push_back(opens("Key/KeysAndHolders", [](TClavoraForm& form) { menu(form, "ExportKeysAndHoldersExcel2"); }));
     list.push_back(through(
         "Key/Receipt",
         [](TClavoraForm&) {
