@@ -285,6 +285,13 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         candidates.insert(candidates.end(), sorted.begin(), sorted.end());
     }
     auto rows = std::make_shared<TKeysAndHoldersRows>();
+    struct TKeyDoor {
+        std::int32_t building;
+        std::int32_t door;
+        std::int32_t doorBuilding;
+    };
+    constexpr std::size_t kDoorsKept = 64;
+    std::vector<TKeyDoor> doors;
     const auto count = static_cast<std::int64_t>(candidates.size());
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int32_t key = candidates[static_cast<std::size_t>(i)];
@@ -295,6 +302,9 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         if (!ViewShowsItem(key))
             continue;
         const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, true);
+        // The door depends on the key and the holder's building alone: a key held by many looks for it once for
+        // each building its holders are in.
+        doors.clear();
         for (const auto& holding : *holdings) {
             const std::int32_t type = holding->holderType;
             // Holdings of persons only: a key on a key ring is held by the ring's holder, listed with the ring.
@@ -312,9 +322,18 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
             listed.holder = holder;
             listed.holderType = type;
             const std::int32_t holderBuilding = holder != 0 ? MainDB->firstLink(holder, kKindBuilding) : 0;
-            KeyDoorInBuilding(key, holderBuilding, listed.door, listed.doorBuilding);
-            if (listed.doorBuilding == 0)
-                listed.doorBuilding = holderBuilding;
+            const auto known = std::find_if(doors.begin(), doors.end(),
+                                            [holderBuilding](const TKeyDoor& d) { return d.building == holderBuilding; });
+            if (known != doors.end()) {
+                listed.door = known->door;
+                listed.doorBuilding = known->doorBuilding;
+            } else {
+                KeyDoorInBuilding(key, holderBuilding, listed.door, listed.doorBuilding);
+                if (listed.doorBuilding == 0)
+                    listed.doorBuilding = holderBuilding;
+                if (doors.size() < kDoorsKept)
+                    doors.push_back({holderBuilding, listed.door, listed.doorBuilding});
+            }
             listed.copyId = holding->copyId;
             listed.date = holding->date;
             listed.quantity = holding->quantity;

@@ -6,7 +6,8 @@
 // - BM_KeysAndHoldersByHolders/n: the open window's list ordered by persons (the radio button clicked).
 // Both report rows and stillMs, the longest stretch of the fill in which no wait panel's bar moved (appearing counts
 // as a move). Goal: stillMs under 2,000 at 24,000 and 100,000, and linear growth. Each client is made and opened in a
-// process of its own; CLAVORA_KAH_ITERATIONS changes the runs of each (2). A bench run, never run by CI.
+// process of its own; CLAVORA_KAH_ITERATIONS changes the runs of each (2), CLAVORA_KAH_VERBOSE=1 prints where the
+// bar stood still longest. A bench run, never run by CI.
 #include "BenchFolder.h"
 
 #include "admin/ui/KeysAndHoldersFrameUnit.h"
@@ -188,11 +189,23 @@ public:
     {
         double longest = 0;
         double last = 0;
-        for (const double at : m_moves) {
-            longest = std::max(longest, at - last);
+        int after = -1; // the bar's position the longest stretch began at (-1: before the first panel)
+        int position = -1;
+        for (const auto& [at, value] : m_moves) {
+            if (at - last > longest) {
+                longest = at - last;
+                after = position;
+            }
             last = at;
+            position = value;
         }
-        return std::max(longest, end - last);
+        if (end - last > longest) {
+            longest = end - last;
+            after = position;
+        }
+        if (const char* verbose = std::getenv("CLAVORA_KAH_VERBOSE"); verbose && *verbose)
+            std::fprintf(stderr, "longest still %.0f ms after the bar stood at %d\n", longest * 1000, after);
+        return longest;
     }
 
 protected:
@@ -205,16 +218,16 @@ protected:
             return false;
         m_bars.insert(bar);
         connect(bar, &QObject::destroyed, this, [this, bar] { m_bars.erase(bar); });
-        connect(bar, &QProgressBar::valueChanged, this, [this] { moved(); });
-        moved();
+        connect(bar, &QProgressBar::valueChanged, this, [this](int value) { moved(value); });
+        moved(bar->value());
         return false;
     }
 
 private:
-    void moved() { m_moves.push_back(static_cast<double>(m_clock.nsecsElapsed()) / 1e9); }
+    void moved(int value) { m_moves.emplace_back(static_cast<double>(m_clock.nsecsElapsed()) / 1e9, value); }
     const QElapsedTimer& m_clock;
     std::set<QObject*> m_bars;
-    std::vector<double> m_moves;
+    std::vector<std::pair<double, int>> m_moves;
 };
 
 enum class TRun { Open, ByHolders };
