@@ -292,11 +292,24 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
     };
     constexpr std::size_t kDoorsKept = 64;
     std::vector<TKeyDoor> doors;
+    // Each key's share of the progress: the key and its holders, counted by its links to persons before its
+    // holdings are read, so that the bar moves on through a key held by many.
+    constexpr std::int64_t kHoldingsPerReport = 64;
+    std::vector<std::int64_t> weights(progress ? candidates.size() : 0, 1);
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        weights[i] += MainDB->countLinks(candidates[i], kKindPerson);
+        total += weights[i];
+    }
+    std::int64_t done = 0;
     const auto count = static_cast<std::int64_t>(candidates.size());
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int32_t key = candidates[static_cast<std::size_t>(i)];
-        if (progress)
-            progress(i, count);
+        const std::int64_t keyStart = done;
+        if (progress) {
+            progress(done, total);
+            done += weights[static_cast<std::size_t>(i)];
+        }
         if (keySystem != kAllKeySystems && MainDB->getKeySystemInt(key) != keySystem)
             continue;
         if (!ViewShowsItem(key))
@@ -305,7 +318,10 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         // The door depends on the key and the holder's building alone: a key held by many looks for it once for
         // each building its holders are in.
         doors.clear();
+        std::int64_t read = 0;
         for (const auto& holding : *holdings) {
+            if (progress && ++read % kHoldingsPerReport == 0)
+                progress(std::min(keyStart + read, done), total);
             const std::int32_t type = holding->holderType;
             // Holdings of persons only: a key on a key ring is held by the ring's holder, listed with the ring.
             if (type != kHolderPerson && type != kHolderLost && type != kHolderRetired)
@@ -341,7 +357,7 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         }
     }
     if (progress)
-        progress(count, count);
+        progress(total, total);
     rows->holdings.shrink_to_fit();
     const auto rowCount = static_cast<int>(rows->holdings.size()) + 1;
     table.setRowLayout(rowCount, kColumnCount, TKeysAndHoldersLayout(std::move(rows)));
