@@ -338,8 +338,9 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
             listed.holder = holder;
             listed.holderType = type;
             const std::int32_t holderBuilding = holder != 0 ? MainDB->firstLink(holder, kKindBuilding) : 0;
-            const auto known = std::find_if(doors.begin(), doors.end(),
-                                            [holderBuilding](const TKeyDoor& d) { return d.building == holderBuilding; });
+            const auto known = std::find_if(doors.begin(), doors.end(), [holderBuilding](const TKeyDoor& d) {
+                return d.building == holderBuilding;
+            });
             if (known != doors.end()) {
                 listed.door = known->door;
                 listed.doorBuilding = known->doorBuilding;
@@ -395,7 +396,9 @@ void SortTableByHolders(TTable& table, const TWorkProgress& progress)
     std::vector<std::u16string> keys;
     keys.reserve(rows->holdings.size());
     TTableRow scratch(&table);
-    const auto total = static_cast<std::int64_t>(rows->holdings.size());
+    // The keys take the first half of the progress, the sort the second.
+    const auto n = static_cast<std::int64_t>(rows->holdings.size());
+    const std::int64_t total = 2 * n;
     for (std::size_t position = 0; position < rows->holdings.size(); ++position) {
         if (progress)
             progress(static_cast<std::int64_t>(position), total);
@@ -407,9 +410,29 @@ void SortTableByHolders(TTable& table, const TWorkProgress& progress)
     std::vector<std::int32_t> sorted(rows->holdings.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = static_cast<std::int32_t>(i);
-    std::stable_sort(sorted.begin(), sorted.end(), [&keys](std::int32_t a, std::int32_t b) {
+    const auto less = [&keys](std::int32_t a, std::int32_t b) {
         return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
-    });
+    };
+    // Sorted in pieces that are then merged, as stable as one sort, so that the bar moves through a long sort too.
+    constexpr std::size_t kPieces = 16;
+    const std::size_t size = sorted.size();
+    const std::size_t piece = std::max<std::size_t>(1, (size + kPieces - 1) / kPieces);
+    const auto at = [&sorted](std::size_t i) { return sorted.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::int64_t steps = 0;
+    const std::int64_t allSteps = 2 * static_cast<std::int64_t>(kPieces);
+    const auto step = [&] {
+        if (progress)
+            progress(n + n * std::min(++steps, allSteps) / allSteps, total);
+    };
+    for (std::size_t from = 0; from < size; from += piece) {
+        std::stable_sort(at(from), at(std::min(from + piece, size)), less);
+        step();
+    }
+    for (std::size_t width = piece; width < size; width *= 2)
+        for (std::size_t from = 0; from + width < size; from += 2 * width) {
+            std::inplace_merge(at(from), at(from + width), at(std::min(from + 2 * width, size)), less);
+            step();
+        }
     keys = {};
     if (progress)
         progress(total, total);
