@@ -376,6 +376,11 @@ void MarkKeyGroups(TTable& table)
     relayOut(table);
 }
 
+void SortTableByHolders(TTable& table)
+{
+    SortTableByHolders(table, {});
+}
+
 void SortTableByHolders(TTable& table, const TWorkProgress& progress)
 {
     TKeysAndHoldersRows* rows = laidOutRows(table);

@@ -37,6 +37,7 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
 void MarkKeyGroups(TTable& table);
 // Person order: the columns exchanged so that the holder leads, the body sorted by holder name and id, and each
 // holder's name, department and number shown only in its first row. progress hears of the holdings' sort keys made.
-void SortTableByHolders(TTable& table, const TWorkProgress& progress = {});
+void SortTableByHolders(TTable& table, const TWorkProgress& progress);
+void SortTableByHolders(TTable& table);
 
 } // namespace keysandholders
