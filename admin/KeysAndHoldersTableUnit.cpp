@@ -81,7 +81,7 @@ struct THolding {
     std::string remark;
 };
 
-void fillKeyHolderRow(TTableRow& row, const THolding& holding)
+void fillKeyHolderRow(TTableRow& row, const THolding& holding, const std::string& action)
 {
     TMiniDB& db = *MainDB;
     const std::int32_t key = holding.key;
@@ -108,7 +108,7 @@ void fillKeyHolderRow(TTableRow& row, const THolding& holding)
         else
             row.SetCellText(cDate, t);
     }
-    row.SetCellText(cAction, actionWord(holding.holderType));
+    row.SetCellText(cAction, action);
     setIntCell(row, cQuantity, holding.quantity);
     row.SetCellText(cHolder, holder != 0 ? db.getDisplayName(holder) : std::string());
     row.SetCellText(cDept, holder != 0 ? db.getField(holder, "Abt") : std::string());
@@ -152,6 +152,10 @@ void markGroups(TTable& table, bool byHolder)
 struct TKeysAndHoldersRows {
     std::vector<THolding> holdings;
     std::vector<std::int32_t> order; // holding of each body row once sorted by holders; empty: key order
+    // The action words of the holder types, read from the core texts once for the list.
+    std::string issueWord = actionWord(kHolderPerson);
+    std::string lossWord = actionWord(kHolderLost);
+    std::string defectWord = actionWord(kHolderRetired);
     bool keyMarks = false;
     bool byHolders = false; // columns exchanged, sorted by holders and marked so
 
@@ -174,7 +178,10 @@ public:
         if (index < 1 || position >= rows.holdings.size() || !MainDB)
             return;
         const THolding& holding = rows.at(position);
-        fillKeyHolderRow(out, holding);
+        fillKeyHolderRow(out, holding,
+                         holding.holderType == kHolderLost      ? rows.lossWord
+                         : holding.holderType == kHolderRetired ? rows.defectWord
+                                                                : rows.issueWord);
         if (rows.keyMarks) {
             // Key marks follow the key order even after the person sort: they came with the rows.
             const std::size_t e = order(position);
@@ -278,17 +285,43 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         candidates.insert(candidates.end(), sorted.begin(), sorted.end());
     }
     auto rows = std::make_shared<TKeysAndHoldersRows>();
+    struct TKeyDoor {
+        std::int32_t building;
+        std::int32_t door;
+        std::int32_t doorBuilding;
+    };
+    constexpr std::size_t kDoorsKept = 64;
+    std::vector<TKeyDoor> doors;
+    // Each key's share of the progress: the key and its holders, counted by its links to persons before its
+    // holdings are read, so that the bar moves on through a key held by many.
+    constexpr std::int64_t kHoldingsPerReport = 64;
+    std::vector<std::int64_t> weights(progress ? candidates.size() : 0, 1);
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        weights[i] += MainDB->countLinks(candidates[i], kKindPerson);
+        total += weights[i];
+    }
+    std::int64_t done = 0;
     const auto count = static_cast<std::int64_t>(candidates.size());
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int32_t key = candidates[static_cast<std::size_t>(i)];
-        if (progress)
-            progress(i, count);
+        const std::int64_t keyStart = done;
+        if (progress) {
+            progress(done, total);
+            done += weights[static_cast<std::size_t>(i)];
+        }
         if (keySystem != kAllKeySystems && MainDB->getKeySystemInt(key) != keySystem)
             continue;
         if (!ViewShowsItem(key))
             continue;
         const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, true);
+        // The door depends on the key and the holder's building alone: a key held by many looks for it once for
+        // each building its holders are in.
+        doors.clear();
+        std::int64_t read = 0;
         for (const auto& holding : *holdings) {
+            if (progress && ++read % kHoldingsPerReport == 0)
+                progress(std::min(keyStart + read, done), total);
             const std::int32_t type = holding->holderType;
             // Holdings of persons only: a key on a key ring is held by the ring's holder, listed with the ring.
             if (type != kHolderPerson && type != kHolderLost && type != kHolderRetired)
@@ -305,9 +338,19 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
             listed.holder = holder;
             listed.holderType = type;
             const std::int32_t holderBuilding = holder != 0 ? MainDB->firstLink(holder, kKindBuilding) : 0;
-            KeyDoorInBuilding(key, holderBuilding, listed.door, listed.doorBuilding);
-            if (listed.doorBuilding == 0)
-                listed.doorBuilding = holderBuilding;
+            const auto known = std::find_if(doors.begin(), doors.end(), [holderBuilding](const TKeyDoor& d) {
+                return d.building == holderBuilding;
+            });
+            if (known != doors.end()) {
+                listed.door = known->door;
+                listed.doorBuilding = known->doorBuilding;
+            } else {
+                KeyDoorInBuilding(key, holderBuilding, listed.door, listed.doorBuilding);
+                if (listed.doorBuilding == 0)
+                    listed.doorBuilding = holderBuilding;
+                if (doors.size() < kDoorsKept)
+                    doors.push_back({holderBuilding, listed.door, listed.doorBuilding});
+            }
             listed.copyId = holding->copyId;
             listed.date = holding->date;
             listed.quantity = holding->quantity;
@@ -315,7 +358,7 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         }
     }
     if (progress)
-        progress(count, count);
+        progress(total, total);
     rows->holdings.shrink_to_fit();
     const auto rowCount = static_cast<int>(rows->holdings.size()) + 1;
     table.setRowLayout(rowCount, kColumnCount, TKeysAndHoldersLayout(std::move(rows)));
@@ -335,6 +378,11 @@ void MarkKeyGroups(TTable& table)
 
 void SortTableByHolders(TTable& table)
 {
+    SortTableByHolders(table, {});
+}
+
+void SortTableByHolders(TTable& table, const TWorkProgress& progress)
+{
     TKeysAndHoldersRows* rows = laidOutRows(table);
     if (!rows || rows->byHolders) {
         for (const auto& [a, b] : kHolderExchanges)
@@ -353,7 +401,12 @@ void SortTableByHolders(TTable& table)
     std::vector<std::u16string> keys;
     keys.reserve(rows->holdings.size());
     TTableRow scratch(&table);
+    // The keys take the first half of the progress, the sort the second.
+    const auto n = static_cast<std::int64_t>(rows->holdings.size());
+    const std::int64_t total = 2 * n;
     for (std::size_t position = 0; position < rows->holdings.size(); ++position) {
+        if (progress)
+            progress(static_cast<std::int64_t>(position), total);
         const THolding& holding = rows->at(position);
         scratch.SetCellText(0, holding.holder != 0 && MainDB ? MainDB->getDisplayName(holding.holder) : std::string());
         scratch.Tag2 = holding.holder;
@@ -362,10 +415,32 @@ void SortTableByHolders(TTable& table)
     std::vector<std::int32_t> sorted(rows->holdings.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = static_cast<std::int32_t>(i);
-    std::stable_sort(sorted.begin(), sorted.end(), [&keys](std::int32_t a, std::int32_t b) {
+    const auto less = [&keys](std::int32_t a, std::int32_t b) {
         return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
-    });
+    };
+    // Sorted in pieces that are then merged, as stable as one sort, so that the bar moves through a long sort too.
+    constexpr std::size_t kPieces = 16;
+    const std::size_t size = sorted.size();
+    const std::size_t piece = std::max<std::size_t>(1, (size + kPieces - 1) / kPieces);
+    const auto at = [&sorted](std::size_t i) { return sorted.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::int64_t steps = 0;
+    const std::int64_t allSteps = 2 * static_cast<std::int64_t>(kPieces);
+    const auto step = [&] {
+        if (progress)
+            progress(n + n * std::min(++steps, allSteps) / allSteps, total);
+    };
+    for (std::size_t from = 0; from < size; from += piece) {
+        std::stable_sort(at(from), at(std::min(from + piece, size)), less);
+        step();
+    }
+    for (std::size_t width = piece; width < size; width *= 2)
+        for (std::size_t from = 0; from + width < size; from += 2 * width) {
+            std::inplace_merge(at(from), at(from + width), at(std::min(from + 2 * width, size)), less);
+            step();
+        }
     keys = {};
+    if (progress)
+        progress(total, total);
     // The sort above ran over the rows as shown: map its positions back to holdings.
     std::vector<std::int32_t> order(sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)

@@ -30,13 +30,14 @@ std::vector<std::string> KeysAndHoldersHeader();
 // Fills the table: heading row, then a row per holding of type 4, 5, 6 or 7 of the active keys and key rings of the
 // locking system (every key for kAllKeySystems, keys without one for 0). Without showDefect, lost and defect holdings
 // stay out; with deptFilter, only holdings of holders of that department and defect ones. progress hears of each
-// key and key ring looked at.
+// key and key ring looked at, and of the holdings read of one held by many.
 void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDefect, bool deptFilter,
                               const std::string& department, const TWorkProgress& progress = {});
 // Key order: the first row of each key shows its name in bold; later rows hide the name and the locking system.
 void MarkKeyGroups(TTable& table);
 // Person order: the columns exchanged so that the holder leads, the body sorted by holder name and id, and each
-// holder's name, department and number shown only in its first row.
+// holder's name, department and number shown only in its first row. progress hears of the holdings' sort keys made.
+void SortTableByHolders(TTable& table, const TWorkProgress& progress);
 void SortTableByHolders(TTable& table);
 
 } // namespace keysandholders

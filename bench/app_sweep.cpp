@@ -637,9 +637,10 @@ std::int32_t entranceKey()
 }
 
 // The pages and windows a clerk opens on the key held by everyone: its page, its history, the handover page with
-// it chosen, the basket with it in, the stock overview of its locking system, the receipt of one of its holdings
-// and the loan overview of one of its holders, chosen in the key's holders grid. Both prints go through to a PDF,
-// each on a copy: the PDF is filed with the holdings (and a holding without a GUID gets one), which saves the key.
+// it chosen, the basket with it in, the stock overview of its locking system, the keys-and-holders window listing
+// every holding, the receipt of one of its holdings and the loan overview of one of its holders, chosen in the key's
+// holders grid. Both prints go through to a PDF, each on a copy: the PDF is filed with the holdings (and a holding
+// without a GUID gets one), which saves the key.
 std::vector<TCommand> keyCommands()
 {
     std::vector<TCommand> list;
@@ -670,6 +671,8 @@ std::vector<TCommand> keyCommands()
             (void)handover->ShowKeyBoxForm(
                 TKeyBoxPreset{.category = kKindKey, .keySystem = MainDB->getKeySystem(entranceKey())});
     }));
+    // The keys-and-holders window lists every holding of the key.
+    list.push_back(opens("Key/KeysAndHolders", [](TClavoraForm& form) { menu(form, "ExportKeysAndHoldersExcel2"); }));
     list.push_back(through(
         "Key/Receipt",
         [](TClavoraForm&) {

@@ -45,6 +45,10 @@ constexpr int kCoreTextAllDepartments = 144;
 constexpr int kResultGoto = 1;
 constexpr int kFrameWidth = 1000;
 constexpr int kFrameHeight = 600;
+// The share of the wait panel's bar the list takes before its rows are made and measured (the rest); the person
+// order's sort takes the end of that share.
+constexpr int kKeysShare = 35;
+constexpr int kSortShare = 15;
 // The window's caption, also the name of its printed list.
 constexpr const char* kViewName = "Schlüssel und Besitzer";
 
@@ -181,15 +185,20 @@ void TKeysAndHoldersFrame::RefreshKeysAndHolders()
     const std::unique_ptr<IWaitPanel> wait = ShowPleaseWaitOn(Grid);
     auto table = std::make_unique<TTable>();
     const bool deptFilter = DeptCombo->currentIndex() > 0;
+    // The keys are read first, the person order sorts them, then every row is made and measured for the columns'
+    // widths, which takes longest.
+    const TWorkProgress progress = panelProgress(wait.get());
+    const bool byKeys = KeysOrder->isChecked();
+    const int listed = byKeys ? kKeysShare : kKeysShare - kSortShare;
     BuildKeysAndHoldersTable(*table, keySystem, ShowDefectCheck->isChecked(), deptFilter,
                              deptFilter ? DeptCombo->currentText().toStdString() : std::string(),
-                             panelProgress(wait.get()));
-    if (KeysOrder->isChecked())
+                             partOfProgress(progress, 0, listed));
+    if (byKeys)
         MarkKeyGroups(*table);
     else
-        SortTableByHolders(*table);
+        SortTableByHolders(*table, partOfProgress(progress, listed, kKeysShare));
     Grid->SetTable(table.release(), true, true);
-    Grid->AutoSizeColumns(true, 300);
+    Grid->AutoSizeColumns(true, 300, partOfProgress(progress, kKeysShare, 100));
 }
 
 int TKeysAndHoldersFrame::currentDataRow() const

@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -209,16 +211,24 @@ void TTableGrid::RefreshFromTable(bool autoSize)
     viewport()->update();
 }
 
-void TTableGrid::AutoSizeColumns(bool stretchLast, int maxWidth)
+void TTableGrid::AutoSizeColumns(bool stretchLast, int maxWidth, const TWorkProgress& progress)
 {
     if (!parentWidget())
         return;
     const QFontMetrics fm(font());
     // Row by row, so that a table making its rows on demand makes each once; a column is no longer measured once it
-    // is past the maximum.
-    std::vector<int> widths(static_cast<std::size_t>(std::max(0, m_colCount)), 0);
+    // is past the maximum. A long list repeats most of its texts (dates, actions, a key's name and locking system in
+    // each of its holders' rows): each column measures a text once and remembers its width, up to a bound after
+    // which it starts remembering afresh.
+    constexpr std::size_t kWidthsKept = 4096;
+    const auto cols = static_cast<std::size_t>(std::max(0, m_colCount));
+    std::vector<int> widths(cols, 0);
+    std::vector<std::unordered_map<std::string, int>> measured(cols);
     int open = m_colCount;
-    for (int r = 0; r < m_rowCount && open > 0 && Table; ++r) {
+    const int rows = Table ? m_rowCount : 0;
+    for (int r = 0; r < rows && open > 0; ++r) {
+        if (progress)
+            progress(r, rows);
         const TTableRow* row = Table->row(r);
         if (!row)
             continue;
@@ -227,7 +237,19 @@ void TTableGrid::AutoSizeColumns(bool stretchLast, int maxWidth)
             const TTableCell* cell = row->cell(c);
             if (width > maxWidth || !cell || cell->HideText)
                 continue;
-            int w = fm.horizontalAdvance(QString::fromStdString(cell->GetText()));
+            std::string text = cell->GetText();
+            if (text.empty())
+                continue;
+            std::unordered_map<std::string, int>& known = measured[static_cast<std::size_t>(c)];
+            int w = 0;
+            if (const auto it = known.find(text); it != known.end()) {
+                w = it->second;
+            } else {
+                w = fm.horizontalAdvance(QString::fromStdString(text));
+                if (known.size() >= kWidthsKept)
+                    known.clear();
+                known.emplace(std::move(text), w);
+            }
             if (cell->Bold)
                 w += w / 8;
             width = std::max(width, w);
@@ -235,6 +257,8 @@ void TTableGrid::AutoSizeColumns(bool stretchLast, int maxWidth)
                 --open;
         }
     }
+    if (progress)
+        progress(rows, rows);
     int sum = 0;
     for (int c = 0; c < m_colCount; ++c) {
         int width = std::min(widths[static_cast<std::size_t>(c)], maxWidth);

@@ -4,6 +4,7 @@
 // into the table and keeps its own marks of single rows, ranges and scattered rows. Grid row r is table row r and
 // grid column c is cell c; the table's heading rows and columns are the grid's fixed ones.
 #include "foundation/IntegerListUnit.h"
+#include "foundation/WaitPanelUnit.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -71,7 +72,9 @@ public:
     void SetTable(TTable* table, bool owns, bool freeOld);
     void ClearTable(bool alsoText);
     void RefreshFromTable(bool autoSize);
-    void AutoSizeColumns(bool stretchLast, int maxWidth);
+    // Each column as wide as its widest shown text (bold a little wider) and the padding, at most maxWidth and the
+    // padding; with stretchLast the last column takes the room left. Reads every row: progress hears how far it got.
+    void AutoSizeColumns(bool stretchLast, int maxWidth, const TWorkProgress& progress = {});
 
     void MarkAllRows();
     void ClearMarks();

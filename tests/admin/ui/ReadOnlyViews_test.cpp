@@ -211,6 +211,40 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersShowHowFarTheListAndItsExportGot)
     EXPECT_EQ(reader.cellText(9, 30).rfind("Person ", 0), 0u) << "the export is whole";
 }
 
+// One key held by many makes a long list of a single key: its bar goes on moving after the keys are read, while the
+// rows are made and the columns sized, in either order, and the columns still fit their widest texts.
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersBarMovesThroughTheListOfAKeyHeldByMany)
+{
+    const std::int32_t entrance = key("Eingang", 0, "2");
+    auto holdings = LoadHoldersOf(entrance, 0, true);
+    for (int i = 0; i < 300; ++i) {
+        auto h = std::make_unique<TOwnerInfo>();
+        h->item = entrance;
+        h->holderType = kHolderPerson;
+        h->holderId = named(kKindPerson, i == 150 ? "Wilhelmine Wawrzyniak-Weißenbach" : "P " + std::to_string(i));
+        h->quantity = "1";
+        h->date = "2024-01-01";
+        (void)holdings->add(std::move(h));
+    }
+    db.setField(entrance, "own", holdings->toText());
+    TKeysAndHoldersFrame frame(nullptr);
+    frame.resize(1000, 600);
+    for (const bool byHolders : {false, true}) {
+        (byHolders ? frame.HoldersOrder : frame.KeysOrder)->setChecked(true);
+        const TWaitPanelWatch watch(&frame);
+        frame.RefreshKeysAndHolders();
+        const std::vector<int> moved = watch.positions();
+        ASSERT_GT(moved.size(), 10u) << byHolders;
+        EXPECT_TRUE(std::is_sorted(moved.begin(), moved.end())) << byHolders;
+        EXPECT_EQ(moved.back(), 100) << byHolders;
+        ASSERT_EQ(frame.Grid->table()->count(), 301);
+        const QFontMetrics fm(frame.Grid->font());
+        const int holderColumn = byHolders ? 0 : 9;
+        const int widest = fm.horizontalAdvance(QString::fromUtf8("Wilhelmine Wawrzyniak-Weißenbach"));
+        EXPECT_EQ(frame.Grid->columnWidth(holderColumn), widest + widest / 8 * (byHolders ? 1 : 0) + 12) << byHolders;
+    }
+}
+
 // The view's grid is made at its first filling, inside the window already shown and before its layout has given it
 // a size: the panel stands whole and centred over the window, not cut off in the grid's corner.
 TEST_F(ReadOnlyViewsTest, KeysAndHoldersWaitPanelStandsWholeInTheMiddleOfItsWindow)

@@ -208,6 +208,34 @@ TEST_F(TableGridTest, ColumnSizingSkipsHiddenCellsAndMeasuresBoldCellsWider)
     EXPECT_EQ(sum, 1000 - 2 * 3 - 20);
 }
 
+// A long table repeats its texts and shows a text plain in one row and bold in another: every column still fits its
+// widest text, a text many rows repeat measured once, and the progress reported runs up to all rows read.
+TEST_F(TableGridTest, ColumnSizingOfALongTableFitsTheWidestTextsAndReportsItsProgress)
+{
+    auto* table = new TTable;
+    constexpr int kRows = 9000;
+    for (int r = 0; r < kRows; ++r) {
+        table->SetText(0, r, r % 2 ? "Ausgabe" : "Verlust");
+        table->SetText(1, r, "Anna " + std::to_string(r));
+        table->SetText(2, r, r == 7000 ? "lllllllllllllll" : "WWW");
+    }
+    table->GetCell(0, 8001)->Bold = true;
+    table->SetText(1, 4321, "Wilhelmine Weißenbach");
+    grid->SetTable(table, true, true);
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    grid->AutoSizeColumns(false, 300,
+                          [&reports](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
+    const QFontMetrics fm(grid->font());
+    const int bold = fm.horizontalAdvance("Ausgabe");
+    EXPECT_EQ(grid->columnWidth(0), std::max(bold + bold / 8, fm.horizontalAdvance("Verlust")) + 12);
+    EXPECT_EQ(grid->columnWidth(1), fm.horizontalAdvance(QString::fromUtf8("Wilhelmine Weißenbach")) + 12);
+    EXPECT_EQ(grid->columnWidth(2),
+              std::max(fm.horizontalAdvance("lllllllllllllll"), fm.horizontalAdvance("WWW")) + 12);
+    ASSERT_GT(reports.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{kRows}, std::int64_t{kRows}));
+}
+
 TEST(TableGridNoParent, ColumnSizingWithoutAParentChangesNothing)
 {
     TTableGrid grid;
