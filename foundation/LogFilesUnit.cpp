@@ -271,7 +271,8 @@ bool TLogFile::flush(bool silent)
     return true;
 }
 
-bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool encipher)
+bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool encipher,
+                              const std::function<void(std::int64_t done, std::int64_t total)>& progress)
 {
     if (std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); }))
         return true;
@@ -285,7 +286,11 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
     // Encoded piece by piece as they are written: the lines of a save of many records are never held twice.
     std::string encoded;
     const bool appended = appendToLogFileInPieces(m_fileName, [&](TPieceWriter& out) {
+        const auto total = static_cast<std::int64_t>(texts.size());
+        std::int64_t done = 0;
         for (const std::string& text : texts) {
+            if (progress && done++ % 1024 == 0)
+                progress(done - 1, total);
             if (text.empty())
                 continue;
             encodeLogLine(encoded, text, encipher);

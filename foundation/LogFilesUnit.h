@@ -10,6 +10,7 @@
 #include "foundation/FileCtrl2.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +62,9 @@ public:
     bool flush(bool silent);
     // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
     // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
-    bool appendLinesNow(const std::vector<std::string>& texts, bool encipher);
+    // progress is told how many of the texts are written, now and then.
+    bool appendLinesNow(const std::vector<std::string>& texts, bool encipher,
+                        const std::function<void(std::int64_t done, std::int64_t total)>& progress = {});
     // The buffered lines (their text), left where they are.
     std::vector<std::string> bufferedLines() const;
     // Hands over the first count buffered lines (their text; all by default) to a caller that writes them itself;

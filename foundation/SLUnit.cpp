@@ -220,7 +220,8 @@ void TQStringList::addStrings(const TStringList& other)
 // ---------------------------------------------------------------------------------------------------------------
 // Reading
 
-Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage, LineEnds lineEnds)
+Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage, LineEnds lineEnds,
+                                const TReadProgress& progress)
 {
     if (!list || fd < 0) {
         logStatus(4, Status::ParameterError, kLoadAnsiRoutine);
@@ -281,6 +282,8 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
         }
         splitter.scan(block.data(), want, store);
         left -= got;
+        if (progress)
+            progress(size - left, size);
     }
     if (!line.empty())
         store(line);
@@ -289,7 +292,8 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     return splitter.sawZero() ? Status::DataContainsZeros : Status::Ok;
 }
 
-Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds)
+Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds,
+                                 const TReadProgress& progress)
 {
     if (!list || fd < 0) {
         logStatus(4, Status::ParameterError, kLoadUtf16Routine);
@@ -320,6 +324,8 @@ Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, L
         units = utf16LEBytesToUnits(std::string_view(bytes.data(), wantBytes));
         splitter.scan(units.data(), units.size(), store);
         unitsLeft -= static_cast<std::int64_t>(wantUnits);
+        if (progress)
+            progress(size / 2 - unitsLeft, size / 2);
     }
     if (!line.empty())
         store(line);
@@ -327,7 +333,7 @@ Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, L
 }
 
 Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool clearFirst, bool detectBOM,
-                            std::uint16_t codePage, LineEnds lineEnds)
+                            std::uint16_t codePage, LineEnds lineEnds, const TReadProgress& progress)
 {
     if (fileName.empty() || !list) {
         logStatus(2, Status::ParameterError, kLoadRoutine, {}, fileName);
@@ -366,11 +372,11 @@ Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool
         bom = BOMType::bomUTF16LE;
     Status status = Status::Ok;
     if (bom == BOMType::bomUTF8)
-        status = loadAnsiFileToStringlist(fd, size, list, kCodePageUtf8, lineEnds);
+        status = loadAnsiFileToStringlist(fd, size, list, kCodePageUtf8, lineEnds, progress);
     else if (bom == BOMType::bomUTF16LE)
-        status = loadUtf16FileToStringlist(fd, size, list, lineEnds);
+        status = loadUtf16FileToStringlist(fd, size, list, lineEnds, progress);
     else
-        status = loadAnsiFileToStringlist(fd, size, list, codePage, lineEnds);
+        status = loadAnsiFileToStringlist(fd, size, list, codePage, lineEnds, progress);
     file.release();
     list->endUpdate();
     return status;

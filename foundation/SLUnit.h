@@ -8,6 +8,7 @@
 #include "foundation/StringList.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,17 +45,22 @@ constexpr std::size_t kTextWriteFlushAt = 61440;
 // (CR LF, CR and LF each end a line).
 enum class LineEnds { Cr, CrOrLf };
 
+// How far a read got: bytes done of the bytes to read, told after each block.
+using TReadProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
 // Reads a text file into list (UTF-8 lines), its lines ending as lineEnds says. With detectBOM, UTF-8 and UTF-16LE
 // marks choose the decoding; code page 1200 reads UTF-16LE without a mark; otherwise the bytes are in codePage (0 =
 // gAnsiCodePage). The file's lines are inserted at the top of the list, in order. Ok, ParameterError, FileNotFound,
 // CannotOpenFile, FileReadError, or DataContainsZeros (a NUL byte was read; the lines are loaded all the same).
 Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool clearFirst = true,
-                            bool detectBOM = true, std::uint16_t codePage = 0, LineEnds lineEnds = LineEnds::Cr);
+                            bool detectBOM = true, std::uint16_t codePage = 0, LineEnds lineEnds = LineEnds::Cr,
+                            const TReadProgress& progress = {});
 // Reads size bytes of 8-bit text in codePage (0 = gAnsiCodePage) from an open file, from its current position.
 Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage,
-                                LineEnds lineEnds = LineEnds::Cr);
+                                LineEnds lineEnds = LineEnds::Cr, const TReadProgress& progress = {});
 // Reads size bytes of UTF-16LE text (an odd last byte is ignored) from an open file.
-Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds = LineEnds::Cr);
+Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds = LineEnds::Cr,
+                                 const TReadProgress& progress = {});
 
 // Writes the lines in the ANSI code page, each followed by CR LF. When a line holds a character the page lacks,
 // the whole file is written as UTF-8 behind a byte-order mark instead (at the start of a file; further on, such

@@ -3,9 +3,17 @@
 #include "foundation/MessagePump.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
+
+// The panels alive, in the order they were opened.
+std::vector<IWaitPanel*>& standingPanels()
+{
+    static std::vector<IWaitPanel*> panels;
+    return panels;
+}
 
 class SilentWaitPanel : public IWaitPanel
 {
@@ -24,6 +32,18 @@ TWaitPanelFactory& factory()
 }
 
 } // namespace
+
+IWaitPanel::IWaitPanel()
+{
+    standingPanels().push_back(this);
+}
+
+IWaitPanel::~IWaitPanel()
+{
+    std::vector<IWaitPanel*>& panels = standingPanels();
+    if (const auto it = std::find(panels.rbegin(), panels.rend(), this); it != panels.rend())
+        panels.erase(std::next(it).base());
+}
 
 void setWaitPanelFactory(TWaitPanelFactory f)
 {
@@ -62,5 +82,53 @@ TWorkProgress partOfProgress(const TWorkProgress& whole, int from, int to)
         const std::int64_t part = total > 0 ? std::clamp<std::int64_t>(done, 0, total) : 0;
         const std::int64_t of = total > 0 ? total : 1;
         whole(from * of + (to - from) * part, 100 * of);
+    };
+}
+
+TStandingPanelBar::TStandingPanelBar()
+{
+    const std::vector<IWaitPanel*>& panels = standingPanels();
+    const auto lends =
+        std::find_if(panels.rbegin(), panels.rend(), [](const IWaitPanel* p) { return p->progressMax() >= 0; });
+    if (lends == panels.rend())
+        return;
+    m_panel = *lends;
+    m_maxBefore = m_panel->progressMax();
+    m_posBefore = m_panel->progressPos();
+}
+
+TStandingPanelBar::~TStandingPanelBar()
+{
+    IWaitPanel* panel = standing();
+    // A panel that showed no bar before keeps it full: a maximum of 0 would turn it into a busy indicator.
+    if (!panel || m_shown < 0 || m_maxBefore <= 0)
+        return;
+    panel->setProgressMax(m_maxBefore);
+    panel->setProgressPos(m_posBefore);
+}
+
+IWaitPanel* TStandingPanelBar::standing() const
+{
+    // Gone meanwhile (the step let nothing run, but a panel may close in it all the same): nothing is reported.
+    const std::vector<IWaitPanel*>& panels = standingPanels();
+    return m_panel && std::find(panels.begin(), panels.end(), m_panel) != panels.end() ? m_panel : nullptr;
+}
+
+TWorkProgress TStandingPanelBar::progress()
+{
+    if (!m_panel)
+        return {};
+    return [this](std::int64_t done, std::int64_t total) {
+        constexpr int kSteps = 100;
+        const int share = total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * kSteps / total) : 0;
+        if (share <= m_shown)
+            return;
+        IWaitPanel* panel = standing();
+        if (!panel)
+            return;
+        if (m_shown < 0)
+            panel->setProgressMax(kSteps);
+        m_shown = share;
+        panel->setProgressPos(share);
     };
 }

@@ -6,10 +6,14 @@
 #include <memory>
 #include <string>
 
+// Every panel is listed among the standing panels while it lives (see TStandingPanelBar).
 class IWaitPanel
 {
 public:
-    virtual ~IWaitPanel() = default;
+    IWaitPanel();
+    virtual ~IWaitPanel();
+    IWaitPanel(const IWaitPanel&) = delete;
+    IWaitPanel& operator=(const IWaitPanel&) = delete;
     virtual void setText(const std::string& message) = 0;
     virtual void addCancelButton(const std::string& caption) = 0;
     // The work has come to what cannot be left half-way (its save): the Cancel button goes, so that none is shown that
@@ -19,6 +23,10 @@ public:
     virtual void setProgressPos(int n) = 0;
     // Read by the working loop after letting messages run (ProcessMessagesCounted).
     virtual bool cancelled() const = 0;
+    // Where the bar stands (a maximum of 0: no bar shown), so that a step that borrows it can give it back. A panel
+    // that does not tell (-1) lends its bar to no such step.
+    virtual int progressMax() const { return -1; }
+    virtual int progressPos() const { return 0; }
 };
 
 // message, cancel caption (empty: no button). The panel goes when the returned object is destroyed.
@@ -39,3 +47,27 @@ TWorkProgress panelProgress(IWaitPanel* panel);
 // The report of one piece of a larger work: it moves whole from the share from to the share to (hundredths) as the
 // piece goes from nothing done to all done. Empty when whole is.
 TWorkProgress partOfProgress(const TWorkProgress& whole, int from, int to);
+
+// A step deep inside a piece of work that knows nothing of the panel standing over it (the reread of the data file
+// when a change is dropped) takes seconds on a large client: while one lives, its reports move the bar of the panel
+// opened last that still stands and tells where its bar stands, from empty to full, and the bar goes back to where the
+// work had it when it ends.
+// No messages run (the work's memory is not whole meanwhile): the panel paints itself at each move. It reports
+// nowhere while no panel stands.
+class TStandingPanelBar
+{
+public:
+    TStandingPanelBar();
+    ~TStandingPanelBar();
+    TStandingPanelBar(const TStandingPanelBar&) = delete;
+    TStandingPanelBar& operator=(const TStandingPanelBar&) = delete;
+    // Empty while no panel stands.
+    TWorkProgress progress();
+
+private:
+    IWaitPanel* standing() const;
+    IWaitPanel* m_panel = nullptr;
+    int m_maxBefore = 0;
+    int m_posBefore = 0;
+    int m_shown = -1;
+};

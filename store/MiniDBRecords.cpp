@@ -23,6 +23,8 @@ std::atomic<std::int64_t> recordParses{0};
 std::atomic<std::int64_t> recordParseChars{0};
 
 constexpr const char* kHeaderMarker = "\x01";
+// How often the index of a file's lines tells how far it got.
+constexpr int kLinesPerReport = 4096;
 // The settings record's id once the tables were searched and hold none.
 constexpr std::int32_t kNoSettingsRecord = -1;
 
@@ -106,13 +108,15 @@ bool TMiniDB::readLastIdHeader()
     return withinLimit;
 }
 
-bool TMiniDB::indexRecordLines()
+bool TMiniDB::indexRecordLines(const TReadProgress& progress)
 {
     bool withinLimit = true;
     const TQStringList& lines = *m_records;
     // One parse per line gives the id, the kind, the active flag and the display name.
     TQStringList items;
     for (int i = 2; i < lines.count(); ++i) {
+        if (progress && i % kLinesPerReport == 0)
+            progress(i, lines.count());
         items.setCommaText(lines[i]);
         std::int64_t number = recordIdOfLine(items);
         if (number == 0)
@@ -133,10 +137,12 @@ bool TMiniDB::indexRecordLines()
         entry.active = items.getValue("v") != "0";
         setCachedName(id, entry.kind, items);
     }
+    if (progress)
+        progress(lines.count(), lines.count());
     return withinLimit;
 }
 
-bool TMiniDB::buildRecordIndex()
+bool TMiniDB::buildRecordIndex(const TReadProgress& progress)
 {
     TQStringList& lines = *m_records;
     lines.beginUpdate();
@@ -144,7 +150,7 @@ bool TMiniDB::buildRecordIndex()
     bool withinLimit = readLastIdHeader();
     m_index.reset(m_lastId, static_cast<std::size_t>(lines.count()));
     m_kindCount.fill(-1);
-    withinLimit = indexRecordLines() && withinLimit;
+    withinLimit = indexRecordLines(progress) && withinLimit;
     lines.endUpdate();
     // List texts come after all names: a formatter may show the name of another record.
     rebuildListTexts();

@@ -3,6 +3,7 @@
 #include "foundation/InstanceTemp.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/WaitPanelUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/DsRepresentativesUnit.h"
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// The share (hundredths) of a reread that reading the file takes; indexing its lines takes the rest.
+constexpr int kReadShare = 50;
 
 bool fileExists(const std::string& path)
 {
@@ -230,7 +234,11 @@ ReloadResult TMiniDB::reloadDB()
     Status st = Status::Ok;
     bool keptHeld = false;
     bool cut = false;
-    if (!readFileUnderWriteAccess(st, keptHeld, cut))
+    // The reread of a large client takes seconds, also under a panel whose work knows nothing of it (a tool's change
+    // dropped, a save refused): the bar of the panel standing moves through the read and the index of its lines.
+    TStandingPanelBar bar;
+    const TWorkProgress progress = bar.progress();
+    if (!readFileUnderWriteAccess(st, keptHeld, cut, partOfProgress(progress, 0, kReadShare)))
         return ReloadResult::NoAccess;
     // The lines read replace those the kept values were taken from.
     if (!keptHeld)
@@ -247,7 +255,7 @@ ReloadResult TMiniDB::reloadDB()
     if (cut && m_loadState == kLoadOk)
         result = refuseDamagedFile(Status::IncompleteData);
     // Ids beyond the limit: the file is not what this program writes.
-    if (!buildRecordIndex() && m_loadState == kLoadOk)
+    if (!buildRecordIndex(partOfProgress(progress, kReadShare, 100)) && m_loadState == kLoadOk)
         result = refuseDamagedFile(Status::NumberTooBig);
     if (result == ReloadResult::NewFile)
         m_newFile = true;
@@ -311,7 +319,7 @@ void TMiniDB::reloadBeforeWriteBack()
         (void)reloadDB();
 }
 
-bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut)
+bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut, const TReadProgress& progress)
 {
     TWriteAccess access(*this);
     if (!access.held())
@@ -322,7 +330,7 @@ bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut)
     if (!m_fileSeen)
         (void)removeStaleSaveFiles(m_fileName, kStaleSaveFileSeconds);
     std::unique_ptr<TQStringList> held = std::move(m_records);
-    st = loadFromCVD();
+    st = loadFromCVD(progress);
     cut = recovered == InPlaceRecovery::Failed || (st == Status::Ok && !endsWithLineEnd(m_fileName));
     // A file that could not be read at all leaves what is held: an empty list in its place would pass for the
     // database and be written by the next save.
@@ -406,7 +414,7 @@ ReloadResult TMiniDB::reportVanishedFile()
     return ReloadResult::NoAccess;
 }
 
-Status TMiniDB::loadFromCVD()
+Status TMiniDB::loadFromCVD(const TReadProgress& progress)
 {
     if (m_fileName.empty()) {
         logStatus(4, Status::ParameterError, "DB.loadFromCVD()", {}, m_fileName);
@@ -422,7 +430,7 @@ Status TMiniDB::loadFromCVD()
     }
     m_records->setCapacity((previous == 0 ? 200 : previous) + 20);
     // The data file is always in the ANSI code page; a byte-order mark is not looked for.
-    Status st = loadFileToStringlist(m_fileName, m_records.get(), true, false, 0);
+    Status st = loadFileToStringlist(m_fileName, m_records.get(), true, false, 0, LineEnds::Cr, progress);
     if (st == Status::Ok || st == Status::ParameterError || st == Status::FileNotFound)
         return st;
     if (st == Status::DataContainsZeros) {
@@ -698,7 +706,12 @@ void TMiniDB::logLinesChangedInPlace()
             logRecordLineOf(0, loggedHeaderLine(name, getHeaderValue(name)));
     const std::set<std::int32_t> ids = std::move(m_linesChangedInPlace);
     m_linesChangedInPlace.clear();
+    // Every record of a large client changed in place (a tool's reassignment) takes seconds to log: the save's
+    // progress follows it.
+    std::size_t logged = 0;
     for (std::int32_t id : ids) {
+        if (logged++ % 1024 == 0)
+            reachLoggedRecord(logged - 1, ids.size());
         const std::int32_t index = lineOfId(id);
         // The current record's write-back logs it.
         if (!m_changeLog || !m_records || index < 0 || (id == m_currentId && m_currentChanged))

@@ -129,7 +129,7 @@ public:
     ReloadResult reloadDB();
     // Reads the file again although it looks unchanged, dropping the changes a failed save could not write.
     ReloadResult rereadAfterFailedSave();
-    Status loadFromCVD();
+    Status loadFromCVD(const TReadProgress& progress = {});
     // Saves when modified (not inside an update bracket, never after a load failure).
     void saveDB();
     // Writes the record list to the data file (path empty) or to path; written receives the file's identity.
@@ -380,7 +380,7 @@ private:
     bool fileKnownUnchanged() const;
     // Reads the file under the write access; an unreadable file leaves the held lines (keptHeld). False without
     // write access.
-    bool readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut);
+    bool readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut, const TReadProgress& progress);
     ReloadResult refuseUnreadableFile(Status st);
     // Load errors turn into the load state and the answer.
     ReloadResult takeLoadStatus(Status st);
@@ -388,11 +388,11 @@ private:
     void rereadCurrentRecord();
     ReloadResult reportVanishedFile();
     // False when an id or "LastID" lies beyond kMaxRecordId (such lines are left out of the index).
-    bool buildRecordIndex();
+    bool buildRecordIndex(const TReadProgress& progress = {});
     // "LastID" of the lines (header lines made for an empty file); false when it lies beyond kMaxRecordId.
     bool readLastIdHeader();
     // Enters every record line into the tables with its display name; false when an id lies beyond kMaxRecordId.
-    bool indexRecordLines();
+    bool indexRecordLines(const TReadProgress& progress);
     void setHeaderLine(std::string_view name, std::string_view value, bool addWhenEmpty);
     std::string fieldOfLine(std::int32_t id, std::string_view key) const;
     void writeSnapshot(const std::string& path);

@@ -3,6 +3,7 @@
 #include "foundation/LngUnit.h"
 #include "store/MiniDBGuards.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -22,9 +23,13 @@ TWorkProgress& listener()
 }
 
 // The share of a save's work (thousandths) done at each step, as measured on a large import's save: laying out the
-// journal's lines takes the most, appending them to the change log the next most.
+// journal's lines takes the most, appending them to the change log the next most. A change of every record in place
+// (a tool's reassignment) logs its records first, as long again as laying them out.
 constexpr std::int64_t kSaveWork = 1000;
+constexpr std::int64_t kRecordsLogged = 300;
 constexpr std::int64_t kJournalLaidOut = 600;
+constexpr std::int64_t kDataFileWritten = 700;
+constexpr std::int64_t kChangeLogWritten = 950;
 
 std::int64_t shareAt(TSaveStep step)
 {
@@ -32,9 +37,9 @@ std::int64_t shareAt(TSaveStep step)
     case TSaveStep::DataFileBefore:
         return 650;
     case TSaveStep::DataFileWritten:
-        return 700;
+        return kDataFileWritten;
     case TSaveStep::ChangeLogWritten:
-        return 950;
+        return kChangeLogWritten;
     case TSaveStep::HistoryLineWritten:
         return 970;
     case TSaveStep::JournalRemoved:
@@ -86,10 +91,30 @@ void reachSaveBegin()
         listener()(0, kSaveWork);
 }
 
-void reachJournalLine(std::size_t done, std::size_t total)
+namespace
+{
+
+void reachShare(std::int64_t from, std::int64_t to, std::int64_t done, std::int64_t total)
 {
     if (listener() && total > 0)
-        listener()(kJournalLaidOut * static_cast<std::int64_t>(done) / static_cast<std::int64_t>(total), kSaveWork);
+        listener()(from + (to - from) * std::clamp<std::int64_t>(done, 0, total) / total, kSaveWork);
+}
+
+} // namespace
+
+void reachLoggedRecord(std::size_t done, std::size_t total)
+{
+    reachShare(0, kRecordsLogged, static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+}
+
+void reachJournalLine(std::size_t done, std::size_t total)
+{
+    reachShare(kRecordsLogged, kJournalLaidOut, static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+}
+
+void reachChangeLogLine(std::int64_t done, std::int64_t total)
+{
+    reachShare(kDataFileWritten, kChangeLogWritten, done, total);
 }
 
 std::string SavingText()

@@ -37,8 +37,12 @@ private:
 };
 // A save of the data file begins (reported as nothing done yet).
 void reachSaveBegin();
+// done of total records changed in place logged for the change log, before the save begins.
+void reachLoggedRecord(std::size_t done, std::size_t total);
 // done of total change lines laid out for the journal.
 void reachJournalLine(std::size_t done, std::size_t total);
+// done of total change lines appended to the change log once the data file is written.
+void reachChangeLogLine(std::int64_t done, std::int64_t total);
 
 // "Wird gespeichert ...", translated.
 std::string SavingText();

@@ -13,6 +13,7 @@
 #include "store/Passwords.h"
 #include "store/MiniDBGuards.h"
 #include "store/RecordLockSet.h"
+#include "store/SaveSteps.h"
 
 #include <cerrno>
 #include <charconv>
@@ -165,7 +166,8 @@ void TTimebackLog::dropLinesOfUpdate()
 bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::string>& lines)
 {
     TLogFile* f = findOrAdd(key, true);
-    return f && f->appendLinesNow(lines, false);
+    // The change of every record of a large client has as many lines: the save's progress follows them.
+    return f && f->appendLinesNow(lines, false, &reachChangeLogLine);
 }
 
 std::vector<bool> TTimebackLog::findLines(std::string_view key, std::int64_t from,

@@ -17,6 +17,8 @@ namespace
 
 constexpr std::uint32_t kPanelColour = 8421376; // dark teal
 constexpr std::uint32_t kTextColour = 16777215;
+// The bar's filled width when the panel painted itself last.
+constexpr const char* kPaintedFill = "paintedFill";
 
 QFont verdana10(bool bold)
 {
@@ -73,6 +75,8 @@ public:
             m_panel->setProgressPos(n);
     }
     bool cancelled() const override { return m_panel && m_panel->cancelled(); }
+    int progressMax() const override { return m_panel ? m_panel->progressMax() : -1; }
+    int progressPos() const override { return m_panel ? m_panel->progressPos() : 0; }
 
 private:
     QPointer<TWaitPanel> m_panel;
@@ -154,8 +158,22 @@ void TWaitPanel::setProgressMax(int n)
 void TWaitPanel::setProgressPos(int n)
 {
     m_progressPos = std::max(n, 0);
-    if (m_progressBar)
-        m_progressBar->setValue(std::min(m_progressPos, m_progressBar->maximum()));
+    if (!m_progressBar)
+        return;
+    const int value = std::min(m_progressPos, m_progressBar->maximum());
+    if (value == m_progressBar->value())
+        return;
+    m_progressBar->setValue(value);
+    // The work under the panel lets messages run seldom or not at all (a reread of the data file lets none): the
+    // window is not painted meanwhile, and what stood over the panel's place (a box closed just now, another window)
+    // would stay in view inside it. The panel paints itself whole, at once, each time its bar changes on screen (not at
+    // every step of a run of thousands, which would cost more than the run).
+    const int filled = static_cast<int>(static_cast<std::int64_t>(value) * m_progressBar->width() /
+                                        std::max(1, m_progressBar->maximum()));
+    if (isVisible() && filled != m_progressBar->property(kPaintedFill).toInt()) {
+        m_progressBar->setProperty(kPaintedFill, filled);
+        repaint();
+    }
 }
 
 void TWaitPanel::addCancelButton(const std::string& caption)

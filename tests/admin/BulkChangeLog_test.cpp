@@ -3,14 +3,19 @@
 #include "BulkToolFixture.h"
 
 #include "admin/Conversions.h"
+#include "admin/KsToolUnit.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "platform/AtomicFile.h"
+#include "store/SaveSteps.h"
 #include "store/ItemKinds.h"
 #include "store/TimeBackUnit.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace admintest
 {
@@ -132,6 +137,47 @@ TEST_F(BulkChangeLogTest, EachRecordIsLoggedOnceAndTheLogRebuildsTheSavedFile)
         EXPECT_EQ(recordLines(past), saved);
         past.closeDB();
     }
+}
+
+// Once the data file holds a change of every record, their lines go to the month's change log, seconds on a large
+// client: the save's bar moves between the data file written and the change log written.
+TEST_F(BulkChangeLogTest, TheBarMovesWhileTheChangeLogLinesAreAppended)
+{
+    constexpr int kKeys = 3000;
+    {
+        const TUpdateBracket many(db);
+        for (int i = 0; i < kKeys; ++i)
+            (void)keyIn("K" + std::to_string(i), 1);
+    }
+    db.attachChangeLog(nullptr);
+    (void)startTimeback(db, travel());
+    db.flushCacheAndSaveDB();
+    struct StepPanel : IWaitPanel {
+        explicit StepPanel(std::vector<std::pair<int, int>>& moves, const int& step) : moves(moves), step(step) {}
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int n) override { moves.emplace_back(step, n); }
+        bool cancelled() const override { return false; }
+        std::vector<std::pair<int, int>>& moves;
+        const int& step;
+    };
+    std::vector<std::pair<int, int>> moves; // the save step reached last, the bar's position
+    int step = 0;
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<StepPanel>(moves, step);
+    });
+    setSaveStepHook([&](TSaveStep reached) { step = static_cast<int>(reached); });
+    EXPECT_EQ(ChangeKeySystemOfRecords(1, 2), kKeys);
+    setSaveStepHook({});
+    setWaitPanelFactory({});
+    std::vector<int> appending;
+    for (const auto& [reached, at] : moves)
+        if (reached == static_cast<int>(TSaveStep::DataFileWritten))
+            appending.push_back(at);
+    EXPECT_GE(appending.size(), 3u) << "the data file written, then steps of the append";
+    EXPECT_TRUE(std::is_sorted(appending.begin(), appending.end()));
+    EXPECT_TRUE(std::any_of(appending.begin(), appending.end(), [](int at) { return at > 70 && at < 95; }));
 }
 
 TEST_F(BulkChangeLogTest, ASaveOfManyRecordsGoesToItsLogsAndJournalInPiecesOfBoundedSize)

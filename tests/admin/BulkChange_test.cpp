@@ -498,6 +498,112 @@ TEST_F(BulkToolTest, TheBarFollowsTheSaveAfterTheWork)
     }
 }
 
+// A panel that writes what its bar does into a log and tells where the bar stands.
+class BarLogPanel : public IWaitPanel
+{
+public:
+    BarLogPanel(std::vector<std::string>& log, const bool& pressed) : m_log(log), m_pressed(pressed) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override
+    {
+        m_max = n;
+        m_log.push_back("max " + std::to_string(n));
+    }
+    void setProgressPos(int n) override
+    {
+        m_pos = n;
+        m_log.push_back(std::to_string(n));
+    }
+    bool cancelled() const override { return m_pressed; }
+    int progressMax() const override { return m_max; }
+    int progressPos() const override { return m_pos; }
+
+private:
+    std::vector<std::string>& m_log;
+    const bool& m_pressed;
+    int m_max = 0;
+    int m_pos = 0;
+};
+
+// A run stopped on its panel drops its change: memory goes back to the file as it is, a reread that takes seconds on a
+// large client. The panel's bar starts again and moves through the reread, then stands where the work left it.
+TEST_F(BulkToolTest, TheBarMovesThroughTheRereadThatDropsAStoppedRun)
+{
+    const std::int32_t person = named(kKindPerson, "P");
+    {
+        const TUpdateBracket many(db);
+        for (int i = 0; i < 6000; ++i)
+            (void)named(kKindPerson, "Person " + std::to_string(i));
+    }
+    const std::string before = testsupport::readFileBytes(db.fileName());
+    std::vector<std::string> bar;
+    bool pressed = false;
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<BarLogPanel>(bar, pressed);
+    });
+    TBulkChange how;
+    how.variant = TBulkVariant::A;
+    how.waitPanel = true;
+    const TBulkEnd end = RunBulkChangeEnd(how, [&](TMiniDB& bulk, IWaitPanel* panel) {
+        panel->setProgressMax(40);
+        panel->setProgressPos(10);
+        bulk.setField(person, "Abt", "weg");
+        pressed = true; // the user presses Cancel
+        bar.emplace_back("stopped");
+    });
+    setWaitPanelFactory({});
+    EXPECT_EQ(end, TBulkEnd::Cancelled);
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName()), before);
+    EXPECT_EQ(db.getField(person, "Abt"), "");
+
+    const auto stopped = std::find(bar.begin(), bar.end(), "stopped");
+    ASSERT_NE(stopped, bar.end());
+    const std::vector<std::string> after(std::next(stopped), bar.end());
+    ASSERT_GE(after.size(), 5u) << ::testing::PrintToString(after);
+    EXPECT_EQ(after.front(), "max 100");
+    std::vector<int> reread;
+    for (auto it = after.begin() + 1; it != after.end() - 2; ++it)
+        reread.push_back(std::stoi(*it));
+    EXPECT_GE(reread.size(), 3u) << "steps of the read and of the index";
+    EXPECT_TRUE(std::is_sorted(reread.begin(), reread.end())) << ::testing::PrintToString(after);
+    EXPECT_GT(reread.front(), 0);
+    EXPECT_EQ(reread.back(), 100);
+    EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()), (std::vector<std::string>{"max 40", "10"}));
+}
+
+// A reassignment changes every record in place: before its save writes anything it logs each of them for the change
+// log, seconds on a large client, and the panel's bar moves while it does.
+TEST_F(BulkToolTest, TheBarMovesWhileTheSaveLogsTheRecordsChangedInPlace)
+{
+    constexpr int kKeys = 3000;
+    {
+        const TUpdateBracket many(db);
+        for (int i = 0; i < kKeys; ++i)
+            (void)keyIn("K" + std::to_string(i), 1);
+    }
+    std::vector<std::int32_t> logged;
+    db.attachChangeLog(std::make_unique<TRecordingChangeLog>(logged));
+    std::vector<std::string> bar;
+    const bool pressed = false;
+    std::vector<std::size_t> loggedAtMove; // the records logged so far at each move of the bar
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<BarLogPanel>(bar, pressed);
+    });
+    const TMessagePumpFn previousPump = messagePump();
+    setMessagePump(&pumpHook);
+    onPump() = [&] { loggedAtMove.push_back(logged.size()); };
+    EXPECT_EQ(ChangeKeySystemOfRecords(1, 2), kKeys);
+    onPump() = {};
+    setMessagePump(previousPump);
+    setWaitPanelFactory({});
+    db.attachChangeLog(nullptr);
+    EXPECT_GE(logged.size(), static_cast<std::size_t>(kKeys));
+    EXPECT_TRUE(std::any_of(loggedAtMove.begin(), loggedAtMove.end(), [&](std::size_t n) {
+        return n > 0 && n < logged.size();
+    })) << ::testing::PrintToString(loggedAtMove);
+}
+
 // Another running program of this same workstation shares its line in the lock file, so it does not stop the run;
 // the record it holds is refused record by record inside the run, as the file would refuse it, and its lock stays.
 TEST_F(BulkToolTest, ARecordHeldByAnotherProgramOfThisWorkstationIsStillRefusedInsideTheRun)

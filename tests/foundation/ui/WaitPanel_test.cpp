@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -15,6 +17,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 TEST(WaitPanel, OneLineMessageThenProgressBarBelowIt)
 {
@@ -182,6 +187,42 @@ TEST(WaitPanel, ANewMessageKeepsTheBarBelowItAndTheCancelCanGo)
     EXPECT_FALSE(seam->cancelled());
     seam.reset();
     setWaitPanelFactory(nullptr);
+}
+
+// Work that lets no messages run (a reread of the data file) or seldom: the window is not painted meanwhile, and what
+// stood over the panel's place would stay in view inside it. At each move of its bar the panel paints itself whole at
+// once (its own area, its message, its bar and its Cancel), without a message running; a step that does not move the
+// bar paints nothing.
+TEST(WaitPanel, EachMoveOfTheBarPaintsThePanelWholeAtOnce)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::unique_ptr<TWaitPanel> panel(showWaitPanel(&window, "Bitte warten", "Abbrechen"));
+    panel->setProgressMax(100);
+    QCoreApplication::processEvents();
+
+    struct PaintLog : QObject {
+        std::map<QObject*, QRegion> painted;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted[watched] += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } log;
+    const std::vector<QWidget*> parts = {panel.get(), panel->messageLabel(), panel->progressBar(),
+                                         panel->cancelButton()};
+    for (QWidget* part : parts)
+        part->installEventFilter(&log);
+    panel->setProgressPos(5);
+    for (QWidget* part : parts)
+        EXPECT_EQ(log.painted[part], QRegion(part->rect())) << part->objectName().toStdString();
+
+    log.painted.clear();
+    panel->setProgressPos(5);
+    EXPECT_TRUE(log.painted.empty());
 }
 
 TEST(WaitPanel, SeamShowsAndRemovesThePanel)
