@@ -3,6 +3,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/LinkRepairs.h"
+#include "foundation/ItemListUnit.h"
 #include "foundation/WaitPanelUnit.h"
 #include "shell/FeatureServices.h"
 #include "store/ItemKinds.h"
@@ -102,6 +103,62 @@ TEST_F(LinkRepairsTest, DoorsMoveOnlyFromTheirFirstBuilding)
     EXPECT_EQ(links(first, kKindBuilding), (std::vector<std::int32_t>{other, to}));
     EXPECT_EQ(links(second, kKindBuilding), (std::vector<std::int32_t>{other, from}));
     EXPECT_EQ(links(from, kKindDoor), std::vector<std::int32_t>{second});
+}
+
+// The doors of a large building take seconds to move: the bar moves through them, every 8th door, and Cancel on the
+// panel leaves every door where it was and the window open for another try.
+TEST_F(LinkRepairsTest, TheMoveStepsTheBarThroughTheDoorsAndCanBeLeft)
+{
+    constexpr int kDoors = 20;
+    const std::int32_t from = named(kKindBuilding, "Alt");
+    const std::int32_t to = named(kKindBuilding, "Neu");
+    std::vector<std::int32_t> doors;
+    for (int i = 0; i < kDoors; ++i) {
+        doors.push_back(named(kKindDoor, "Tür " + std::to_string(i)));
+        db.link(doors.back(), from, kKindDoor, kKindBuilding);
+    }
+    db.flushCacheAndSaveDB();
+
+    struct CancelledPanel : IWaitPanel {
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return true; }
+    };
+    setWaitPanelFactory([](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<CancelledPanel>();
+    });
+    selection.answers = {from, to};
+    dialogs.answer(mrYes);
+    dialogs.answer(mrOk);
+    dialogs.answer(mrOk);
+    EXPECT_FALSE(AssignDoorsCommand()) << "left, the window stays";
+    setWaitPanelFactory({});
+    EXPECT_EQ(links(from, kKindDoor), doors);
+    EXPECT_TRUE(links(to, kKindDoor).empty());
+    EXPECT_EQ(reopened()->firstLink(doors.back(), kKindBuilding), from) << "nothing of it is saved";
+
+    int max = -1;
+    std::vector<int> positions;
+    setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
+        return std::make_unique<ProgressPanel>(max, positions);
+    });
+    selection.answers = {from, to};
+    dialogs.answer(mrYes);
+    dialogs.answer(mrOk);
+    dialogs.answer(mrOk);
+    EXPECT_TRUE(AssignDoorsCommand());
+    setWaitPanelFactory({});
+    TItemList all;
+    (void)db.listActiveIdsOfClass(kKindDoor, all);
+    EXPECT_EQ(max, all.count() - 1);
+    std::vector<int> every8th;
+    for (int i = 0; i < all.count(); i += 8)
+        every8th.push_back(i);
+    EXPECT_EQ(positions, every8th);
+    EXPECT_EQ(links(to, kKindDoor), doors);
+    EXPECT_TRUE(links(from, kKindDoor).empty());
 }
 
 TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
