@@ -51,9 +51,13 @@ TRemoval removeRedundantDoorLinks(const std::string& toldWhenCancelled = {})
     how.waitPanel = true;
     how.activeInputTest = false;
     how.toldWhenCancelled = toldWhenCancelled;
-    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel*) {
-        for (const std::int32_t key : allIdsOf(db, kKindKey))
-            count += RemoveDoorLinksCoveredByCylinders(key);
+    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel* panel) {
+        const std::vector<std::int32_t> keys = allIdsOf(db, kKindKey);
+        BulkProgressMax(panel, keys.size());
+        for (std::size_t i = 0; i < keys.size() && !runningLoopStopped(); ++i) {
+            BulkProgressAt(panel, i, 8);
+            count += RemoveDoorLinksCoveredByCylinders(keys[i]);
+        }
     });
     return {end, count};
 }
@@ -65,11 +69,15 @@ TRemoval removeRedundantGroupLinks(const std::string& toldWhenCancelled = {})
     how.waitPanel = true;
     how.activeInputTest = false;
     how.toldWhenCancelled = toldWhenCancelled;
-    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel*) {
+    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         // Only cylinder links change: the group links read for the first group serve every other.
         TGroupLinks links(db);
-        for (const std::int32_t group : allIdsOf(db, kKindGroup))
-            count += RemoveCylinderLinksCoveredByGroups(group, links);
+        const std::vector<std::int32_t> groups = allIdsOf(db, kKindGroup);
+        BulkProgressMax(panel, groups.size());
+        for (std::size_t i = 0; i < groups.size() && !runningLoopStopped(); ++i) {
+            BulkProgressAt(panel, i, 8);
+            count += RemoveCylinderLinksCoveredByGroups(groups[i], links);
+        }
     });
     return {end, count};
 }

@@ -10,6 +10,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/RecordParseCount.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,40 @@ TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
                                                 "wurden 0 redundante Obergruppen:Zylinder-Schließungen entfernt."});
     EXPECT_EQ(db.changeCounter(), saves + 1) << "the group step found nothing to save";
     EXPECT_EQ(refreshes, 2) << "each step is a bulk change of its own";
+}
+
+// Each of the two runs steps its own panel's bar through the keys, then the groups, every 8th.
+TEST_F(LinkRepairsTest, TheRedundantLinksRunsStepTheBarThroughTheKeysAndTheGroups)
+{
+    for (int i = 0; i < 10; ++i) {
+        (void)keyIn("K" + std::to_string(i), 1);
+        (void)named(kKindGroup, "G" + std::to_string(i));
+    }
+    db.flushCacheAndSaveDB();
+    TItemList keys, groups;
+    (void)db.listIdsOfClass(kKindKey, keys);
+    (void)db.listIdsOfClass(kKindGroup, groups);
+    std::vector<std::vector<int>> positions;
+    std::vector<int> max(2, -1);
+    positions.resize(2);
+    int panels = 0;
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        const int n = std::min(panels++, 1);
+        return std::make_unique<ProgressPanel>(max[n], positions[n]);
+    });
+    RemoveRedundantLinksCommand();
+    setWaitPanelFactory({});
+    EXPECT_EQ(panels, 2);
+    const auto every8th = [](int count) {
+        std::vector<int> at;
+        for (int i = 0; i < count; i += 8)
+            at.push_back(i);
+        return at;
+    };
+    EXPECT_EQ(max[0], keys.count() - 1);
+    EXPECT_EQ(positions[0], every8th(keys.count()));
+    EXPECT_EQ(max[1], groups.count() - 1);
+    EXPECT_EQ(positions[1], every8th(groups.count()));
 }
 
 // Left in its second run, the tool keeps what the first saved and says so in its one box: the key:door lockings
