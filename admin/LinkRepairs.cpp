@@ -2,6 +2,7 @@
 
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/FeatureServices.h"
 #include "shell/ShellPages.h"
@@ -10,6 +11,7 @@
 #include "store/MiniDBUnit.h"
 
 #include <string>
+#include <vector>
 
 int FixMisfiledLinks(TMiniDB& db, std::uint8_t ownerKind, std::uint8_t linkKind, bool repair)
 {
@@ -49,9 +51,13 @@ TRemoval removeRedundantDoorLinks(const std::string& toldWhenCancelled = {})
     how.waitPanel = true;
     how.activeInputTest = false;
     how.toldWhenCancelled = toldWhenCancelled;
-    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel*) {
-        for (const std::int32_t key : allIdsOf(db, kKindKey))
-            count += RemoveDoorLinksCoveredByCylinders(key);
+    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel* panel) {
+        const std::vector<std::int32_t> keys = allIdsOf(db, kKindKey);
+        BulkProgressMax(panel, keys.size());
+        for (std::size_t i = 0; i < keys.size() && !runningLoopStopped(); ++i) {
+            BulkProgressAt(panel, i, 8);
+            count += RemoveDoorLinksCoveredByCylinders(keys[i]);
+        }
     });
     return {end, count};
 }
@@ -63,11 +69,15 @@ TRemoval removeRedundantGroupLinks(const std::string& toldWhenCancelled = {})
     how.waitPanel = true;
     how.activeInputTest = false;
     how.toldWhenCancelled = toldWhenCancelled;
-    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel*) {
+    const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         // Only cylinder links change: the group links read for the first group serve every other.
         TGroupLinks links(db);
-        for (const std::int32_t group : allIdsOf(db, kKindGroup))
-            count += RemoveCylinderLinksCoveredByGroups(group, links);
+        const std::vector<std::int32_t> groups = allIdsOf(db, kKindGroup);
+        BulkProgressMax(panel, groups.size());
+        for (std::size_t i = 0; i < groups.size() && !runningLoopStopped(); ++i) {
+            BulkProgressAt(panel, i, 8);
+            count += RemoveCylinderLinksCoveredByGroups(groups[i], links);
+        }
     });
     return {end, count};
 }
@@ -93,8 +103,15 @@ int MoveDoorsBetweenBuildings(std::int32_t from, std::int32_t to)
         return -1;
     int count = 0;
     TBulkChange how;
-    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
-        for (const std::int32_t door : activeIdsOf(db, kKindDoor)) {
+    // Moving the doors of a large building takes seconds: the bar moves through them, and Cancel leaves the move
+    // with nothing moved.
+    how.waitPanel = true;
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
+        const std::vector<std::int32_t> doors = activeIdsOf(db, kKindDoor);
+        BulkProgressMax(panel, doors.size());
+        for (std::size_t i = 0; i < doors.size() && !runningLoopStopped(); ++i) {
+            BulkProgressAt(panel, i, 8);
+            const std::int32_t door = doors[i];
             if (db.firstLink(door, kKindBuilding) != from)
                 continue;
             ++count;

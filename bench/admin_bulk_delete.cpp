@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -176,6 +177,24 @@ const TTool kTools[] = {
          return cylinder;
      },
      [](std::int32_t, int) { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }},
+    {"AllCylindersOfAMasterKey",
+     [](bench::OpenClient& c, int n) {
+         // As a locking plan has them: each cylinder in a door of its own and in one of n / 100 key groups in turn,
+         // and one master key locking them all, whose list each delete shortens.
+         const std::int32_t master = inSystem(c.db, kKindKey, "GHS");
+         std::vector<std::int32_t> groups;
+         for (int g = 0; g < std::max(1, n / 100); ++g)
+             groups.push_back(inSystem(c.db, kKindGroup, numbered("G", g)));
+         for (int i = 0; i < n; ++i) {
+             const std::int32_t cylinder = inSystem(c.db, kKindCylinder, numbered("Z", i));
+             c.db.link(c.db.newNamedRecord(kKindDoor, numbered("T", i), {}), cylinder, kKindDoor, kKindCylinder);
+             c.db.link(groups[static_cast<std::size_t>(i) % groups.size()], cylinder, kKindGroup, kKindCylinder);
+             c.db.link(master, cylinder, kKindKey, kKindCylinder);
+         }
+         c.dialogs.answer(mrYes);
+         return master;
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Zylinder", kKindCylinder, pgCylinders, 1, {}, {}, 0); }, true},
     {"PersonsWithoutKeysWithLongRemarks",
      [](bench::OpenClient& c, int n) {
          // Records with long lines: the save at the end writes 1 KB of change log per person and twice that in

@@ -3,12 +3,14 @@
 #include "BulkToolFixture.h"
 
 #include "admin/LinkRepairs.h"
+#include "foundation/ItemListUnit.h"
 #include "foundation/WaitPanelUnit.h"
 #include "shell/FeatureServices.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/RecordParseCount.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +106,62 @@ TEST_F(LinkRepairsTest, DoorsMoveOnlyFromTheirFirstBuilding)
     EXPECT_EQ(links(from, kKindDoor), std::vector<std::int32_t>{second});
 }
 
+// The doors of a large building take seconds to move: the bar moves through them, every 8th door, and Cancel on the
+// panel leaves every door where it was and the window open for another try.
+TEST_F(LinkRepairsTest, TheMoveStepsTheBarThroughTheDoorsAndCanBeLeft)
+{
+    constexpr int kDoors = 20;
+    const std::int32_t from = named(kKindBuilding, "Alt");
+    const std::int32_t to = named(kKindBuilding, "Neu");
+    std::vector<std::int32_t> doors;
+    for (int i = 0; i < kDoors; ++i) {
+        doors.push_back(named(kKindDoor, "Tür " + std::to_string(i)));
+        db.link(doors.back(), from, kKindDoor, kKindBuilding);
+    }
+    db.flushCacheAndSaveDB();
+
+    struct CancelledPanel : IWaitPanel {
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return true; }
+    };
+    setWaitPanelFactory([](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<CancelledPanel>();
+    });
+    selection.answers = {from, to};
+    dialogs.answer(mrYes);
+    dialogs.answer(mrOk);
+    dialogs.answer(mrOk);
+    EXPECT_FALSE(AssignDoorsCommand()) << "left, the window stays";
+    setWaitPanelFactory({});
+    EXPECT_EQ(links(from, kKindDoor), doors);
+    EXPECT_TRUE(links(to, kKindDoor).empty());
+    EXPECT_EQ(reopened()->firstLink(doors.back(), kKindBuilding), from) << "nothing of it is saved";
+
+    int max = -1;
+    std::vector<int> positions;
+    setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
+        return std::make_unique<ProgressPanel>(max, positions);
+    });
+    selection.answers = {from, to};
+    dialogs.answer(mrYes);
+    dialogs.answer(mrOk);
+    dialogs.answer(mrOk);
+    EXPECT_TRUE(AssignDoorsCommand());
+    setWaitPanelFactory({});
+    TItemList all;
+    (void)db.listActiveIdsOfClass(kKindDoor, all);
+    EXPECT_EQ(max, all.count() - 1);
+    std::vector<int> every8th;
+    for (int i = 0; i < all.count(); i += 8)
+        every8th.push_back(i);
+    EXPECT_EQ(positions, every8th);
+    EXPECT_EQ(links(to, kKindDoor), doors);
+    EXPECT_TRUE(links(from, kKindDoor).empty());
+}
+
 TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
 {
     const std::int32_t door = named(kKindDoor, "Tür 1");
@@ -123,6 +181,40 @@ TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
                                                 "wurden 0 redundante Obergruppen:Zylinder-Schließungen entfernt."});
     EXPECT_EQ(db.changeCounter(), saves + 1) << "the group step found nothing to save";
     EXPECT_EQ(refreshes, 2) << "each step is a bulk change of its own";
+}
+
+// Each of the two runs steps its own panel's bar through the keys, then the groups, every 8th.
+TEST_F(LinkRepairsTest, TheRedundantLinksRunsStepTheBarThroughTheKeysAndTheGroups)
+{
+    for (int i = 0; i < 10; ++i) {
+        (void)keyIn("K" + std::to_string(i), 1);
+        (void)named(kKindGroup, "G" + std::to_string(i));
+    }
+    db.flushCacheAndSaveDB();
+    TItemList keys, groups;
+    (void)db.listIdsOfClass(kKindKey, keys);
+    (void)db.listIdsOfClass(kKindGroup, groups);
+    std::vector<std::vector<int>> positions;
+    std::vector<int> max(2, -1);
+    positions.resize(2);
+    int panels = 0;
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        const int n = std::min(panels++, 1);
+        return std::make_unique<ProgressPanel>(max[n], positions[n]);
+    });
+    RemoveRedundantLinksCommand();
+    setWaitPanelFactory({});
+    EXPECT_EQ(panels, 2);
+    const auto every8th = [](int count) {
+        std::vector<int> at;
+        for (int i = 0; i < count; i += 8)
+            at.push_back(i);
+        return at;
+    };
+    EXPECT_EQ(max[0], keys.count() - 1);
+    EXPECT_EQ(positions[0], every8th(keys.count()));
+    EXPECT_EQ(max[1], groups.count() - 1);
+    EXPECT_EQ(positions[1], every8th(groups.count()));
 }
 
 // Left in its second run, the tool keeps what the first saved and says so in its one box: the key:door lockings
