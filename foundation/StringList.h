@@ -71,6 +71,9 @@ public:
     virtual ~TStringList() = default;
     TStringList(const TStringList&) = default;
     TStringList& operator=(const TStringList&) = default;
+    // Declared, since the copies above would otherwise turn every move into a copy of all lines.
+    TStringList(TStringList&&) noexcept = default;
+    TStringList& operator=(TStringList&&) noexcept = default;
 
     int count() const { return static_cast<int>(m_texts.size()); }
     bool empty() const { return m_texts.empty(); }

@@ -1,3 +1,4 @@
+#include "foundation/SLUnit.h"
 #include "foundation/StringList.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,26 @@ std::vector<std::string> lines(const TStringList& list)
 }
 
 } // namespace
+
+// A record of a key held by everyone is a list of tens of thousands of lines, set aside and put back for every list
+// text built beside it: a move that copied made the keys page after a cancelled change quadratic.
+TEST(StringList, AMoveTakesTheLinesAlongInsteadOfCopyingThem)
+{
+    TQStringList record;
+    for (int i = 0; i < 100; ++i)
+        record.add("L=" + std::string(40, 'a') + std::to_string(i));
+    const char* first = record[0].data();
+
+    TQStringList aside(std::move(record));
+    EXPECT_EQ(aside[0].data(), first);
+    EXPECT_EQ(aside.count(), 100);
+
+    TQStringList back;
+    back = std::move(aside);
+    EXPECT_EQ(back[0].data(), first);
+    EXPECT_EQ(back.count(), 100);
+    EXPECT_EQ(back[99], "L=" + std::string(40, 'a') + "99");
+}
 
 TEST(StringListCommaText, WritesAndReadsBack)
 {
