@@ -1,0 +1,42 @@
+# Precompiled headers for the batched build: the standard, Qt and GoogleTest headers nearly every source includes
+# make up about 95% of what a batch parses. Targets compiled with the same flags share one precompiled header (the
+# first target of a group makes it, the others reuse it), so a cold build makes five of them.
+# The build without batches (CLAVORA_UNITY=OFF, the sanitizer build) leaves them out, as CLAVORA_PCH=OFF does: there
+# every source compiles with nothing but its own includes, so a missing include of a standard, Qt or GoogleTest header
+# shows there. scripts/compile-alone.py checks the batched sources alone through the precompiled header.
+option(CLAVORA_PCH "Precompiled standard, Qt and GoogleTest headers for the batched build" ${CLAVORA_UNITY})
+
+set(clavora_pch_std <algorithm> <array> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <functional>
+    <map> <memory> <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>)
+set(clavora_pch_core <QByteArray> <QList> <QObject> <QString> <QVariant>)
+set(clavora_pch_gui <QDateTime> <QImage>)
+set(clavora_pch_widgets <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QEvent> <QFileDialog> <QFrame>
+    <QGridLayout> <QHBoxLayout> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QMessageBox>
+    <QMouseEvent> <QPainter> <QPlainTextEdit> <QPointer> <QPushButton> <QTabWidget> <QTableView> <QTimer>
+    <QToolButton> <QVBoxLayout> <QWidget>)
+set(clavora_pch_test <gtest/gtest.h> <fstream> <sstream>)
+set(CLAVORA_PCH_logic ${clavora_pch_std} ${clavora_pch_core} ${clavora_pch_gui})
+set(CLAVORA_PCH_widgets ${CLAVORA_PCH_logic} ${clavora_pch_widgets})
+set(CLAVORA_PCH_test ${CLAVORA_PCH_logic} ${clavora_pch_test})
+set(CLAVORA_PCH_widgets_test ${CLAVORA_PCH_widgets} ${clavora_pch_test} <QTest>)
+
+# A source whose unqualified call would meet a precompiled overload by argument-dependent lookup (XmlDatabase.cpp's
+# quoted() and std::quoted) compiles with its own includes only.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/store/XmlDatabase.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+
+# clavora_pch(<target> <group>): group is logic (Qt Core, Gui, Network), widgets (and Qt Widgets), test or
+# widgets_test (and GoogleTest; widget tests also Qt Test). The targets of a group must share their compile options
+# and the Qt modules' definitions: GCC refuses a precompiled header made with other ones (-Winvalid-pch, an error
+# with CLAVORA_WERROR), so a wrong group shows in the build.
+function(clavora_pch target group)
+    if(NOT CLAVORA_PCH)
+        return()
+    endif()
+    get_property(donor GLOBAL PROPERTY CLAVORA_PCH_DONOR_${group})
+    if(donor)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+    else()
+        target_precompile_headers(${target} PRIVATE ${CLAVORA_PCH_${group}})
+        set_property(GLOBAL PROPERTY CLAVORA_PCH_DONOR_${group} ${target})
+    endif()
+endfunction()
