@@ -1,4 +1,4 @@
-# One CTest entry per GoogleTest suite of a test binary: the suite's cases run in one process, so that a binary's
+# One CTest entry per GoogleTest suite of a test binary ("test_store:RecordsTest"): the suite's cases run in one process, so that a binary's
 # start-up (its libraries, a QApplication and the offscreen platform) is paid once per suite and not once per case,
 # which was most of a test run's CPU. A failing case is named in the entry's output ("[  FAILED  ] Suite.Case"); run
 # the binary with --gtest_filter=Suite.Case for it alone.
@@ -20,6 +20,7 @@ function(clavora_add_gtest_suites target)
   if(NOT EXISTS [==[${tests_file}]==] OR
      NOT [==[${tests_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
      NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    set(CLAVORA_SUITES_TARGET ${target})
     set(CLAVORA_SUITES_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
     set(CLAVORA_SUITES_LAUNCHER [==[${launcher}]==])
     set(CLAVORA_SUITES_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
