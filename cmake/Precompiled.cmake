@@ -20,9 +20,11 @@ set(CLAVORA_PCH_widgets ${CLAVORA_PCH_logic} ${clavora_pch_widgets})
 set(CLAVORA_PCH_test ${CLAVORA_PCH_logic} ${clavora_pch_test})
 set(CLAVORA_PCH_widgets_test ${CLAVORA_PCH_widgets} ${clavora_pch_test} <QTest>)
 
-# A source whose unqualified call would meet a precompiled overload by argument-dependent lookup (XmlDatabase.cpp's
-# quoted() and std::quoted) compiles with its own includes only.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/store/XmlDatabase.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+# Sources that the precompiled headers would change compile alone with their own includes only: an unqualified call
+# that would meet a precompiled overload by argument-dependent lookup (XmlDatabase.cpp's quoted() and std::quoted),
+# a name Qt defines as a macro (slots). Source properties belong to a folder: clavora_unity_here() sets them.
+set(CLAVORA_PCH_SKIP ${CMAKE_SOURCE_DIR}/store/XmlDatabase.cpp ${CMAKE_SOURCE_DIR}/tests/store/KeySystems_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/admin/KeySystemNames_test.cpp)
 
 # The libraries a group's targets compile against: their definitions are those the precompiled header is made with.
 set(CLAVORA_PCH_LIBS_logic Qt6::Core Qt6::Gui Qt6::Network)
