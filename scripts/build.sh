@@ -9,8 +9,9 @@ jobs=${CLAVORA_JOBS:-$(nproc)}
 # Let fresh checkouts in other folders (CI clones) reuse the compiler cache.
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR="$(pwd)"
-# Objects are cached even when a header was written during the build (generated moc and uic headers).
-export CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime
+# Objects are cached even when a header was written during the build (generated moc and uic headers), and those
+# compiled through a precompiled header (cmake/Precompiled.cmake) are cached at all.
+export CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime,pch_defines,time_macros
 # CLAVORA_WERROR=ON (as CI sets it) makes every warning an error; a change of it configures again.
 werror="${CLAVORA_WERROR:-OFF}"
 if [ ! -f build/build.ninja ] || ! grep -qx "CLAVORA_WERROR:BOOL=$werror" build/CMakeCache.txt; then

@@ -7,7 +7,12 @@ scripts/build.sh, so an unchanged source costs a cache lookup, also in a fresh c
 Prints one line per source that does not compile alone, with its first error, and exits 1 when there is one.
 The newest changes are checked first and no check starts after --seconds (CLAVORA_ALONE_SECONDS), so that a cold
 cache on a small machine costs a bounded time while a change just made is always checked.
-usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [--seconds S] [FILE.cpp ...]
+Where the build precompiles the standard, Qt and GoogleTest headers (CLAVORA_PCH, cmake/Precompiled.cmake), a check
+takes them from there as the batch does: it proves that the source needs nothing of its batch-mates (their includes
+of the project's headers, their file-local helpers, using-declarations and macros), but not that it includes each
+precompiled header it uses itself. The newest --full sources (CLAVORA_ALONE_FULL) are also checked without it, and
+the build without batches (scripts/sanitize.sh) compiles every source with its own includes alone.
+usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [--seconds S] [--full N] [FILE.cpp ...]
        (default: every batched source)"""
 import argparse, json, os, re, shlex, shutil, subprocess, sys, time
 from concurrent.futures import ThreadPoolExecutor
@@ -17,6 +22,7 @@ ap = argparse.ArgumentParser()
 ap.add_argument('--build', default=os.path.join(root, 'build'))
 ap.add_argument('--jobs', type=int, default=int(os.environ.get('CLAVORA_JOBS') or os.cpu_count() or 1))
 ap.add_argument('--seconds', type=float, default=float(os.environ.get('CLAVORA_ALONE_SECONDS') or 1200))
+ap.add_argument('--full', type=int, default=int(os.environ.get('CLAVORA_ALONE_FULL') or 16))
 ap.add_argument('files', nargs='*')
 a = ap.parse_args()
 
@@ -57,28 +63,31 @@ if a.files:
 env = dict(os.environ)
 # As scripts/build.sh sets them: the cache keys do not depend on the checkout's folder.
 env.update(CCACHE_NOHASHDIR='true', CCACHE_BASEDIR=root,
-           CCACHE_SLOPPINESS='include_file_mtime,include_file_ctime')
+           CCACHE_SLOPPINESS='include_file_mtime,include_file_ctime,pch_defines,time_macros')
 launcher = [shutil.which('ccache')] if shutil.which('ccache') else []
 
 
-def command(src):
+def command(src, precompiled=True):
     args, _, unit = batch_of[src]
     out = launcher[:]
     skip = False
-    for x in args:
+    for i, x in enumerate(args):
         if skip:
             skip = False
         elif x in ('-o', '-MF', '-MT', '-MQ'):
             skip = True
-        elif x not in ('-MD', '-MMD'):
+        elif not precompiled and x == '-include' and args[i + 1].endswith('cmake_pch.hxx'):
+            skip = True
+        elif x not in ('-MD', '-MMD') and (precompiled or x != '-Winvalid-pch'):
             out.append(src if x == unit else x)
     return out + ['-fsyntax-only']
 
 
-def check(src):
+def check(task):
+    src, precompiled = task
     if time.time() - start > a.seconds:
         return 'skipped'
-    p = subprocess.run(command(src), cwd=batch_of[src][1], env=env, capture_output=True, text=True)
+    p = subprocess.run(command(src, precompiled), cwd=batch_of[src][1], env=env, capture_output=True, text=True)
     if p.returncode == 0:
         return None
     lines = p.stderr.splitlines()
@@ -87,7 +96,8 @@ def check(src):
     where, colon, rest = first.partition(':')
     if colon and os.path.exists(os.path.join(batch_of[src][1], where)):
         first = os.path.relpath(os.path.join(batch_of[src][1], where), root) + colon + rest
-    return f'{os.path.relpath(src, root)}: compiles only inside its batch: {first}'
+    how = '' if precompiled else ' (without the precompiled headers)'
+    return f'{os.path.relpath(src, root)}: compiles only inside its batch{how}: {first}'
 
 
 start = time.time()
@@ -95,12 +105,15 @@ failures = []
 skipped = 0
 with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
     # Each failure shows as soon as it is known, so that a long cold run can be read (or stopped) on the way.
-    for r in pool.map(check, sources):
+    # The newest also without the precompiled headers, where the build has them.
+    full = [(s, False) for s in sources[:max(0, a.full)] if '-include' in batch_of[s][0]]
+    for r in pool.map(check, full + [(s, True) for s in sources]):
         if r == 'skipped':
             skipped += 1
         elif r:
             failures.append(r)
             print(r, flush=True)
-print(f'compile-alone: {len(sources) - skipped} sources checked, {len(failures)} failed, {time.time() - start:.0f} s '
+print(f'compile-alone: {len(sources) + len(full) - skipped} checks ({len(full)} without the precompiled headers), '
+      f'{len(failures)} failed, {time.time() - start:.0f} s '
       f'({a.jobs} jobs)' + (f'; {skipped} older sources not checked after {a.seconds:.0f} s' if skipped else ''))
 sys.exit(1 if failures else 0)

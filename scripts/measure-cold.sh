@@ -3,6 +3,8 @@
 # README's test command there with the compiler cache off, under /usr/bin/time. Prints the CPU seconds (user + sys),
 # the wall time, the core count and the load, and the slowest build steps and tests.
 # usage: scripts/measure-cold.sh [jobs]    (packages must be installed already: run scripts/deps.sh first)
+# CLAVORA_COLD_KEEP=DIR keeps the run's log, Ninja's log and CTest's logs in DIR for a closer look, and moves the
+# clone with its build there too when CLAVORA_COLD_KEEP_TREE=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${1:-$(nproc)}
@@ -18,10 +20,21 @@ read -r user sys wall < "$work/time"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 tail -n 3 "$work/log"
 echo "cpu: $(awk -v u="$user" -v s="$sys" 'BEGIN {print u + s}') s (user $user, sys $sys), wall: $wall s, exit: $status"
+build="$work/src/build"
+if [ -n "${CLAVORA_COLD_KEEP:-}" ]; then
+    mkdir -p "$CLAVORA_COLD_KEEP"
+    cp "$work/log" "$work/src/build/.ninja_log" "$CLAVORA_COLD_KEEP/"
+    cp "$work/src/build/compile-alone.log" "$work/src/build/Testing/Temporary/"*.txt "$work/src/build/Testing/Temporary/"*.log \
+        "$CLAVORA_COLD_KEEP/" 2>/dev/null || true
+    if [ "${CLAVORA_COLD_KEEP_TREE:-0}" = 1 ]; then
+        mv "$work/src" "$CLAVORA_COLD_KEEP/src"
+        build="$CLAVORA_COLD_KEEP/src/build"
+    fi
+fi
 echo "slowest build steps (s):"
-awk '!/^#/ {printf "%8.1f %s\n", ($2 - $1) / 1000, $4}' "$work/src/build/.ninja_log" | sort -rn | head -n 15 || true
+awk '!/^#/ {printf "%8.1f %s\n", ($2 - $1) / 1000, $4}' "$build/.ninja_log" | sort -rn | head -n 15 || true
 # CTest keeps each test's last time in its cost file ("name runs seconds"); the list ends at a "---" line.
 echo "slowest tests (s):"
-awk '/^---/ {exit} NF >= 3 {n = $1; for (i = 2; i <= NF - 2; i++) n = n " " $i; printf "%8.1f %s\n", $NF, n}' "$work/src/build/Testing/Temporary/CTestCostData.txt" |
+awk '/^---/ {exit} NF >= 3 {n = $1; for (i = 2; i <= NF - 2; i++) n = n " " $i; printf "%8.1f %s\n", $NF, n}' "$build/Testing/Temporary/CTestCostData.txt" |
     sort -rn | head -n 15 || true
 exit $status

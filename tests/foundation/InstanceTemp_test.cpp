@@ -182,7 +182,7 @@ TEST_F(InstanceTemp, AnotherProcessAndItsCrash)
     env.insert("TMPDIR", QString::fromStdString(m_dir.path().string()));
     other.setProcessEnvironment(env);
     other.start(QString::fromUtf8(TEST_PROGS_DIR) + "/foundation_instancetemp", {});
-    ASSERT_TRUE(other.waitForStarted(10000) && other.waitForReadyRead(10000));
+    ASSERT_TRUE(other.waitForStarted(60000) && other.waitForReadyRead(60000));
     const std::string line = other.readLine().trimmed().toStdString();
     ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
     const std::string otherFolder = line.substr(6);
@@ -195,7 +195,7 @@ TEST_F(InstanceTemp, AnotherProcessAndItsCrash)
     EXPECT_TRUE(fs::exists(otherFolder + kFolderIdMarkerName)) << "my clean-up spares the running instance";
 
     other.kill();
-    other.waitForFinished(10000);
+    other.waitForFinished(60000);
     EXPECT_TRUE(fs::exists(otherFolder)) << "a crash leaves the folder behind";
     TInstanceTempFolder next(systemTemp);
     ASSERT_FALSE(next.getInstanceTempFolder(true).empty());

@@ -17,8 +17,9 @@
 namespace
 {
 
-// A bound on every wait for the other process; the tests wait on events, never for a fixed time.
-constexpr int kTimeoutMs = 15000;
+// A bound on every wait for the other process; the tests wait on events, never for a fixed time. Reached only when it
+// hangs: long enough for a loaded machine.
+constexpr int kTimeoutMs = 60000;
 
 void ensureApplication()
 {

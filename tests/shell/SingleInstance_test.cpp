@@ -19,7 +19,9 @@
 namespace
 {
 
-constexpr int kTimeoutMs = 10000;
+// A bound on every wait for another process: reached only when it hangs, so long enough for a Debug program's start
+// on a machine loaded by a second build.
+constexpr int kTimeoutMs = 60000;
 
 const QString kProbe = QString(TEST_PROGS_DIR) + "/shell_startprobe";
 const QString kProgram = QString(TEST_PROGS_DIR) + "/../app/clavora";

@@ -172,7 +172,7 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
         });
         frame->setFocus();
         key(form, Qt::Key_F11);
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inWindow && frame->Embedded(); }, 60000));
         EXPECT_TRUE(inWindow);
         EXPECT_TRUE(frame->Embedded());
         EXPECT_EQ(frame->parentWidget(), page->FloorPlanFrame);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -47,7 +48,11 @@ void typeNameAndReturn(QFileDialog* dialog, const QString& name)
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
-        QTest::qWait(100); // the folder listed, so that the name completes
+        // The folder listed, so that the name completes: the dialog's model lists it on a thread of its own.
+        const auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model ||
+            !QTest::qWaitFor([&] { return model->rowCount(model->index(dialog->directory().path())) > 0; }, 60000))
+            ADD_FAILURE() << "the dialog never listed its folder";
         QTest::keyClicks(QApplication::focusWidget(), name);
         QTest::qWait(50);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
