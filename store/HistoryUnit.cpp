@@ -19,6 +19,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/SandboxUnit.h"
 #include "store/SaveOutcome.h"
+#include "store/SaveSteps.h"
 #include "store/StoredValue.h"
 #include "store/TextHelpers.h"
 
@@ -352,7 +353,8 @@ bool AddHistoryLineOfNoChange(std::string_view yearKey, std::string_view line, b
 bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines)
 {
     TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(yearKey, true) : nullptr;
-    if (!file || !file->appendLinesNow(lines, true))
+    // A change of every key of a large client has as many lines: the save's progress follows them.
+    if (!file || !file->appendLinesNow(lines, true, &reachHistoryLine))
         return false;
     listYearOf(yearKey);
     return true;

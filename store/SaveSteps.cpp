@@ -30,6 +30,8 @@ constexpr std::int64_t kRecordsLogged = 300;
 constexpr std::int64_t kJournalLaidOut = 600;
 constexpr std::int64_t kDataFileWritten = 700;
 constexpr std::int64_t kChangeLogWritten = 950;
+// A deletion of every key of a large client writes as many history lines, seconds again.
+constexpr std::int64_t kHistoryWritten = 990;
 
 std::int64_t shareAt(TSaveStep step)
 {
@@ -41,7 +43,7 @@ std::int64_t shareAt(TSaveStep step)
     case TSaveStep::ChangeLogWritten:
         return kChangeLogWritten;
     case TSaveStep::HistoryLineWritten:
-        return 970;
+        return kHistoryWritten;
     case TSaveStep::JournalRemoved:
     default:
         return kSaveWork;
@@ -115,6 +117,11 @@ void reachJournalLine(std::size_t done, std::size_t total)
 void reachChangeLogLine(std::int64_t done, std::int64_t total)
 {
     reachShare(kDataFileWritten, kChangeLogWritten, done, total);
+}
+
+void reachHistoryLine(std::int64_t done, std::int64_t total)
+{
+    reachShare(kChangeLogWritten, kHistoryWritten, done, total);
 }
 
 std::string SavingText()

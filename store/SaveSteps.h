@@ -43,6 +43,8 @@ void reachLoggedRecord(std::size_t done, std::size_t total);
 void reachJournalLine(std::size_t done, std::size_t total);
 // done of total change lines appended to the change log once the data file is written.
 void reachChangeLogLine(std::int64_t done, std::int64_t total);
+// done of total history lines appended to the year's history log once the change log is written.
+void reachHistoryLine(std::int64_t done, std::int64_t total);
 
 // "Wird gespeichert ...", translated.
 std::string SavingText();

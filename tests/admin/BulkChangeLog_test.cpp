@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,46 @@ TEST_F(BulkChangeLogTest, TheBarMovesWhileTheChangeLogLinesAreAppended)
     EXPECT_GE(appending.size(), 3u) << "the data file written, then steps of the append";
     EXPECT_TRUE(std::is_sorted(appending.begin(), appending.end()));
     EXPECT_TRUE(std::any_of(appending.begin(), appending.end(), [](int at) { return at > 70 && at < 95; }));
+}
+
+// A deletion of thousands of records writes as many history lines after the change log, seconds on a large client:
+// the save's bar moves while they are appended, not only once they are all on disk.
+TEST_F(BulkChangeLogTest, TheBarMovesWhileTheHistoryLinesAreAppended)
+{
+    constexpr int kPersons = 3000;
+    {
+        const TUpdateBracket many(db);
+        for (int i = 0; i < kPersons; ++i)
+            (void)named(kKindPerson, "P" + std::to_string(i));
+    }
+    db.flushCacheAndSaveDB();
+    struct StepPanel : IWaitPanel {
+        explicit StepPanel(std::vector<std::pair<int, int>>& moves, const int& step) : moves(moves), step(step) {}
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int n) override { moves.emplace_back(step, n); }
+        bool cancelled() const override { return false; }
+        std::vector<std::pair<int, int>>& moves;
+        const int& step;
+    };
+    std::vector<std::pair<int, int>> moves; // the save step reached last, the bar's position
+    int step = -1;
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<StepPanel>(moves, step);
+    });
+    setSaveStepHook([&](TSaveStep reached) { step = static_cast<int>(reached); });
+    dialogs.answer(mrYes);
+    EXPECT_EQ(DeletePersonsWithoutKeys(), kPersons);
+    setSaveStepHook({});
+    setWaitPanelFactory({});
+    EXPECT_EQ(historyLines().size(), static_cast<std::size_t>(kPersons));
+    // Past the change log's share, before the history lines are all written.
+    std::set<int> appending;
+    for (const auto& [reached, at] : moves)
+        if (reached != static_cast<int>(TSaveStep::HistoryLineWritten) && at > 95 && at < 99)
+            appending.insert(at);
+    EXPECT_GE(appending.size(), 2u);
 }
 
 TEST_F(BulkChangeLogTest, ASaveOfManyRecordsGoesToItsLogsAndJournalInPiecesOfBoundedSize)
