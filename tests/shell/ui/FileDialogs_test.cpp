@@ -53,6 +53,7 @@ void typeNameAndReturn(QFileDialog* dialog, const QString& name)
         if (!model ||
             !QTest::qWaitFor([&] { return model->rowCount(model->index(dialog->directory().path())) > 0; }, 60000))
             ADD_FAILURE() << "the dialog never listed its folder";
+        QTest::qWait(100); // and its completer took the listing
         QTest::keyClicks(QApplication::focusWidget(), name);
         QTest::qWait(50);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
