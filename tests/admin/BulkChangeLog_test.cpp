@@ -42,6 +42,18 @@ protected:
     }
 };
 
+// A wait panel that notes each move of its bar with the save step reached last.
+struct StepPanel : IWaitPanel {
+    explicit StepPanel(std::vector<std::pair<int, int>>& moves, const int& step) : moves(moves), step(step) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int n) override { moves.emplace_back(step, n); }
+    bool cancelled() const override { return false; }
+    std::vector<std::pair<int, int>>& moves;
+    const int& step;
+};
+
 struct TToolCase {
     const char* name;
     // Makes the records and answers the tool's questions; answers the record whose links change with all others.
@@ -153,16 +165,6 @@ TEST_F(BulkChangeLogTest, TheBarMovesWhileTheChangeLogLinesAreAppended)
     db.attachChangeLog(nullptr);
     (void)startTimeback(db, travel());
     db.flushCacheAndSaveDB();
-    struct StepPanel : IWaitPanel {
-        explicit StepPanel(std::vector<std::pair<int, int>>& moves, const int& step) : moves(moves), step(step) {}
-        void setText(const std::string&) override {}
-        void addCancelButton(const std::string&) override {}
-        void setProgressMax(int) override {}
-        void setProgressPos(int n) override { moves.emplace_back(step, n); }
-        bool cancelled() const override { return false; }
-        std::vector<std::pair<int, int>>& moves;
-        const int& step;
-    };
     std::vector<std::pair<int, int>> moves; // the save step reached last, the bar's position
     int step = 0;
     setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
@@ -192,16 +194,6 @@ TEST_F(BulkChangeLogTest, TheBarMovesWhileTheHistoryLinesAreAppended)
             (void)named(kKindPerson, "P" + std::to_string(i));
     }
     db.flushCacheAndSaveDB();
-    struct StepPanel : IWaitPanel {
-        explicit StepPanel(std::vector<std::pair<int, int>>& moves, const int& step) : moves(moves), step(step) {}
-        void setText(const std::string&) override {}
-        void addCancelButton(const std::string&) override {}
-        void setProgressMax(int) override {}
-        void setProgressPos(int n) override { moves.emplace_back(step, n); }
-        bool cancelled() const override { return false; }
-        std::vector<std::pair<int, int>>& moves;
-        const int& step;
-    };
     std::vector<std::pair<int, int>> moves; // the save step reached last, the bar's position
     int step = -1;
     setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
