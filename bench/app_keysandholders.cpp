@@ -8,6 +8,7 @@
 // as a move). Goal: stillMs under 2,000 at 24,000 and 100,000, and linear growth. Each client is made and opened in a
 // process of its own; CLAVORA_KAH_ITERATIONS changes the runs of each (2), CLAVORA_KAH_VERBOSE=1 prints where the
 // bar stood still longest. A bench run, never run by CI.
+#include "BenchClient.h"
 #include "BenchFolder.h"
 
 #include "admin/ui/KeysAndHoldersFrameUnit.h"
@@ -101,28 +102,9 @@ bool issue(TMiniDB& db, std::int32_t key, const std::vector<std::int32_t>& perso
 // held by all of them.
 bool makeClient(const fs::path& folder, int n)
 {
-    fs::create_directories(folder / "System");
-    bench::writeFile(folder / "Data.cvd", "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
-                                          "i=1,c=12\r\ni=2,c=1\r\n");
-    TMiniDB db;
-    TUserAuth auth;
-    TUserAuth* const programAuth = gUserAuth;
-    TScriptedDialogHost dialogs;
-    const TScopedDialogHost dialogScope(&dialogs);
-    setWorkstationNames("bench", "pc1");
-    setStoreWait([](int) {});
-    bool ok = db.openDB(folder.string(), "Data", "Clavora");
-    InstallKindFormatters(db);
-    MainDB = &db;
-    setMainDatabase(&db);
-    gUserAuth = &auth;
-    auth.LoginWithoutUsers(&db);
-    (void)startTimeback(db, (folder / "TimeTravel").string());
-    gBaseDataFolder = folder.string() + "/";
-    gPgmSet.dataPath = gBaseDataFolder;
-    HistoryUnitStartup();
-    OpenHistoryLog(gBaseDataFolder);
-    SetHistoryLogName(kHistoryDefaultPrefix);
+    bench::MadeClient made(folder);
+    TMiniDB& db = made.db;
+    bool ok = made.ok;
     const std::string date = packedDateToIsoText(todayPacked());
     {
         TUpdateBracket update(db);
@@ -145,14 +127,6 @@ bool makeClient(const fs::path& folder, int n)
         ok = ok && issue(db, entrance, persons, date);
     }
     db.flushCacheAndSaveDB();
-    FlushHistoryLogs();
-    HistoryUnitShutdown();
-    db.closeDB();
-    gUserAuth = programAuth;
-    setMainDatabase(nullptr);
-    MainDB = nullptr;
-    setStoreWait({});
-    resetAccessProtectionsForTesting();
     return ok;
 }
 
