@@ -12,8 +12,15 @@ takes them from there as the batch does: it proves that the source needs nothing
 of the project's headers, their file-local helpers, using-declarations and macros), but not that it includes each
 precompiled header it uses itself. The newest --full sources (CLAVORA_ALONE_FULL) are also checked without it, and
 the build without batches (scripts/sanitize.sh) compiles every source with its own includes alone.
-usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [--seconds S] [--full N] [FILE.cpp ...]
-       (default: every batched source)"""
+With --changed (as the test command runs it) only the sources that a change since the last full pass can make
+depend on a batch-mate are checked: a source whose own text changed, or whose batch read a header that changed (the
+batch's dependencies as Ninja recorded them, a superset of the source's own). Unchanged sources that read only
+unchanged headers compile alone as they did in that pass. The pass is recorded in .ci/compile-alone-base (the commit
+and the compiler and library versions, written by --record after a full pass of a committed tree without failures);
+every source is checked when there is no such record, when its commit is not in the clone, when the compiler or a
+library differs, or when a file that sets flags or generates headers changed (CMake files, forms, resources).
+usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [--seconds S] [--full N] [--changed | --record]
+       [FILE.cpp ...]    (default: every batched source)"""
 import argparse, json, os, re, shlex, shutil, subprocess, sys, time
 from concurrent.futures import ThreadPoolExecutor
 
@@ -23,8 +30,13 @@ ap.add_argument('--build', default=os.path.join(root, 'build'))
 ap.add_argument('--jobs', type=int, default=int(os.environ.get('CLAVORA_JOBS') or os.cpu_count() or 1))
 ap.add_argument('--seconds', type=float, default=float(os.environ.get('CLAVORA_ALONE_SECONDS') or 1200))
 ap.add_argument('--full', type=int, default=int(os.environ.get('CLAVORA_ALONE_FULL') or 16))
+ap.add_argument('--changed', action='store_true', help='only what changed since the recorded full pass')
+ap.add_argument('--record', action='store_true', help='check every source; without failures record the commit')
 ap.add_argument('files', nargs='*')
 a = ap.parse_args()
+if a.record and (a.changed or a.files):
+    sys.exit('compile-alone: --record checks every source (no --changed, no files)')
+record_path = os.path.join(root, '.ci', 'compile-alone-base')
 
 db_path = os.path.join(a.build, 'compile_commands.json')
 if not os.path.exists(db_path):
@@ -55,10 +67,77 @@ def newest_first(paths):
     return sorted(paths, key=lambda p: (rank.get(p, len(rank)), p))
 
 
+def git(*args):
+    return subprocess.run(['git', '-C', root] + list(args), capture_output=True, text=True)
+
+
+def toolchain():
+    # What the recorded pass compiled with besides the tree: the compiler and the versions of the packages whose
+    # headers the sources include (scripts/deps.sh lists them).
+    listed = re.search(r'packages=\(([^)]*)\)', open(os.path.join(root, 'scripts', 'deps.sh')).read())
+    names = sorted(set(listed.group(1).split())) if listed else []
+    compiler = batch_of[next(iter(batch_of))][0][0] if batch_of else 'c++'
+    version = subprocess.run([compiler, '--version'], capture_output=True, text=True).stdout.split('\n')[0]
+    pkgs = subprocess.run(['dpkg-query', '-W', '-f=${Package} ${Version};'] + names, capture_output=True,
+                          text=True).stdout
+    return version + ' | ' + pkgs
+
+
+# Files that set compile flags or generate headers: a change of one of them checks every source.
+whole_tree = re.compile(r'(^|/)CMakeLists\.txt$|^cmake/|\.(ui|qrc|in|cmake)$')
+# Files that the compiler reads as part of a source; other changes (scripts, documents, data) compile nothing.
+compiled = re.compile(r'\.(cpp|h|hpp|hxx|inc|ipp|tcc|moc)$')
+
+
+def changed_scope():
+    """The sources to check and why, or None for all of them."""
+    try:
+        fields = dict(line.split(' ', 1) for line in open(record_path).read().splitlines() if ' ' in line)
+    except OSError:
+        return None, 'no recorded full pass'
+    base = fields.get('commit', '')
+    if git('cat-file', '-e', base + '^{commit}').returncode != 0:
+        return None, f'the recorded commit {base[:10]} is not in this clone'
+    if fields.get('toolchain') != toolchain():
+        return None, 'the compiler or a library differs from the recorded pass'
+    names = git('diff', '--name-only', base).stdout.split() + git('ls-files', '--others', '--exclude-standard').stdout.split()
+    if any(whole_tree.search(n) for n in names):
+        return None, 'a CMake file, form or resource changed'
+    changed = {os.path.realpath(os.path.join(root, n)) for n in names if compiled.search(n)}
+    # Each batch's dependencies as Ninja recorded them in the build: every file its sources read.
+    deps, current = {}, None
+    for line in subprocess.run(['ninja', '-C', a.build, '-t', 'deps'], capture_output=True, text=True).stdout.split('\n'):
+        if line and not line.startswith(' '):
+            current = line.split(':', 1)[0]
+            deps[current] = set()
+        elif line.strip() and current is not None:
+            deps[current].add(os.path.realpath(os.path.join(a.build, line.strip())))
+    picked = []
+    for src, (args, _, unit) in batch_of.items():
+        obj = args[args.index('-o') + 1] if '-o' in args else None
+        read = deps.get(obj)
+        # A changed batch-mate is no reason: only this source's own text and the headers of the batch.
+        if src in changed or read is None or any(d in changed and not d.endswith('.cpp') for d in read):
+            picked.append(src)
+    return picked, f'{len(changed)} compiled files changed since the full pass of {base[:10]}'
+
+
 sources = newest_first(batch_of)
+scope_note = ''
+if a.changed:
+    picked, why = changed_scope()
+    if picked is not None:
+        sources = [s for s in sources if s in set(picked)]
+    scope_note = f'{why}: ' + ('every source' if picked is None else f'{len(sources)} of {len(batch_of)} sources')
+    print(f'compile-alone: {scope_note}', flush=True)
 if a.files:
     wanted = {os.path.realpath(f) for f in a.files}
     sources = [s for s in sources if s in wanted]
+if a.record:
+    a.seconds = float('inf')
+    dirty = git('status', '--porcelain', '--untracked-files=no').stdout.strip()
+    if dirty:
+        sys.exit('compile-alone: --record needs a committed tree (commit or undo the changes first)')
 
 env = dict(os.environ)
 # As scripts/build.sh sets them: the cache keys do not depend on the checkout's folder.
@@ -116,4 +195,9 @@ with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
 print(f'compile-alone: {len(sources) + len(full) - skipped} checks ({len(full)} without the precompiled headers), '
       f'{len(failures)} failed, {time.time() - start:.0f} s '
       f'({a.jobs} jobs)' + (f'; {skipped} older sources not checked after {a.seconds:.0f} s' if skipped else ''))
+if a.record and not failures and not skipped:
+    head = git('rev-parse', 'HEAD').stdout.strip()
+    with open(record_path, 'w') as f:
+        f.write(f'commit {head}\ntoolchain {toolchain()}\n')
+    print(f'compile-alone: recorded the full pass of {head[:10]} in {os.path.relpath(record_path, root)}')
 sys.exit(1 if failures else 0)

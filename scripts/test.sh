@@ -12,9 +12,10 @@ built=$SECONDS
 built_cpu=$(cpu)
 status=0
 # A source that compiles only through a batch-mate's include fails here; the tests still run, and its line is
-# repeated at the end so that it does not scroll away.
+# repeated at the end so that it does not scroll away. Only what changed since the recorded full pass is checked
+# (.ci/compile-alone-base; `python3 scripts/compile-alone.py --record` makes a new one).
 alone_log=build/compile-alone.log
-python3 scripts/compile-alone.py 2>&1 | tee "$alone_log" || status=$?
+python3 scripts/compile-alone.py --changed 2>&1 | tee "$alone_log" || status=$?
 checked=$SECONDS
 checked_cpu=$(cpu)
 export QT_QPA_PLATFORM=offscreen
