@@ -28,7 +28,7 @@
 namespace
 {
 
-constexpr int kPleaseWaitText = 45;
+constexpr int kBulkWaitText = 45;
 constexpr int kCancelText = 148;
 
 TLngUnitTexts& bulkTexts()
@@ -91,7 +91,7 @@ std::unique_ptr<IWaitPanel> toolWaitPanel()
     if (const TToolWaitPanel& open = waitWindow())
         if (auto panel = open())
             return panel;
-    return openWaitPanel(ShellCoreText(kPleaseWaitText));
+    return openWaitPanel(ShellCoreText(kBulkWaitText));
 }
 
 } // namespace

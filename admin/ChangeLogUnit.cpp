@@ -40,7 +40,7 @@ using namespace std::chrono;
 constexpr double kUnixEpochDays = 25569.0;
 constexpr int kReloadSeconds = 10;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& changeLogTexts()
 {
     static TLngUnitTexts table("ChangeLogUnit", {
                                                     {0, "ChangeLogUnit"},
@@ -113,7 +113,7 @@ std::string decodedValue(const std::string& code, const std::string& value)
     return decodeStoredValue(value);
 }
 
-constexpr int kPleaseWaitText = 45; // core text "Bitte warten"
+constexpr int kLogWaitText = 45; // core text "Bitte warten"
 // The wait panel's progress in thousandths of the log: a month's log may hold more bytes than an int counts.
 constexpr int kProgressSteps = 1000;
 
@@ -142,7 +142,7 @@ std::string kindWord(TKindWords& words, std::int64_t kind)
 
 std::string ChangeLogText(int n)
 {
-    return texts().text(n);
+    return changeLogTexts().text(n);
 }
 
 void YearAndMonth(TDateTime moment, int& y, int& m)
@@ -276,7 +276,7 @@ TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
     TReplayProgress progress;
     const auto logSize = std::filesystem::is_regular_file(logFile, ec) ? std::filesystem::file_size(logFile, ec) : 0;
     if (!ec && static_cast<std::int64_t>(logSize) >= waitPanelBytes) {
-        wait = openWaitPanel(CoreText(kPleaseWaitText));
+        wait = openWaitPanel(CoreText(kLogWaitText));
         wait->setProgressMax(kProgressSteps);
         progress = [&wait](std::int64_t read, std::int64_t all) {
             wait->setProgressPos(all > 0 ? static_cast<int>(std::min(read, all) * kProgressSteps / all) : 0);

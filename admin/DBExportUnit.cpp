@@ -30,7 +30,7 @@ constexpr int kCoreTextExporting = 154;
 
 // The steps of an export in thousandths of its work, as measured at a large client: the copy of the open database
 // written, read back, its persons filtered one by one (most of the time), then written filtered.
-constexpr std::int64_t kStepsAll = 1000;
+constexpr std::int64_t kExportStepsAll = 1000;
 constexpr std::int64_t kStepCopied = 100;
 constexpr std::int64_t kStepOpened = 250;
 constexpr std::int64_t kStepFiltered = 900;
@@ -38,10 +38,10 @@ constexpr std::int64_t kStepFiltered = 900;
 void report(const TWorkProgress& progress, std::int64_t done)
 {
     if (progress)
-        progress(done, kStepsAll);
+        progress(done, kExportStepsAll);
 }
 
-TLngUnitTexts& texts()
+TLngUnitTexts& exportTexts()
 {
     static TLngUnitTexts table("DBExport", {
                                                {2, "Bitte wählen Sie einen anderen Namen."},
@@ -52,7 +52,7 @@ TLngUnitTexts& texts()
     return table;
 }
 
-std::vector<std::int32_t> idsOf(TMiniDB& db, std::uint8_t kind, bool onlyActive)
+std::vector<std::int32_t> sortedIdsOfKind(TMiniDB& db, std::uint8_t kind, bool onlyActive)
 {
     TItemList list;
     if (onlyActive)
@@ -115,7 +115,7 @@ namespace
 void filterPersons(TMiniDB& copy, std::uint16_t options, const TItemList& chosen, const TWorkProgress& progress)
 {
     int running = 0;
-    const std::vector<std::int32_t> persons = idsOf(copy, kKindPerson, false);
+    const std::vector<std::int32_t> persons = sortedIdsOfKind(copy, kKindPerson, false);
     const auto count = static_cast<std::int64_t>(persons.size());
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int32_t person = persons[static_cast<std::size_t>(i)];
@@ -140,13 +140,13 @@ void filterPersons(TMiniDB& copy, std::uint16_t options, const TItemList& chosen
 void purgeOutsideBuildings(TMiniDB& copy, const TItemList& chosen)
 {
     for (const std::uint8_t kind : {kKindKey, kKindCylinder, kKindDoor})
-        for (const std::int32_t id : idsOf(copy, kind, true))
+        for (const std::int32_t id : sortedIdsOfKind(copy, kind, true))
             if (!hasDoorInBuilding(copy, id, 0, &chosen)) {
                 if (kind == kKindKey)
                     copy.deleteField(id, "own");
                 (void)copy.purgeRecord(id);
             }
-    for (const std::int32_t building : idsOf(copy, kKindBuilding, true))
+    for (const std::int32_t building : sortedIdsOfKind(copy, kKindBuilding, true))
         if (chosen.indexOf(building) < 0)
             (void)copy.purgeRecord(building);
 }
@@ -155,7 +155,7 @@ void purgeOutsideBuildings(TMiniDB& copy, const TItemList& chosen)
 
 std::string DBExportText(int n)
 {
-    return texts().text(n);
+    return exportTexts().text(n);
 }
 
 bool ExportOptionsOf(const TDBExportChoices& c, std::uint16_t& options)
@@ -199,11 +199,11 @@ TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t opt
     const std::string name = fs::path(written).filename().string();
     std::error_code error;
     if (fs::exists(written, error)) {
-        (void)showError(lngNumberedTextRec1(kTextFileExists, name).Text + "\r" + texts().text(2));
+        (void)showError(lngNumberedTextRec1(kTextFileExists, name).Text + "\r" + exportTexts().text(2));
         return TDBExportResult::Refused;
     }
     if (isLiveDatabaseName(written)) {
-        (void)showError(texts().text(2));
+        (void)showError(exportTexts().text(2));
         return TDBExportResult::Refused;
     }
     const std::string user(trimBlanks(userName));
@@ -244,7 +244,7 @@ TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t opt
         (void)showError(CoreText(kCoreTextExportFailed));
         return TDBExportResult::Failed;
     }
-    (void)showInfo(texts().text1(5, written));
+    (void)showInfo(exportTexts().text1(5, written));
     return TDBExportResult::Written;
 }
 
@@ -278,7 +278,7 @@ bool FilterExportedDatabase(const std::string& file, std::uint16_t options, cons
         if (options & kExportMarkedBuildings)
             purgeOutsideBuildings(copy, chosen);
         report(progress, kStepFiltered);
-        for (const std::int32_t user : idsOf(copy, kKindUser, false)) {
+        for (const std::int32_t user : sortedIdsOfKind(copy, kKindUser, false)) {
             copy.deleteField(user, "pw");
             if (options & kExportDropUsers) {
                 copy.setField(user, "n", "User");
@@ -300,6 +300,6 @@ bool FilterExportedDatabase(const std::string& file, std::uint16_t options, cons
     }
     copy.closeDB();
     if (done)
-        report(progress, kStepsAll);
+        report(progress, kExportStepsAll);
     return done;
 }

@@ -28,7 +28,7 @@ enum KeySystemsFormTextNo : int {
     kTextDuplicate = 2,
 };
 
-TLngUnitTexts& texts()
+TLngUnitTexts& keySystemsTexts()
 {
     static TLngUnitTexts table("KeySystemsForm",
                                {
@@ -42,11 +42,6 @@ TLngUnitTexts& texts()
 std::string& slotName(int slot)
 {
     return CoreWords[static_cast<std::size_t>(kKeySystemWordBase + slot)];
-}
-
-std::string trimmed(const std::string& text)
-{
-    return std::string(trimBlanks(text));
 }
 
 bool hasVisibleChar(const std::string& text)
@@ -86,10 +81,10 @@ bool CheckKeySystemNames(TKeySystemNames& names)
     std::vector<std::string> stillUsed;
     for (int slot = 1; slot <= kKeySystemNameSlots; ++slot) {
         std::string& name = names[static_cast<std::size_t>(slot - 1)];
-        name = trimmed(name);
+        name = trimStr(name);
         if (name.empty() && !slotName(slot).empty() && KeySystemInUse(slot, &active)) {
             name = slotName(slot);
-            stillUsed.push_back(texts().text1(kTextStillUsed, name));
+            stillUsed.push_back(keySystemsTexts().text1(kTextStillUsed, name));
         }
     }
     // One box per name given back, up to all 500: left on one (Escape, its close button), the rest are not shown,
@@ -115,8 +110,8 @@ bool CheckKeySystemNames(TKeySystemNames& names)
             continue;
         for (std::size_t j = i + 1; j < names.size(); ++j)
             if (upper[j] == upper[i]) {
-                (void)showWarning(texts().text(kTextDuplicate) + "\r" + names[j] + "\r" + std::to_string(i + 1) +
-                                  " + " + std::to_string(j + 1));
+                (void)showWarning(keySystemsTexts().text(kTextDuplicate) + "\r" + names[j] + "\r" +
+                                  std::to_string(i + 1) + " + " + std::to_string(j + 1));
                 return false;
             }
     }
@@ -153,7 +148,7 @@ TKeySystemsSave SaveKeySystemNamesFrom(TKeySystemNames& names)
 
 int PasteKeySystemNames(TKeySystemNames& names, const std::string& text)
 {
-    const std::string all = trimmed(text);
+    const std::string all = trimStr(text);
     if (all.empty()) {
         (void)showError(TranslateFromGerman("Die Zwischenablage enthält keinen Text").Text);
         return 0;
@@ -164,7 +159,7 @@ int PasteKeySystemNames(TKeySystemNames& names, const std::string& text)
         std::size_t end = all.find_first_of("\r\n", start);
         if (end == std::string::npos)
             end = all.size();
-        const std::string line = trimmed(all.substr(start, end - start));
+        const std::string line = trimStr(all.substr(start, end - start));
         start = end + 1;
         if (line.empty() || std::find(names.begin(), names.end(), line) != names.end())
             continue;

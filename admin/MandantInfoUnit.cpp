@@ -17,14 +17,14 @@ namespace
 
 constexpr int kTextBadNumber = 1;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& mandantTexts()
 {
     static TLngUnitTexts table("MandantInfo",
                                {{kTextBadNumber, "Die nächste Laufnummer muss eine Zahl ab 1 aufwärts sein."}});
     return table;
 }
 
-std::int64_t wholeNumber(std::string_view text)
+std::int64_t wholeInt64(std::string_view text)
 {
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,7 +49,7 @@ bool LoadMandantInfo(TMandantInfo& info)
     if (settings != 0) {
         info.name = MainDB->getField(settings, "MandantName");
         info.branch = MainDB->getField(settings, "MandantBranch");
-        last = wholeNumber(MainDB->getField(settings, "FormSeqNo"));
+        last = wholeInt64(MainDB->getField(settings, "FormSeqNo"));
     }
     info.nextNumber = FormSeqNoText(last + 1);
     return true;
@@ -57,9 +57,9 @@ bool LoadMandantInfo(TMandantInfo& info)
 
 bool SaveMandantInfo(const TMandantInfo& info)
 {
-    const std::int64_t number = wholeNumber(trimBlanks(info.nextNumber));
+    const std::int64_t number = wholeInt64(trimBlanks(info.nextNumber));
     if (number < 1) {
-        (void)showError(texts().text(kTextBadNumber));
+        (void)showError(mandantTexts().text(kTextBadNumber));
         return false;
     }
     if (!MainDB || !MainDB->isOpen())

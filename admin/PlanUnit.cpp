@@ -37,12 +37,12 @@ const std::string kFiller = "\xFF";
 
 // The steps of a build in thousandths of its work, as measured on a large plan: the rows found and sorted, their
 // info cells filled, the key columns laid out, then each row's marks.
-constexpr std::int64_t kStepsAll = 1000;
+constexpr std::int64_t kPlanStepsAll = 1000;
 constexpr std::int64_t kStepRows = 450;
 constexpr std::int64_t kStepFilled = 800;
 constexpr std::int64_t kStepKeys = 820;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& planTexts()
 {
     static TLngUnitTexts table("PlanUnit",
                                {
@@ -167,12 +167,12 @@ std::string sortText(const TPlanOptions& options, const TPlanRow& row)
 
 std::string PlanText(int n)
 {
-    return texts().text(n);
+    return planTexts().text(n);
 }
 
 std::string TooWideForWorkbookText(int keys, int maxColumns)
 {
-    std::string text = texts().text1(kTextTooWideForWorkbook, std::to_string(keys));
+    std::string text = planTexts().text1(kTextTooWideForWorkbook, std::to_string(keys));
     lngReplacePlaceholder(text, "%2", std::to_string(maxColumns));
     return text;
 }
@@ -353,7 +353,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     (void)MainDB->reloadDB();
     auto report = [&progress](std::int64_t done) {
         if (progress)
-            progress(done, kStepsAll);
+            progress(done, kPlanStepsAll);
     };
 
     std::vector<std::int32_t> buildingList;
@@ -424,7 +424,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     }
     if (m_rows.empty() && groupKeys.empty()) {
         noResultsText = PlanText(kTextNoAssignments);
-        report(kStepsAll);
+        report(kPlanStepsAll);
         return;
     }
     report(kStepKeys);
@@ -441,7 +441,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
                    : coLockingKey.emplace(key, MainDB->getField(key, "k605") == "I").first->second;
     };
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        report(kStepKeys + (kStepsAll - kStepKeys) * static_cast<std::int64_t>(i) / rowCount);
+        report(kStepKeys + (kPlanStepsAll - kStepKeys) * static_cast<std::int64_t>(i) / rowCount);
         const TPlanRow& r = m_rows[i];
         const int row = kFirstDataRow + static_cast<int>(i);
         std::string mark = "X";
@@ -466,7 +466,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     if (!options.unusedKeys)
         removeUnusedKeyColumns();
     restoreSelection();
-    report(kStepsAll);
+    report(kPlanStepsAll);
 }
 
 void TPlanMatrix::removeUnusedKeyColumns()

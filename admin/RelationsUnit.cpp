@@ -38,7 +38,7 @@ std::size_t hashOfRow(const std::vector<std::string>& texts)
     return h;
 }
 
-std::vector<std::int32_t> idsOf(const TItemList* list)
+std::vector<std::int32_t> idsInList(const TItemList* list)
 {
     std::vector<std::int32_t> out;
     if (list)
@@ -71,14 +71,14 @@ std::vector<TRelation> BuildRelations()
         return out;
     TItemList keyList;
     MainDB->listActiveIdsOfClass(kKindKey, keyList);
-    std::vector<std::int32_t> keys = idsOf(&keyList);
+    std::vector<std::int32_t> keys = idsInList(&keyList);
     std::sort(keys.begin(), keys.end());
     for (std::int32_t key : keys) {
         if (!ViewShowsItem(key))
             continue;
-        std::vector<std::int32_t> holders = idsOf(HolderIdsOfType(key, kHolderPerson).get());
+        std::vector<std::int32_t> holders = idsInList(HolderIdsOfType(key, kHolderPerson).get());
         std::erase_if(holders, [](std::int32_t id) { return !ViewShowsItem(id); });
-        std::vector<std::int32_t> doors = idsOf(getDoorsOf(*MainDB, key).get());
+        std::vector<std::int32_t> doors = idsInList(getDoorsOf(*MainDB, key).get());
         std::erase_if(doors, [](std::int32_t id) { return !ViewShowsItem(id); });
         auto cylinderOf = [](std::int32_t door) { return MainDB->firstLink(door, kKindCylinder); };
         if (doors.empty() && holders.empty()) {

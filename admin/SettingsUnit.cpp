@@ -50,7 +50,7 @@ enum SettingsTextNo : int {
     kTextNotStored = 20,
 };
 
-TLngUnitTexts& texts()
+TLngUnitTexts& settingsTexts()
 {
     static TLngUnitTexts table(
         "SettingsUnit",
@@ -76,7 +76,7 @@ TLngUnitTexts& texts()
 
 constexpr const char* kPasswordRuleFields[] = {"PwLen", "PwLow", "PwCap", "PwDig", "PwSpc"};
 
-std::int32_t wholeNumber(std::string_view text)
+std::int32_t trimmedInt32(std::string_view text)
 {
     text = trimBlanks(text);
     std::int32_t value = 0;
@@ -104,15 +104,19 @@ std::string autoLoginText()
 
 std::vector<std::string> HolderWordChoices()
 {
-    return {texts().text(kTextStaff),     texts().text(kTextTenants),           TextHolders().Text,
-            texts().text(kTextCustomers), TranslateFromGerman("Personen").Text, texts().text(kTextCompanies),
-            texts().text(kTextPersonnel)};
+    return {settingsTexts().text(kTextStaff),
+            settingsTexts().text(kTextTenants),
+            TextHolders().Text,
+            settingsTexts().text(kTextCustomers),
+            TranslateFromGerman("Personen").Text,
+            settingsTexts().text(kTextCompanies),
+            settingsTexts().text(kTextPersonnel)};
 }
 
 std::vector<std::string> DepartmentWordChoices()
 {
-    return {TranslateFromGerman("Abteilung").Text, texts().text(kTextIdentifier), texts().text(kTextCustomerNo),
-            texts().text(kTextArea)};
+    return {TranslateFromGerman("Abteilung").Text, settingsTexts().text(kTextIdentifier),
+            settingsTexts().text(kTextCustomerNo), settingsTexts().text(kTextArea)};
 }
 
 int WordChoiceIndex(const std::vector<std::string>& choices, const std::string& word)
@@ -134,7 +138,7 @@ TSettingsValues LoadSettingsValues()
     v.locksmith = LocksmithDB != nullptr;
     if (TMiniDB* db = openDatabase()) {
         const std::int32_t settings = db->findSettingsRecord();
-        const std::int32_t kind = settings ? wholeNumber(db->getIniValue(settings, "stic")) : 0;
+        const std::int32_t kind = settings ? trimmedInt32(db->getIniValue(settings, "stic")) : 0;
         v.startKind = kind >= 2 && kind <= 5 ? kind : 4;
         TPasswordPolicy policy;
         (void)LoadPasswordPolicy(db, policy);
@@ -184,7 +188,7 @@ bool SaveSettingsValues(const TSettingsValues& values)
     if (mayChangeRules) {
         const std::int32_t settings = db->getSettingsRecord(true);
         for (std::size_t i = 0; i < values.passwordRules.size(); ++i)
-            db->setIntField(settings, kPasswordRuleFields[i], wholeNumber(values.passwordRules[i]));
+            db->setIntField(settings, kPasswordRuleFields[i], trimmedInt32(values.passwordRules[i]));
     }
     return true;
 }
@@ -202,7 +206,7 @@ bool StoreHolderWords(const std::string& personsTerm, const std::string& deptTer
         (void)setSettingValue(kClientScope, "PersonsTerm", termBefore);
         (void)setSettingValue(kClientScope, "PersonsDeptTerm", deptBefore);
         const TSettingsStore* store = getSettingsStore(kClientScope);
-        (void)showError(texts().text(kTextNotStored) + "\r" + (store ? store->fileName : std::string()));
+        (void)showError(settingsTexts().text(kTextNotStored) + "\r" + (store ? store->fileName : std::string()));
         return false;
     }
     SetPersonsTerms(term, dept);
@@ -218,7 +222,7 @@ bool SetWebLinksOption(bool on)
 bool SetAltBlockingOption(bool on)
 {
     const bool stored = setSettingValue(kClientScope, "AltBlocking", on ? "1" : "");
-    (void)showInfo(texts().text(kTextRestartNeeded));
+    (void)showInfo(settingsTexts().text(kTextRestartNeeded));
     return stored;
 }
 
@@ -294,7 +298,7 @@ bool ChooseDataFolder()
         return false;
     for (const char* part : {"Sandbox", "Backup"})
         if (file.find(part) != std::string::npos) {
-            (void)showError(texts().text1(kTextSubfolderRefused, part));
+            (void)showError(settingsTexts().text1(kTextSubfolderRefused, part));
             return false;
         }
     std::error_code error;

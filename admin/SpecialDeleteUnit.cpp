@@ -27,7 +27,7 @@ constexpr int kHandoverWord = 92;
 constexpr int kSingularForm = 100;
 constexpr int kDepartmentPrompt = 25;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& specialDeleteTexts()
 {
     static TLngUnitTexts table(
         "SpecialDelete",
@@ -162,7 +162,7 @@ std::string ToolLngText1(int n, std::string_view s)
 
 std::string SpecialDeleteText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = specialDeleteTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }

@@ -22,7 +22,7 @@ namespace
 
 constexpr std::uint8_t kDaughters = 11;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& buildingsTexts()
 {
     static TLngUnitTexts table(
         "FrameBuildings",
@@ -83,12 +83,12 @@ bool hasActiveDoors(TMiniDB& db, std::int32_t building)
 
 std::string FrameBuildingsText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(buildingsTexts(), n);
 }
 
 std::string FrameBuildingsText1(int n, std::string_view s)
 {
-    return PageTableText1(texts(), n, s);
+    return PageTableText1(buildingsTexts(), n, s);
 }
 
 TFrameBuildings2::TFrameBuildings2() : TFrameMother(buildingsSpec())

@@ -21,7 +21,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& cabinetFrameTexts()
 {
     static TLngUnitTexts table(
         "FrameCabinet",
@@ -66,7 +66,7 @@ bool anyActiveLink(TMiniDB& db, std::int32_t id, std::uint8_t kind)
 
 std::string FrameCabinetText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(cabinetFrameTexts(), n);
 }
 
 TPageSpec CabinetPageSpec()

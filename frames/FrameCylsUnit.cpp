@@ -5,6 +5,7 @@
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "frames/PrintService.h"
 #include "shell/DataFileActions.h"
@@ -35,7 +36,7 @@ const std::vector<std::string> kLockTypeEntries = {"", "E", "I", "M", "Z"};
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& cylsTexts()
 {
     static TLngUnitTexts table(
         "FrameCyls",
@@ -92,11 +93,6 @@ TLngUnitTexts& texts()
     return table;
 }
 
-std::string trimmed(const std::string& text)
-{
-    return std::string(trimBlanks(text));
-}
-
 // The ";"-separated "dnl" with kind "4" added or removed.
 std::string toggledDnl(const std::string& dnl, bool& added)
 {
@@ -127,7 +123,7 @@ bool dnlHasKeys(const std::string& dnl)
     return !added;
 }
 
-std::string exactPhrase(const std::string& text)
+std::string cylsExactPhrase(const std::string& text)
 {
     return text.empty() ? std::string() : "\"" + text + "\"";
 }
@@ -136,7 +132,7 @@ std::string exactPhrase(const std::string& text)
 
 std::string FrameCylsText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(cylsTexts(), n);
 }
 
 TPageSpec CylsPageSpec()
@@ -386,8 +382,8 @@ std::optional<std::string> TFrameCyls::NameRefusal(const std::string&, const std
     TMiniDB* base = db();
     const std::int32_t system = selectedKeySystem();
     const auto storedName = [&] {
-        const std::string second = trimmed(base->getField(CurrentId, "n2"));
-        return trimmed(base->getField(CurrentId, "n")) + (second.empty() ? "" : " [" + second + "]");
+        const std::string second = trimStr(base->getField(CurrentId, "n2"));
+        return trimStr(base->getField(CurrentId, "n")) + (second.empty() ? "" : " [" + second + "]");
     };
     if (CurrentId != 0 && base && storedName() == fullName && base->getKeySystemInt(CurrentId) == system)
         return std::nullopt;
@@ -586,9 +582,9 @@ void TFrameCyls::LockLabelClick(bool withLength)
     preset.category = kKindCylinder;
     const std::int32_t system = selectedKeySystem();
     preset.keySystem = system == 0 && CurrentId == 0 ? std::numeric_limits<std::int32_t>::max() : system;
-    preset.lockCode = exactPhrase(trimmed(Values["k603"]));
+    preset.lockCode = cylsExactPhrase(trimStr(Values["k603"]));
     if (withLength)
-        preset.lengthText = exactPhrase(trimmed(Values["len"]));
+        preset.lengthText = cylsExactPhrase(trimStr(Values["len"]));
     // The stock overview tests its own rights.
     if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
         (void)handover->ShowKeyBoxForm(preset);

@@ -9,6 +9,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
@@ -32,7 +33,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& doorsTexts()
 {
     static TLngUnitTexts table(
         "FrameDoors", {{1, "passende Schlüssel"},
@@ -49,11 +50,6 @@ TLngUnitTexts& texts()
     return table;
 }
 
-std::string trimmed(const std::string& text)
-{
-    return std::string(trimBlanks(text));
-}
-
 std::int32_t toInt(const std::string& text)
 {
     return static_cast<std::int32_t>(std::atol(text.c_str()));
@@ -62,14 +58,14 @@ std::int32_t toInt(const std::string& text)
 // Whether the building carries a locking system of its own ("ks" 1001).
 bool hasOwnSystem(TMiniDB& db, std::int32_t building)
 {
-    return building != 0 && trimmed(db.getField(building, "ks")) == "1001";
+    return building != 0 && trimStr(db.getField(building, "ks")) == "1001";
 }
 
 } // namespace
 
 std::string FrameDoorsText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(doorsTexts(), n);
 }
 
 TPageSpec DoorsPageSpec()
@@ -296,16 +292,16 @@ TCylinderInputs TFrameDoors2::ReadCylinderInputs()
     TMiniDB* base = db();
     in.building = HouseChoice;
     in.keySystem = KeySystemChoice == kBuildingOwnSystem ? in.building + kBuildingOwnSystem : KeySystemChoice;
-    in.name = trimmed(CylText);
+    in.name = trimStr(CylText);
     if (in.name == "-")
         in.name.clear();
-    in.lockNumber = trimmed(CylLockText);
+    in.lockNumber = trimStr(CylLockText);
     if (in.name.empty() || !base)
         return in;
     std::int32_t system = in.keySystem;
     if (system == 0 && hasOwnSystem(*base, in.building))
         system = in.building + kBuildingOwnSystem;
-    in.record = FindCylinderByNameAndLength(in.name, system, trimmed(CylLenText));
+    in.record = FindCylinderByNameAndLength(in.name, system, trimStr(CylLenText));
     return in;
 }
 
@@ -332,7 +328,7 @@ void TFrameDoors2::CylComboEnter()
 void TFrameDoors2::CylComboChange()
 {
     TMiniDB* base = db();
-    const std::string text = trimmed(CylText);
+    const std::string text = trimStr(CylText);
     std::int32_t cylinder = 0;
     for (const auto& [name, id] : CylEntries)
         if (id != 0 && name == text)
@@ -417,7 +413,7 @@ std::int32_t TFrameDoors2::chooseDoorKeySystem(TMiniDB& base, const TCylinderInp
     if (ownSystem && system == 0 && takeOwnSystem)
         system = in.building + kBuildingOwnSystem;
     if (system >= kBuildingOwnSystem && !ownSystem) {
-        system = in.building != 0 ? toInt(trimmed(base.getField(in.building, "ks"))) : 0;
+        system = in.building != 0 ? toInt(trimStr(base.getField(in.building, "ks"))) : 0;
         (void)showInfo(CoreText(41) + "\r" +
                        (system == 0 ? CoreText(39) : CoreTextParam(40, KeySystemNameIn(base, system))));
     }
@@ -427,10 +423,10 @@ std::int32_t TFrameDoors2::chooseDoorKeySystem(TMiniDB& base, const TCylinderInp
 void TFrameDoors2::storeDoorFields(TMiniDB& base, std::int32_t id, const std::string& name, std::int32_t system)
 {
     base.setField(id, "n", name);
-    base.setField(id, "flr", trimmed(Values["flr"]));
-    base.setField(id, "romn", trimmed(Values["romn"]));
-    base.setField(id, "rom", trimmed(Values["rom"]));
-    base.setField(id, "pos", trimmed(Values["pos"]));
+    base.setField(id, "flr", trimStr(Values["flr"]));
+    base.setField(id, "romn", trimStr(Values["romn"]));
+    base.setField(id, "rom", trimStr(Values["rom"]));
+    base.setField(id, "pos", trimStr(Values["pos"]));
     base.setField(id, "r", Values["r"]);
     base.setKeySystem(id, system);
 }
@@ -447,7 +443,7 @@ bool TFrameDoors2::linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::
         if (cylinder != 0) {
             base.setField(cylinder, "n", in.name);
             // With its length at once: the cylinder is found by name and length from now on.
-            base.setField(cylinder, "len", trimmed(CylLenText));
+            base.setField(cylinder, "len", trimStr(CylLenText));
             if (system == 0)
                 (void)showInfo(FrameDoorsText(11));
             else
@@ -459,11 +455,11 @@ bool TFrameDoors2::linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::
         return false;
     if (cylinder == 0) {
         base.setField(id, "cyl", in.name);
-        base.setField(id, "len", trimmed(CylLenText));
+        base.setField(id, "len", trimStr(CylLenText));
     } else {
         // Both edits are editable in edit mode; the cylinder now carries system, name and length.
-        base.setField(cylinder, "len", trimmed(CylLenText));
-        base.setField(cylinder, "pos", trimmed(CylPosText));
+        base.setField(cylinder, "len", trimStr(CylLenText));
+        base.setField(cylinder, "pos", trimStr(CylPosText));
         base.setKeySystem(id, 0);
         base.setField(id, "cyl", "");
         base.setField(id, "len", "");
@@ -509,7 +505,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     if (CheckUnsavedChanges())
         return TSaveResult::Refused;
     TMiniDB* base = db();
-    const std::string name = trimmed(Values["n"]);
+    const std::string name = trimStr(Values["n"]);
     if (name.empty() || !base)
         return AskForName();
     logStatus(1, Status::Ok, "FrameDoors2.SaveBtnClick()", "User clicked SAVE Door");

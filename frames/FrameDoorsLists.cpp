@@ -54,7 +54,7 @@ std::array<std::string, 3> keyRow(TMiniDB& db, std::int32_t key)
     return {" " + db.getListText(key, false), db.getField(key, "cnt") + " / " + total, " " + holderNames(db, key)};
 }
 
-TMiniDB* openDb()
+TMiniDB* doorListsDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -133,7 +133,7 @@ std::function<bool(std::int32_t)> TFrameDoors2::ListFilterA() const
 {
     const auto count = [](std::int32_t id) {
         TItemList cylinders;
-        if (TMiniDB* base = openDb())
+        if (TMiniDB* base = doorListsDb())
             base->getLinks(id, kKindCylinder, cylinders);
         return cylinders.count();
     };

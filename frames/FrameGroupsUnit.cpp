@@ -14,7 +14,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& groupsTexts()
 {
     static TLngUnitTexts table(
         "FrameGroups", {{1, "Diese Gruppe wurde zwischenzeitlich gelöscht#13#und kann nicht mehr bearbeitet werden."},
@@ -52,7 +52,7 @@ bool captionMarked(const TLinkingFrame& frame)
 
 std::string FrameGroupsText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(groupsTexts(), n);
 }
 
 TPageSpec GroupsPageSpec()

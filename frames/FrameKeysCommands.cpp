@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
@@ -32,11 +33,6 @@
 
 namespace
 {
-
-std::string trimmed(const std::string& text)
-{
-    return std::string(trimBlanks(text));
-}
 
 bool keysRightDenied(std::int32_t record)
 {
@@ -148,13 +144,13 @@ void TFrameKeys::storeKey(std::int32_t id, bool created, const std::string& stor
 {
     TMiniDB* base = db();
     const TKeyStock stock = KeyStockOnSave(created, Values["total"], Values["cnt"], storedTotal);
-    base->setField(id, "n", trimmed(Values["n"]));
+    base->setField(id, "n", trimStr(Values["n"]));
     base->setKeySystem(id, selectedKeySystem());
-    base->setField(id, "n2", trimmed(Values["n2"]));
-    base->setField(id, "area", trimmed(Values["area"]));
+    base->setField(id, "n2", trimStr(Values["n2"]));
+    base->setField(id, "area", trimStr(Values["area"]));
     const int type = std::atoi(Values["kt"].c_str());
     base->setField(id, "kt", std::to_string(type > 0 && type < kKeyTypeEntries ? type : 0));
-    base->setField(id, "k603", trimmed(Values["k603"]));
+    base->setField(id, "k603", trimStr(Values["k603"]));
     base->setField(id, "cnt", stock.count);
     base->setField(id, "total", stock.total);
     base->setField(id, "r", Values["r"]);
@@ -165,8 +161,8 @@ void TFrameKeys::storeKey(std::int32_t id, bool created, const std::string& stor
     }
     base->updateListText(id);
     if (KeysLook.cutsVisible)
-        (void)SetLocksmithValue(id, "kc", trimmed(Values["kc"]));
-    base->setField(id, "min", trimmed(Values["min"]));
+        (void)SetLocksmithValue(id, "kc", trimStr(Values["kc"]));
+    base->setField(id, "min", trimStr(Values["min"]));
     Values["cnt"] = stock.count;
     Values["total"] = stock.total;
     m_pendingStock = stock.count + " / " + stock.total;
@@ -226,7 +222,7 @@ std::optional<TSaveResult> TFrameKeys::refuseDuplicateName(TMiniDB& base, TWrite
                                                            std::uint8_t kind, std::int32_t system)
 {
     std::string fullName = name;
-    if (const std::string second = trimmed(Values["n2"]); !second.empty())
+    if (const std::string second = trimStr(Values["n2"]); !second.empty())
         fullName += " [" + second + "]";
     if (CurrentId != 0 && fullName == base.getDisplayName(CurrentId) && system == base.getKeySystem(CurrentId))
         return std::nullopt;
@@ -256,8 +252,8 @@ bool TFrameKeys::makeRecordToEdit(TMiniDB& base, const TUpdateBracket& change, s
     viewState().setKeyEditMode(kKeyEditing);
     m_createdPending = true;
     m_pendingDelta = 0;
-    base.setField(id, "n", trimmed(Values["n"]));
-    base.setField(id, "n2", trimmed(Values["n2"]));
+    base.setField(id, "n", trimStr(Values["n"]));
+    base.setField(id, "n2", trimStr(Values["n2"]));
     const TKeyStock stock = KeyStockOnSave(true, Values["total"], Values["cnt"], {});
     if (keysHistory().logNew)
         keysHistory().logNew(change, kind, id, base.getDisplayName(id), stock.count + " / " + stock.total);
@@ -334,7 +330,7 @@ TSaveResult TFrameKeys::SaveBtnClick()
 {
     if (!CheckLoggedInAndSaved())
         return TSaveResult::Refused;
-    const std::string name = trimmed(Values["n"]);
+    const std::string name = trimStr(Values["n"]);
     if (name.empty())
         return AskForName();
     logStatus(1, Status::Ok, "FrameKeys.KeySaveBtnClick()", "User clicked SAVE Key");
@@ -541,7 +537,7 @@ bool TFrameKeys::ReactivateKey()
 
 void TFrameKeys::GuessKeyType()
 {
-    const std::string name = trimmed(Values["n"]);
+    const std::string name = trimStr(Values["n"]);
     const std::string word = name.substr(0, name.find(' '));
     if (const int type = ParseKeyType(word); type > 0) {
         Values["kt"] = std::to_string(type);
@@ -622,7 +618,7 @@ bool TFrameKeys::createAsDoor1Click()
 {
     if (CurrentId == 0)
         return false;
-    const std::string name = trimmed(trimmed(Values["n"]) + " " + trimmed(Values["n2"]));
+    const std::string name = trimStr(trimStr(Values["n"]) + " " + trimStr(Values["n2"]));
     const std::int32_t system = selectedKeySystem();
     IKeyPageDoors* doors = serviceOrNotice<IKeyPageDoors>();
     return doors && doors->startNewDoor(name, system == 0 ? kKeySystemNoneChosen : system, CurrentId);
@@ -633,7 +629,7 @@ void TFrameKeys::LockLabelClick()
     const std::int32_t chosen = selectedKeySystem();
     const std::int32_t system = chosen != 0 ? chosen : (CurrentId == 0 ? std::numeric_limits<std::int32_t>::max() : 0);
     if (IKeyPageServices* services = serviceOrNotice<IKeyPageServices>())
-        services->showKeyBox(system, 0, exactPhrase(trimmed(Values["k603"])), "");
+        services->showKeyBox(system, 0, exactPhrase(trimStr(Values["k603"])), "");
 }
 
 void TFrameKeys::CabLabelClick()
@@ -654,7 +650,7 @@ bool TFrameKeys::KeyTransferBtnClick()
     TMiniDB* base = db();
     if (CurrentId == 0 || !base || RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
-    const std::string count = trimmed(Values["cnt"]);
+    const std::string count = trimStr(Values["cnt"]);
     // An issue of one piece takes a count below 1 below zero.
     if (!count.empty() && !StockBelowZeroAccepted(CurrentId, std::int64_t{std::atoi(count.c_str())} - 1))
         return false;

@@ -26,7 +26,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& keysTexts()
 {
     static TLngUnitTexts table(
         "FrameKeys",
@@ -67,7 +67,7 @@ TLngUnitTexts& texts()
     return table;
 }
 
-TKeysHistory storeHistory()
+TKeysHistory keysStoreHistory()
 {
     TKeysHistory history;
     history.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
@@ -111,12 +111,12 @@ bool minStockOn()
 
 std::string FrameKeysText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(keysTexts(), n);
 }
 
 std::string FrameKeysText1(int n, const std::string& s)
 {
-    return PageTableText1(texts(), n, s);
+    return PageTableText1(keysTexts(), n, s);
 }
 
 TPageSpec KeysPageSpec()
@@ -140,13 +140,13 @@ TPageSpec KeysPageSpec()
 
 TKeysHistory& keysHistory()
 {
-    static TKeysHistory history = storeHistory();
+    static TKeysHistory history = keysStoreHistory();
     return history;
 }
 
 void resetKeysHistory()
 {
-    keysHistory() = storeHistory();
+    keysHistory() = keysStoreHistory();
 }
 
 std::int32_t KeysPageUser()

@@ -4,6 +4,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
@@ -26,7 +27,7 @@ const std::array<const char*, kMotherButtonCount> kMotherButtonNames = {
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& motherTexts()
 {
     static TLngUnitTexts table("FrameMother",
                                {{1, "Dieser Datensatz war bereits gelöscht."},
@@ -37,7 +38,7 @@ TLngUnitTexts& texts()
     return table;
 }
 
-TFramesHistory storeHistory()
+TFramesHistory framesStoreHistory()
 {
     TFramesHistory history;
     history.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
@@ -49,11 +50,6 @@ TFramesHistory storeHistory()
         (void)HistoryLogDelete(change, kind, id, name);
     };
     return history;
-}
-
-std::string trimmed(const std::string& text)
-{
-    return std::string(trimBlanks(text));
 }
 
 void refreshAllViewsAfterChange(TFrameMother& page)
@@ -73,7 +69,7 @@ void ShowNotReactivatedMsg(bool activeMeanwhile)
 
 std::string FrameMotherText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(motherTexts(), n);
 }
 
 std::string PageTableText(TLngUnitTexts& table, int n)
@@ -92,13 +88,13 @@ std::string PageTableText1(TLngUnitTexts& table, int n, std::string_view s)
 
 TFramesHistory& framesHistory()
 {
-    static TFramesHistory history = storeHistory();
+    static TFramesHistory history = framesStoreHistory();
     return history;
 }
 
 void resetFramesHistory()
 {
-    framesHistory() = storeHistory();
+    framesHistory() = framesStoreHistory();
 }
 
 TFrameMother::TFrameMother(TPageSpec spec) : m_spec(std::move(spec))
@@ -250,7 +246,7 @@ void TFrameMother::WriteFields(std::int32_t id)
         const std::string& value = Values[field.code];
         switch (field.role) {
         case TInputRole::Text:
-            base->setField(id, field.code, trimmed(value));
+            base->setField(id, field.code, trimStr(value));
             break;
         case TInputRole::Memo:
             base->setField(id, field.code, value);
@@ -351,10 +347,10 @@ void TFrameMother::NewBtnClick()
 std::string TFrameMother::fullNameOfValues() const
 {
     const auto name = Values.find(m_spec.fields.empty() ? std::string() : m_spec.fields.front().code);
-    std::string full = name == Values.end() ? std::string() : trimmed(name->second);
+    std::string full = name == Values.end() ? std::string() : trimStr(name->second);
     if (!m_spec.secondNameField.empty())
         if (const auto second = Values.find(m_spec.secondNameField); second != Values.end())
-            if (const std::string text = trimmed(second->second); !text.empty())
+            if (const std::string text = trimStr(second->second); !text.empty())
                 full += " [" + text + "]";
     return full;
 }
@@ -437,7 +433,7 @@ TSaveResult TFrameMother::SaveBtnClick()
     if (!CheckLoggedInAndSaved())
         return TSaveResult::Refused;
     TMiniDB* base = db();
-    const std::string name = m_spec.fields.empty() ? std::string() : trimmed(Values[m_spec.fields.front().code]);
+    const std::string name = m_spec.fields.empty() ? std::string() : trimStr(Values[m_spec.fields.front().code]);
     if (name.empty() || !base)
         return AskForName();
     if (!m_spec.saveLogLine.empty())
@@ -587,7 +583,7 @@ void TFrameMother::DeleteCurrent()
 
 std::string TFrameMother::DeleteQuestion(const std::string& name)
 {
-    return PageTableText1(texts(), 2, name);
+    return PageTableText1(motherTexts(), 2, name);
 }
 
 void TFrameMother::AfterDelete()

@@ -40,20 +40,15 @@
 namespace
 {
 
-std::string trimmed(const std::string& text)
-{
-    return std::string(trimBlanks(text));
-}
-
 // A language-file text with its line breaks.
-std::string numbered(int n)
+std::string personsNumbered(int n)
 {
     std::string text = lngNumberedText(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }
 
-std::string numbered1(int n, const std::string& s)
+std::string personsNumbered1(int n, const std::string& s)
 {
     std::string text = lngNumberedText1(n, s);
     replaceLngLineBreaks(text, "\r");
@@ -80,7 +75,7 @@ TPersonPurgeSteps storePurgeSteps()
     return steps;
 }
 
-TPersonsHistory storeHistory()
+TPersonsHistory personsStoreHistory()
 {
     TPersonsHistory history;
     history.logNew = [](const TUpdateBracket& change, std::int32_t id, std::string_view name) {
@@ -142,13 +137,13 @@ bool& PersonsNrCheckMuted()
 
 TPersonsHistory& personsHistory()
 {
-    static TPersonsHistory history = storeHistory();
+    static TPersonsHistory history = personsStoreHistory();
     return history;
 }
 
 void resetPersonsHistory()
 {
-    personsHistory() = storeHistory();
+    personsHistory() = personsStoreHistory();
 }
 
 std::int64_t NextPersonNumberOf(const std::vector<std::string>& numbers, bool highest)
@@ -181,7 +176,7 @@ std::int64_t NextPersonNumber(bool highest)
 
 std::string PersonMailUrl(const std::string& address)
 {
-    std::string text = trimmed(address);
+    std::string text = trimStr(address);
     const std::size_t at = text.find('@');
     if (at == std::string::npos || at < 1)
         return {};
@@ -298,17 +293,17 @@ void TFramePersons::WriteFields(std::int32_t id)
     TMiniDB* base = db();
     if (!base)
         return;
-    base->setField(id, "n", trimmed(Values["n"]));
+    base->setField(id, "n", trimStr(Values["n"]));
     base->setField(id, "r", Values["r"]);
     base->setField(id, "Abt", DeptNew);
     for (const char* code : {"Nr", "Firm"})
-        base->setField(id, code, trimmed(Values[code]));
+        base->setField(id, code, trimStr(Values[code]));
     if (Values["ext"] == "1")
         base->setField(id, "ext", "1");
     else
         base->deleteField(id, "ext");
     for (const char* code : {"Room", "Adr", "Tel", "eMail"})
-        base->setField(id, code, trimmed(Values[code]));
+        base->setField(id, code, trimStr(Values[code]));
     base->setField(id, "Out", PersonDateToStore(Values["Out"]));
     base->setField(id, "Insp", PersonDateToStore(Values["Insp"]));
 }
@@ -317,7 +312,7 @@ TSaveResult TFramePersons::SaveBtnClick()
 {
     if (CheckUnsavedChanges())
         return TSaveResult::Refused;
-    const std::string name = trimmed(Values["n"]);
+    const std::string name = trimStr(Values["n"]);
     if (name.empty())
         return AskForName();
     logStatus(1, Status::Ok, "FramePersons.SaveBtnClick()", "User clicked: SAVE Person");
@@ -383,7 +378,7 @@ TSaveResult TFramePersons::SaveBtnClick()
         access->end();
         return TSaveResult::LinksRefused;
     }
-    DeptNew = trimmed(Values["Abt"]);
+    DeptNew = trimStr(Values["Abt"]);
     DeptOld = base.getField(id, "Abt");
     WriteFields(id);
 
@@ -413,8 +408,8 @@ TSaveResult TFramePersons::SaveBtnClick()
 
     if (base.findByName(name, kKindPerson, id) != 0)
         (void)showWarning(FramePersonsText(12));
-    const std::string nr = upperCaseQuick(trimmed(Values["Nr"]));
-    if (!PersonsNrCheckMuted() && !nr.empty() && nr != upperCaseQuick(trimmed(oldNr))) {
+    const std::string nr = upperCaseQuick(trimStr(Values["Nr"]));
+    if (!PersonsNrCheckMuted() && !nr.empty() && nr != upperCaseQuick(trimStr(oldNr))) {
         const std::int32_t other = FindPersonByNr(nr, id);
         if (other != 0)
             PersonsNrCheckMuted() = showInfoWithDontShowAgain(FramePersonsText1(22, base.getName(other)));
@@ -461,7 +456,8 @@ void TFramePersons::KillBtnClick()
     if (id != 0 && CurrentId == 0) {
         if (Parts)
             (void)Parts->deletePhoto(id);
-        infoWindow(numbered1(160, text) + "\r" + numbered(161) + "\r" + numbered(162) + "\r" + numbered(163));
+        infoWindow(personsNumbered1(160, text) + "\r" + personsNumbered(161) + "\r" + personsNumbered(162) + "\r" +
+                   personsNumbered(163));
     }
     if (next != 0 && next != id)
         (void)SelectItem(next);
@@ -478,7 +474,8 @@ bool TFramePersons::FinallyDeletePerson1Click()
     if (CurrentId == 0 || !base || RightDenied(gUserAuth, RightsArea))
         return false;
     const std::int32_t id = CurrentId;
-    if (!confirmWindow(numbered1(160, base->formatItem(id, false, 40)) + "\r" + numbered(164) + "\r" + numbered(165)))
+    if (!confirmWindow(personsNumbered1(160, base->formatItem(id, false, 40)) + "\r" + personsNumbered(164) + "\r" +
+                       personsNumbered(165)))
         return false;
     if (IPageView* history = PageFrame(pgHistory))
         history->clear();
@@ -504,7 +501,7 @@ bool TFramePersons::FinallyDeletePerson1Click()
         ClearItem();
     RefreshAllViews(false);
     if (!done)
-        (void)showError(numbered(166));
+        (void)showError(personsNumbered(166));
     return done;
 }
 
@@ -513,7 +510,7 @@ bool TFramePersons::FinallyDeletePerson1Click()
 void TFramePersons::RenameDept1Click()
 {
     if (DeptOld == DeptNew) {
-        (void)showInfo(numbered(174));
+        (void)showInfo(personsNumbered(174));
         return;
     }
     if (ActiveInputPending())
@@ -523,7 +520,7 @@ void TFramePersons::RenameDept1Click()
         return;
     const std::string question = lngGermanOrEnglish("alter Name", "old name").Text + ": " + DeptOld + "\r" +
                                  lngGermanOrEnglish("neuer Name", "new name").Text + ": " + DeptNew + "\r" +
-                                 numbered(173);
+                                 personsNumbered(173);
     if (askYesCancel(question) != mrYes)
         return;
     if (RenameDepartment(DeptOld, DeptNew)) {
@@ -547,7 +544,7 @@ void TFramePersons::InsertNrHighClick()
 
 std::string TFramePersons::NrMenuCaption(const std::string& caption, bool highest) const
 {
-    return trimmed(caption.substr(0, caption.find('('))) + "  (" + std::to_string(NextPersonNumber(highest)) + ")";
+    return trimStr(caption.substr(0, caption.find('('))) + "  (" + std::to_string(NextPersonNumber(highest)) + ")";
 }
 
 void TFramePersons::stepDate(const char* code, bool up)
@@ -564,7 +561,7 @@ bool TFramePersons::SendEMailEnabled() const
     const auto at = Values.find("eMail");
     if (at == Values.end())
         return false;
-    const std::string address = trimmed(at->second);
+    const std::string address = trimStr(at->second);
     const std::size_t sign = address.find('@');
     return sign != std::string::npos && sign >= 1;
 }

@@ -3,6 +3,7 @@
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "frames/LinkedFilesUnit.h"
 #include "shell/DesktopServices.h"
@@ -27,7 +28,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& personsTexts()
 {
     static TLngUnitTexts table(
         "FramePersons",
@@ -55,11 +56,6 @@ TAdoptPersonHook& adoptHook()
     return hook;
 }
 
-std::string trimmed(const std::string& text)
-{
-    return std::string(trimBlanks(text));
-}
-
 bool fileThere(const std::string& path)
 {
     std::error_code error;
@@ -75,12 +71,12 @@ std::string folderOf(const std::string& path)
 
 std::string FramePersonsText(int n)
 {
-    return PageTableText(texts(), n);
+    return PageTableText(personsTexts(), n);
 }
 
 std::string FramePersonsText1(int n, const std::string& s)
 {
-    return PageTableText1(texts(), n, s);
+    return PageTableText1(personsTexts(), n, s);
 }
 
 TPageSpec PersonsPageSpec()
@@ -116,25 +112,25 @@ TPersonsDesktop& personsDesktop()
 
 bool PersonDateTextValid(const std::string& text)
 {
-    const std::string t = trimmed(text);
+    const std::string t = trimStr(text);
     return t.empty() || textToPackedDate(t, true) != 0;
 }
 
 std::string PersonDateToStore(const std::string& text)
 {
-    const TPackedDate date = textToPackedDate(trimmed(text), true);
+    const TPackedDate date = textToPackedDate(trimStr(text), true);
     return date == 0 ? std::string() : packedDateToIsoText(date);
 }
 
 std::string PersonDateToShow(const std::string& stored)
 {
-    const TPackedDate date = textToPackedDate(trimmed(stored), true);
+    const TPackedDate date = textToPackedDate(trimStr(stored), true);
     return date == 0 ? std::string() : gPackedDateToText(date);
 }
 
 std::string PersonDateStep(const std::string& text, bool up, TPackedDate today)
 {
-    TPackedDate date = textToPackedDate(trimmed(text), true);
+    TPackedDate date = textToPackedDate(trimStr(text), true);
     if (date == 0)
         date = today;
     else
@@ -325,7 +321,7 @@ bool TFramePersons::ListingFrameListBoxDblClick()
 void TFramePersons::JournalBtnClick()
 {
     if (CheckLoggedInAndSaved() && CurrentId != 0)
-        ShowHistoryOf(kKindPerson, CurrentId, trimmed(Values["n"]));
+        ShowHistoryOf(kKindPerson, CurrentId, trimStr(Values["n"]));
 }
 
 bool TFramePersons::CopyRawRecord()

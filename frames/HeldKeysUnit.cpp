@@ -33,7 +33,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& heldKeysTexts()
 {
     static TLngUnitTexts table("FramePersons",
                                {{2, "Ausgeben des Schlüssels: %1"},
@@ -45,21 +45,21 @@ TLngUnitTexts& texts()
 }
 
 // Texts the page shares with other views.
-TLngUnitTexts& ownTexts()
+TLngUnitTexts& heldKeysOwnTexts()
 {
     static TLngUnitTexts table("HeldKeys",
                                {{1, "Möchten Sie eine neue Quittung erzeugen?"}, {2, "keine Einträge gefunden"}});
     return table;
 }
 
-std::string text(int n)
+std::string heldKeysText(int n)
 {
-    std::string result = texts().text(n);
+    std::string result = heldKeysTexts().text(n);
     replaceLngLineBreaks(result, "\r");
     return result;
 }
 
-TMiniDB* openDb()
+TMiniDB* heldKeysDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -135,11 +135,11 @@ void THeldKeys::FillKeyGrid(std::int32_t person)
     Table = {};
     SelectedRow = -1;
     if (IHeldKeysServices* services = service<IHeldKeysServices>())
-        Table = services->fillTable(openDb() ? person : 0, viewState().ListBunchContent, ListLostKeys);
+        Table = services->fillTable(heldKeysDb() ? person : 0, viewState().ListBunchContent, ListLostKeys);
     Table.holdings.resize(Table.rows.size());
     if (!Table.rows.empty())
         ShortenHeldKeysHeadings(Table.rows.front());
-    if (TMiniDB* db = openDb())
+    if (TMiniDB* db = heldKeysDb())
         FilledChangeCount = db->reloadCounter();
     Foot = {};
     SelectRow(-1);
@@ -187,7 +187,7 @@ bool THeldKeys::repairGuid(TOwnerInfo*& holding)
     refresh();
     holding = FindHoldingByGuid(guid);
     if (!holding) {
-        (void)showInfo(text(91));
+        (void)showInfo(heldKeysText(91));
         return false;
     }
     for (std::size_t i = 0; i < Table.holdings.size(); ++i)
@@ -322,8 +322,8 @@ bool THeldKeys::LostBtnClick()
 TIssuePopupLook THeldKeys::IssuePopupPopup() const
 {
     const std::int32_t key = viewState().CurrentKeyId();
-    TMiniDB* db = openDb();
-    return {texts().text1(2, key != 0 && db ? db->getDisplayName(key) : std::string()), key != 0};
+    TMiniDB* db = heldKeysDb();
+    return {heldKeysTexts().text1(2, key != 0 && db ? db->getDisplayName(key) : std::string()), key != 0};
 }
 
 bool THeldKeys::IssueKey1Click()
@@ -375,7 +375,7 @@ bool THeldKeys::TakeBackAllMenu1Click()
     if (!CheckLoggedInAndSaved())
         return false;
     if (Person == 0) {
-        (void)showInfo(text(187));
+        (void)showInfo(heldKeysText(187));
         return false;
     }
     bool done = false;
@@ -401,9 +401,10 @@ bool THeldKeys::PrintReceipt1Click()
     if (!holding)
         return false;
     std::unique_ptr<TOwnerInfo> copy = holding->Clone();
-    if (!FindItemFile(copy.get(), true, false).empty() && askYesCancel(text(90) + "\r" + ownTexts().text(1)) != mrYes)
+    if (!FindItemFile(copy.get(), true, false).empty() &&
+        askYesCancel(heldKeysText(90) + "\r" + heldKeysOwnTexts().text(1)) != mrYes)
         return false;
-    TMiniDB* db = openDb();
+    TMiniDB* db = heldKeysDb();
     if (!db || db->loadError()) {
         (void)showError(getLoadErrorText(db));
         return false;
@@ -418,7 +419,7 @@ bool THeldKeys::ShowReceipt1Click()
         return false;
     if (OpenItemFile(holding, false))
         return true;
-    if (askYesCancel(text(97) + "\r" + ownTexts().text(1)) == mrYes)
+    if (askYesCancel(heldKeysText(97) + "\r" + heldKeysOwnTexts().text(1)) == mrYes)
         return PrintReceipt1Click();
     return false;
 }
@@ -440,14 +441,14 @@ bool THeldKeys::AddLinkedFile1Click()
         return false;
     TOwnerInfo* holding = SelectedHolding(false);
     if (Person == 0 || !holding) {
-        (void)showInfo(text(187));
+        (void)showInfo(heldKeysText(187));
         return false;
     }
     if (RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
     if (holding->guid.empty() && !repairGuid(holding))
         return false;
-    TMiniDB* db = openDb();
+    TMiniDB* db = heldKeysDb();
     std::string description = db ? db->getDisplayName(recordOf(holding->item)) : std::string();
     if (!holding->copyId.empty())
         description += "  " + holding->copyId;
@@ -464,11 +465,11 @@ bool THeldKeys::ShowLinkedFiles1Click()
         return false;
     const TOwnerInfo* holding = SelectedHolding(false);
     if (Person == 0 || !holding) {
-        (void)showInfo(text(187));
+        (void)showInfo(heldKeysText(187));
         return false;
     }
     if (holding->guid.empty()) {
-        (void)showInfo(ownTexts().text(2));
+        (void)showInfo(heldKeysOwnTexts().text(2));
         return false;
     }
     IHeldKeysServices* services = service<IHeldKeysServices>();

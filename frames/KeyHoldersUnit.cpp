@@ -30,7 +30,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& keyHoldersTexts()
 {
     static TLngUnitTexts table("KeyHolders",
                                {{1, "Bitte wählen Sie erst einen Schlüssel"},
@@ -41,7 +41,7 @@ TLngUnitTexts& texts()
     return table;
 }
 
-TMiniDB* openDb()
+TMiniDB* holdersDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -82,7 +82,7 @@ std::array<std::string, 6> rowCells(const TOwnerInfo& holding, bool withTime)
 
 std::string KeyHoldersText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = keyHoldersTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }
@@ -124,7 +124,7 @@ void TKeyHolders::FillHoldersGrid()
     SelectedRow = -1;
     Holders.reset();
     const std::int32_t key = viewState().CurrentKeyId();
-    if (key != 0 && openDb())
+    if (key != 0 && holdersDb())
         Holders = LoadHoldersOf(key, 0, ShowDefectAndLost);
     m_withTime = ShowIssueTimes();
     if (Holders) {
@@ -313,7 +313,7 @@ TOwnerInfo* TKeyHolders::SelectedHolding(bool withGuid)
 
 bool AssignGuidToHolding(TOwnerInfo*& holding, std::string& guid)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = holdersDb();
     if (!db || db->loadError()) {
         (void)showError(getLoadErrorText(db));
         holding = nullptr;
@@ -364,7 +364,7 @@ namespace
 // The holder is shown in its own page without switching to it, unless it is a key or key ring.
 void showHolderBeside(const TOwnerInfo& holding)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = holdersDb();
     const auto holder = static_cast<std::int32_t>(holding.holderId);
     if (!db || holder == 0)
         return;
@@ -442,7 +442,7 @@ bool TKeyHolders::NotDamaged1Click()
 bool TKeyHolders::KeyTransferBtnClick()
 {
     const std::int32_t key = viewState().CurrentKeyId();
-    TMiniDB* db = openDb();
+    TMiniDB* db = holdersDb();
     if (key == 0 || !db || RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
     const std::string available = Page ? Page->availableText() : std::string();
@@ -506,7 +506,7 @@ bool TKeyHolders::ShowReceipt1Click()
 
 bool TKeyHolders::printReceipt(TOwnerInfo* holding)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = holdersDb();
     if (!db || db->loadError()) {
         (void)showError(getLoadErrorText(db));
         return false;
@@ -543,7 +543,7 @@ bool TKeyHolders::PrintEinzelquittungsMenuClick()
 bool TKeyHolders::PrintLendControl1Click()
 {
     const TOwnerInfo* holding = SelectedHolding(false);
-    TMiniDB* db = openDb();
+    TMiniDB* db = holdersDb();
     if (!holding || !db || db->getClass(static_cast<std::int32_t>(holding->holderId)) != kKindPerson)
         return false;
     IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();

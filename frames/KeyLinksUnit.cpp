@@ -28,7 +28,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& keyLinksTexts()
 {
     static TLngUnitTexts table(
         "KeyLinks",
@@ -43,7 +43,7 @@ TLngUnitTexts& texts()
 
 constexpr std::int32_t kAnyKeySystem = 1001;
 
-TMiniDB* openDb()
+TMiniDB* keyLinksDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -57,7 +57,7 @@ bool isRing(TMiniDB& db, std::int32_t id)
 
 std::string KeyLinksText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = keyLinksTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }
@@ -76,7 +76,7 @@ std::string HolderHoldingsText(std::int32_t key, std::int32_t ring)
     }
     std::string text;
     if (count > 1)
-        text += " (" + texts().text1(13, std::to_string(count)) + ")";
+        text += " (" + keyLinksTexts().text1(13, std::to_string(count)) + ")";
     if (!markings.empty())
         text += " (" + markings + ")";
     return text;
@@ -132,7 +132,7 @@ void TKeyLinks::showIds(TLinkingFrame& frame, const TItemList* ids)
 
 void TKeyLinks::ShowLinksOfCurrent()
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = keyLinksDb();
     const std::int32_t key = viewState().CurrentKeyId();
     const bool ring = db && isRing(*db, key);
     LinkDoorsFrame.ShowViewMode(false);
@@ -155,7 +155,7 @@ void TKeyLinks::ShowLinksOfCurrent()
 
 void TKeyLinks::ShowKeyDoors()
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = keyLinksDb();
     const std::int32_t key = viewState().CurrentKeyId();
     const std::int32_t system = db && key != 0 ? keySystemOfItem(*db, key) : 0;
     GhsCheckVisible = system != 0;
@@ -183,7 +183,7 @@ void TKeyLinks::ShowKeyDoors()
 
 void TKeyLinks::ShowKeyGroups()
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = keyLinksDb();
     const std::int32_t key = viewState().CurrentKeyId();
     TItemList groups;
     if (db && key != 0) {
@@ -222,7 +222,7 @@ void TKeyLinks::ShowRingKeys()
 {
     RingKeys.clear();
     SelectedRingKey = -1;
-    TMiniDB* db = openDb();
+    TMiniDB* db = keyLinksDb();
     const std::int32_t ring = viewState().CurrentKeyId();
     if (db && ring != 0) {
         const std::unique_ptr<TItemList> keys = getLinkedKeys(*db, ring);
@@ -274,7 +274,7 @@ bool TKeyLinks::LinkEdBtnClick(TLinkingFrame& frame)
 bool TKeyLinks::CopyLinksMenuClick()
 {
     LinkSource = 0;
-    TMiniDB* db = openDb();
+    TMiniDB* db = keyLinksDb();
     const std::int32_t key = viewState().CurrentKeyId();
     if (!db || key == 0) {
         changed();
@@ -304,7 +304,7 @@ bool TKeyLinks::PasteLinksMenuClick()
         (void)showError(KeyLinksText(2));
         return false;
     }
-    TMiniDB* db = openDb();
+    TMiniDB* db = keyLinksDb();
     if (!db || !gUserAuth || gUserAuth->RightDeniedFor(UserCanEditKeys, key, false))
         return false;
     bool done = false;

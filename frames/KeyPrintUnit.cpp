@@ -19,7 +19,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& keyPrintTexts()
 {
     static TLngUnitTexts table("KeyPrint", {{8, "Die Besitzerliste enthält keine Daten zum Drucken."},
                                             {9, "Besitzer des Schlüssels %1"},
@@ -32,7 +32,7 @@ TLngUnitTexts& texts()
     return table;
 }
 
-TMiniDB* openDb()
+TMiniDB* keyPrintDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -44,7 +44,7 @@ std::string datedTitle(const std::string& word)
 
 bool currentIsRing()
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = keyPrintDb();
     const std::int32_t key = viewState().CurrentKeyId();
     return db && key != 0 && db->getClass(key) == kKindKeyRing;
 }
@@ -52,14 +52,14 @@ bool currentIsRing()
 bool currentHasHoldings()
 {
     const std::int32_t key = viewState().CurrentKeyId();
-    return key != 0 && openDb() && !LoadHoldersOf(key, 0, true)->empty();
+    return key != 0 && keyPrintDb() && !LoadHoldersOf(key, 0, true)->empty();
 }
 
 } // namespace
 
 std::string KeyPrintText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = keyPrintTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }
@@ -117,7 +117,7 @@ std::optional<TPrintContent> TKeyPrint::KeyListContent(const TPrintPick& pick)
         break;
     case kPrintRingKeys:
         content.title = datedTitle(ItemKindWord(kKindKey, true).Text);
-        if (TMiniDB* db = openDb(); db && current != 0)
+        if (TMiniDB* db = keyPrintDb(); db && current != 0)
             content.placeholderTitle = KeyPrintText(26) + " " + db->getDisplayName(current);
         if (Page)
             content.records = Page->ringKeys();
@@ -143,7 +143,7 @@ std::optional<TPrintContent> TKeyPrint::HolderListContent(const TPrintPick& pick
     }
     TPrintContent content;
     content.title = datedTitle(TranslateFromGerman("Besitzer-Liste").Text);
-    content.placeholderTitle = texts().text1(9, Page ? Page->keyNameText() : std::string());
+    content.placeholderTitle = keyPrintTexts().text1(9, Page ? Page->keyNameText() : std::string());
     content.record = key;
     if (Page)
         content.tableRows = Page->holderTable();
@@ -169,7 +169,7 @@ bool TKeyPrint::printList(const TPrintJob& job, const char* failureText)
 {
     if (RightDenied(gUserAuth, UserCanPrint))
         return false;
-    if (!openDb()) {
+    if (!keyPrintDb()) {
         (void)showError(CoreText(152));
         return false;
     }

@@ -24,7 +24,7 @@ namespace
 
 IClipboardText* gClipboard = nullptr;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& linkingTexts()
 {
     static TLngUnitTexts table(
         "LinkingFrame",
@@ -69,7 +69,7 @@ IClipboardText* clipboardSource()
 
 std::string LinkingFrameText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = linkingTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }
@@ -238,7 +238,7 @@ void TLinkingFrame::ChecksToIds()
 
 bool TLinkingFrame::askWholeFamily()
 {
-    std::string text = texts().text1(1, ItemKindWord(LinkKind, true).Text);
+    std::string text = linkingTexts().text1(1, ItemKindWord(LinkKind, true).Text);
     replaceLngLineBreaks(text, "\r");
     return askYesNo(text) != mrNo;
 }

@@ -27,14 +27,14 @@ constexpr const char* kOtherDbField = "otherDB";
 
 // The path error has a table of its own: the numbered text the dialog once used is the handover's deadline
 // question in this program's language file.
-TLngUnitTexts& texts()
+TLngUnitTexts& otherDbTexts()
 {
     static TLngUnitTexts table("ExtraDbLinkUnit",
                                {{1, "Unter diesem Pfad gibt es weder eine Datei noch ein Verzeichnis."}});
     return table;
 }
 
-TMiniDB* database()
+TMiniDB* otherDbMain()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -43,7 +43,7 @@ TMiniDB* database()
 // this user may enter it) under a random name; empty when there is no user with a password or it cannot be written.
 std::string writeLoginFile()
 {
-    TMiniDB* db = database();
+    TMiniDB* db = otherDbMain();
     const std::int32_t user = storeSession().LoggedInUserId;
     if (!db || user <= 0)
         return {};
@@ -60,7 +60,7 @@ std::string writeLoginFile()
 
 std::string OtherDbText(int n)
 {
-    return texts().text(n);
+    return otherDbTexts().text(n);
 }
 
 std::string OtherDbPathErrorText()
@@ -70,13 +70,13 @@ std::string OtherDbPathErrorText()
 
 std::string GetOtherDB(std::int32_t holder)
 {
-    TMiniDB* db = database();
+    TMiniDB* db = otherDbMain();
     return db && holder != 0 ? db->getField(holder, kOtherDbField) : std::string();
 }
 
 bool SetOtherDB(std::int32_t holder, const std::string& path)
 {
-    TMiniDB* db = database();
+    TMiniDB* db = otherDbMain();
     if (!db || holder == 0 || db->getField(holder, kOtherDbField) == path)
         return false;
     // The link is a field of the key holder: it needs the right to edit key holders like every other field.

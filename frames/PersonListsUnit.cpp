@@ -17,7 +17,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& personListsTexts()
 {
     static TLngUnitTexts table("FramePersons", {{17, "Ansicht: Abteilung: Name (Nummer)"},
                                                 {18, "Ansicht: Nummer: Name (Abteilung)"},
@@ -27,7 +27,7 @@ TLngUnitTexts& texts()
     return table;
 }
 
-TLngUnitTexts& ownTexts()
+TLngUnitTexts& personListsOwnTexts()
 {
     static TLngUnitTexts table("PersonLists", {{1, "Ansicht: Name (Firma)"},
                                                {2, "Info: In dieser Liste werden %1 Einträge angezeigt"},
@@ -52,7 +52,7 @@ TListFormatter formatterOf(int mode)
     }
 }
 
-TMiniDB* openDb()
+TMiniDB* personListsDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -61,7 +61,7 @@ TMiniDB* openDb()
 
 std::string PersonListsText(int n)
 {
-    return texts().text(n);
+    return personListsTexts().text(n);
 }
 
 int InstalledPersonListView(TMiniDB& db)
@@ -78,7 +78,7 @@ int InstalledPersonListView(TMiniDB& db)
 bool SetPersonListView(int mode, bool store)
 {
     const TListFormatter formatter = formatterOf(mode);
-    TMiniDB* db = openDb();
+    TMiniDB* db = personListsDb();
     if (!formatter || !db || InstalledPersonListView(*db) == mode)
         return false;
     db->installFormatter(kKindPerson, formatter);
@@ -92,7 +92,7 @@ bool SetPersonListView(int mode, bool store)
 
 int StoredPersonListView()
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = personListsDb();
     const std::int32_t user = storeSession().LoggedInUserId;
     const std::string value = db && user != 0 ? db->getIniValue(user, "PersonName") : std::string();
     if (value.empty() || value[0] < '1' || value[0] > '9')
@@ -102,7 +102,7 @@ int StoredPersonListView()
 
 int LoadPersonListView()
 {
-    if (!openDb())
+    if (!personListsDb())
         return 0;
     const int mode = StoredPersonListView();
     (void)SetPersonListView(mode, false);
@@ -111,7 +111,8 @@ int LoadPersonListView()
 
 std::array<std::string, 4> PersonViewCaptions(const std::string& departmentTerm)
 {
-    std::array<std::string, 4> captions{texts().text(17), texts().text(18), texts().text(19), ownTexts().text(1)};
+    std::array<std::string, 4> captions{personListsTexts().text(17), personListsTexts().text(18),
+                                        personListsTexts().text(19), personListsOwnTexts().text(1)};
     if (!departmentTerm.empty())
         for (int i = 0; i < 3; ++i)
             ReplaceAllText(captions[static_cast<std::size_t>(i)], "Abteilung", departmentTerm);
@@ -122,8 +123,8 @@ TPersonListPopupLook PersonListPopupPopup(bool lineSelected, int lineCount, std:
 {
     TPersonListPopupLook look;
     look.editBarcode = lineSelected;
-    look.countCaption = ownTexts().text1(2, std::to_string(lineCount));
-    TMiniDB* db = openDb();
+    look.countCaption = personListsOwnTexts().text1(2, std::to_string(lineCount));
+    TMiniDB* db = personListsDb();
     look.finallyDelete = currentId != 0 && db && !db->isActive(currentId);
     return look;
 }
@@ -146,12 +147,12 @@ bool PrintPersonList(std::int32_t currentId, const std::vector<std::int32_t>& li
 {
     TRecordListPrint print;
     print.recordKind = kKindPerson;
-    print.shownCaption = ownTexts().text(3);
-    print.listCaption = ownTexts().text(4);
+    print.shownCaption = personListsOwnTexts().text(3);
+    print.listCaption = personListsOwnTexts().text(4);
     print.placeholderTitle = PersonTerm.Text;
     print.failureText = "Err #58b";
     print.current = currentId;
     print.listed = listed;
     print.preselectSpreadsheet = exportList;
-    return PrintRecordList(openDb(), print, lastTemplate);
+    return PrintRecordList(personListsDb(), print, lastTemplate);
 }

@@ -19,7 +19,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& photoTexts()
 {
     static TLngUnitTexts table(
         "FramePersons",
@@ -44,7 +44,7 @@ TPhotoStoreHolder& holder()
 
 std::string PersonPhotoText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = photoTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }

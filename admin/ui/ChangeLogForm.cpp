@@ -41,11 +41,6 @@ namespace
 
 constexpr int kTextPleaseWait = 45; // core text "Bitte warten"
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // Rows in their stored colour (BGR), a little darker in the first two columns of every group of four.
 class TChangeLogPainter : public QStyledItemDelegate
 {
@@ -75,7 +70,7 @@ public:
         painter->fillRect(option.rect, fill);
         painter->setPen(option.palette.color(QPalette::Text));
         painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          qs(cells.cell(col, row)));
+                          QString::fromStdString(cells.cell(col, row)));
     }
 
 private:
@@ -177,7 +172,7 @@ TChangeLogForm::TChangeLogForm(QWidget* parent) : QDialog(parent)
         GridPopupPopup();
         GridPopup->exec(Grid->viewport()->mapToGlobal(at));
     });
-    MonthLabel->setText(qs(changelog::MonthLabel(model.monthDate)));
+    MonthLabel->setText(QString::fromStdString(changelog::MonthLabel(model.monthDate)));
     resize(1000, 650);
     lngRegisterForm(this, lngGerman);
 }
@@ -185,7 +180,7 @@ TChangeLogForm::TChangeLogForm(QWidget* parent) : QDialog(parent)
 void TChangeLogForm::MonthUpDownClick(int delta)
 {
     model.monthDate = MonthStep(model.monthDate, delta);
-    MonthLabel->setText(qs(changelog::MonthLabel(model.monthDate)));
+    MonthLabel->setText(QString::fromStdString(changelog::MonthLabel(model.monthDate)));
 }
 
 void TChangeLogForm::SeekBtnClick()
@@ -203,7 +198,7 @@ void TChangeLogForm::LoadMonth()
     // record selected now.
     m_recordBeforeLoad = currentRecord();
     emptyGrid(true);
-    MonthLabel->setText(qs(changelog::MonthLabel(model.monthDate)));
+    MonthLabel->setText(QString::fromStdString(changelog::MonthLabel(model.monthDate)));
     const std::string folder = timeTravelFolder.empty() ? clientTimeTravelFolder() : timeTravelFolder;
     if (model.loadMonth(folder) == TLoadResult::Damaged) {
         int y = 0;
@@ -246,7 +241,7 @@ void TChangeLogForm::FillGrid()
     AutoSizeGridColumns(Grid, false, 300, partOfProgress(progress, 60, 100));
     wait.reset();
     if (cells.object(0, 1) == 0) {
-        noResultsPanel->setText(qs(ChangeLogText(kTextNoResults)));
+        noResultsPanel->setText(QString::fromStdString(ChangeLogText(kTextNoResults)));
         placeNoResultsPanel();
         noResultsPanel->show();
         noResultsPanel->raise();
@@ -285,7 +280,7 @@ void TChangeLogForm::GridPopupPopup()
         while (text.endsWith(' '))
             text.chop(1);
         if (id > 0 && MainDB)
-            text += QStringLiteral("  (") + qs(MainDB->getDisplayName(id)) + QStringLiteral(")");
+            text += QStringLiteral("  (") + QString::fromStdString(MainDB->getDisplayName(id)) + QStringLiteral(")");
         item->setText(text);
     };
     caption(OnlyThisUser1, onData ? static_cast<std::int32_t>(cells.object(2, row)) : 0);

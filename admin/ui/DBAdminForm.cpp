@@ -42,7 +42,7 @@ QRadioButton* radio(QWidget* parent, const char* name, const char* text)
     return r;
 }
 
-QLabel* label(QWidget* parent, const char* text)
+QLabel* adminLabel(QWidget* parent, const char* text)
 {
     return new QLabel(QString::fromUtf8(text), parent);
 }
@@ -65,17 +65,17 @@ TDBAdminForm::TDBAdminForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Database Admin"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    grid->addWidget(label(this, "Tabelle (Datensatzart)"), 0, 0);
+    grid->addWidget(adminLabel(this, "Tabelle (Datensatzart)"), 0, 0);
     ClassCombo = new QComboBox(this);
     ClassCombo->setObjectName("ClassCombo");
     for (int kind = 1; kind <= kLastKind; ++kind)
         addComboEntry(ClassCombo, QString::fromStdString(ItemKindName(kind, false).Text), kind);
     ClassCombo->setCurrentIndex(kPersonsEntry);
     grid->addWidget(ClassCombo, 0, 1);
-    grid->addWidget(label(this, "Feldbezeichnung Quelle"), 1, 0);
+    grid->addWidget(adminLabel(this, "Feldbezeichnung Quelle"), 1, 0);
     SrcCombo = editableCombo(this, "SrcCombo");
     grid->addWidget(SrcCombo, 1, 1);
-    grid->addWidget(label(this, "Feldbezeichnung Ziel"), 2, 0);
+    grid->addWidget(adminLabel(this, "Feldbezeichnung Ziel"), 2, 0);
     DstCombo = editableCombo(this, "DstCombo");
     grid->addWidget(DstCombo, 2, 1);
     layout->addLayout(grid);

@@ -24,7 +24,7 @@
 namespace
 {
 
-QPointer<TDBExportForm> g_form;
+QPointer<TDBExportForm> g_exportForm;
 constexpr int kCoreTextDatabaseFiles = 103;
 
 template <class T> T* named(QWidget* parent, const char* name, const char* caption)
@@ -34,14 +34,14 @@ template <class T> T* named(QWidget* parent, const char* name, const char* capti
     return w;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name)
+QLineEdit* exportEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
 }
 
-std::string saveWithDialog(const std::string& proposed)
+std::string saveDatabaseWithDialog(const std::string& proposed)
 {
     QFileDialog dialog(nullptr, QString::fromStdString(lngTranslated("Datenbank exportieren")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -113,10 +113,10 @@ TDBExportForm::TDBExportForm(QWidget* parent) : QDialog(parent)
     users->addWidget(NewUserCheck);
     auto* credentials = new QHBoxLayout;
     credentials->addWidget(new QLabel(QStringLiteral("Benutzer"), UsersGroupBox));
-    UserEd = edit(UsersGroupBox, "UserEd");
+    UserEd = exportEdit(UsersGroupBox, "UserEd");
     credentials->addWidget(UserEd);
     credentials->addWidget(new QLabel(QStringLiteral("Passwort"), UsersGroupBox));
-    PWEd = edit(UsersGroupBox, "PWEd");
+    PWEd = exportEdit(UsersGroupBox, "PWEd");
     PWEd->setEchoMode(QLineEdit::Password);
     credentials->addWidget(PWEd);
     users->addLayout(credentials);
@@ -195,9 +195,9 @@ void TDBExportForm::SaveBtnClick()
 
 TDBExportForm* dbExportForm()
 {
-    if (!g_form)
-        g_form = new TDBExportForm(QApplication::activeWindow());
-    return g_form.data();
+    if (!g_exportForm)
+        g_exportForm = new TDBExportForm(QApplication::activeWindow());
+    return g_exportForm.data();
 }
 
 void ShowDBExport()
@@ -226,5 +226,5 @@ void ShowDBExport()
 
 void InstallDBExport()
 {
-    dbExportFileChooser() = saveWithDialog;
+    dbExportFileChooser() = saveDatabaseWithDialog;
 }

@@ -48,21 +48,16 @@ constexpr int kLogoHeight = 100;
 constexpr std::uint32_t kLogoTop = 0xE8F9FC;
 constexpr std::uint32_t kLogoBottom = 0xBADAE2;
 
-QPointer<TDemoDataForm> g_form;
+QPointer<TDemoDataForm> g_demoForm;
 
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
+QLabel* demoLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setObjectName(name);
     return l;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, const char* text)
+QLineEdit* demoEdit(QWidget* parent, const char* name, const char* text)
 {
     auto* e = new QLineEdit(QString::fromUtf8(text), parent);
     e->setObjectName(name);
@@ -71,7 +66,7 @@ QLineEdit* edit(QWidget* parent, const char* name, const char* text)
 
 void addKind(QListWidget* box, const std::string& word, std::uint8_t kind)
 {
-    auto* item = new QListWidgetItem(q(word), box);
+    auto* item = new QListWidgetItem(QString::fromStdString(word), box);
     item->setData(Qt::UserRole, kind);
 }
 
@@ -86,34 +81,34 @@ TDemoDataForm::TDemoDataForm(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     int row = 0;
-    grid->addWidget(label(this, "CntLabel", "gewünschte Anzahl"), row, 0);
-    CntEd = edit(this, "CntEd", "100");
+    grid->addWidget(demoLabel(this, "CntLabel", "gewünschte Anzahl"), row, 0);
+    CntEd = demoEdit(this, "CntEd", "100");
     grid->addWidget(CntEd, row++, 1);
-    grid->addWidget(label(this, "FirstLabel", "Nummerierung beginnt"), row, 0);
-    FirstEd = edit(this, "FirstEd", "1");
+    grid->addWidget(demoLabel(this, "FirstLabel", "Nummerierung beginnt"), row, 0);
+    FirstEd = demoEdit(this, "FirstEd", "1");
     grid->addWidget(FirstEd, row++, 1);
-    grid->addWidget(label(this, "ClassLabel", "Typ"), row, 0, Qt::AlignTop);
+    grid->addWidget(demoLabel(this, "ClassLabel", "Typ"), row, 0, Qt::AlignTop);
     ClassBox = new QListWidget(this);
     ClassBox->setObjectName("ClassBox");
     ClassBox->setMaximumHeight(90);
     grid->addWidget(ClassBox, row++, 1);
-    KSLabel = label(this, "KSLabel", "Schließanlage");
+    KSLabel = demoLabel(this, "KSLabel", "Schließanlage");
     grid->addWidget(KSLabel, row, 0);
     KeysystemCombo = new QComboBox(this);
     KeysystemCombo->setObjectName("KeysystemCombo");
     grid->addWidget(KeysystemCombo, row++, 1);
-    HouseLabel = label(this, "HouseLabel", "Gebäude");
+    HouseLabel = demoLabel(this, "HouseLabel", "Gebäude");
     HouseLabel->setToolTip(QStringLiteral("nur Türen am gewählten Gebäude zeigen"));
     grid->addWidget(HouseLabel, row, 0);
     HouseCombo = new QComboBox(this);
     HouseCombo->setObjectName("HouseCombo");
     HouseCombo->setToolTip(QStringLiteral("nur Türen am gewählten Gebäude zeigen"));
     grid->addWidget(HouseCombo, row++, 1);
-    grid->addWidget(label(this, "RemLabel", "Bemerkung"), row, 0);
-    RemEd = edit(this, "RemEd", "");
+    grid->addWidget(demoLabel(this, "RemLabel", "Bemerkung"), row, 0);
+    RemEd = demoEdit(this, "RemEd", "");
     grid->addWidget(RemEd, row++, 1);
-    grid->addWidget(label(this, "NameLabel", "Bezeichnung"), row, 0);
-    NameEd = edit(this, "NameEd", "");
+    grid->addWidget(demoLabel(this, "NameLabel", "Bezeichnung"), row, 0);
+    NameEd = demoEdit(this, "NameEd", "");
     grid->addWidget(NameEd, row++, 1);
     layout->addLayout(grid);
     RandomLinksCheck = new QCheckBox(QStringLiteral("per Zufall mit anderen Datensätzen verknüpfen"), this);
@@ -145,7 +140,7 @@ void TDemoDataForm::FillDemoKeySystems()
     const std::unique_ptr<TStringList> systems = KeySystemChoiceList(false);
     TComboEntries entries;
     for (int i = 0; i < systems->count(); ++i)
-        entries.append({q(systems->strings(i)), systems->objectInt(i)});
+        entries.append({QString::fromStdString(systems->strings(i)), systems->objectInt(i)});
     if (entries.isEmpty())
         entries.append({QStringLiteral("-"), 0});
     AssignComboItems(KeysystemCombo, &entries, kKeepSelection);
@@ -159,7 +154,7 @@ void TDemoDataForm::FillDemoBuildings()
     HouseCombo->clear();
     if (TMiniDB* db = BulkDatabase())
         for (const std::int32_t id : allIdsOf(*db, kKindBuilding))
-            addComboEntry(HouseCombo, q(db->getDisplayName(id)), id);
+            addComboEntry(HouseCombo, QString::fromStdString(db->getDisplayName(id)), id);
     ComboSelectObject(HouseCombo, previous, 0);
 }
 
@@ -192,7 +187,7 @@ std::uint8_t TDemoDataForm::selectedKind() const
 void TDemoDataForm::ClassBoxClick()
 {
     const std::uint8_t kind = selectedKind();
-    m_kindWord = q(ItemKindWord(kind, false).Text);
+    m_kindWord = QString::fromStdString(ItemKindWord(kind, false).Text);
     NameEd->setText(m_kindWord);
     applyKindLook();
     const int page = PageOfItemClass(kind);
@@ -234,8 +229,8 @@ void TDemoDataForm::RunDemoGeneration()
     std::int32_t first = 0;
     const std::string typedCount = countText;
     const bool ok = ReadDemoInputs(countText, firstText, count, first);
-    CntEd->setText(q(countText));
-    FirstEd->setText(q(firstText));
+    CntEd->setText(QString::fromStdString(countText));
+    FirstEd->setText(QString::fromStdString(firstText));
     if (!ok) {
         // A short word where nothing would happen otherwise.
         ShowToolResult(ToolCount(28, 0));
@@ -327,7 +322,7 @@ void TDemoDataForm::changeEvent(QEvent* event)
     const bool untouched = NameEd->text() == m_kindWord;
     const std::uint8_t kind = selectedKind();
     fillKinds(kind);
-    m_kindWord = q(ItemKindWord(kind, false).Text);
+    m_kindWord = QString::fromStdString(ItemKindWord(kind, false).Text);
     if (untouched)
         NameEd->setText(m_kindWord);
 }
@@ -376,9 +371,9 @@ void TDemoDataForm::closeForLogout()
 
 TDemoDataForm* demoDataForm()
 {
-    if (!g_form)
-        g_form = new TDemoDataForm(nullptr);
-    return g_form.data();
+    if (!g_demoForm)
+        g_demoForm = new TDemoDataForm(nullptr);
+    return g_demoForm.data();
 }
 
 void ShowDemoDataForm()
@@ -405,6 +400,6 @@ void ShowDemoDataForm()
 
 void CloseDemoDataFormAtLogout()
 {
-    if (g_form)
-        g_form->closeForLogout();
+    if (g_demoForm)
+        g_demoForm->closeForLogout();
 }

@@ -20,7 +20,7 @@
 namespace
 {
 
-QPointer<TKeySystemsForm> g_form;
+QPointer<TKeySystemsForm> g_keySystemsForm;
 
 constexpr int kFieldLeft = 40;
 constexpr int kFieldTop = 8;
@@ -135,9 +135,9 @@ void TKeySystemsForm::ImportClipboard1Click()
 
 TKeySystemsForm* keySystemsForm()
 {
-    if (!g_form)
-        g_form = new TKeySystemsForm(QApplication::activeWindow());
-    return g_form.data();
+    if (!g_keySystemsForm)
+        g_keySystemsForm = new TKeySystemsForm(QApplication::activeWindow());
+    return g_keySystemsForm.data();
 }
 
 bool ShowKeySystemsForm()

@@ -31,7 +31,7 @@ namespace
 QPointer<TKsToolForm> g_ksTool;
 QPointer<TCabinetToolForm> g_cabinetTool;
 
-void fillCombo(QComboBox* combo, const TStringList& list)
+void fillToolCombo(QComboBox* combo, const TStringList& list)
 {
     combo->clear();
     for (int i = 0; i < list.count(); ++i)
@@ -48,7 +48,7 @@ QComboBox* namedCombo(QWidget* parent, const char* name)
     return combo;
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* text)
+QLabel* toolLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setObjectName(name);
@@ -60,9 +60,9 @@ QGridLayout* choicesGrid(QWidget* parent, const char* first, QComboBox* firstCom
                          QComboBox* secondCombo)
 {
     auto* grid = new QGridLayout;
-    grid->addWidget(label(parent, "Label1", first), 0, 0);
+    grid->addWidget(toolLabel(parent, "Label1", first), 0, 0);
     grid->addWidget(firstCombo, 0, 1);
-    grid->addWidget(label(parent, "Label2", second), 1, 0);
+    grid->addWidget(toolLabel(parent, "Label2", second), 1, 0);
     grid->addWidget(secondCombo, 1, 1);
     return grid;
 }
@@ -100,8 +100,8 @@ TKsToolForm::TKsToolForm(QWidget* parent) : QDialog(parent)
 void TKsToolForm::FillKsToolCombos()
 {
     const std::unique_ptr<TStringList> systems = KeySystemChoiceList(true);
-    fillCombo(KsOldCombo, *systems);
-    fillCombo(KsNewCombo, *systems);
+    fillToolCombo(KsOldCombo, *systems);
+    fillToolCombo(KsNewCombo, *systems);
 }
 
 void TKsToolForm::ChangeBtnClick()
@@ -123,7 +123,8 @@ TCabinetToolForm::TCabinetToolForm(QWidget* parent) : QDialog(parent)
     setObjectName("CabinetToolForm");
     setWindowTitle(QStringLiteral("Schlüssel und Schlüsselschränke"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label(this, "Label3", "Alle Schlüssel einer Schließanlage zu einem Schlüsselschrank zuordnen."));
+    layout->addWidget(
+        toolLabel(this, "Label3", "Alle Schlüssel einer Schließanlage zu einem Schlüsselschrank zuordnen."));
     KsCombo = namedCombo(this, "KsCombo");
     CabCombo = namedCombo(this, "CabCombo");
     layout->addLayout(choicesGrid(this, "Schließanlage", KsCombo, "Schlüsselschrank", CabCombo));
@@ -138,11 +139,11 @@ TCabinetToolForm::TCabinetToolForm(QWidget* parent) : QDialog(parent)
 void TCabinetToolForm::FillCabinetToolCombos()
 {
     const std::unique_ptr<TStringList> systems = KeySystemChoiceList(true);
-    fillCombo(KsCombo, *systems);
+    fillToolCombo(KsCombo, *systems);
     TStringList cabinets;
     if (MainDB && MainDB->isOpen())
         MainDB->fillStrings(cabinets, kKindCabinet);
-    fillCombo(CabCombo, cabinets);
+    fillToolCombo(CabCombo, cabinets);
 }
 
 void TCabinetToolForm::ChangeBtnClick()

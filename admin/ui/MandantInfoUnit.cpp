@@ -19,18 +19,13 @@
 namespace
 {
 
-QPointer<TMandantForm> g_form;
+QPointer<TMandantForm> g_mandantForm;
 
-QLineEdit* edit(QWidget* parent, const char* name)
+QLineEdit* mandantEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
-}
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -42,14 +37,14 @@ TMandantForm::TMandantForm(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Bezeichnung:"), this), 0, 0);
-    NameEd = edit(this, "NameEd");
+    NameEd = mandantEdit(this, "NameEd");
     NameEd->setToolTip(QStringLiteral("Name des Mandanten bzw. des Standorts"));
     grid->addWidget(NameEd, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Filiale Nr.:"), this), 1, 0);
-    BranchEd = edit(this, "BranchEd");
+    BranchEd = mandantEdit(this, "BranchEd");
     grid->addWidget(BranchEd, 1, 1);
     grid->addWidget(new QLabel(QString::fromUtf8("Nächste Lauf-Nr."), this), 2, 0);
-    SeqNoEd = edit(this, "SeqNoEd");
+    SeqNoEd = mandantEdit(this, "SeqNoEd");
     SeqNoEd->setMaxLength(15);
     SeqNoEd->setToolTip(QStringLiteral("Laufende Nummer für Formular-Ausdrucke (#SeqNumber#)"));
     grid->addWidget(SeqNoEd, 2, 1);
@@ -77,9 +72,9 @@ void TMandantForm::SaveBtnClick()
 
 TMandantForm* mandantForm()
 {
-    if (!g_form)
-        g_form = new TMandantForm(QApplication::activeWindow());
-    return g_form.data();
+    if (!g_mandantForm)
+        g_mandantForm = new TMandantForm(QApplication::activeWindow());
+    return g_mandantForm.data();
 }
 
 bool ShowMandantForm()
@@ -88,9 +83,9 @@ bool ShowMandantForm()
     if (!LoadMandantInfo(info))
         return false;
     TMandantForm* form = mandantForm();
-    form->NameEd->setText(qs(info.name));
-    form->BranchEd->setText(qs(info.branch));
-    form->SeqNoEd->setText(qs(info.nextNumber));
+    form->NameEd->setText(QString::fromStdString(info.name));
+    form->BranchEd->setText(QString::fromStdString(info.branch));
+    form->SeqNoEd->setText(QString::fromStdString(info.nextNumber));
     return ShowModalTracked(form) == 1;
 }
 
@@ -102,18 +97,18 @@ bool EditTabWording(std::uint8_t kind)
     const TKindNames stored = LoadKindNames(kind, code);
     QDialog dialog(QApplication::activeWindow());
     dialog.setObjectName("TabWordingForm");
-    dialog.setWindowTitle(qs(lngGermanOrEnglish("Wording", "Wording").Text));
+    dialog.setWindowTitle(QString::fromStdString(lngGermanOrEnglish("Wording", "Wording").Text));
     dialog.setFixedSize(400, 200);
     auto* singularLabel = new QLabel(QStringLiteral("Singular"), &dialog);
     singularLabel->move(30, 20);
-    auto* singular = edit(&dialog, "SingularEd");
+    auto* singular = mandantEdit(&dialog, "SingularEd");
     singular->setGeometry(30, 40, 150, singular->sizeHint().height());
-    singular->setText(qs(stored.singular));
+    singular->setText(QString::fromStdString(stored.singular));
     auto* pluralLabel = new QLabel(QStringLiteral("Plural"), &dialog);
     pluralLabel->move(200, 20);
-    auto* plural = edit(&dialog, "PluralEd");
+    auto* plural = mandantEdit(&dialog, "PluralEd");
     plural->setGeometry(200, 40, 150, plural->sizeHint().height());
-    plural->setText(qs(stored.plural));
+    plural->setText(QString::fromStdString(stored.plural));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->setObjectName("Buttons");
     buttons->setGeometry(30, 140, 340, 40);

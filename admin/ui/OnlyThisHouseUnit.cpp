@@ -22,9 +22,9 @@
 namespace
 {
 
-QPointer<TOnlyThisHouseForm> g_form;
+QPointer<TOnlyThisHouseForm> g_houseForm;
 
-QCheckBox* check(QWidget* parent, const char* name, const char* caption, bool checked)
+QCheckBox* houseCheck(QWidget* parent, const char* name, const char* caption, bool checked)
 {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -56,11 +56,13 @@ TOnlyThisHouseForm::TOnlyThisHouseForm(QWidget* parent) : QDialog(parent)
     setObjectName("OnlyThisHouseForm");
     setWindowTitle(QString::fromUtf8("Ansicht auf dieses Gebäude beschränken"));
     auto* layout = new QVBoxLayout(this);
-    DoorsCheck = check(this, "DoorsCheck", "nur Türen von diesem Gebäude anzeigen", true);
-    Keys2Check = check(this, "Keys2Check", "nur Schlüssel zu diesem Gebäude anzeigen", true);
-    KeysystemCheck = check(this, "KeysystemCheck", "nur Schlüssel von der zugehörigen Schließanlage anzeigen", false);
-    PersonsCheck = check(this, "PersonsCheck", "nur Personen anzeigen, die diesem Gebäude zugewiesen wurden", false);
-    DontAskAgainCheck = check(this, "DontAskAgainCheck", "beim nächsten Mal nicht mehr nachfragen", false);
+    DoorsCheck = houseCheck(this, "DoorsCheck", "nur Türen von diesem Gebäude anzeigen", true);
+    Keys2Check = houseCheck(this, "Keys2Check", "nur Schlüssel zu diesem Gebäude anzeigen", true);
+    KeysystemCheck =
+        houseCheck(this, "KeysystemCheck", "nur Schlüssel von der zugehörigen Schließanlage anzeigen", false);
+    PersonsCheck =
+        houseCheck(this, "PersonsCheck", "nur Personen anzeigen, die diesem Gebäude zugewiesen wurden", false);
+    DontAskAgainCheck = houseCheck(this, "DontAskAgainCheck", "beim nächsten Mal nicht mehr nachfragen", false);
     for (QCheckBox* box : {DoorsCheck, Keys2Check, KeysystemCheck, PersonsCheck})
         layout->addWidget(box);
     layout->addSpacing(8);
@@ -97,7 +99,7 @@ void TOnlyThisHouseForm::EnableKeysystemCheck(bool enable)
 
 TOnlyThisHouseForm* onlyThisHouseForm()
 {
-    return g_form.data();
+    return g_houseForm.data();
 }
 
 std::int32_t KeySystemOfBuilding(std::int32_t building)
@@ -112,9 +114,9 @@ void ShowOnlyThisHouse(std::int32_t building, bool alwaysAsk)
 {
     if (building == 0)
         return;
-    if (!g_form)
-        g_form = new TOnlyThisHouseForm(QApplication::activeWindow());
-    TOnlyThisHouseForm& form = *g_form;
+    if (!g_houseForm)
+        g_houseForm = new TOnlyThisHouseForm(QApplication::activeWindow());
+    TOnlyThisHouseForm& form = *g_houseForm;
     const std::int32_t system = KeySystemOfBuilding(building);
     form.EnableKeysystemCheck(system != 0);
     if ((alwaysAsk || !form.DontAskAgainCheck->isChecked()) && ShowModalTracked(&form) != 1)
@@ -135,6 +137,6 @@ void ShowOnlyThisHouse(std::int32_t building, bool alwaysAsk)
 
 void OnlyThisHouseDefaults()
 {
-    if (g_form)
-        g_form->Defaults();
+    if (g_houseForm)
+        g_houseForm->Defaults();
 }

@@ -49,11 +49,6 @@ const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kFixed(0xF0, 0xF0, 0xF0);
 const QColor kDarkGreen(0x00, 0x40, 0x00);
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // Paints every cell of the matrix by its place: grey and green heads, rotated key names, dark green marks and the
 // yellow crosshair of the selection.
 class TPlanCellPainter : public QStyledItemDelegate
@@ -76,7 +71,8 @@ public:
         painter->save();
         auto plainText = [&] {
             painter->setPen(option.palette.color(QPalette::Text));
-            painter->drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, qs(text));
+            painter->drawText(rect.adjusted(2, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                              QString::fromStdString(text));
         };
         if (row < 2 && info) {
             painter->fillRect(rect, kGrey);
@@ -90,7 +86,7 @@ public:
             painter->setPen(option.palette.color(QPalette::Text));
             const QFontMetrics metrics(option.font);
             painter->drawText(QRect(0, 0, rect.height(), rect.width() - 2), Qt::AlignLeft | Qt::AlignVCenter,
-                              qs(text).trimmed());
+                              QString::fromStdString(text).trimmed());
         } else if (row == 2 || label) {
             painter->fillRect(rect, kFixed);
         } else if (info) {
@@ -100,7 +96,7 @@ public:
             painter->fillRect(rect, kDarkGreen);
             if (text != "X") {
                 painter->setPen(Qt::white);
-                painter->drawText(rect, Qt::AlignCenter, qs(text));
+                painter->drawText(rect, Qt::AlignCenter, QString::fromStdString(text));
             }
         } else {
             painter->fillRect(rect, selRow || selCol ? kYellow : option.palette.color(QPalette::Base));
@@ -406,7 +402,7 @@ void TPlanForm::autoSize(const TWorkProgress& progress)
         int most = 0;
         eachText([&](const std::string& text) {
             if (most < cap && !text.empty())
-                most = std::max(most, metrics.horizontalAdvance(qs(text)));
+                most = std::max(most, metrics.horizontalAdvance(QString::fromStdString(text)));
         });
         return std::min(most, cap);
     };
@@ -459,7 +455,7 @@ void TPlanForm::BuildPlanGrid()
         autoSize(partOfProgress(wait.progress, kShareShown, 100));
     }
     if (!matrix.noResultsText.empty()) {
-        noResultsPanel->setText(qs(matrix.noResultsText));
+        noResultsPanel->setText(QString::fromStdString(matrix.noResultsText));
         placeNoResultsPanel();
         noResultsPanel->show();
         noResultsPanel->raise();

@@ -31,11 +31,6 @@ namespace
 
 constexpr int kCoreTextNoDatabase = 152;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 TRelationsForm::TRelationsForm(QWidget* parent) : QDialog(parent)
@@ -47,10 +42,10 @@ TRelationsForm::TRelationsForm(QWidget* parent) : QDialog(parent)
     top->addWidget(new QLabel(QStringLiteral("Ansicht/Sortierung nach"), this), 0, 0);
     LeaderCombo = new QComboBox(this);
     LeaderCombo->setObjectName("LeaderCombo");
-    LeaderCombo->addItem(qs(TextKeys().Text));
-    LeaderCombo->addItem(qs(PersonTerm.Text));
-    LeaderCombo->addItem(qs(TextCylinders().Text));
-    LeaderCombo->addItem(qs(TextDoors().Text));
+    LeaderCombo->addItem(QString::fromStdString(TextKeys().Text));
+    LeaderCombo->addItem(QString::fromStdString(PersonTerm.Text));
+    LeaderCombo->addItem(QString::fromStdString(TextCylinders().Text));
+    LeaderCombo->addItem(QString::fromStdString(TextDoors().Text));
     LeaderCombo->setCurrentIndex(0);
     top->addWidget(LeaderCombo, 1, 0);
     StartBtn = new QPushButton(QStringLiteral("Auflisten"), this);
@@ -60,7 +55,7 @@ TRelationsForm::TRelationsForm(QWidget* parent) : QDialog(parent)
     const char* const boxNames[kLeadCount] = {"KeysCheckBox", "PersCheckBox", "CylsCheckBox", "DoorsCheckBox"};
     const std::string captions[kLeadCount] = {TextKeys().Text, PersonTerm.Text, TextCylinders().Text, "Türen"};
     for (int box = 0; box < kLeadCount; ++box) {
-        auto* check = new QCheckBox(qs(captions[box]), this);
+        auto* check = new QCheckBox(QString::fromStdString(captions[box]), this);
         check->setObjectName(names[box]);
         check->setChecked(true);
         auto* list = new QListWidget(this);
@@ -106,7 +101,7 @@ void TRelationsForm::showChoices()
         if (list->count() != static_cast<int>(fields.fields.size())) {
             list->clear();
             for (const std::string& caption : fields.captions) {
-                auto* item = new QListWidgetItem(qs(caption), list);
+                auto* item = new QListWidgetItem(QString::fromStdString(caption), list);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             }
         }

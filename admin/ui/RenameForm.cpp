@@ -25,12 +25,7 @@ namespace
 
 constexpr int kRenameQuestion = 126;
 
-QPointer<TRenameForm> g_form;
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+QPointer<TRenameForm> g_renameForm;
 
 QLabel* sectionLabel(QWidget* parent, const char* name, const QString& text)
 {
@@ -175,21 +170,21 @@ void TRenameForm::DeletePartBtnClick()
 
 TRenameForm* renameForm()
 {
-    if (!g_form)
-        g_form = new TRenameForm(nullptr);
-    return g_form.data();
+    if (!g_renameForm)
+        g_renameForm = new TRenameForm(nullptr);
+    return g_renameForm.data();
 }
 
 bool ShowRenameForm()
 {
     ReloadDatabase();
     TRenameForm* form = renameForm();
-    form->KeysLabel->setText(q(TextKeys().Text));
-    form->CylsLabel->setText(q(TextLockCylinders().Text));
+    form->KeysLabel->setText(QString::fromStdString(TextKeys().Text));
+    form->CylsLabel->setText(QString::fromStdString(TextLockCylinders().Text));
     const int how = form->KeysHowCombo->currentIndex();
     form->KeysHowCombo->clear();
     for (const int n : {42, 43, 44})
-        form->KeysHowCombo->addItem(q(ToolLngText(n)));
+        form->KeysHowCombo->addItem(QString::fromStdString(ToolLngText(n)));
     form->KeysHowCombo->setCurrentIndex(how < 0 ? 0 : how);
     form->DeletePartBtn->setEnabled(isListPage(currentPage()));
     return ShowModalTracked(form) == 1;

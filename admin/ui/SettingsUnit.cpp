@@ -53,19 +53,14 @@ constexpr TTemplateRow kTemplateRows[] = {
     {"Defekt oder Verlust", 6, 4},
 };
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* settingsButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
 
-QCheckBox* check(QWidget* parent, const char* name, const char* caption)
+QCheckBox* settingsCheck(QWidget* parent, const char* name, const char* caption)
 {
     auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -80,11 +75,11 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
     return e;
 }
 
-void fillCombo(QComboBox* combo, const std::vector<std::string>& items)
+void fillSettingsCombo(QComboBox* combo, const std::vector<std::string>& items)
 {
     combo->clear();
     for (const std::string& item : items)
-        combo->addItem(qs(item));
+        combo->addItem(QString::fromStdString(item));
 }
 
 void exploreIfThere(const std::string& folder)
@@ -116,7 +111,7 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QDialog(parent)
     body->addWidget(PageControl, 1);
     outer->addLayout(body, 1);
     auto* foot = new QHBoxLayout;
-    CloseBtn = button(this, "CloseBtn", "Schließen");
+    CloseBtn = settingsButton(this, "CloseBtn", "Schließen");
     foot->addStretch(1);
     foot->addWidget(CloseBtn);
     outer->addLayout(foot);
@@ -136,20 +131,20 @@ QWidget* TSettingsFrame::makeInfoPage()
     PersonsTermCombo->setObjectName("PersonsTermCombo");
     PersonsDeptTermCombo = new QComboBox(words);
     PersonsDeptTermCombo->setObjectName("PersonsDeptTermCombo");
-    PersonsTermTakeBtn = button(words, "PersonsTermTakeBtn", "Ok");
+    PersonsTermTakeBtn = settingsButton(words, "PersonsTermTakeBtn", "Ok");
     wordsLayout->addWidget(PersonsTermCombo);
     wordsLayout->addWidget(PersonsDeptTermCombo);
     wordsLayout->addWidget(PersonsTermTakeBtn);
     layout->addWidget(words);
     auto* dialogs = new QHBoxLayout;
-    KeySystemsBtn = button(page, "KeySystemsBtn", "Schließanlagen ...");
-    MandantBtn = button(page, "MandantBtn", "Angaben zum Mandanten ...");
+    KeySystemsBtn = settingsButton(page, "KeySystemsBtn", "Schließanlagen ...");
+    MandantBtn = settingsButton(page, "MandantBtn", "Angaben zum Mandanten ...");
     dialogs->addWidget(KeySystemsBtn);
     dialogs->addWidget(MandantBtn);
     dialogs->addStretch(1);
     layout->addLayout(dialogs);
     MinStockCheck =
-        check(page, "MinStockCheck", "bei Schlüsseln jeweils einen Mindest-Bestand speichern und ggf. warnen");
+        settingsCheck(page, "MinStockCheck", "bei Schlüsseln jeweils einen Mindest-Bestand speichern und ggf. warnen");
     layout->addWidget(MinStockCheck);
     auto* start = new QHBoxLayout;
     start->addWidget(new QLabel(QStringLiteral("Aktiver Karteireiter nach Login:"), page));
@@ -190,19 +185,19 @@ QWidget* TSettingsFrame::makeFilesPage()
     grid->addWidget(new QLabel(QStringLiteral("Daten-Ordner:"), page), 0, 0);
     DataDirEd = readOnlyEdit(page, "DataDirEd");
     grid->addWidget(DataDirEd, 0, 1);
-    DataDirOpenBtn = button(page, "DataDirOpenBtn", "Öffnen");
+    DataDirOpenBtn = settingsButton(page, "DataDirOpenBtn", "Öffnen");
     grid->addWidget(DataDirOpenBtn, 0, 2);
-    DataDirEditBtn = button(page, "DataDirEditBtn", "Auswählen ...");
+    DataDirEditBtn = settingsButton(page, "DataDirEditBtn", "Auswählen ...");
     grid->addWidget(DataDirEditBtn, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("PDF-Basisordner:"), page), 1, 0);
     PdfDirEd = readOnlyEdit(page, "PdfDirEd");
     grid->addWidget(PdfDirEd, 1, 1);
-    PdfDirOpenBtn = button(page, "PdfDirOpenBtn", "Öffnen");
+    PdfDirOpenBtn = settingsButton(page, "PdfDirOpenBtn", "Öffnen");
     grid->addWidget(PdfDirOpenBtn, 1, 2);
     grid->addWidget(new QLabel(QString::fromUtf8("Temporär-Ordner:"), page), 2, 0);
     TempDirEd = readOnlyEdit(page, "TempDirEd");
     grid->addWidget(TempDirEd, 2, 1);
-    TempDirOpenBtn = button(page, "TempDirOpenBtn", "Öffnen");
+    TempDirOpenBtn = settingsButton(page, "TempDirOpenBtn", "Öffnen");
     grid->addWidget(TempDirOpenBtn, 2, 2);
     grid->setRowStretch(3, 1);
     connect(DataDirOpenBtn, &QPushButton::clicked, this, [this] { exploreIfThere(m_values.dataPath); });
@@ -217,11 +212,11 @@ QWidget* TSettingsFrame::makeOtherPage()
     auto* page = new QWidget(this);
     page->setObjectName("OtherPage");
     auto* layout = new QVBoxLayout(page);
-    WebLinksCheck = check(page, "WebLinksCheck", "Internet-Links in den Menüs erlauben");
-    AltBlockingCheck = check(page, "AltBlockingCheck", "Sonderbehandlung Datensatzzugriff:");
-    SigPadCheck = check(page, "SigPadCheck", "Unterschriften-Pad verwenden (falls installiert)");
-    LocksmithCheck = check(page, "LocksmithCheck", "Schlüssel-Einschnitte und Zylinder-Bestiftung erfassen");
-    SaveWithoutBakCheck = check(page, "SaveWithoutBakCheck", "Speicherung ohne .bak-Datei");
+    WebLinksCheck = settingsCheck(page, "WebLinksCheck", "Internet-Links in den Menüs erlauben");
+    AltBlockingCheck = settingsCheck(page, "AltBlockingCheck", "Sonderbehandlung Datensatzzugriff:");
+    SigPadCheck = settingsCheck(page, "SigPadCheck", "Unterschriften-Pad verwenden (falls installiert)");
+    LocksmithCheck = settingsCheck(page, "LocksmithCheck", "Schlüssel-Einschnitte und Zylinder-Bestiftung erfassen");
+    SaveWithoutBakCheck = settingsCheck(page, "SaveWithoutBakCheck", "Speicherung ohne .bak-Datei");
     for (QCheckBox* box : {WebLinksCheck, AltBlockingCheck, SigPadCheck, LocksmithCheck, SaveWithoutBakCheck})
         layout->addWidget(box);
     auto* autoLogin = new QHBoxLayout;
@@ -292,7 +287,7 @@ void TSettingsFrame::LoadSettings(bool templates)
     const int previous = ListBox->currentRow();
     ListBox->clear();
     for (const char* caption : {"Angaben", "Dateien", "Sonstiges", "Druckvorlagen"})
-        ListBox->addItem(qs(TranslateFromGerman(caption).Text));
+        ListBox->addItem(QString::fromStdString(TranslateFromGerman(caption).Text));
     ListBox->setCurrentRow(templates ? pgTemplates : (previous >= 0 ? previous : pgInfo));
     const bool settingsRight = !RightDenied(gUserAuth, UserCanSettings);
     ListBox->setEnabled(settingsRight);
@@ -301,34 +296,34 @@ void TSettingsFrame::LoadSettings(bool templates)
     PageControl->setCurrentIndex(ListBox->currentRow());
 
     const std::vector<std::string> holderWords = HolderWordChoices();
-    fillCombo(PersonsTermCombo, holderWords);
+    fillSettingsCombo(PersonsTermCombo, holderWords);
     PersonsTermCombo->setCurrentIndex(WordChoiceIndex(holderWords, m_values.personsTerm));
     const std::vector<std::string> deptWords = DepartmentWordChoices();
-    fillCombo(PersonsDeptTermCombo, deptWords);
+    fillSettingsCombo(PersonsDeptTermCombo, deptWords);
     PersonsDeptTermCombo->setCurrentIndex(WordChoiceIndex(deptWords, m_values.personsDeptTerm));
     PersonsTermTakeBtn->setEnabled(false);
     MinStockCheck->setChecked(m_values.minStock);
     StartPageCombo->clear();
     for (int kind : {2, 3, 4, 5})
-        StartPageCombo->addItem(qs(ItemKindWord(kind, true).Text), kind);
+        StartPageCombo->addItem(QString::fromStdString(ItemKindWord(kind, true).Text), kind);
     StartPageCombo->setCurrentIndex(StartPageCombo->findData(m_values.startKind));
     for (std::size_t i = 0; i < PasswordEds.size(); ++i) {
-        PasswordEds[i]->setText(qs(m_values.passwordRules[i]));
+        PasswordEds[i]->setText(QString::fromStdString(m_values.passwordRules[i]));
         // Without the settings right the rules are shown, not changed: they protect every account.
         PasswordEds[i]->setReadOnly(!settingsRight);
     }
 
-    DataDirEd->setText(qs(m_values.dataPath));
+    DataDirEd->setText(QString::fromStdString(m_values.dataPath));
     DataDirEditBtn->setEnabled(m_values.mayChooseDataFolder);
-    PdfDirEd->setText(qs(m_values.pdfFolder));
-    TempDirEd->setText(qs(m_values.tempFolder));
+    PdfDirEd->setText(QString::fromStdString(m_values.pdfFolder));
+    TempDirEd->setText(QString::fromStdString(m_values.tempFolder));
 
     WebLinksCheck->setChecked(m_values.webLinks);
     AltBlockingCheck->setChecked(m_values.altBlocking);
     SigPadCheck->setChecked(m_values.sigPad);
     LocksmithCheck->setChecked(m_values.locksmith);
     SaveWithoutBakCheck->setChecked(m_values.directSave);
-    AutoLoginEd->setText(qs(m_values.autoLogin));
+    AutoLoginEd->setText(QString::fromStdString(m_values.autoLogin));
 
     if (IPrintTemplates* templatesService = service<IPrintTemplates>()) {
         int row = 0;
@@ -339,7 +334,7 @@ void TSettingsFrame::LoadSettings(bool templates)
             const QVariant chosen = list->currentData();
             list->clear();
             for (std::size_t i = 0; i < choices.names.size(); ++i)
-                list->addItem(qs(choices.names[i]), i < choices.ids.size() ? choices.ids[i] : 0);
+                list->addItem(QString::fromStdString(choices.names[i]), i < choices.ids.size() ? choices.ids[i] : 0);
             const int again = chosen.isValid() ? list->findData(chosen) : -1;
             list->setCurrentIndex(again >= 0 ? again : (list->count() > 0 ? 0 : -1));
         }

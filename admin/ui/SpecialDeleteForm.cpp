@@ -37,18 +37,13 @@ namespace
 {
 
 QPointer<TKsSelForm> g_ksSel;
-QPointer<TSpecialDeleteForm> g_form;
+QPointer<TSpecialDeleteForm> g_specialDeleteForm;
 
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-void fillCombo(QComboBox* combo, const TStringList& list)
+void fillDeleteCombo(QComboBox* combo, const TStringList& list)
 {
     combo->clear();
     for (int i = 0; i < list.count(); ++i)
-        addComboEntry(combo, q(list.strings(i)), list.objectInt(i));
+        addComboEntry(combo, QString::fromStdString(list.strings(i)), list.objectInt(i));
     if (combo->count() > 0)
         combo->setCurrentIndex(0);
 }
@@ -57,10 +52,10 @@ std::int32_t runChoice(const std::string& caption, const std::string& label1, co
                        const TStringList& entries)
 {
     TKsSelForm* form = ksSelForm();
-    form->setWindowTitle(q(caption));
-    form->Label1->setText(q(label1));
-    form->Label2->setText(q(label2));
-    fillCombo(form->Combo, entries);
+    form->setWindowTitle(QString::fromStdString(caption));
+    form->Label1->setText(QString::fromStdString(label1));
+    form->Label2->setText(QString::fromStdString(label2));
+    fillDeleteCombo(form->Combo, entries);
     if (ShowModalTracked(form) != 1)
         return 0;
     return static_cast<std::int32_t>(ComboSelectedObject(form->Combo, 0));
@@ -343,9 +338,9 @@ void TSpecialDeleteForm::DelRedundantLinksBtnClick()
 
 TSpecialDeleteForm* specialDeleteForm()
 {
-    if (!g_form)
-        g_form = new TSpecialDeleteForm(nullptr);
-    return g_form.data();
+    if (!g_specialDeleteForm)
+        g_specialDeleteForm = new TSpecialDeleteForm(nullptr);
+    return g_specialDeleteForm.data();
 }
 
 void ShowSpecialFunctions()
@@ -357,6 +352,6 @@ void ShowSpecialFunctions()
     TSpecialDeleteForm* form = specialDeleteForm();
     if (form->PageControl->currentWidget() == form->DelSheet)
         form->PageControl->setCurrentWidget(form->AutoSheet);
-    form->StaticText1->setText(q(SpecialDeleteText(12)));
+    form->StaticText1->setText(QString::fromStdString(SpecialDeleteText(12)));
     (void)ShowModalTracked(form);
 }

@@ -24,7 +24,7 @@ namespace
 constexpr int kTextHolderLabel = 8;
 
 // Kept for the run; a child of the main window (centred on it), which frees it when it goes first.
-QPointer<TExtraDbLinkForm>& keptForm()
+QPointer<TExtraDbLinkForm>& keptLinkForm()
 {
     static QPointer<TExtraDbLinkForm> form;
     return form;
@@ -133,14 +133,14 @@ void TExtraDbLinkForm::OkBtnClick()
 
 TExtraDbLinkForm* extraDbLinkForm()
 {
-    if (!keptForm())
-        keptForm() = new TExtraDbLinkForm(ClavoraMainWindow());
-    return keptForm().data();
+    if (!keptLinkForm())
+        keptLinkForm() = new TExtraDbLinkForm(ClavoraMainWindow());
+    return keptLinkForm().data();
 }
 
 void releaseExtraDbLinkForm()
 {
-    delete keptForm().data();
+    delete keptLinkForm().data();
 }
 
 void ShowExtraDbLink(std::int32_t holder)

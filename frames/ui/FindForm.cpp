@@ -44,7 +44,7 @@ TLngUnitTexts& texts()
 }
 
 // Kept for the run; a child of the main window (centred on it), which frees it when it goes first.
-QPointer<TFindForm>& keptForm()
+QPointer<TFindForm>& keptFindForm()
 {
     static QPointer<TFindForm> form;
     return form;
@@ -241,14 +241,14 @@ void TFindForm::GridDblClick()
 
 TFindForm* findForm()
 {
-    if (!keptForm())
-        keptForm() = new TFindForm(ClavoraMainWindow());
-    return keptForm().data();
+    if (!keptFindForm())
+        keptFindForm() = new TFindForm(ClavoraMainWindow());
+    return keptFindForm().data();
 }
 
 void releaseFindForm()
 {
-    delete keptForm().data();
+    delete keptFindForm().data();
 }
 
 TFindResult ShowFindForm()

@@ -35,17 +35,12 @@ QLabel* staticText(QWidget* parent, const char* name, const char* text)
     return label;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name)
+QLineEdit* buildingsEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(true);
     return e;
-}
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -60,15 +55,15 @@ TFrameBuildings2View::TFrameBuildings2View(QWidget* owner, TFrameBuildings2* log
 
     auto* grid = new QGridLayout(EdPanel);
     NameLabel = staticText(EdPanel, "NameLabel", " Gebäude(teil):");
-    BuildingNameEd = edit(EdPanel, "BuildingNameEd");
-    BuildingName2Ed = edit(EdPanel, "BuildingName2Ed");
+    BuildingNameEd = buildingsEdit(EdPanel, "BuildingNameEd");
+    BuildingName2Ed = buildingsEdit(EdPanel, "BuildingName2Ed");
     BuildingName2Ed->setToolTip(QStringLiteral("[Zusatzbezeichnung]"));
     BuildingName2Ed->setFixedWidth(97);
     StaticText1 = staticText(EdPanel, "StaticText1", " ist Teil von:");
     ParentHouseCombo = new QComboBox(EdPanel);
     ParentHouseCombo->setObjectName(QStringLiteral("ParentHouseCombo"));
     StaticText30 = staticText(EdPanel, "StaticText30", " Anschrift:");
-    BuildingAdrEd = edit(EdPanel, "BuildingAdrEd");
+    BuildingAdrEd = buildingsEdit(EdPanel, "BuildingAdrEd");
     KeySystemLabel = staticText(EdPanel, "KeySystemLabel", " Schließanlage:");
     KeySystemLabel->setToolTip(QStringLiteral("Schließsystem"));
     KeysystemCombo = new QComboBox(EdPanel);
@@ -147,14 +142,15 @@ void TFrameBuildings2View::PrepareFrame()
 void TFrameBuildings2View::applyLanguage()
 {
     m_page.ApplyLanguage();
-    NameLabel->setText(qs(" " + ItemKindWord(2, false).Text + ":"));
-    KeySystemLabel->setText(qs(" " + TextKeySystemShort()));
-    DoorsPageControl->setTabText(0, qs(ItemKindWord(3, true).Text));
-    PersPageControl->setTabText(0, qs(ItemKindWord(5, true).Text));
-    DoorsLinkingFrame->setTitle(qs(TranslateFromGerman("Türen im gewählten Gebäude(teil)").Text));
-    PersLinkingFrame->setTitle(qs(TranslateFromGerman("zugeordnete Personen ...").Text));
-    PersLinkingFrame->setGotoTexts(qs(TranslateFromGerman("Doppelklick zeigt die markierte Person").Text),
-                                   qs(TranslateFromGerman("zur Person wechseln").Text));
+    NameLabel->setText(QString::fromStdString(" " + ItemKindWord(2, false).Text + ":"));
+    KeySystemLabel->setText(QString::fromStdString(" " + TextKeySystemShort()));
+    DoorsPageControl->setTabText(0, QString::fromStdString(ItemKindWord(3, true).Text));
+    PersPageControl->setTabText(0, QString::fromStdString(ItemKindWord(5, true).Text));
+    DoorsLinkingFrame->setTitle(QString::fromStdString(TranslateFromGerman("Türen im gewählten Gebäude(teil)").Text));
+    PersLinkingFrame->setTitle(QString::fromStdString(TranslateFromGerman("zugeordnete Personen ...").Text));
+    PersLinkingFrame->setGotoTexts(
+        QString::fromStdString(TranslateFromGerman("Doppelklick zeigt die markierte Person").Text),
+        QString::fromStdString(TranslateFromGerman("zur Person wechseln").Text));
     DoorsLinkingFrame->apply();
     PersLinkingFrame->apply();
     ListingFrame->SetSeekHintText();
@@ -182,7 +178,7 @@ void TFrameBuildings2View::applyPageValues()
     const QSignalBlocker block(ParentHouseCombo);
     ParentHouseCombo->clear();
     for (const auto& [text, id] : m_page.ParentEntries)
-        addComboEntry(ParentHouseCombo, qs(text), id);
+        addComboEntry(ParentHouseCombo, QString::fromStdString(text), id);
     ComboSelectObject(ParentHouseCombo, m_page.ParentChoice, 0);
     if (KeysystemCombo->count() == 0) {
         BuildKeySystemList();

@@ -30,11 +30,6 @@ namespace
 
 constexpr int kHookHeading = 99; // core text "Haken"
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 void InstallCabinetsPage()
@@ -148,16 +143,16 @@ void TFrameCabinetView::applyLanguage()
 {
     Cabinets.ApplyLanguage();
     KeysListingGridFrame->ApplyLanguage();
-    ListingFrame->CaptionLabel->setText(tr8(FrameCabinetText(6)));
-    NameLabel->setText(tr8(" " + FrameCabinetText(9)));
-    PanelLabel->setText(tr8(" " + FrameCabinetText(10)));
-    ColLabel->setText(tr8(FrameCabinetText(11)));
-    RowLabel->setText(tr8(FrameCabinetText(12)));
-    RemLabel->setText(tr8(" " + FrameCabinetText(13)));
-    NameEd->setToolTip(tr8(FrameCabinetText(14)));
-    PanelEd->setToolTip(tr8(FrameCabinetText(15)));
-    UsersLabel->setText(tr8(FrameCabinetText(8)));
-    PageControl1->setTabText(0, tr8(FrameCabinetText(7)));
+    ListingFrame->CaptionLabel->setText(QString::fromStdString(FrameCabinetText(6)));
+    NameLabel->setText(QString::fromStdString(" " + FrameCabinetText(9)));
+    PanelLabel->setText(QString::fromStdString(" " + FrameCabinetText(10)));
+    ColLabel->setText(QString::fromStdString(FrameCabinetText(11)));
+    RowLabel->setText(QString::fromStdString(FrameCabinetText(12)));
+    RemLabel->setText(QString::fromStdString(" " + FrameCabinetText(13)));
+    NameEd->setToolTip(QString::fromStdString(FrameCabinetText(14)));
+    PanelEd->setToolTip(QString::fromStdString(FrameCabinetText(15)));
+    UsersLabel->setText(QString::fromStdString(FrameCabinetText(8)));
+    PageControl1->setTabText(0, QString::fromStdString(FrameCabinetText(7)));
     TGridCells& cells = KeysListingGridFrame->Grid->cells();
     cells.setCell(0, 0, " " + CoreText(kHookHeading));
     cells.setCell(1, 0, " " + ItemKindWord(4, false).Text);
@@ -173,7 +168,7 @@ void TFrameCabinetView::showUsers()
     const QSignalBlocker block(UsersBox);
     UsersBox->clear();
     for (const TCheckLine& line : Cabinets.Users) {
-        auto* item = new QListWidgetItem(tr8(line.text), UsersBox);
+        auto* item = new QListWidgetItem(QString::fromStdString(line.text), UsersBox);
         item->setData(Qt::UserRole, static_cast<qlonglong>(line.id));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(line.checked ? Qt::Checked : Qt::Unchecked);

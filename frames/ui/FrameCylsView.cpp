@@ -35,13 +35,8 @@
 namespace
 {
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // A label that opens something: navy, blue and underlined while the mouse is over it.
-QLabel* linkLabel(QWidget* parent, const char* name)
+QLabel* cylsLinkLabel(QWidget* parent, const char* name)
 {
     auto* label = TFrameMotherView::greyLabel(parent, name);
     label->setCursor(Qt::PointingHandCursor);
@@ -72,18 +67,18 @@ TFrameCylsView::TFrameCylsView(QWidget* owner)
     KeysystemCombo->setObjectName(QStringLiteral("KeysystemCombo"));
     auto* posLabel = greyLabel(EdPanel, "PosLabel");
     PosEd = namedLineEdit(EdPanel, "PosEd");
-    LenLabel = linkLabel(EdPanel, "LenLabel");
+    LenLabel = cylsLinkLabel(EdPanel, "LenLabel");
     CylLenEd = namedLineEdit(EdPanel, "CylLenEd");
     auto* typeLabel = greyLabel(EdPanel, "TypeLabel");
     CylTypeEd = namedLineEdit(EdPanel, "CylTypeEd");
     auto* oflLabel = greyLabel(EdPanel, "OFlLabel");
     OFlEd = namedLineEdit(EdPanel, "OFlEd");
-    LockLabel = linkLabel(EdPanel, "LockLabel");
+    LockLabel = cylsLinkLabel(EdPanel, "LockLabel");
     LockNrEd = namedLineEdit(EdPanel, "LockNrEd");
     auto* lockTypLabel = greyLabel(EdPanel, "LockTypLabel");
     LockTypCombo = new QComboBox(EdPanel);
     LockTypCombo->setObjectName(QStringLiteral("LockTypCombo"));
-    PinsLabel = linkLabel(EdPanel, "PinsLabel");
+    PinsLabel = cylsLinkLabel(EdPanel, "PinsLabel");
     auto* countLabel = greyLabel(EdPanel, "CountLabel");
     CountEd = namedLineEdit(EdPanel, "CountEd");
     CountEd->setReadOnly(true);
@@ -253,44 +248,46 @@ void TFrameCylsView::SetupFrame()
 void TFrameCylsView::applyLanguage()
 {
     Cyls.ApplyLanguage();
-    ListingFrame->CaptionLabel->setText(tr8(FrameCylsText(10)));
+    ListingFrame->CaptionLabel->setText(QString::fromStdString(FrameCylsText(10)));
     ListingFrame->SetSeekHintText();
-    Label1->setText(tr8(" " + ItemKindWord(kKindCylinder, false).Text + ":"));
-    KeySystemLabel->setText(tr8(" " + FrameCylsText(28)));
-    LockLabel->setText(tr8(" " + FrameCylsText(45) + ":"));
-    LenLabel->setText(tr8(" " + FrameCylsText(18)));
-    PinsLabel->setText(tr8(" " + FrameCylsText(22)));
-    PinsLabel->setToolTip(tr8(FrameCylsText(39)));
+    Label1->setText(QString::fromStdString(" " + ItemKindWord(kKindCylinder, false).Text + ":"));
+    KeySystemLabel->setText(QString::fromStdString(" " + FrameCylsText(28)));
+    LockLabel->setText(QString::fromStdString(" " + FrameCylsText(45) + ":"));
+    LenLabel->setText(QString::fromStdString(" " + FrameCylsText(18)));
+    PinsLabel->setText(QString::fromStdString(" " + FrameCylsText(22)));
+    PinsLabel->setToolTip(QString::fromStdString(FrameCylsText(39)));
     const std::pair<const char*, int> labels[] = {{"PosLabel", 17},     {"TypeLabel", 19},   {"OFlLabel", 20},
                                                   {"LockTypLabel", 21}, {"CountLabel", 23},  {"AvailableLabel", 24},
                                                   {"OfTotalLabel", 25}, {"PiecesLabel", 26}, {"RemLabel", 27}};
     for (const auto& [name, n] : labels)
         if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(tr8((n == 24 || n == 25 || n == 26 ? "" : " ") + FrameCylsText(n)));
-    NameEd->setToolTip(tr8(FrameCylsText(46)));
-    Name2Ed->setToolTip(tr8(FrameCylsText(47)));
-    CylLenEd->setToolTip(tr8(FrameCylsText(41)));
-    CylTypeEd->setToolTip(tr8(FrameCylsText(42)));
-    OFlEd->setToolTip(tr8(FrameCylsText(43)));
-    LockNrEd->setToolTip(tr8(FrameCylsText(44)));
-    CountEd->setToolTip(tr8(FrameCylsText(40)));
-    OwnersGrid->setHorizontalHeaderLabels(
-        {tr8(FrameCylsText(16)), tr8(CoreText(6)), tr8(CoreText(48)), tr8(CoreText(10))});
+            label->setText(QString::fromStdString((n == 24 || n == 25 || n == 26 ? "" : " ") + FrameCylsText(n)));
+    NameEd->setToolTip(QString::fromStdString(FrameCylsText(46)));
+    Name2Ed->setToolTip(QString::fromStdString(FrameCylsText(47)));
+    CylLenEd->setToolTip(QString::fromStdString(FrameCylsText(41)));
+    CylTypeEd->setToolTip(QString::fromStdString(FrameCylsText(42)));
+    OFlEd->setToolTip(QString::fromStdString(FrameCylsText(43)));
+    LockNrEd->setToolTip(QString::fromStdString(FrameCylsText(44)));
+    CountEd->setToolTip(QString::fromStdString(FrameCylsText(40)));
+    OwnersGrid->setHorizontalHeaderLabels({QString::fromStdString(FrameCylsText(16)),
+                                           QString::fromStdString(CoreText(6)), QString::fromStdString(CoreText(48)),
+                                           QString::fromStdString(CoreText(10))});
     OwnersGrid->setColumnWidth(0, 170);
-    OwnersGrid->setColumnWidth(1, OwnersGrid->fontMetrics().horizontalAdvance(tr8(CoreText(6) + "X")));
+    OwnersGrid->setColumnWidth(1,
+                               OwnersGrid->fontMetrics().horizontalAdvance(QString::fromStdString(CoreText(6) + "X")));
     OwnersGrid->setColumnWidth(2, OwnersGrid->fontMetrics().horizontalAdvance(QStringLiteral("2003-99-99X")));
     OwnersGrid->setColumnWidth(3, 200);
-    defectCyls1->setText(tr8(FrameCylsText(29)));
-    PrintReceipt1->setText(tr8(FrameCylsText(30)));
-    NotDamaged1->setText(tr8(FrameCylsText(31)));
-    ViewOnlyCylsWithoutKeys1->setText(tr8(FrameCylsText(33)));
-    ViewCylKS1->setText(tr8(FrameCylsText(34)));
-    ViewCylLock1->setText(tr8(FrameCylsText(35)));
-    CylCannotKeys1->setText(tr8(FrameCylsText(36)));
-    LinkDoorsFrame->setTitle(tr8(FrameCylsText(11)));
-    LinkGroupsFrame->setTitle(tr8(FrameCylsText(12)));
-    LinkGroupsFrame->setGotoTexts(tr8(FrameCylsText(37)), tr8(FrameCylsText(38)));
-    LinkKeysFrame->setTitle(tr8(FrameCylsText(13)));
+    defectCyls1->setText(QString::fromStdString(FrameCylsText(29)));
+    PrintReceipt1->setText(QString::fromStdString(FrameCylsText(30)));
+    NotDamaged1->setText(QString::fromStdString(FrameCylsText(31)));
+    ViewOnlyCylsWithoutKeys1->setText(QString::fromStdString(FrameCylsText(33)));
+    ViewCylKS1->setText(QString::fromStdString(FrameCylsText(34)));
+    ViewCylLock1->setText(QString::fromStdString(FrameCylsText(35)));
+    CylCannotKeys1->setText(QString::fromStdString(FrameCylsText(36)));
+    LinkDoorsFrame->setTitle(QString::fromStdString(FrameCylsText(11)));
+    LinkGroupsFrame->setTitle(QString::fromStdString(FrameCylsText(12)));
+    LinkGroupsFrame->setGotoTexts(QString::fromStdString(FrameCylsText(37)), QString::fromStdString(FrameCylsText(38)));
+    LinkKeysFrame->setTitle(QString::fromStdString(FrameCylsText(13)));
     LinkDoorsFrame->apply();
     LinkGroupsFrame->apply();
     LinkKeysFrame->apply();
@@ -331,10 +328,10 @@ void TFrameCylsView::applyPageValues()
         const QSignalBlocker block(LockTypCombo);
         LockTypCombo->clear();
         for (const std::string& entry : Cyls.LockTypes)
-            LockTypCombo->addItem(tr8(entry));
-        LockTypCombo->setCurrentIndex(LockTypCombo->findText(tr8(Cyls.Values["k605"])));
+            LockTypCombo->addItem(QString::fromStdString(entry));
+        LockTypCombo->setCurrentIndex(LockTypCombo->findText(QString::fromStdString(Cyls.Values["k605"])));
     }
-    CountEd->setText(tr8(Cyls.CountText));
+    CountEd->setText(QString::fromStdString(Cyls.CountText));
     if (m_pins)
         m_pins->show(Cyls.PinText);
     fillOwnersGrid();
@@ -349,7 +346,7 @@ void TFrameCylsView::fillOwnersGrid()
     for (const THoldingRow& holding : Cyls.OwnerRows) {
         const std::string cells[] = {holding.holder, holding.quantity, holding.date, holding.remark};
         for (int column = 0; column < 4; ++column) {
-            auto* item = new QTableWidgetItem(tr8(cells[column]));
+            auto* item = new QTableWidgetItem(QString::fromStdString(cells[column]));
             // Without any holding the one data row stays plain white.
             if (!holding.holding)
                 item->setFlags(Qt::ItemIsEnabled);
@@ -365,7 +362,7 @@ void TFrameCylsView::listPopupShown()
     const TCylsMenuLook look = Cyls.CylsPopupLook();
     CylCannotKeys1->setEnabled(look.cannotKeysEnabled);
     CylCannotKeys1->setChecked(look.cannotKeysChecked);
-    Count1->setText(tr8(look.countCaption));
+    Count1->setText(QString::fromStdString(look.countCaption));
     ViewOnlyCylsWithoutKeys1->setChecked(Cyls.OnlyWithoutKeys);
 }
 

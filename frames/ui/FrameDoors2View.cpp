@@ -43,26 +43,21 @@
 namespace
 {
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
+QLabel* doorsLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* made = new QLabel(QString::fromUtf8(text), parent);
     made->setObjectName(QString::fromLatin1(name));
     return made;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name)
+QLineEdit* doorsEdit(QWidget* parent, const char* name)
 {
     auto* made = new QLineEdit(parent);
     made->setObjectName(QString::fromLatin1(name));
     return made;
 }
 
-QAction* action(QMenu* menu, const char* name, const char* text, bool checkable = false)
+QAction* doorsAction(QMenu* menu, const char* name, const char* text, bool checkable = false)
 {
     QAction* made = menu->addAction(QString::fromUtf8(text));
     made->setObjectName(QString::fromLatin1(name));
@@ -145,28 +140,28 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     ListingFrame->Configure(kKindDoor, 0, 0, 0);
 
     auto* grid = new QGridLayout(EdPanel);
-    NameLabel = label(EdPanel, "NameLabel", "Tür:");
+    NameLabel = doorsLabel(EdPanel, "NameLabel", "Tür:");
     NameLabel->setToolTip(QStringLiteral("Bezeichnung"));
-    DoorNameEd = edit(EdPanel, "DoorNameEd");
-    HouseLabel = label(EdPanel, "HouseLabel", "Gebäude:");
+    DoorNameEd = doorsEdit(EdPanel, "DoorNameEd");
+    HouseLabel = doorsLabel(EdPanel, "HouseLabel", "Gebäude:");
     HouseCombo = new QComboBox(EdPanel);
     HouseCombo->setObjectName(QStringLiteral("HouseCombo"));
     auto* floorRow = new QHBoxLayout;
-    FloorEd = edit(EdPanel, "FloorEd");
+    FloorEd = doorsEdit(EdPanel, "FloorEd");
     FloorEd->setFixedWidth(57);
-    FloorPlanBtn = new QPushButton(tr8(CoreText(96)), EdPanel);
+    FloorPlanBtn = new QPushButton(QString::fromStdString(CoreText(96)), EdPanel);
     FloorPlanBtn->setObjectName(QStringLiteral("FloorPlanBtn"));
     FloorPlanBtn->setToolTip(QString::fromUtf8("Grundriss dieses Stockwerks"));
-    DoorPosEd = edit(EdPanel, "DoorPosEd");
+    DoorPosEd = doorsEdit(EdPanel, "DoorPosEd");
     floorRow->addWidget(FloorEd);
     floorRow->addWidget(FloorPlanBtn);
-    floorRow->addWidget(label(EdPanel, "Label4", "Pos.:"));
+    floorRow->addWidget(doorsLabel(EdPanel, "Label4", "Pos.:"));
     floorRow->addWidget(DoorPosEd);
-    RoomNrEd = edit(EdPanel, "RoomNrEd");
-    RoomEd = edit(EdPanel, "RoomEd");
+    RoomNrEd = doorsEdit(EdPanel, "RoomNrEd");
+    RoomEd = doorsEdit(EdPanel, "RoomEd");
     auto* roomRow = new QHBoxLayout;
     roomRow->addWidget(RoomNrEd);
-    roomRow->addWidget(label(EdPanel, "Label6", "Raum:"));
+    roomRow->addWidget(doorsLabel(EdPanel, "Label6", "Raum:"));
     roomRow->addWidget(RoomEd, 1);
     DoorRemMemo = new QPlainTextEdit(EdPanel);
     DoorRemMemo->setObjectName(QStringLiteral("DoorRemMemo"));
@@ -175,18 +170,18 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     KeysystemCombo = new QComboBox(EdPanel);
     KeysystemCombo->setObjectName(QStringLiteral("KeysystemCombo"));
     KeysystemCombo->setEnabled(false);
-    CylPosEd = edit(EdPanel, "CylPosEd");
-    CylLabel = label(EdPanel, "CylLabel", "Zylinder:");
+    CylPosEd = doorsEdit(EdPanel, "CylPosEd");
+    CylLabel = doorsLabel(EdPanel, "CylLabel", "Zylinder:");
     CylLabel->setCursor(Qt::PointingHandCursor);
     CylCombo = new QComboBox(EdPanel);
     CylCombo->setObjectName(QStringLiteral("CylCombo"));
     CylCombo->setEditable(true);
     CylCombo->setMaxVisibleItems(30);
-    LockLabel = label(EdPanel, "LockLabel", "Schließung:");
+    LockLabel = doorsLabel(EdPanel, "LockLabel", "Schließung:");
     LockLabel->setCursor(Qt::PointingHandCursor);
-    CylLockEd = edit(EdPanel, "CylLockEd");
+    CylLockEd = doorsEdit(EdPanel, "CylLockEd");
     CylLockEd->setReadOnly(true);
-    CylLenEd = edit(EdPanel, "CylLenEd");
+    CylLenEd = doorsEdit(EdPanel, "CylLenEd");
     MultiCylsGrid = new TStringGrid(EdPanel, 2, 2);
     MultiCylsGrid->setObjectName(QStringLiteral("MultiCylsGrid"));
     MultiCylsGrid->cells().setFixedCols(0);
@@ -197,23 +192,23 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     grid->addWidget(DoorNameEd, row++, 1);
     grid->addWidget(HouseLabel, row, 0);
     grid->addWidget(HouseCombo, row++, 1);
-    grid->addWidget(label(EdPanel, "Label3", "Stockwerk:"), row, 0);
+    grid->addWidget(doorsLabel(EdPanel, "Label3", "Stockwerk:"), row, 0);
     grid->addLayout(floorRow, row++, 1);
-    grid->addWidget(label(EdPanel, "Label5", "Raum-Nr.:"), row, 0);
+    grid->addWidget(doorsLabel(EdPanel, "Label5", "Raum-Nr.:"), row, 0);
     grid->addLayout(roomRow, row++, 1);
-    grid->addWidget(label(EdPanel, "Label7", "Bemerkung:"), row, 0, Qt::AlignTop);
+    grid->addWidget(doorsLabel(EdPanel, "Label7", "Bemerkung:"), row, 0, Qt::AlignTop);
     grid->addWidget(DoorRemMemo, row++, 1);
     auto* systemRow = new QHBoxLayout;
     systemRow->addWidget(KeysystemCombo, 1);
-    systemRow->addWidget(label(EdPanel, "Label9", "Zyl-Pos.:"));
+    systemRow->addWidget(doorsLabel(EdPanel, "Label9", "Zyl-Pos.:"));
     systemRow->addWidget(CylPosEd);
-    grid->addWidget(label(EdPanel, "Label8", "Schließanlage:"), row, 0);
+    grid->addWidget(doorsLabel(EdPanel, "Label8", "Schließanlage:"), row, 0);
     grid->addLayout(systemRow, row++, 1);
     grid->addWidget(CylLabel, row, 0);
     grid->addWidget(CylCombo, row++, 1);
     auto* lockRow = new QHBoxLayout;
     lockRow->addWidget(CylLockEd, 1);
-    lockRow->addWidget(label(EdPanel, "Label10", "Länge:"));
+    lockRow->addWidget(doorsLabel(EdPanel, "Label10", "Länge:"));
     lockRow->addWidget(CylLenEd);
     grid->addWidget(LockLabel, row, 0);
     grid->addLayout(lockRow, row++, 1);
@@ -244,8 +239,8 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
 
     DoorMatchingKeysPopup = new QMenu(this);
     DoorMatchingKeysPopup->setObjectName(QStringLiteral("DoorMatchingKeysPopup"));
-    DoorGotoKey1 = action(DoorMatchingKeysPopup, "DoorGotoKey1", "zum Schlüssel wechseln");
-    IssueKey1 = action(DoorMatchingKeysPopup, "IssueKey1", "Schlüssel ausgeben ...");
+    DoorGotoKey1 = doorsAction(DoorMatchingKeysPopup, "DoorGotoKey1", "zum Schlüssel wechseln");
+    IssueKey1 = doorsAction(DoorMatchingKeysPopup, "IssueKey1", "Schlüssel ausgeben ...");
     connect(DoorMatchingKeysPopup, &QMenu::aboutToShow, this, [this] {
         const bool key = !Doors.KeyRowIds.empty() && Doors.KeyRowIds.front() != 0;
         DoorGotoKey1->setEnabled(key);
@@ -266,23 +261,23 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     });
 
     PrintList1->setVisible(true);
-    createAsKey1 = action(ListPopup, "createAsKey1", "gleichnamigen Schlüssel anlegen ...");
+    createAsKey1 = doorsAction(ListPopup, "createAsKey1", "gleichnamigen Schlüssel anlegen ...");
     OnlyDoorsWithoutCyls1 =
-        action(ListPopup, "OnlyDoorsWithoutCyls1", "nur Türen anzeigen, die keinen Zylinder haben", true);
+        doorsAction(ListPopup, "OnlyDoorsWithoutCyls1", "nur Türen anzeigen, die keinen Zylinder haben", true);
     OnlyDoorsWithMultiCyls1 =
-        action(ListPopup, "OnlyDoorsWithMultiCyls1", "nur Türen mit mehreren Zylindern anzeigen", true);
-    ListnamePure1 = action(ListPopup, "ListnamePure1", "Ansicht: nur Türen-Name anzeigen", true);
-    ListnameWithBuilding1 = action(ListPopup, "ListnameWithBuilding1", "Ansicht: mit Gebäude anzeigen", true);
-    ListnameWithKS1 = action(ListPopup, "ListnameWithKS1", "Ansicht: mit Zylinder/Schließanlage anzeigen", true);
+        doorsAction(ListPopup, "OnlyDoorsWithMultiCyls1", "nur Türen mit mehreren Zylindern anzeigen", true);
+    ListnamePure1 = doorsAction(ListPopup, "ListnamePure1", "Ansicht: nur Türen-Name anzeigen", true);
+    ListnameWithBuilding1 = doorsAction(ListPopup, "ListnameWithBuilding1", "Ansicht: mit Gebäude anzeigen", true);
+    ListnameWithKS1 = doorsAction(ListPopup, "ListnameWithKS1", "Ansicht: mit Zylinder/Schließanlage anzeigen", true);
     ListnameWithBuilding1->setChecked(true);
-    ShowInFloorplan1 = action(ListPopup, "ShowInFloorplan1", "zeige Tür im Grundriss ...");
-    Count1 = action(ListPopup, "Count1", "Zählung");
+    ShowInFloorplan1 = doorsAction(ListPopup, "ShowInFloorplan1", "zeige Tür im Grundriss ...");
+    Count1 = doorsAction(ListPopup, "Count1", "Zählung");
     connect(ListPopup, &QMenu::aboutToShow, this, [this] {
         // Only a door with a symbol on a plan can be shown there.
         const IFloorplanView* plan = service<IFloorplanView>();
         ShowInFloorplan1->setEnabled(Doors.CurrentId != 0 && plan && plan->FloorplanOfDoor(Doors.CurrentId) != 0);
         createAsKey1->setEnabled(Doors.CurrentId != 0 && ListingFrame->SelectedId() != 0);
-        Count1->setText(tr8(CoreTextParam(102, std::to_string(ListingFrame->ListBox->count()))));
+        Count1->setText(QString::fromStdString(CoreTextParam(102, std::to_string(ListingFrame->ListBox->count()))));
     });
     connect(OnlyDoorsWithoutCyls1, &QAction::triggered, this,
             [this](bool checked) { Doors.OnlyDoorsWithoutCyls1Click(checked); });
@@ -353,9 +348,9 @@ void TFrameDoors2View::SetupDoorsFrame()
 void TFrameDoors2View::applyLanguage()
 {
     lngSetCaption(ListingFrame->CaptionLabel, "Türen-Liste", lngGerman);
-    NameLabel->setText(tr8(ItemKindWord(kKindDoor, false).Text + ":"));
-    HouseLabel->setText(tr8(ItemKindWord(kKindBuilding, false).Text + ":"));
-    CylLabel->setText(tr8(ItemKindWord(kKindCylinder, false).Text + ":"));
+    NameLabel->setText(QString::fromStdString(ItemKindWord(kKindDoor, false).Text + ":"));
+    HouseLabel->setText(QString::fromStdString(ItemKindWord(kKindBuilding, false).Text + ":"));
+    CylLabel->setText(QString::fromStdString(ItemKindWord(kKindCylinder, false).Text + ":"));
     KeysGrid->cells().setCell(0, 0, FrameDoorsText(1));
     KeysGrid->cells().setCell(1, 0, CoreText(101));
     KeysGrid->cells().setCell(2, 0, FrameDoorsText(2));
@@ -366,7 +361,7 @@ void TFrameDoors2View::applyLanguage()
     // The floor plan's caption keeps its marks of a plan and a door symbol.
     const std::size_t marks = Doors.FloorPlanCaption.find(" \u2022");
     Doors.FloorPlanCaption = CoreText(96) + (marks == std::string::npos ? "" : Doors.FloorPlanCaption.substr(marks));
-    FloorPlanBtn->setText(tr8(Doors.FloorPlanCaption));
+    FloorPlanBtn->setText(QString::fromStdString(Doors.FloorPlanCaption));
 }
 
 void TFrameDoors2View::fillHouseCombo()
@@ -411,11 +406,11 @@ void TFrameDoors2View::applyPageValues()
     ComboSelectId(KeysystemCombo, Doors.KeySystemChoice);
     CylCombo->clear();
     for (const auto& [name, id] : Doors.CylEntries)
-        addComboEntry(CylCombo, tr8(name), id);
-    CylCombo->setEditText(tr8(Doors.CylText));
-    CylLockEd->setText(tr8(Doors.CylLockText));
-    CylLenEd->setText(tr8(Doors.CylLenText));
-    CylPosEd->setText(tr8(Doors.CylPosText));
+        addComboEntry(CylCombo, QString::fromStdString(name), id);
+    CylCombo->setEditText(QString::fromStdString(Doors.CylText));
+    CylLockEd->setText(QString::fromStdString(Doors.CylLockText));
+    CylLenEd->setText(QString::fromStdString(Doors.CylLenText));
+    CylPosEd->setText(QString::fromStdString(Doors.CylPosText));
     MultiCylsGrid->setVisible(Doors.MultiCylsVisible);
     TGridCells& cells = MultiCylsGrid->cells();
     cells.setRowCount(static_cast<int>(Doors.MultiCylRows.size()) + 1);
@@ -423,7 +418,7 @@ void TFrameDoors2View::applyPageValues()
         for (int col = 0; col < 2; ++col)
             cells.setCell(col, static_cast<int>(i) + 1, Doors.MultiCylRows[i][static_cast<std::size_t>(col)]);
     fillKeysGrid();
-    FloorPlanBtn->setText(tr8(Doors.FloorPlanCaption));
+    FloorPlanBtn->setText(QString::fromStdString(Doors.FloorPlanCaption));
     m_applying = false;
 }
 
@@ -432,7 +427,7 @@ void TFrameDoors2View::applyPageLook()
     if (!KeysystemCombo)
         return;
     // The floor-plan mark also changes when the plan view adds or removes a picture, without new values.
-    FloorPlanBtn->setText(tr8(Doors.FloorPlanCaption));
+    FloorPlanBtn->setText(QString::fromStdString(Doors.FloorPlanCaption));
     const bool editing = Doors.EditState != esView;
     for (QWidget* input : {static_cast<QWidget*>(HouseCombo), static_cast<QWidget*>(CylCombo),
                            static_cast<QWidget*>(CylLenEd), static_cast<QWidget*>(CylPosEd)})
@@ -480,7 +475,7 @@ bool TFrameDoors2View::eventFilter(QObject* watched, QEvent* event)
         const std::string typed = Doors.CylText;
         Doors.CylComboEnter();
         Doors.CylText = typed;
-        CylCombo->setEditText(tr8(typed));
+        CylCombo->setEditText(QString::fromStdString(typed));
     }
     return TFrameMotherView::eventFilter(watched, event);
 }

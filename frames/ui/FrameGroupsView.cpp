@@ -29,11 +29,6 @@
 namespace
 {
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 class TSystemClipboard : public IClipboardText
 {
 public:
@@ -129,21 +124,24 @@ void TFrameGroupsView::SetupGroupsFrame()
 void TFrameGroupsView::applyLanguage()
 {
     Groups.ApplyLanguage();
-    ListingFrame->CaptionLabel->setText(tr8(FrameGroupsText(5)));
+    ListingFrame->CaptionLabel->setText(QString::fromStdString(FrameGroupsText(5)));
     ListingFrame->SetSeekHintText();
-    NameLabel->setText(tr8(" " + FrameGroupsText(14)));
-    KeySystemLabel->setText(tr8(" " + FrameGroupsText(15)));
-    RemLabel->setText(tr8(" " + FrameGroupsText(16)));
-    NameEd->setToolTip(tr8(FrameGroupsText(17)));
-    LinkSubgroupsFrame->setTitle(tr8(FrameGroupsText(6)));
-    LinkSubgroupsFrame->setToolTip(tr8(FrameGroupsText(7)));
-    LinkSubgroupsFrame->setGotoTexts(tr8(FrameGroupsText(18)), tr8(FrameGroupsText(21)));
-    LinkCylsFrame->setTitle(tr8(FrameGroupsText(8)));
-    LinkCylsFrame->setToolTip(tr8(FrameGroupsText(9)));
-    LinkCylsFrame->setGotoTexts(tr8(FrameGroupsText(19)), tr8(FrameGroupsText(22)));
-    LinkKeysFrame->setTitle(tr8(FrameGroupsText(10)));
-    LinkKeysFrame->setToolTip(tr8(FrameGroupsText(11)));
-    LinkKeysFrame->setGotoTexts(tr8(FrameGroupsText(20)), tr8(FrameGroupsText(23)));
+    NameLabel->setText(QString::fromStdString(" " + FrameGroupsText(14)));
+    KeySystemLabel->setText(QString::fromStdString(" " + FrameGroupsText(15)));
+    RemLabel->setText(QString::fromStdString(" " + FrameGroupsText(16)));
+    NameEd->setToolTip(QString::fromStdString(FrameGroupsText(17)));
+    LinkSubgroupsFrame->setTitle(QString::fromStdString(FrameGroupsText(6)));
+    LinkSubgroupsFrame->setToolTip(QString::fromStdString(FrameGroupsText(7)));
+    LinkSubgroupsFrame->setGotoTexts(QString::fromStdString(FrameGroupsText(18)),
+                                     QString::fromStdString(FrameGroupsText(21)));
+    LinkCylsFrame->setTitle(QString::fromStdString(FrameGroupsText(8)));
+    LinkCylsFrame->setToolTip(QString::fromStdString(FrameGroupsText(9)));
+    LinkCylsFrame->setGotoTexts(QString::fromStdString(FrameGroupsText(19)),
+                                QString::fromStdString(FrameGroupsText(22)));
+    LinkKeysFrame->setTitle(QString::fromStdString(FrameGroupsText(10)));
+    LinkKeysFrame->setToolTip(QString::fromStdString(FrameGroupsText(11)));
+    LinkKeysFrame->setGotoTexts(QString::fromStdString(FrameGroupsText(20)),
+                                QString::fromStdString(FrameGroupsText(23)));
     LinkSubgroupsFrame->apply();
     LinkCylsFrame->apply();
     LinkKeysFrame->apply();

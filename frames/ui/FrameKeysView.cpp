@@ -47,12 +47,7 @@
 namespace
 {
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text = "")
+QLabel* keysLabel(QWidget* parent, const char* name, const char* text = "")
 {
     auto* made = new QLabel(QString::fromUtf8(text), parent);
     made->setObjectName(QString::fromLatin1(name));
@@ -60,16 +55,16 @@ QLabel* label(QWidget* parent, const char* name, const char* text = "")
 }
 
 // A label that opens something: navy, blue and underlined while the mouse is over it.
-QLabel* linkLabel(QWidget* parent, const char* name, const char* text)
+QLabel* keysLinkLabel(QWidget* parent, const char* name, const char* text)
 {
-    QLabel* made = label(parent, name, text);
+    QLabel* made = keysLabel(parent, name, text);
     made->setCursor(Qt::PointingHandCursor);
     made->setStyleSheet(QStringLiteral("QLabel { color: #000080; } QLabel:hover { color: #0000FF; "
                                        "text-decoration: underline; }"));
     return made;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
+QLineEdit* keysLineEdit(QWidget* parent, const char* name, int maxLength = 0)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -78,7 +73,7 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
     return edit;
 }
 
-QAction* action(QMenu* menu, const char* name, const char* text, bool checkable = false)
+QAction* keysAction(QMenu* menu, const char* name, const char* text, bool checkable = false)
 {
     QAction* made = menu->addAction(QString::fromUtf8(text));
     made->setObjectName(QString::fromLatin1(name));
@@ -172,38 +167,38 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
 
     // The editor.
     auto* grid = new QGridLayout(EdPanel);
-    NameLabel = label(EdPanel, "NameLabel", "Schlüssel:");
-    KeyNameEd = lineEdit(EdPanel, "KeyNameEd");
-    KeyName2Ed = lineEdit(EdPanel, "KeyName2Ed");
+    NameLabel = keysLabel(EdPanel, "NameLabel", "Schlüssel:");
+    KeyNameEd = keysLineEdit(EdPanel, "KeyNameEd");
+    KeyName2Ed = keysLineEdit(EdPanel, "KeyName2Ed");
     KeyName2Ed->setToolTip(QString::fromUtf8("[Zusatzbezeichnung]"));
-    AreaLabel = label(EdPanel, "AreaLabel", "Bereich:");
+    AreaLabel = keysLabel(EdPanel, "AreaLabel", "Bereich:");
     AreaCombo = new QComboBox(EdPanel);
     AreaCombo->setObjectName(QStringLiteral("AreaCombo"));
     AreaCombo->setEditable(true);
-    KeySystemLabel = label(EdPanel, "KeySystemLabel", "Schließanlage:");
+    KeySystemLabel = keysLabel(EdPanel, "KeySystemLabel", "Schließanlage:");
     KeyKeysystemCombo = new QComboBox(EdPanel);
     KeyKeysystemCombo->setObjectName(QStringLiteral("KeyKeysystemCombo"));
-    KeyCutEd = lineEdit(EdPanel, "KeyCutEd");
+    KeyCutEd = keysLineEdit(EdPanel, "KeyCutEd");
     KeyCutEd->setToolTip(QString::fromUtf8("Einschnitte"));
-    LockLabel = linkLabel(EdPanel, "LockLabel", "Schließung:");
-    LockNrEd = lineEdit(EdPanel, "LockNrEd");
+    LockLabel = keysLinkLabel(EdPanel, "LockLabel", "Schließung:");
+    LockNrEd = keysLineEdit(EdPanel, "LockNrEd");
     LockNrEd->setToolTip(QString::fromUtf8("Schließungsnummer"));
-    Label2 = label(EdPanel, "Label2", "Typ:");
+    Label2 = keysLabel(EdPanel, "Label2", "Typ:");
     KeyTypeCombo = new QComboBox(EdPanel);
     KeyTypeCombo->setObjectName(QStringLiteral("KeyTypeCombo"));
-    Label4 = label(EdPanel, "Label4", "Anzahl:");
-    KeyInventoryEd = lineEdit(EdPanel, "KeyInventoryEd", 5);
+    Label4 = keysLabel(EdPanel, "Label4", "Anzahl:");
+    KeyInventoryEd = keysLineEdit(EdPanel, "KeyInventoryEd", 5);
     KeyInventoryEd->setToolTip(QString::fromUtf8("Bestand / Gesamtmenge"));
     KeyInventoryEd->setContextMenuPolicy(Qt::CustomContextMenu);
-    Label3 = label(EdPanel, "Label3", "verfügbar");
-    MinStockLabel = label(EdPanel, "MinStockLabel", "min.");
-    MinStockEd = lineEdit(EdPanel, "MinStockEd", 5);
-    OfTotalLabel = label(EdPanel, "OfTotalLabel", "von insgesamt");
-    KeyTotalEd = lineEdit(EdPanel, "KeyTotalEd", 5);
-    PcsLabel = label(EdPanel, "PcsLabel", "Stück");
-    CabLabel = linkLabel(EdPanel, "CabLabel", "Schrank:");
+    Label3 = keysLabel(EdPanel, "Label3", "verfügbar");
+    MinStockLabel = keysLabel(EdPanel, "MinStockLabel", "min.");
+    MinStockEd = keysLineEdit(EdPanel, "MinStockEd", 5);
+    OfTotalLabel = keysLabel(EdPanel, "OfTotalLabel", "von insgesamt");
+    KeyTotalEd = keysLineEdit(EdPanel, "KeyTotalEd", 5);
+    PcsLabel = keysLabel(EdPanel, "PcsLabel", "Stück");
+    CabLabel = keysLinkLabel(EdPanel, "CabLabel", "Schrank:");
     CabLabel->setToolTip(QString::fromUtf8("Schlüsselschrank"));
-    Label5 = label(EdPanel, "Label5", "Bemerkung:");
+    Label5 = keysLabel(EdPanel, "Label5", "Bemerkung:");
     KeyRemMemo = new QPlainTextEdit(EdPanel);
     KeyRemMemo->setObjectName(QStringLiteral("KeyRemMemo"));
     KeyRemMemo->setFixedHeight(65);
@@ -275,7 +270,7 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
 
     InventurPopupMenu = new QMenu(this);
     InventurPopupMenu->setObjectName(QStringLiteral("InventurPopupMenu"));
-    Inventur1 = action(InventurPopupMenu, "Inventur1", "Inventur (verfügbare Anzahl) ...");
+    Inventur1 = keysAction(InventurPopupMenu, "Inventur1", "Inventur (verfügbare Anzahl) ...");
     connect(KeyInventoryEd, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         Inventur1->setEnabled(Keys.CurrentId != 0 && !Keys.CurrentIsRing());
         InventurPopupMenu->popup(KeyInventoryEd->mapToGlobal(pos));
@@ -333,24 +328,24 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     DoubleLock1->setObjectName(QStringLiteral("DoubleLock1"));
     ListPopup->insertActions(ShowDeletedEntries1, {createAsDoor1, DoubleLock1});
     ListPopup->addSeparator();
-    NNewBunch1 = action(ListPopup, "NNewBunch1", "neues Schlüsselbund ...");
-    ShowOnlyBunches1 = action(ListPopup, "ShowOnlyBunches1", "nur Schlüsselbunde anzeigen", true);
+    NNewBunch1 = keysAction(ListPopup, "NNewBunch1", "neues Schlüsselbund ...");
+    ShowOnlyBunches1 = keysAction(ListPopup, "ShowOnlyBunches1", "nur Schlüsselbunde anzeigen", true);
     ListPopup->addSeparator();
-    KeysPrint1 = action(ListPopup, "KeysPrint1", "Liste drucken");
+    KeysPrint1 = keysAction(ListPopup, "KeysPrint1", "Liste drucken");
     ListPopup->addSeparator();
     auto* views = new QActionGroup(this);
-    ViewKeyKS1 = action(ListPopup, "ViewKeyKS1", "Ansicht: Schlüssel und Schließanlage", true);
-    ViewKeyLock1 = action(ListPopup, "ViewKeyLock1", "Ansicht: Schlüssel und Schließung", true);
-    ViewKeyArea1 = action(ListPopup, "ViewKeyArea1", "Ansicht: Schlüssel und Bereich", true);
+    ViewKeyKS1 = keysAction(ListPopup, "ViewKeyKS1", "Ansicht: Schlüssel und Schließanlage", true);
+    ViewKeyLock1 = keysAction(ListPopup, "ViewKeyLock1", "Ansicht: Schlüssel und Schließung", true);
+    ViewKeyArea1 = keysAction(ListPopup, "ViewKeyArea1", "Ansicht: Schlüssel und Bereich", true);
     for (QAction* view : {ViewKeyKS1, ViewKeyLock1, ViewKeyArea1})
         views->addAction(view);
     ListPopup->addSeparator();
-    EditBarcode1 = action(ListPopup, "EditBarcode1", "Barcode bearbeiten ...");
+    EditBarcode1 = keysAction(ListPopup, "EditBarcode1", "Barcode bearbeiten ...");
     ListPopup->addSeparator();
-    CopyLinksMenu = action(ListPopup, "CopyLinksMenu", "Schließ-Verknüpfungen kopieren");
-    PasteLinksMenu = action(ListPopup, "PasteLinksMenu", "Schließ-Verknüpfungen einfügen");
+    CopyLinksMenu = keysAction(ListPopup, "CopyLinksMenu", "Schließ-Verknüpfungen kopieren");
+    PasteLinksMenu = keysAction(ListPopup, "PasteLinksMenu", "Schließ-Verknüpfungen einfügen");
     ListPopup->addSeparator();
-    Count1 = action(ListPopup, "Count1", "Zählung");
+    Count1 = keysAction(ListPopup, "Count1", "Zählung");
     connect(ListPopup, &QMenu::aboutToShow, this, [this] { listPopupShown(); });
     // Reactivation reads the key's own kinds (key and key ring).
     disconnect(ReactivateEntry1, &QAction::triggered, nullptr, nullptr);
@@ -473,27 +468,27 @@ void TFrameKeysView::SetupFrame()
 
 void TFrameKeysView::applyLanguage()
 {
-    ListingFrame->CaptionLabel->setText(tr8(FrameKeysText(101)));
-    ListingFrame->InHouseLabel->setText(tr8(FrameKeysText(102)));
-    KeySystemLabel->setText(tr8(TextKeySystemShort()));
+    ListingFrame->CaptionLabel->setText(QString::fromStdString(FrameKeysText(101)));
+    ListingFrame->InHouseLabel->setText(QString::fromStdString(FrameKeysText(102)));
+    KeySystemLabel->setText(QString::fromStdString(TextKeySystemShort()));
     const std::string lockWord = lngNumberedText(45);
-    LockLabel->setText(tr8((lockWord.empty() ? FrameKeysText(113) : lockWord) + ":"));
+    LockLabel->setText(QString::fromStdString((lockWord.empty() ? FrameKeysText(113) : lockWord) + ":"));
     {
         const QSignalBlocker block(KeyTypeCombo);
         const int index = KeyTypeCombo->currentIndex();
         KeyTypeCombo->clear();
         KeyTypeCombo->addItem(QString());
         for (int type = 1; type < kKeyTypeEntries; ++type)
-            KeyTypeCombo->addItem(tr8(CoreWords[static_cast<std::size_t>(kKeyTypeWordBase + type)]));
+            KeyTypeCombo->addItem(QString::fromStdString(CoreWords[static_cast<std::size_t>(kKeyTypeWordBase + type)]));
         KeyTypeCombo->setCurrentIndex(index < 0 ? 0 : index);
     }
-    LinkDoorsFrame->setTitle(tr8(FrameKeysText(103)));
-    LinkCylsFrame->setTitle(tr8(FrameKeysText(104)));
-    LinkGroupsFrame->setTitle(tr8(FrameKeysText(105)));
-    LinkDoorsFrame->EdBtn->setText(tr8(FrameKeysText(106)));
-    LinkCylsFrame->EdBtn->setText(tr8(FrameKeysText(107)));
-    LinkGroupsFrame->EdBtn->setText(tr8(FrameKeysText(108)));
-    LinkPageControl->setTabText(kRingKeysSheet, tr8(FrameKeysText(111)));
+    LinkDoorsFrame->setTitle(QString::fromStdString(FrameKeysText(103)));
+    LinkCylsFrame->setTitle(QString::fromStdString(FrameKeysText(104)));
+    LinkGroupsFrame->setTitle(QString::fromStdString(FrameKeysText(105)));
+    LinkDoorsFrame->EdBtn->setText(QString::fromStdString(FrameKeysText(106)));
+    LinkCylsFrame->EdBtn->setText(QString::fromStdString(FrameKeysText(107)));
+    LinkGroupsFrame->EdBtn->setText(QString::fromStdString(FrameKeysText(108)));
+    LinkPageControl->setTabText(kRingKeysSheet, QString::fromStdString(FrameKeysText(111)));
     Keys.ApplyLanguage();
     LinkDoorsFrame->apply();
     LinkGroupsFrame->apply();
@@ -508,7 +503,7 @@ void TFrameKeysView::layoutStockRow()
     PcsLabel->setVisible(!minimum);
     MinStockLabel->setVisible(minimum);
     MinStockEd->setVisible(minimum);
-    OfTotalLabel->setText(tr8(FrameKeysText(minimum ? 110 : 109)));
+    OfTotalLabel->setText(QString::fromStdString(FrameKeysText(minimum ? 110 : 109)));
 }
 
 void TFrameKeysView::applyPageLook()
@@ -517,7 +512,7 @@ void TFrameKeysView::applyPageLook()
         return;
     const TKeysLook& look = Keys.KeysLook;
     const bool editing = Keys.EditState != esView;
-    NameLabel->setText(tr8(look.isRing ? CoreText(86) + ":" : TextKey().Text + ":"));
+    NameLabel->setText(QString::fromStdString(look.isRing ? CoreText(86) + ":" : TextKey().Text + ":"));
     if (editing && !m_areasFilled) {
         // The drop-down offers the areas in use; the typed text stays.
         const QString typed = AreaCombo->currentText();
@@ -555,8 +550,8 @@ void TFrameKeysView::applyPageLook()
         for (QLineEdit* count : {MinStockEd, KeyTotalEd})
             count->setFocusPolicy(Qt::StrongFocus);
     }
-    KeyInventoryEd->setToolTip(look.inventoryHint ? tr8(FrameKeysText(19) + "\n" + FrameKeysText(20))
-                                                  : tr8(FrameKeysText(112)));
+    KeyInventoryEd->setToolTip(look.inventoryHint ? QString::fromStdString(FrameKeysText(19) + "\n" + FrameKeysText(20))
+                                                  : QString::fromStdString(FrameKeysText(112)));
     if (!editing)
         KeyStampBtn->setVisible(look.stampVisible);
     Keys.CabRows->setEditMode(editing);
@@ -586,11 +581,11 @@ void TFrameKeysView::applyPageValues()
 {
     if (!KeyTypeCombo)
         return;
-    AreaCombo->setEditText(tr8(Keys.Values["area"]));
+    AreaCombo->setEditText(QString::fromStdString(Keys.Values["area"]));
     const int type = std::atoi(Keys.Values["kt"].c_str());
     KeyTypeCombo->setCurrentIndex(type > 0 && type < KeyTypeCombo->count() ? type : 0);
-    KeyCutEd->setText(tr8(Keys.Values["kc"]));
-    MinStockEd->setText(tr8(Keys.Values["min"]));
+    KeyCutEd->setText(QString::fromStdString(Keys.Values["kc"]));
+    MinStockEd->setText(QString::fromStdString(Keys.Values["min"]));
 }
 
 void TFrameKeysView::listPopupShown()
@@ -602,7 +597,7 @@ void TFrameKeysView::listPopupShown()
     PasteLinksMenu->setEnabled(look.pasteEnabled);
     ReactivateEntry1->setEnabled(look.reactivateEnabled);
     KeysPrint1->setEnabled(look.printEnabled);
-    Count1->setText(tr8(look.countCaption));
+    Count1->setText(QString::fromStdString(look.countCaption));
     ShowOnlyBunches1->setChecked(Keys.OnlyBunches);
 }
 

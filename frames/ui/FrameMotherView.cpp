@@ -31,7 +31,7 @@
 namespace
 {
 
-QString text(const char* utf8)
+QString motherViewText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -91,8 +91,8 @@ TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother>
     for (int i = 0; i < kMotherButtonCount; ++i) {
         auto* button = new QToolButton(BtnPanel);
         button->setObjectName(QString::fromLatin1(kMotherButtonNames[static_cast<std::size_t>(i)]));
-        button->setText(text(kButtonTexts[static_cast<std::size_t>(i)].caption));
-        button->setToolTip(text(kButtonTexts[static_cast<std::size_t>(i)].hint));
+        button->setText(motherViewText(kButtonTexts[static_cast<std::size_t>(i)].caption));
+        button->setToolTip(motherViewText(kButtonTexts[static_cast<std::size_t>(i)].hint));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         addRowButton(button, nullptr);
         Buttons[static_cast<std::size_t>(i)] = button;
@@ -126,15 +126,15 @@ TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother>
 
     ListPopup = new QMenu(this);
     ListPopup->setObjectName(QStringLiteral("ListPopup"));
-    Ed1 = ListPopup->addAction(text("Eintrag ändern ..."));
+    Ed1 = ListPopup->addAction(motherViewText("Eintrag ändern ..."));
     Ed1->setObjectName(QStringLiteral("Ed1"));
-    PrintList1 = ListPopup->addAction(text("Liste drucken ..."));
+    PrintList1 = ListPopup->addAction(motherViewText("Liste drucken ..."));
     PrintList1->setObjectName(QStringLiteral("PrintList1"));
     PrintList1->setVisible(false);
-    ShowDeletedEntries1 = ListPopup->addAction(text("gelöschte Einträge anzeigen"));
+    ShowDeletedEntries1 = ListPopup->addAction(motherViewText("gelöschte Einträge anzeigen"));
     ShowDeletedEntries1->setObjectName(QStringLiteral("ShowDeletedEntries1"));
     ShowDeletedEntries1->setCheckable(true);
-    ReactivateEntry1 = ListPopup->addAction(text("gelöschten Eintrag reaktivieren"));
+    ReactivateEntry1 = ListPopup->addAction(motherViewText("gelöschten Eintrag reaktivieren"));
     ReactivateEntry1->setObjectName(QStringLiteral("ReactivateEntry1"));
     ReactivateEntry1->setEnabled(false);
     FramePopup = new QMenu(this);

@@ -46,19 +46,14 @@
 namespace
 {
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text = "")
+QLabel* personsLabel(QWidget* parent, const char* name, const char* text = "")
 {
     auto* made = new QLabel(QString::fromUtf8(text), parent);
     made->setObjectName(QString::fromLatin1(name));
     return made;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name)
+QLineEdit* personsLineEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -74,7 +69,7 @@ QComboBox* textCombo(QWidget* parent, const char* name)
     return combo;
 }
 
-QAction* action(QMenu* menu, const char* name, const char* text, bool checkable = false)
+QAction* personsAction(QMenu* menu, const char* name, const char* text, bool checkable = false)
 {
     QAction* made = menu->addAction(QString::fromUtf8(text));
     made->setObjectName(QString::fromLatin1(name));
@@ -172,51 +167,51 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
 
     // The editor.
     auto* grid = new QGridLayout(EdPanel);
-    NameLabel = label(EdPanel, "NameLabel", "Name:");
-    MaNameEd = lineEdit(EdPanel, "MaNameEd");
-    DeptLabel = label(EdPanel, "DeptLabel", "Abteilung:");
+    NameLabel = personsLabel(EdPanel, "NameLabel", "Name:");
+    MaNameEd = personsLineEdit(EdPanel, "MaNameEd");
+    DeptLabel = personsLabel(EdPanel, "DeptLabel", "Abteilung:");
     DeptLabel->setContextMenuPolicy(Qt::CustomContextMenu);
     MaAbtEd = textCombo(EdPanel, "MaAbtEd");
-    NrLabel = label(EdPanel, "NrLabel", "Nr.");
+    NrLabel = personsLabel(EdPanel, "NrLabel", "Nr.");
     NrLabel->setContextMenuPolicy(Qt::CustomContextMenu);
-    MaNrEd = lineEdit(EdPanel, "MaNrEd");
-    DeptLabel1 = label(EdPanel, "DeptLabel1", "Firma:");
+    MaNrEd = personsLineEdit(EdPanel, "MaNrEd");
+    DeptLabel1 = personsLabel(EdPanel, "DeptLabel1", "Firma:");
     FirmaEd = textCombo(EdPanel, "FirmaEd");
     ExternCheck = new QCheckBox(QString::fromUtf8("extern"), EdPanel);
     ExternCheck->setObjectName(QStringLiteral("ExternCheck"));
-    HouseLabel = label(EdPanel, "HouseLabel", "Gebäude:");
+    HouseLabel = personsLabel(EdPanel, "HouseLabel", "Gebäude:");
     HouseCombo = new QComboBox(EdPanel);
     HouseCombo->setObjectName(QStringLiteral("HouseCombo"));
-    RoomLabel = label(EdPanel, "RoomLabel", "Zimmer:");
+    RoomLabel = personsLabel(EdPanel, "RoomLabel", "Zimmer:");
     RoomLabel->setContextMenuPolicy(Qt::CustomContextMenu);
-    RoomEd = lineEdit(EdPanel, "RoomEd");
-    Label3 = label(EdPanel, "Label3", "Anschrift:");
-    AdrEd = lineEdit(EdPanel, "AdrEd");
-    Label7 = label(EdPanel, "Label7", "Telefon:");
-    TelEd = lineEdit(EdPanel, "TelEd");
-    DateLabel = label(EdPanel, "DateLabel", "Austritt:");
-    DateEd = lineEdit(EdPanel, "DateEd");
+    RoomEd = personsLineEdit(EdPanel, "RoomEd");
+    Label3 = personsLabel(EdPanel, "Label3", "Anschrift:");
+    AdrEd = personsLineEdit(EdPanel, "AdrEd");
+    Label7 = personsLabel(EdPanel, "Label7", "Telefon:");
+    TelEd = personsLineEdit(EdPanel, "TelEd");
+    DateLabel = personsLabel(EdPanel, "DateLabel", "Austritt:");
+    DateEd = personsLineEdit(EdPanel, "DateEd");
     DateEd->setToolTip(QString::fromUtf8("späteste Rückgabefrist für alle Schlüssel dieser Person"));
     DateUpDown = upDown(EdPanel, "DateUpDown");
-    Label8 = label(EdPanel, "Label8", "E-Mail:");
+    Label8 = personsLabel(EdPanel, "Label8", "E-Mail:");
     Label8->setContextMenuPolicy(Qt::CustomContextMenu);
-    EMailEd = lineEdit(EdPanel, "EMailEd");
-    InspectionLabel = label(EdPanel, "InspectionLabel", "Kontrolle:");
-    InspectionEd = lineEdit(EdPanel, "InspectionEd");
+    EMailEd = personsLineEdit(EdPanel, "EMailEd");
+    InspectionLabel = personsLabel(EdPanel, "InspectionLabel", "Kontrolle:");
+    InspectionEd = personsLineEdit(EdPanel, "InspectionEd");
     InspectionEd->setToolTip(QString::fromUtf8("Datum der letzten Schlüssel-Inspektion"));
     InspectionUpDown = upDown(EdPanel, "InspectionUpDown");
-    Label4 = label(EdPanel, "Label4", "Datei:");
-    FileEd = lineEdit(EdPanel, "FileEd");
+    Label4 = personsLabel(EdPanel, "Label4", "Datei:");
+    FileEd = personsLineEdit(EdPanel, "FileEd");
     FileEd->setReadOnly(true);
     FileBtn = new QToolButton(EdPanel);
     FileBtn->setObjectName(QStringLiteral("FileBtn"));
     FileBtn->setText(QStringLiteral("..."));
     FileBtn->setFixedWidth(39);
-    Label6 = label(EdPanel, "Label6", "Bemerkung:");
+    Label6 = personsLabel(EdPanel, "Label6", "Bemerkung:");
     MaRemMemo = new QPlainTextEdit(EdPanel);
     MaRemMemo->setObjectName(QStringLiteral("MaRemMemo"));
     MaRemMemo->setFixedHeight(68);
-    PhotoThumb = label(EdPanel, "PhotoThumb");
+    PhotoThumb = personsLabel(EdPanel, "PhotoThumb");
     PhotoThumb->setFixedSize(32, 32);
 
     const auto row2 = [](std::initializer_list<QWidget*> parts, int stretchFirst) {
@@ -263,20 +258,20 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     // The popups of the labels and the file button.
     DeptPopup = new QMenu(this);
     DeptPopup->setObjectName(QStringLiteral("DeptPopup"));
-    RenameDept1 = action(DeptPopup, "RenameDept1", "Diese Abteilung in allen Einträgen umbenennen ...");
+    RenameDept1 = personsAction(DeptPopup, "RenameDept1", "Diese Abteilung in allen Einträgen umbenennen ...");
     NrPopup = new QMenu(this);
     NrPopup->setObjectName(QStringLiteral("NrPopup"));
-    InsertNrLow = action(NrPopup, "InsertNrLow", "niedrigste unbenutzte Nummer einfügen");
-    InsertNrHigh = action(NrPopup, "InsertNrHigh", "höchste benutzte Nummer +1 einfügen");
+    InsertNrLow = personsAction(NrPopup, "InsertNrLow", "niedrigste unbenutzte Nummer einfügen");
+    InsertNrHigh = personsAction(NrPopup, "InsertNrHigh", "höchste benutzte Nummer +1 einfügen");
     eMailPopup = new QMenu(this);
     eMailPopup->setObjectName(QStringLiteral("eMailPopup"));
-    SendEMail1 = action(eMailPopup, "SendEMail1", "E-Mail verfassen ...");
+    SendEMail1 = personsAction(eMailPopup, "SendEMail1", "E-Mail verfassen ...");
     FilePopup = new QMenu(this);
     FilePopup->setObjectName(QStringLiteral("FilePopup"));
-    CallLinkedFile1 = action(FilePopup, "CallLinkedFile1", "Datei aufrufen");
-    ShowLinkedFileFolder1 = action(FilePopup, "ShowLinkedFileFolder1", "Datei im Ordner anzeigen");
-    ShowLinkedFiles2 = action(FilePopup, "ShowLinkedFiles2", "Verknüpfte Dateien anzeigen ...");
-    LinkFileToPerson1 = action(FilePopup, "LinkFileToPerson1", "Mit Datei verknüpfen ...");
+    CallLinkedFile1 = personsAction(FilePopup, "CallLinkedFile1", "Datei aufrufen");
+    ShowLinkedFileFolder1 = personsAction(FilePopup, "ShowLinkedFileFolder1", "Datei im Ordner anzeigen");
+    ShowLinkedFiles2 = personsAction(FilePopup, "ShowLinkedFiles2", "Verknüpfte Dateien anzeigen ...");
+    LinkFileToPerson1 = personsAction(FilePopup, "LinkFileToPerson1", "Mit Datei verknüpfen ...");
 
     connect(DeptLabel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { DeptPopup->popup(DeptLabel->mapToGlobal(pos)); });
@@ -286,7 +281,7 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
             item->setEnabled(Persons.NrMenuEnabled());
             const std::string base =
                 highest ? "höchste benutzte Nummer +1 einfügen" : "niedrigste unbenutzte Nummer einfügen";
-            item->setText(Persons.NrMenuEnabled() ? tr8(Persons.NrMenuCaption(base, highest))
+            item->setText(Persons.NrMenuEnabled() ? QString::fromStdString(Persons.NrMenuCaption(base, highest))
                                                   : QString::fromUtf8(base.c_str()));
         }
         NrPopup->popup(from->mapToGlobal(pos));
@@ -370,16 +365,16 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     ListPopup->addAction(FinallyDeletePerson1);
     ListPopup->addSeparator();
     auto* views = new QActionGroup(this);
-    MaView_AbtNameNr = action(ListPopup, "MaView_AbtNameNr", "Ansicht: Abteilung: Name (Nummer)", true);
-    MaView_NrNameAbt = action(ListPopup, "MaView_NrNameAbt", "Ansicht: Nummer: Name (Abteilung)", true);
-    MaView_NameAbtNr = action(ListPopup, "MaView_NameAbtNr", "Ansicht: Name (Abteilung/Nummer)", true);
-    MaView_NameFirma = action(ListPopup, "MaView_NameFirma", "Ansicht: Name (Firma)", true);
+    MaView_AbtNameNr = personsAction(ListPopup, "MaView_AbtNameNr", "Ansicht: Abteilung: Name (Nummer)", true);
+    MaView_NrNameAbt = personsAction(ListPopup, "MaView_NrNameAbt", "Ansicht: Nummer: Name (Abteilung)", true);
+    MaView_NameAbtNr = personsAction(ListPopup, "MaView_NameAbtNr", "Ansicht: Name (Abteilung/Nummer)", true);
+    MaView_NameFirma = personsAction(ListPopup, "MaView_NameFirma", "Ansicht: Name (Firma)", true);
     for (QAction* view : {MaView_AbtNameNr, MaView_NrNameAbt, MaView_NameAbtNr, MaView_NameFirma})
         views->addAction(view);
     ListPopup->addSeparator();
-    EditBarcode1 = action(ListPopup, "EditBarcode1", "Barcode bearbeiten ...");
+    EditBarcode1 = personsAction(ListPopup, "EditBarcode1", "Barcode bearbeiten ...");
     ListPopup->addSeparator();
-    Count1 = action(ListPopup, "Count1", "Zählung");
+    Count1 = personsAction(ListPopup, "Count1", "Zählung");
     connect(ListPopup, &QMenu::aboutToShow, this,
             [this] { FinallyDeletePerson1->setEnabled(Persons.FinallyDeleteEnabled()); });
     connect(FinallyDeletePerson1, &QAction::triggered, this, [this] { (void)Persons.FinallyDeletePerson1Click(); });
@@ -474,8 +469,8 @@ void TFramePersonsView::fillBuildings()
 
 void TFramePersonsView::applyLanguage()
 {
-    HouseLabel->setText(tr8(ItemKindWord(2, false).Text + ":"));
-    ZugangPageControl->setTabText(0, tr8(ItemKindWord(3, true).Text));
+    HouseLabel->setText(QString::fromStdString(ItemKindWord(2, false).Text + ":"));
+    ZugangPageControl->setTabText(0, QString::fromStdString(ItemKindWord(3, true).Text));
     // The labels repeat their fields' hints, which the switch has just translated.
     DateLabel->setToolTip(DateEd->toolTip());
     InspectionLabel->setToolTip(InspectionEd->toolTip());
@@ -547,12 +542,12 @@ void TFramePersonsView::applyPageValues()
 {
     if (!MaAbtEd)
         return;
-    MaAbtEd->setEditText(tr8(Persons.Values["Abt"]));
-    FirmaEd->setEditText(tr8(Persons.Values["Firm"]));
+    MaAbtEd->setEditText(QString::fromStdString(Persons.Values["Abt"]));
+    FirmaEd->setEditText(QString::fromStdString(Persons.Values["Firm"]));
     ExternCheck->setChecked(Persons.Values["ext"] == "1");
     fillBuildings();
-    FileEd->setText(tr8(Persons.FileText));
-    FileEd->setToolTip(tr8(Persons.FileHint));
+    FileEd->setText(QString::fromStdString(Persons.FileText));
+    FileEd->setToolTip(QString::fromStdString(Persons.FileHint));
     for (QLineEdit* edit : {MaNameEd, MaNrEd, RoomEd, AdrEd, TelEd, EMailEd})
         (void)SetCaptionFitFont(edit, edit->text().toStdString());
 }

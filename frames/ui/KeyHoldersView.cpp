@@ -23,24 +23,19 @@
 namespace
 {
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 constexpr int kSeekLeft = 80;
-const QColor kEvenRowColour(0xE8, 0xFF, 0xF0); // $00F0FFE8
-const QColor kSeekInUse(0xFF, 0xFF, 0x00);     // $0000FFFF
+const QColor kHoldersEvenRowColour(0xE8, 0xFF, 0xF0); // $00F0FFE8
+const QColor kSeekInUse(0xFF, 0xFF, 0x00);            // $0000FFFF
 constexpr const char* kSeekHint = "Name oder Kennung suchen";
 
-QAction* action(QMenu* menu, const char* name, const char* caption)
+QAction* holdersAction(QMenu* menu, const char* name, const char* caption)
 {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(QString::fromLatin1(name));
     return a;
 }
 
-QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption)
+QPushButton* holdersButton(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -80,13 +75,13 @@ public:
             return {};
         switch (role) {
         case Qt::DisplayRole:
-            return tr8(m_holders.Cells(index.row())[static_cast<std::size_t>(index.column())]);
+            return QString::fromStdString(m_holders.Cells(index.row())[static_cast<std::size_t>(index.column())]);
         case Qt::ToolTipRole:
-            return tr8(m_holders.HintForRow(index.row()));
+            return QString::fromStdString(m_holders.HintForRow(index.row()));
         case Qt::BackgroundRole:
             // Data rows count from 1 in the grid: the even ones are tinted.
             if (m_withHoldings && (index.row() + 1) % 2 == 0)
-                return QBrush(kEvenRowColour);
+                return QBrush(kHoldersEvenRowColour);
             return {};
         default:
             return {};
@@ -141,36 +136,37 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
 
     KeyOwnersPopup = new QMenu(this);
     KeyOwnersPopup->setObjectName(QStringLiteral("KeyOwnersPopup"));
-    KeyGotoMa1 = action(KeyOwnersPopup, "KeyGotoMa1", "zum Besitzer wechseln");
+    KeyGotoMa1 = holdersAction(KeyOwnersPopup, "KeyGotoMa1", "zum Besitzer wechseln");
     Ansicht1 = KeyOwnersPopup->addMenu(QStringLiteral("Ansicht"));
     Ansicht1->setObjectName(QStringLiteral("Ansicht1"));
-    ShowAllEntries = action(Ansicht1, "ShowAllEntries", "alle Einträge anzeigen");
+    ShowAllEntries = holdersAction(Ansicht1, "ShowAllEntries", "alle Einträge anzeigen");
     ShowAllEntries->setCheckable(true);
-    ShowDefectAndLostKeys = action(Ansicht1, "ShowDefectAndLostKeys", "Defekte und verlorene Schlüssel anzeigen");
+    ShowDefectAndLostKeys =
+        holdersAction(Ansicht1, "ShowDefectAndLostKeys", "Defekte und verlorene Schlüssel anzeigen");
     ShowDefectAndLostKeys->setCheckable(true);
     ShowDefectAndLostKeys->setChecked(true);
-    ShowClock1 = action(Ansicht1, "ShowClock1", "Ausgabe-Uhrzeit anzeigen");
+    ShowClock1 = holdersAction(Ansicht1, "ShowClock1", "Ausgabe-Uhrzeit anzeigen");
     ShowClock1->setCheckable(true);
-    KeyPrintOwners1 = action(KeyOwnersPopup, "KeyPrintOwners1", "Besitzerliste drucken");
+    KeyPrintOwners1 = holdersAction(KeyOwnersPopup, "KeyPrintOwners1", "Besitzerliste drucken");
     KeyOwnersPopup->addSeparator();
-    Frist1 = action(KeyOwnersPopup, "Frist1", "Details bearbeiten ...");
-    KeyRetraction1 = action(KeyOwnersPopup, "KeyRetraction1", "Rücknahme");
-    KeyLost1 = action(KeyOwnersPopup, "KeyLost1", "Verlust");
-    KeyFound1 = action(KeyOwnersPopup, "KeyFound1", "Wiedergefunden");
-    NotDamaged1 = action(KeyOwnersPopup, "NotDamaged1", "Defekt widerrufen");
+    Frist1 = holdersAction(KeyOwnersPopup, "Frist1", "Details bearbeiten ...");
+    KeyRetraction1 = holdersAction(KeyOwnersPopup, "KeyRetraction1", "Rücknahme");
+    KeyLost1 = holdersAction(KeyOwnersPopup, "KeyLost1", "Verlust");
+    KeyFound1 = holdersAction(KeyOwnersPopup, "KeyFound1", "Wiedergefunden");
+    NotDamaged1 = holdersAction(KeyOwnersPopup, "NotDamaged1", "Defekt widerrufen");
     KeyOwnersPopup->addSeparator();
-    ShowReceipt1 = action(KeyOwnersPopup, "ShowReceipt1", "Quittung/Beleg anzeigen");
-    PrintReceipt1 = action(KeyOwnersPopup, "PrintReceipt1", "Einzelquittung erstellen ...");
-    PrintLendControl1 = action(KeyOwnersPopup, "PrintLendControl1", "Ausleihübersicht erstellen ...");
+    ShowReceipt1 = holdersAction(KeyOwnersPopup, "ShowReceipt1", "Quittung/Beleg anzeigen");
+    PrintReceipt1 = holdersAction(KeyOwnersPopup, "PrintReceipt1", "Einzelquittung erstellen ...");
+    PrintLendControl1 = holdersAction(KeyOwnersPopup, "PrintLendControl1", "Ausleihübersicht erstellen ...");
 
     Foot = new QWidget(this);
     Foot->setObjectName(QStringLiteral("HoldersFoot"));
     auto* row = new QHBoxLayout(Foot);
     row->setContentsMargins(0, 0, 0, 0);
-    KeyGotoMaBtn = button(Foot, row, "KeyGotoMaBtn", "Person zeigen");
-    KeyReturnBtn = button(Foot, row, "KeyReturnBtn", "Rücknahme");
-    KeyLostBtn = button(Foot, row, "KeyLostBtn", "Verlust");
-    KeyFoundBtn = button(Foot, row, "KeyFoundBtn", "Wiedergefunden");
+    KeyGotoMaBtn = holdersButton(Foot, row, "KeyGotoMaBtn", "Person zeigen");
+    KeyReturnBtn = holdersButton(Foot, row, "KeyReturnBtn", "Rücknahme");
+    KeyLostBtn = holdersButton(Foot, row, "KeyLostBtn", "Verlust");
+    KeyFoundBtn = holdersButton(Foot, row, "KeyFoundBtn", "Wiedergefunden");
     row->addStretch(1);
 
     m_model.View.changed = [this] { apply(); };
@@ -230,15 +226,15 @@ void TKeyHoldersView::applyLanguage()
     const auto headings = TKeyHolders::Headings();
     QStringList labels;
     for (const std::string& heading : headings)
-        labels << tr8(heading);
+        labels << QString::fromStdString(heading);
     m_rows->setHeadings(labels);
     // The form's translation reaches the hint but not the placeholder text, which shows the same words.
-    OwnerSeekEd->setPlaceholderText(tr8(lngTranslated(kSeekHint, lngGerman)));
+    OwnerSeekEd->setPlaceholderText(QString::fromStdString(lngTranslated(kSeekHint, lngGerman)));
     const QFontMetrics metrics = OwnersGrid->fontMetrics();
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("2003-99-99X"));
     OwnersGrid->setColumnWidth(0, 170);
-    OwnersGrid->setColumnWidth(1, metrics.horizontalAdvance(tr8(CoreText(114) + "X")));
-    OwnersGrid->setColumnWidth(2, metrics.horizontalAdvance(tr8(CoreText(115) + "X")));
+    OwnersGrid->setColumnWidth(1, metrics.horizontalAdvance(QString::fromStdString(CoreText(114) + "X")));
+    OwnersGrid->setColumnWidth(2, metrics.horizontalAdvance(QString::fromStdString(CoreText(115) + "X")));
     OwnersGrid->setColumnWidth(
         3, dateWidth + (TKeyHolders::ShowIssueTimes() ? metrics.horizontalAdvance(QStringLiteral(" 24:00")) : 0));
     OwnersGrid->setColumnWidth(4, dateWidth);
@@ -278,7 +274,7 @@ void TKeyHoldersView::apply()
         OwnersGrid->clearSelection();
     }
     if (OwnerSeekEd->text().toStdString() != m_model.SeekText)
-        OwnerSeekEd->setText(tr8(m_model.SeekText));
+        OwnerSeekEd->setText(QString::fromStdString(m_model.SeekText));
     QPalette palette = OwnerSeekEd->palette();
     palette.setColor(QPalette::Base,
                      m_model.SeekHighlighted() ? kSeekInUse : OwnersGrid->palette().color(QPalette::Base));

@@ -16,7 +16,7 @@
 namespace
 {
 
-QString text(const char* utf8)
+QString linkingText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -50,35 +50,35 @@ TLinkingFrameView::TLinkingFrameView(QWidget* owner) : QFrame(owner)
     resize(278, 179);
     TopPanel = named(new QFrame(this), "TopPanel");
     TopPanel->setFrameShape(QFrame::Box);
-    TitleLabel = named(new QLabel(text("passt zu Türen ..."), TopPanel), "TitleLabel");
-    TitleLabel2 = named(new QLabel(text("in"), TopPanel), "TitleLabel2");
+    TitleLabel = named(new QLabel(linkingText("passt zu Türen ..."), TopPanel), "TitleLabel");
+    TitleLabel2 = named(new QLabel(linkingText("in"), TopPanel), "TitleLabel2");
     TitleLabel2->hide();
     HouseCombo = named(new QComboBox(TopPanel), "HouseCombo");
-    HouseCombo->setToolTip(text("nach Gebäude einschränken: Gebäude auswählbar"));
+    HouseCombo->setToolTip(linkingText("nach Gebäude einschränken: Gebäude auswählbar"));
     HouseCombo->hide();
     SeekCombo = named(new QComboBox(TopPanel), "SeekCombo");
     SeekCombo->setEditable(true);
-    SeekCombo->setToolTip(text("Suchbegriff eingeben: Name oder Bestandteil suchen"));
+    SeekCombo->setToolTip(linkingText("Suchbegriff eingeben: Name oder Bestandteil suchen"));
     SeekCombo->hide();
     CheckListBox = named(new QListWidget(this), "CheckListBox");
     CheckListBox->hide();
     Listbox = named(new QListWidget(this), "Listbox");
-    Listbox->setToolTip(text("Doppelklick zeigt die markierte Tür"));
+    Listbox->setToolTip(linkingText("Doppelklick zeigt die markierte Tür"));
     EdPanel = named(new QFrame(this), "EdPanel");
     EdPanel->hide();
-    EdBtn = named(new QPushButton(text("bearbeiten"), EdPanel), "EdBtn");
+    EdBtn = named(new QPushButton(linkingText("bearbeiten"), EdPanel), "EdBtn");
     EdBtn->resize(84, 25);
     EdPanel->resize(88, 29);
     EdBtn->move(2, 2);
-    SelectAllBtn = named(new QPushButton(text("alle auswählen"), this), "SelectAllBtn");
-    SelectNoneBtn = named(new QPushButton(text("keinen auswählen"), this), "SelectNoneBtn");
+    SelectAllBtn = named(new QPushButton(linkingText("alle auswählen"), this), "SelectAllBtn");
+    SelectNoneBtn = named(new QPushButton(linkingText("keinen auswählen"), this), "SelectNoneBtn");
     SelectAllBtn->setEnabled(false);
     SelectNoneBtn->setEnabled(false);
     setBackground(CheckListBox, windowsColour(kInputColour));
     setBackground(EdPanel, windowsColour(kInputColour));
 
     Popup = named(new QMenu(this), "Popup");
-    Goto1 = named(Popup->addAction(text("zur Tür wechseln")), "Goto1");
+    Goto1 = named(Popup->addAction(linkingText("zur Tür wechseln")), "Goto1");
     Listbox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Listbox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // A right press selects the line under the mouse, none below the last line.
@@ -92,7 +92,7 @@ TLinkingFrameView::TLinkingFrameView(QWidget* owner) : QFrame(owner)
     connect(Goto1, &QAction::triggered, this, [this] { gotoSelected(Listbox); });
     ChecklistPopup = named(new QMenu(this), "ChecklistPopup");
     SelectByClipboardLockNr1 =
-        named(ChecklistPopup->addAction(text("Auswahl nach Schließungsnummern (aus Zwischenablage)")),
+        named(ChecklistPopup->addAction(linkingText("Auswahl nach Schließungsnummern (aus Zwischenablage)")),
               "SelectByClipboardLockNr1");
     SelectByClipboardLockNr1->setVisible(false);
     CheckListBox->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -18,10 +18,10 @@
 namespace
 {
 
-constexpr int kSeekHintText = 124; // core text "Suchbegriff"
-constexpr int kBoxHeight = 23;
+constexpr int kGridSeekHintText = 124; // core text "Suchbegriff"
+constexpr int kGridBoxHeight = 23;
 
-QComboBox* makeCombo(QWidget* parent, const char* name, const char* hint, bool editable)
+QComboBox* gridCombo(QWidget* parent, const char* name, const char* hint, bool editable)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
@@ -29,11 +29,11 @@ QComboBox* makeCombo(QWidget* parent, const char* name, const char* hint, bool e
     if (editable)
         combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setToolTip(QString::fromUtf8(hint));
-    combo->setFixedHeight(kBoxHeight);
+    combo->setFixedHeight(kGridBoxHeight);
     return combo;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text)
+QLabel* gridLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -81,16 +81,16 @@ TListingGridFrame::TListingGridFrame(QWidget* owner, TListingGrid& listing) : QF
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
     TopPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
     TopPanel->setGeometry(0, 0, 300, 81);
-    CaptionLabel = makeLabel(TopPanel, "CaptionLabel", "Name");
+    CaptionLabel = gridLabel(TopPanel, "CaptionLabel", "Name");
     CaptionLabel->move(8, 4);
-    InHouseLabel = makeLabel(TopPanel, "InHouseLabel", "in");
-    InSysLabel = makeLabel(TopPanel, "InSysLabel", "von");
-    SeekCombo = makeCombo(TopPanel, "SeekCombo", "Suchbegriff eingeben: Name oder Bestandteil suchen", true);
+    InHouseLabel = gridLabel(TopPanel, "InHouseLabel", "in");
+    InSysLabel = gridLabel(TopPanel, "InSysLabel", "von");
+    SeekCombo = gridCombo(TopPanel, "SeekCombo", "Suchbegriff eingeben: Name oder Bestandteil suchen", true);
     SeekCombo->move(60, 1);
-    HouseCombo = makeCombo(TopPanel, "HouseCombo", "nach Gebäude einschränken: Gebäude auswählbar", false);
+    HouseCombo = gridCombo(TopPanel, "HouseCombo", "nach Gebäude einschränken: Gebäude auswählbar", false);
     HouseCombo->hide();
     InHouseLabel->hide();
-    SysCombo = makeCombo(TopPanel, "SysCombo", "nach Schließanlage einschränken: Schließanlage auswählbar", false);
+    SysCombo = gridCombo(TopPanel, "SysCombo", "nach Schließanlage einschränken: Schließanlage auswählbar", false);
     SysCombo->hide();
     InSysLabel->hide();
 
@@ -102,7 +102,7 @@ TListingGridFrame::TListingGridFrame(QWidget* owner, TListingGrid& listing) : QF
     grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     Placeholder->setPalette(grey);
     Placeholder->move(4, 3);
-    Placeholder->setFixedHeight(kBoxHeight - 6);
+    Placeholder->setFixedHeight(kGridBoxHeight - 6);
     Placeholder->installEventFilter(this);
 
     Grid = new TStringGrid(this, 3, 2);
@@ -147,7 +147,7 @@ TListingGridFrame::~TListingGridFrame()
 
 void TListingGridFrame::ApplyLanguage()
 {
-    Placeholder->setText(QString::fromStdString(CoreText(kSeekHintText)));
+    Placeholder->setText(QString::fromStdString(CoreText(kGridSeekHintText)));
     ArrangeTopControls();
 }
 

@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr int kDesignWidth = 500;
+constexpr int kMsgDesignWidth = 500;
 constexpr int kRightMargin = 40;
 constexpr int kBottomMargin = 20;
 
@@ -48,7 +48,7 @@ int runAndFree(TWindowFrame* window)
 
 } // namespace
 
-TMsgDlgFrame::TMsgDlgFrame(QWidget* owner) : TContentFrame(owner, QSize(kDesignWidth, 100))
+TMsgDlgFrame::TMsgDlgFrame(QWidget* owner) : TContentFrame(owner, QSize(kMsgDesignWidth, 100))
 {
     setObjectName(QStringLiteral("MsgDlgFrame"));
     QFont f(QStringLiteral("Verdana"));

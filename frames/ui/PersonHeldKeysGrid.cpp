@@ -19,21 +19,16 @@
 namespace
 {
 
-QString tr8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+const QColor kHeldKeysEvenRowColour(0xE8, 0xFF, 0xF0); // $00F0FFE8, a pale mint
 
-const QColor kEvenRowColour(0xE8, 0xFF, 0xF0); // $00F0FFE8, a pale mint
-
-QAction* action(QMenu* menu, const char* name, const char* caption)
+QAction* heldKeysAction(QMenu* menu, const char* name, const char* caption)
 {
     QAction* made = menu->addAction(QString::fromUtf8(caption));
     made->setObjectName(QString::fromLatin1(name));
     return made;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* heldKeysButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* made = new QPushButton(QString::fromUtf8(caption), parent);
     made->setObjectName(QString::fromLatin1(name));
@@ -70,35 +65,36 @@ TPersonHeldKeysGrid::TPersonHeldKeysGrid(QObject* owner, QWidget* titlePlace, QW
 
     MaMatchingKeysPopup = new QMenu(KeyGridTable);
     MaMatchingKeysPopup->setObjectName(QStringLiteral("MaMatchingKeysPopup"));
-    MaGotoKey1 = action(MaMatchingKeysPopup, "MaGotoKey1", "zum Schlüssel wechseln");
+    MaGotoKey1 = heldKeysAction(MaMatchingKeysPopup, "MaGotoKey1", "zum Schlüssel wechseln");
     MaMatchingKeysPopup->addSeparator();
-    KeysView1 = action(MaMatchingKeysPopup, "KeysView1", "Ansicht ...");
-    ListLostKeys1 = action(MaMatchingKeysPopup, "ListLostKeys1", "verlorene Schlüssel auflisten");
+    KeysView1 = heldKeysAction(MaMatchingKeysPopup, "KeysView1", "Ansicht ...");
+    ListLostKeys1 = heldKeysAction(MaMatchingKeysPopup, "ListLostKeys1", "verlorene Schlüssel auflisten");
     ListLostKeys1->setCheckable(true);
     ListLostKeys1->setVisible(false);
-    ListBunchContent1 = action(MaMatchingKeysPopup, "ListBunchContent1", "Inhalt von Schlüsselbunden auflisten");
+    ListBunchContent1 =
+        heldKeysAction(MaMatchingKeysPopup, "ListBunchContent1", "Inhalt von Schlüsselbunden auflisten");
     ListBunchContent1->setCheckable(true);
-    EdKeyDetails1 = action(MaMatchingKeysPopup, "EdKeyDetails1", "Details bearbeiten ...");
-    TakeBackAllMenu1 =
-        action(MaMatchingKeysPopup, "TakeBackAllMenu1", "Alle Schlüssel dem Warenkorb hinzufügen (Rückgabe) ...");
+    EdKeyDetails1 = heldKeysAction(MaMatchingKeysPopup, "EdKeyDetails1", "Details bearbeiten ...");
+    TakeBackAllMenu1 = heldKeysAction(MaMatchingKeysPopup, "TakeBackAllMenu1",
+                                      "Alle Schlüssel dem Warenkorb hinzufügen (Rückgabe) ...");
     MaMatchingKeysPopup->addSeparator();
-    ShowReceipt1 = action(MaMatchingKeysPopup, "ShowReceipt1", "Quittung/Beleg anzeigen");
-    PrintReceipt1 = action(MaMatchingKeysPopup, "PrintReceipt1", "Einzelquittung erstellen ...");
-    LendControl1 = action(MaMatchingKeysPopup, "LendControl1", "Ausleihübersicht erstellen ...");
+    ShowReceipt1 = heldKeysAction(MaMatchingKeysPopup, "ShowReceipt1", "Quittung/Beleg anzeigen");
+    PrintReceipt1 = heldKeysAction(MaMatchingKeysPopup, "PrintReceipt1", "Einzelquittung erstellen ...");
+    LendControl1 = heldKeysAction(MaMatchingKeysPopup, "LendControl1", "Ausleihübersicht erstellen ...");
     MaMatchingKeysPopup->addSeparator();
-    AddLinkedFile1 = action(MaMatchingKeysPopup, "AddLinkedFile1", "Mit Datei verknüpfen ...");
-    ShowLinkedFiles1 = action(MaMatchingKeysPopup, "ShowLinkedFiles1", "Verknüpfte Dateien anzeigen ...");
+    AddLinkedFile1 = heldKeysAction(MaMatchingKeysPopup, "AddLinkedFile1", "Mit Datei verknüpfen ...");
+    ShowLinkedFiles1 = heldKeysAction(MaMatchingKeysPopup, "ShowLinkedFiles1", "Verknüpfte Dateien anzeigen ...");
 
-    GotoKeyBtn = button(footPlace, "GotoKeyBtn", "Schlüssel zeigen");
-    ReturnBtn = button(footPlace, "ReturnBtn", "Rücknahme");
-    LostBtn = button(footPlace, "LostBtn", "Verlust");
+    GotoKeyBtn = heldKeysButton(footPlace, "GotoKeyBtn", "Schlüssel zeigen");
+    ReturnBtn = heldKeysButton(footPlace, "ReturnBtn", "Rücknahme");
+    LostBtn = heldKeysButton(footPlace, "LostBtn", "Verlust");
     if (auto* row = qobject_cast<QHBoxLayout*>(footPlace->layout()))
         row->addStretch(1);
 
     IssuePopup = new QMenu(issueBtn);
     IssuePopup->setObjectName(QStringLiteral("IssuePopup"));
-    IssueKey1 = action(IssuePopup, "IssueKey1", "");
-    SelectOtherKey1 = action(IssuePopup, "SelectOtherKey1", "anderen Schlüssel auswählen");
+    IssueKey1 = heldKeysAction(IssuePopup, "IssueKey1", "");
+    SelectOtherKey1 = heldKeysAction(IssuePopup, "SelectOtherKey1", "anderen Schlüssel auswählen");
 
     connect(KeyGridTable, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!m_applying)
@@ -164,14 +160,14 @@ void TPersonHeldKeysGrid::apply()
         KeyGridTable->setRowCount(rows.empty() ? 0 : static_cast<int>(rows.size()) - 1);
         QStringList headings;
         for (std::size_t c = 0; c < columns; ++c)
-            headings << (!rows.empty() && c < rows[0].size() ? tr8(rows[0][c]) : QString());
+            headings << (!rows.empty() && c < rows[0].size() ? QString::fromStdString(rows[0][c]) : QString());
         KeyGridTable->setHorizontalHeaderLabels(headings);
         for (std::size_t r = 1; r < rows.size(); ++r)
             for (std::size_t c = 0; c < columns; ++c) {
-                auto* item = new QTableWidgetItem(c < rows[r].size() ? tr8(rows[r][c]) : QString());
+                auto* item = new QTableWidgetItem(c < rows[r].size() ? QString::fromStdString(rows[r][c]) : QString());
                 // The grid's data rows count from 1: the even ones are tinted.
                 if (r % 2 == 0)
-                    item->setBackground(kEvenRowColour);
+                    item->setBackground(kHeldKeysEvenRowColour);
                 KeyGridTable->setItem(static_cast<int>(r) - 1, static_cast<int>(c), item);
             }
         KeyGridTable->resizeColumnsToContents();
@@ -206,7 +202,7 @@ void TPersonHeldKeysGrid::prepareGridPopup()
 void TPersonHeldKeysGrid::prepareIssuePopup()
 {
     const TIssuePopupLook look = m_model.IssuePopupPopup();
-    IssueKey1->setText(tr8(look.caption));
+    IssueKey1->setText(QString::fromStdString(look.caption));
     IssueKey1->setEnabled(look.enabled);
 }
 

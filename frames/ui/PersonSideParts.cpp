@@ -78,7 +78,7 @@ QPixmap noPhotoPicture()
     return picture;
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* text)
+QLabel* sideLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* made = new QLabel(QString::fromUtf8(text), parent);
     made->setObjectName(QString::fromLatin1(name));
@@ -100,7 +100,7 @@ QListWidget* listBox(QWidget* parent, const char* name)
     return made;
 }
 
-QAction* action(QMenu* menu, const char* name, const char* text)
+QAction* sideAction(QMenu* menu, const char* name, const char* text)
 {
     QAction* made = menu->addAction(QString::fromUtf8(text));
     made->setObjectName(QString::fromLatin1(name));
@@ -204,9 +204,9 @@ void TPersonSideParts::buildPhoto()
 
     PhotoPopup = new QMenu(&m_page);
     PhotoPopup->setObjectName(QStringLiteral("PhotoPopup"));
-    AddPhoto1 = action(PhotoPopup, "AddPhoto1", "Foto hinzufügen/ändern ...");
-    CopyPhoto1 = action(PhotoPopup, "CopyPhoto1", "Foto kopieren (Zwischenablage)");
-    DelPhoto1 = action(PhotoPopup, "DelPhoto1", "Foto entfernen");
+    AddPhoto1 = sideAction(PhotoPopup, "AddPhoto1", "Foto hinzufügen/ändern ...");
+    CopyPhoto1 = sideAction(PhotoPopup, "CopyPhoto1", "Foto kopieren (Zwischenablage)");
+    DelPhoto1 = sideAction(PhotoPopup, "DelPhoto1", "Foto entfernen");
     connect(PhotoPopup, &QMenu::aboutToShow, this, [this] { PhotoPopupPopup(); });
     connect(AddPhoto1, &QAction::triggered, this, [this] { AddPhoto1Click(); });
     connect(CopyPhoto1, &QAction::triggered, this, [this] { CopyPhoto1Click(); });
@@ -383,7 +383,7 @@ void TPersonSideParts::buildDoorsAndRooms()
     DoorsTitlePanel->setObjectName(QStringLiteral("DoorsTitlePanel"));
     auto* doorsTitle = new QHBoxLayout(DoorsTitlePanel);
     doorsTitle->setContentsMargins(4, 2, 4, 2);
-    Label27 = label(DoorsTitlePanel, "Label27", "hat Zugang zu folgenden Türen:");
+    Label27 = sideLabel(DoorsTitlePanel, "Label27", "hat Zugang zu folgenden Türen:");
     GhsDoorsDetailedCheck = checkBox(DoorsTitlePanel, "GhsDoorsDetailedCheck", "GHS ausführlich");
     GhsDoorsDetailedCheck->hide();
     doorsTitle->addWidget(Label27);
@@ -396,7 +396,7 @@ void TPersonSideParts::buildDoorsAndRooms()
     doors->addWidget(MaMatchingDoorsListBox, 1);
     MaMatchingDoorsPopup = new QMenu(&m_page);
     MaMatchingDoorsPopup->setObjectName(QStringLiteral("MaMatchingDoorsPopup"));
-    MaGotoDoor1 = action(MaMatchingDoorsPopup, "MaGotoDoor1", "zur Tür wechseln");
+    MaGotoDoor1 = sideAction(MaMatchingDoorsPopup, "MaGotoDoor1", "zur Tür wechseln");
 
     // The rooms sheet.
     auto* rooms = qobject_cast<QBoxLayout*>(m_page.RoomsSheet->layout());
@@ -404,7 +404,7 @@ void TPersonSideParts::buildDoorsAndRooms()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* roomsTitle = new QHBoxLayout(Panel1);
     roomsTitle->setContentsMargins(4, 2, 4, 2);
-    Label1 = label(Panel1, "Label1", "hat Zugang zu folgenden Räumen:");
+    Label1 = sideLabel(Panel1, "Label1", "hat Zugang zu folgenden Räumen:");
     roomsTitle->addWidget(Label1);
     roomsTitle->addStretch(1);
     RoomsListBox = listBox(m_page.RoomsSheet, "RoomsListBox");
