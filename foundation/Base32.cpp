@@ -28,7 +28,7 @@ std::string shortDigits(std::uint64_t value)
     return std::string(buf + pos, static_cast<std::size_t>(16 - pos));
 }
 
-int digitValue(char c)
+int base32DigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -39,7 +39,7 @@ int digitValue(char c)
 
 // Unsigned wrap-around arithmetic throughout, so that a lost high bit or the negation of the smallest value
 // never becomes undefined behaviour.
-std::uint64_t parse(std::string_view text, std::size_t maxDigits, std::uint64_t mask)
+std::uint64_t parseBase32(std::string_view text, std::size_t maxDigits, std::uint64_t mask)
 {
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
@@ -50,7 +50,7 @@ std::uint64_t parse(std::string_view text, std::size_t maxDigits, std::uint64_t 
         return 0;
     std::uint64_t value = 0;
     for (char c : text) {
-        const int d = digitValue(c);
+        const int d = base32DigitValue(c);
         if (d < 0)
             return 0;
         value = ((value << 5) | static_cast<std::uint64_t>(d)) & mask;
@@ -88,12 +88,12 @@ std::string int64ToBase32(std::int64_t value, bool isSigned)
 
 std::int32_t base32ToInt(std::string_view text)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(parse(text, 7, 0xFFFFFFFFu)));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(parseBase32(text, 7, 0xFFFFFFFFu)));
 }
 
 std::int64_t base32ToInt64(std::string_view text)
 {
-    return static_cast<std::int64_t>(parse(text, 13, ~std::uint64_t{0}));
+    return static_cast<std::int64_t>(parseBase32(text, 13, ~std::uint64_t{0}));
 }
 
 std::string doubleToBase32(double dateTime)

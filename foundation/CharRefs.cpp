@@ -9,7 +9,7 @@
 namespace
 {
 
-bool inSet(char16_t unit, std::string_view set)
+bool unitInSet(char16_t unit, std::string_view set)
 {
     for (char c : set)
         if (unit == static_cast<unsigned char>(c))
@@ -83,7 +83,9 @@ bool encodeNumCharRefs(std::u16string_view text, std::string_view extraSet, std:
     out.clear();
     if (text.empty())
         return false;
-    auto encoded = [&](char16_t u) { return (u < 32 || u > 127 || inSet(u, extraSet)) && !inSet(u, exceptSet); };
+    auto encoded = [&](char16_t u) {
+        return (u < 32 || u > 127 || unitInSet(u, extraSet)) && !unitInSet(u, exceptSet);
+    };
 
     // First pass sizes the output, so that the second writes it with one allocation.
     std::size_t length = 0;

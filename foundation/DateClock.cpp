@@ -26,15 +26,15 @@ public:
 };
 
 const SystemDateClock g_systemClock;
-const IDateClock* g_clock = &g_systemClock;
+const IDateClock* g_dateClock = &g_systemClock;
 
 constexpr sys_days kDateTimeEpoch = sys_days{year{1899} / December / 30};
 constexpr double kMsPerDay = 86400000.0;
 
 system_clock::time_point localNowPoint()
 {
-    system_clock::time_point utc = g_clock->now();
-    std::optional<int> bias = g_clock->utcBiasMinutes(utc);
+    system_clock::time_point utc = g_dateClock->now();
+    std::optional<int> bias = g_dateClock->utcBiasMinutes(utc);
     return bias ? utc - minutes(*bias) : utc;
 }
 
@@ -47,12 +47,12 @@ int yearOf(system_clock::time_point at)
 
 void setDateClock(const IDateClock* clock)
 {
-    g_clock = clock ? clock : &g_systemClock;
+    g_dateClock = clock ? clock : &g_systemClock;
 }
 
 const IDateClock& dateClock()
 {
-    return *g_clock;
+    return *g_dateClock;
 }
 
 std::optional<TDateTime> encodeDate(int y, int m, int d)
@@ -73,7 +73,7 @@ TDateTime timePointToDateTime(system_clock::time_point at)
 
 TDateTime nowUtc()
 {
-    return timePointToDateTime(g_clock->now());
+    return timePointToDateTime(g_dateClock->now());
 }
 
 TDateTime nowLocal()
@@ -83,7 +83,7 @@ TDateTime nowLocal()
 
 TDateTime utcToLocal(TDateTime utc)
 {
-    std::optional<int> bias = g_clock->utcBiasMinutes(g_clock->now());
+    std::optional<int> bias = g_dateClock->utcBiasMinutes(g_dateClock->now());
     return bias ? utc - *bias / 1440.0 : utc;
 }
 
@@ -100,7 +100,7 @@ int secondsOfDayNow()
 
 int currentYearChecked()
 {
-    system_clock::time_point utc = g_clock->now();
+    system_clock::time_point utc = g_dateClock->now();
     int y = std::max(yearOf(utc), yearOf(localNowPoint()));
     if (y < 2022) {
         DebugShowMessage("Date error: Year " + std::to_string(y));

@@ -85,11 +85,11 @@ constexpr std::array<const char*, kStatusCodeCount> kTexts = {
     "Invalid style",
 };
 
-void stderrSink(const std::string& text)
+void plainToStderr(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
-PlainMessageSink g_plainSink = &stderrSink;
+PlainMessageSink g_plainSink = &plainToStderr;
 
 } // namespace
 
@@ -148,7 +148,7 @@ TError* TErrorList::getError(std::int64_t index) const
 
 void setPlainMessageSink(PlainMessageSink sink)
 {
-    g_plainSink = sink ? sink : &stderrSink;
+    g_plainSink = sink ? sink : &plainToStderr;
 }
 
 TError* addError(TErrorList* list, Status c, std::string_view message)

@@ -26,14 +26,14 @@ std::vector<char32_t> codePoints(std::string_view text, std::vector<std::size_t>
     return result;
 }
 
-bool inSet(char32_t cp, std::string_view set)
+bool codePointInSet(char32_t cp, std::string_view set)
 {
     return cp < 0x80 && set.find(static_cast<char>(cp)) != set.npos;
 }
 
 bool forbiddenInFileName(char32_t cp)
 {
-    return cp < 32 || inSet(cp, kFileNameForbiddenChars);
+    return cp < 32 || codePointInSet(cp, kFileNameForbiddenChars);
 }
 
 char32_t lookAlike(char32_t cp)
@@ -92,7 +92,7 @@ bool isValidFolderPart(std::string_view folder)
     if (folder.empty())
         return false;
     for (char32_t cp : codePoints(folder))
-        if (inSet(cp, kFolderForbiddenChars))
+        if (codePointInSet(cp, kFolderForbiddenChars))
             return false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/HeldLocks.h"
 #include "foundation/TextChars.h"
+#include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 
 #include <cstdio>
@@ -9,12 +10,6 @@
 
 namespace
 {
-
-std::string folderOf(const std::string& file)
-{
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
 
 // Version-4 GUID bytes; the GUID-text helpers live with the temporary-folder unit.
 std::array<std::uint8_t, 16> newGuidBytes()
@@ -46,11 +41,11 @@ std::size_t utf16Length(std::string_view text)
 
 std::optional<std::string> g_userNameForTesting;
 
-void stderrSink(const std::string& text)
+void debugToStderr(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
-PlainMessageSink g_debugSink = &stderrSink;
+PlainMessageSink g_debugSink = &debugToStderr;
 
 } // namespace
 
@@ -65,7 +60,7 @@ namespace
 void InitPgmSet(TPgmSet& record)
 {
     record.programFile = executablePath();
-    record.programFileFolder = folderOf(record.programFile);
+    record.programFileFolder = extractFilePath(record.programFile);
     record.programFolder = record.programFileFolder;
     record.startGuid = newGuidBytes();
 }
@@ -163,5 +158,5 @@ void DebugShowMessage(std::string_view text)
 
 void setDebugMessageSink(PlainMessageSink sink)
 {
-    g_debugSink = sink ? sink : &stderrSink;
+    g_debugSink = sink ? sink : &debugToStderr;
 }

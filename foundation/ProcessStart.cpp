@@ -3,6 +3,7 @@
 #include "foundation/PgmParams.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
+#include "platform/Paths.h"
 #include "platform/ProcessLauncher.h"
 
 namespace
@@ -16,12 +17,6 @@ std::string& instanceLanguage()
 {
     static std::string code;
     return code;
-}
-
-std::string folderOf(std::string_view file)
-{
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(file.substr(0, slash + 1));
 }
 
 } // namespace
@@ -63,7 +58,7 @@ bool RunProcess(std::string_view programFile, std::string_view arguments, int sh
     ProcessRequest request;
     request.program = programFile;
     request.arguments = SplitCmdLineArgs(arguments);
-    request.workingFolder = folderOf(programFile);
+    request.workingFolder = extractFilePath(programFile);
     request.wait = wait;
     return processLauncher().start(request);
 }
@@ -138,7 +133,7 @@ bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool ad
     ProcessRequest request;
     request.program = record.programFile;
     request.arguments = std::move(arguments);
-    request.workingFolder = folderOf(record.programFile);
+    request.workingFolder = extractFilePath(record.programFile);
     request.failure = failure;
     return processLauncher().start(request);
 }

@@ -124,7 +124,7 @@ std::optional<std::string> parseHexList(std::string_view text)
     return bytes;
 }
 
-RegFile parse(std::string_view text)
+RegFile parseRegFile(std::string_view text)
 {
     RegFile file;
     std::size_t start = 0;
@@ -205,7 +205,7 @@ std::optional<RegFile> readRegFile(const std::string& fileName)
         return RegFile{};
     if (!isOk(status))
         return std::nullopt;
-    return parse(bytes);
+    return parseRegFile(bytes);
 }
 
 RegKey* findKey(RegFile& file, std::string_view path)

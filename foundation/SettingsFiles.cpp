@@ -33,7 +33,7 @@ std::unique_ptr<Stores>& stores()
     return s;
 }
 
-bool fileExists(const std::string& name)
+bool settingsFileExists(const std::string& name)
 {
     std::error_code ec;
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
@@ -56,7 +56,7 @@ std::string settingsFileInAppData()
 {
     for (const std::string& root : {userConfigFolder(), commonConfigFolder()}) {
         const std::string name = appDataSettingsFile(root);
-        if (fileExists(name))
+        if (settingsFileExists(name))
             return name;
     }
     return {};
@@ -71,7 +71,7 @@ std::string settingsFileFromRegistry()
         if (exec.empty())
             continue;
         const std::string name = changeFileExt(nativePath(exec), ".ini");
-        if (fileExists(name))
+        if (settingsFileExists(name))
             return name;
     }
     return {};
@@ -134,7 +134,7 @@ void getSettingsFileName(std::string& fileName, bool find, bool useRegistry)
         gPgmSet.programFileFolder.empty() ? std::string() : joinPath(gPgmSet.programFileFolder, kSettingsFileName);
     if (!find)
         return;
-    if (fileExists(fileName)) {
+    if (settingsFileExists(fileName)) {
         gPortableSettings = true;
         return;
     }
@@ -249,7 +249,7 @@ bool setSettingValue(int scope, std::string_view name, std::string_view value)
     const bool mayWrite = store->state == TSettingsStore::FileMissing || store->state == TSettingsStore::Loaded;
     if (!mayWrite || store->fileName.empty())
         return false;
-    if (!gPgmSet.languageFileBesideProgram && !fileExists(store->fileName))
+    if (!gPgmSet.languageFileBesideProgram && !settingsFileExists(store->fileName))
         return false;
     const bool saved = saveToFile_asAnsi_detourTMP(&store->lines, store->fileName);
     if (!saved)
@@ -263,7 +263,7 @@ bool createUserSettingsFile()
         return false;
     std::string found;
     getSettingsFileName(found, true, true);
-    if (fileExists(found))
+    if (settingsFileExists(found))
         return false; // a settings file is there: a failure to write it is another matter
     const std::string name = appDataSettingsFile(userConfigFolder());
     if (name.empty())

@@ -7,11 +7,11 @@ namespace
 {
 
 std::uint32_t g_runningNumber = 0;
-StatusClock g_clock = nullptr;
+StatusClock g_statusClock = nullptr;
 
 std::chrono::system_clock::time_point now()
 {
-    return g_clock ? g_clock() : std::chrono::system_clock::now();
+    return g_statusClock ? g_statusClock() : std::chrono::system_clock::now();
 }
 
 TStatusMsgList& globalLog()
@@ -26,7 +26,7 @@ TStatusMsgList* gStatusLog = &globalLog();
 
 void setStatusLogClock(StatusClock clock)
 {
-    g_clock = clock;
+    g_statusClock = clock;
 }
 
 void TStatusMsgList::append(std::unique_ptr<TStatusEntry> entry)

@@ -11,11 +11,12 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "handover/TransferTexts.h"
 
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& barcodeTexts()
 {
     static TLngUnitTexts table("BarcodeUnit", {
                                                   {1, "Geben Sie einen Barcode ein."},
@@ -23,11 +24,6 @@ TLngUnitTexts& texts()
                                                   {3, "Dieser Code wird bereits verwendet."},
                                               });
     return table;
-}
-
-TMiniDB* openDb()
-{
-    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
 
 bool sameCode(std::string_view a, std::string_view b)
@@ -44,12 +40,12 @@ bool sameCode(std::string_view a, std::string_view b)
 
 std::string BarcodeText(int n)
 {
-    return texts().text(n);
+    return barcodeTexts().text(n);
 }
 
 std::int32_t RecordWithBarcode(std::string_view code, std::int32_t except)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = transfer::openDatabase();
     code = trimBlanks(code);
     if (!db || code.empty())
         return 0;
@@ -71,7 +67,7 @@ TBarcodeLookup LookUpBarcode(std::string_view code, std::int32_t shownRecord, st
         return TBarcodeLookup::TooShort;
     found = RecordWithBarcode(code, shownRecord);
     if (found == 0) {
-        TMiniDB* db = openDb();
+        TMiniDB* db = transfer::openDatabase();
         if (shownRecord != 0 && db && sameCode(db->getField(shownRecord, "bc"), code)) {
             found = shownRecord;
             return TBarcodeLookup::ShownRecord;
@@ -83,7 +79,7 @@ TBarcodeLookup LookUpBarcode(std::string_view code, std::int32_t shownRecord, st
 
 TBarcodeSaveResult SaveBarcode(std::int32_t record, std::string_view code)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || record == 0)
         return TBarcodeSaveResult::Refused;
     const std::string trimmed(trimBlanks(code));
@@ -108,7 +104,7 @@ TBarcodeSaveResult SaveBarcode(std::int32_t record, std::string_view code)
 
 bool BarcodeEditKindAllowed(std::int32_t record)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || record == 0)
         return false;
     const std::uint8_t kind = db->getClass(record);

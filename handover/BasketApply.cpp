@@ -24,6 +24,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
+#include "handover/TransferTexts.h"
 
 #include <algorithm>
 #include <optional>
@@ -33,13 +34,10 @@ namespace
 {
 
 // Numbered texts of the language files.
-constexpr int kTextDeadlineBeforeDate = 7;
-constexpr int kTextPersonDeleted = 49;
 constexpr int kTextShortOfStock = 226;
 constexpr int kTextContinueAnyway = 227;
 constexpr int kTextRowNoOrder = 228;
 constexpr int kTextChooseReceiver = 229;
-constexpr int kTextDateInvalid = 230;
 constexpr int kTextNothingMarked = 231;
 constexpr int kTextOtherKinds = 234;
 constexpr int kTextUnmarkedRemain = 235;
@@ -48,23 +46,13 @@ constexpr int kTextOnlyTheMarkedRow = 273;
 constexpr int kTextMarkAll = 237;
 constexpr int kTextRingOnRing = 238;
 constexpr int kTextNeedCabinet = 239;
-constexpr int kTextNoCabinetRight = 240;
 constexpr int kTextHeldByPersons = 243;
 constexpr int kTextOrderFailed = 244;
 constexpr int kTextFirstOrderFailed = 390;
-constexpr int kTextStockChangedElsewhere = 370;
-constexpr int kTextMarkingOut = 246;
 constexpr int kTextIssueAnyway = 247;
 constexpr int kTextNotHeldByPersons = 249;
 constexpr int kTextOneHolderForOverview = 255;
 constexpr int kTextOneRowForReceipt = 272;
-
-std::string numbered(int n)
-{
-    std::string text = lngNumberedText(n);
-    lngReplacePlaceholder(text, "#13#", "\r");
-    return text;
-}
 
 std::string withNumber(int n, long long value)
 {
@@ -129,8 +117,8 @@ bool batchDatesAccepted(const TTransferOrderList& orders)
         if (DatedBeforeEndedHolding(*order, order->Date))
             holdings += (holdings.empty() ? "" : "\r") + EndedHoldingLine(*order);
     }
-    if (!deadlines.empty() &&
-        askErrorYesCancel(WithLinesBeforeQuestion(numbered(kTextDeadlineBeforeDate), deadlines)) != mrYes)
+    if (!deadlines.empty() && askErrorYesCancel(WithLinesBeforeQuestion(
+                                  transfer::numberedWithBreaks(transfer::kTextDeadlineBeforeDate), deadlines)) != mrYes)
         return false;
     return holdings.empty() || askErrorYesCancel(DatedBeforeHoldingQuestion(holdings)) == mrYes;
 }
@@ -180,7 +168,7 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
             return TBasketApplyResult::Refused;
         }
         if (!MainDB->isActive(static_cast<std::int32_t>(receiver))) {
-            taskInfoNumbered(hooks.Owner, kTextPersonDeleted);
+            taskInfoNumbered(hooks.Owner, transfer::kTextPersonDeleted);
             return TBasketApplyResult::Refused;
         }
     }
@@ -197,7 +185,7 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     const std::string dateText(trimBlanks(inputs.DateText));
     const TPackedDate date = ExistingDateOfText(std::string_view(dateText).substr(0, dateText.find(' ')));
     if (date == 0) {
-        taskInfoNumbered(hooks.Owner, kTextDateInvalid);
+        taskInfoNumbered(hooks.Owner, transfer::kTextDateInvalid);
         return TBasketApplyResult::Refused;
     }
 
@@ -208,7 +196,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         rows = markedRows(hooks);
         basket.MakeStatistics(rows.get(), marked, others);
         if (marked.RowCount == 0) {
-            if (taskDialog3(hooks.Owner, numbered(kTextNothingMarked), numbered(kTextMarkAll), "", "", true) == 1 &&
+            if (taskDialog3(hooks.Owner, transfer::numberedWithBreaks(kTextNothingMarked),
+                            transfer::numberedWithBreaks(kTextMarkAll), "", "", true) == 1 &&
                 hooks.MarkAll) {
                 hooks.MarkAll();
                 continue;
@@ -236,10 +225,10 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
             return TBasketApplyResult::Refused;
         }
         if (others.Keys + others.KeyRings > 0) {
-            const int answer = taskDialog3(hooks.Owner, numbered(kTextUnmarkedRemain),
-                                           marked.RowCount == 1 ? numbered(kTextOnlyTheMarkedRow)
+            const int answer = taskDialog3(hooks.Owner, transfer::numberedWithBreaks(kTextUnmarkedRemain),
+                                           marked.RowCount == 1 ? transfer::numberedWithBreaks(kTextOnlyTheMarkedRow)
                                                                 : withNumber(kTextOnlyMarked, marked.RowCount),
-                                           numbered(kTextMarkAll), "", true);
+                                           transfer::numberedWithBreaks(kTextMarkAll), "", true);
             if (answer == 2 && hooks.MarkAll) {
                 hooks.MarkAll();
                 continue;
@@ -267,13 +256,13 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     }
     SetKindForOrders(*orders, kind, dest, date);
     if (auto cabinets = ListCabinetsWithoutRight(*orders, kind); cabinets && cabinets->count() > 0) {
-        taskInfo(hooks.Owner, numbered(kTextNoCabinetRight) + namesOf(*cabinets));
+        taskInfo(hooks.Owner, transfer::numberedWithBreaks(transfer::kTextNoCabinetRight) + namesOf(*cabinets));
         return TBasketApplyResult::Refused;
     }
     if (auto keys = ListKeysNeedingCabinet(*orders); keys && keys->count() > 0) {
         if (hooks.ShowCabinetPanel)
             hooks.ShowCabinetPanel();
-        taskInfo(hooks.Owner, numbered(kTextNeedCabinet) + namesOf(*keys));
+        taskInfo(hooks.Owner, transfer::numberedWithBreaks(kTextNeedCabinet) + namesOf(*keys));
         return TBasketApplyResult::Refused;
     }
     if (!batchDatesAccepted(*orders))
@@ -281,8 +270,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     if (inputs.Mode != bmReturn) {
         auto keys = ListKeysShortOfStock(*orders);
         const bool shortAccepted = keys && keys->count() > 0;
-        if (shortAccepted && taskDialog3(hooks.Owner, numbered(kTextShortOfStock) + namesOf(*keys),
-                                         numbered(kTextContinueAnyway), "", "", true) != 1)
+        if (shortAccepted && taskDialog3(hooks.Owner, transfer::numberedWithBreaks(kTextShortOfStock) + namesOf(*keys),
+                                         transfer::numberedWithBreaks(kTextContinueAnyway), "", "", true) != 1)
             return TBasketApplyResult::Refused;
         // Another workstation may take the stock meanwhile: the execution asks again on the count it changes. The
         // count above sufficed, so a shortage found then is always another workstation's doing.
@@ -291,17 +280,18 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
                 TItemList one;
                 (void)one.add(static_cast<TItemValue>(key));
                 return taskDialog3(owner,
-                                   withText(kTextStockChangedElsewhere, std::to_string(stock)) + "\r" +
-                                       numbered(kTextShortOfStock) + namesOf(one),
-                                   numbered(kTextContinueAnyway), "", "", true) == 1;
+                                   withText(transfer::kTextStockChangedElsewhere, std::to_string(stock)) + "\r" +
+                                       transfer::numberedWithBreaks(kTextShortOfStock) + namesOf(one),
+                                   transfer::numberedWithBreaks(kTextContinueAnyway), "", "", true) == 1;
             };
     }
     if (!CheckOrderTexts(*orders))
         return TBasketApplyResult::Refused;
     if (inputs.Mode != bmReturn) {
         if (const std::string out = ListMarkingsAlreadyOut(*orders);
-            !out.empty() && taskDialog3(hooks.Owner, numbered(kTextMarkingOut) + "\r" + out, numbered(kTextIssueAnyway),
-                                        "", "", true) != 1)
+            !out.empty() &&
+            taskDialog3(hooks.Owner, transfer::numberedWithBreaks(transfer::kTextMarkingOut) + "\r" + out,
+                        transfer::numberedWithBreaks(kTextIssueAnyway), "", "", true) != 1)
             return TBasketApplyResult::Refused;
         if (const std::int32_t lock = FindDoubleLockConflict(*orders, receiver); lock != 0) {
             ShowLinkedRecordsMsg(lock);

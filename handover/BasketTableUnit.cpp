@@ -21,7 +21,7 @@ namespace
 
 constexpr int kEntryMaxChars = 40;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& basketTableTexts()
 {
     static TLngUnitTexts table("BasketTableUnit", {{1, "Typ"},
                                                    {2, "Eintrag"},
@@ -40,7 +40,7 @@ bool isKeyOrRing(std::uint8_t kind)
 }
 
 // A whole number, or fallback when the text is none.
-std::int64_t wholeNumber(std::string_view text, std::int64_t fallback)
+std::int64_t wholeNumberOr(std::string_view text, std::int64_t fallback)
 {
     bool ok = false;
     const qlonglong n = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toLongLong(&ok);
@@ -88,9 +88,9 @@ bool TBasketTable::MakeHeading()
 {
     TTableRow* heading = GetRow(0);
     heading->Kind = kRowHeading;
-    heading->SetCellText(bcKind, " " + texts().text(1));
+    heading->SetCellText(bcKind, " " + basketTableTexts().text(1));
     for (int c = bcEntry; c < bcColumnCount; ++c)
-        heading->SetCellText(c, texts().text(c + 1));
+        heading->SetCellText(c, basketTableTexts().text(c + 1));
     if (lngCurrentLanguage() != lngGerman) {
         heading->SetCellText(bcMarking, lngGermanOrEnglish("Kennung", "ID").Text);
         // The German headings keep their lower-case "ausgegeben"; an English heading starts with a capital.
@@ -148,7 +148,7 @@ TBasketRow* TBasketTable::AddHolding(const TOwnerInfo& holding)
         if (r && r->Record == holding.item && r->RowHolding && r->RowHolding->guid == holding.guid)
             return r;
     }
-    const auto quantity = static_cast<std::int32_t>(wholeNumber(holding.quantity, -1));
+    const auto quantity = static_cast<std::int32_t>(wholeNumberOr(holding.quantity, -1));
     TBasketRow* r = AddRecord(holding.item, holding.copyId, 0, quantity);
     if (!r)
         return nullptr;
@@ -192,7 +192,7 @@ void TBasketTable::MakeStatistics(const TIntegerList* marked, TBasketStatisticsR
             ++s.PersonHoldings;
         else
             ++s.OtherRows;
-        if (!MainDB || wholeNumber(MainDB->getField(static_cast<std::int32_t>(r->Record), "cnt"), 0) < 1)
+        if (!MainDB || wholeNumberOr(MainDB->getField(static_cast<std::int32_t>(r->Record), "cnt"), 0) < 1)
             ++s.NoStock;
     }
 }
@@ -216,11 +216,11 @@ Status TBasketTable::MakeTransferOrder(int index, std::unique_ptr<TTransferOrder
     const TBasketRowTexts t = GetRowTexts(index);
     if (!t.Row)
         return Status::ParameterError;
-    const std::int64_t q = wholeNumber(t.Quantity, -1);
+    const std::int64_t q = wholeNumberOr(t.Quantity, -1);
     if (q <= 0)
         return Status::NumberZeroOrNegative;
     const TOwnerInfo* holding = t.Row->RowHolding.get();
-    if (holding && wholeNumber(holding->quantity, 0) < q)
+    if (holding && wholeNumberOr(holding->quantity, 0) < q)
         return Status::NumberTooBig;
     TPackedDate deadline = 0;
     if (!t.Deadline.empty()) {

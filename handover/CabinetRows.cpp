@@ -21,7 +21,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& cabinetRowsTexts()
 {
     static TLngUnitTexts table(
         "CabInFrame",
@@ -41,7 +41,7 @@ TLngUnitTexts& texts()
     return table;
 }
 
-std::string trimmed(std::string_view text)
+std::string trimmedCabinetText(std::string_view text)
 {
     return std::string(trimBlanks(text));
 }
@@ -57,7 +57,7 @@ bool emptyOrInteger(const std::string& text)
 
 std::string CabInFrameText(int n)
 {
-    return texts().text(n);
+    return cabinetRowsTexts().text(n);
 }
 
 std::vector<TCabinetRow> LoadCabinetRows(std::int32_t key)
@@ -79,9 +79,9 @@ std::string CheckCabinetRows(const std::vector<TCabinetRow>& rows, std::vector<s
 {
     std::vector<std::int32_t> chosen;
     for (const TCabinetRow& row : rows) {
-        const std::string count = trimmed(row.count);
-        const std::string total = trimmed(row.total);
-        const std::string hook = trimmed(row.hook);
+        const std::string count = trimmedCabinetText(row.count);
+        const std::string total = trimmedCabinetText(row.total);
+        const std::string hook = trimmedCabinetText(row.hook);
         if (row.cabinet == 0) {
             if (!count.empty() || !total.empty() || !hook.empty())
                 return CabInFrameText(kCabTextNoCabinet);
@@ -125,9 +125,9 @@ bool SaveCabinetRows(std::int32_t key, const std::vector<TCabinetRow>& rows, std
     for (const TCabinetRow& row : rows) {
         if (row.cabinet == 0)
             continue;
-        (void)db->setLinkAttr(key, row.cabinet, "ct", trimmed(row.count));
-        (void)db->setLinkAttr(key, row.cabinet, "tl", trimmed(row.total));
-        (void)db->setLinkAttr(key, row.cabinet, "po", trimmed(row.hook));
+        (void)db->setLinkAttr(key, row.cabinet, "ct", trimmedCabinetText(row.count));
+        (void)db->setLinkAttr(key, row.cabinet, "tl", trimmedCabinetText(row.total));
+        (void)db->setLinkAttr(key, row.cabinet, "po", trimmedCabinetText(row.hook));
     }
     db->deleteField(key, "cabpos");
     return true;

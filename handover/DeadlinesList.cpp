@@ -13,7 +13,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& deadlinesTexts()
 {
     static TLngUnitTexts table("FrameLimits", {{1, "bis heute keine Fristüberschreitung gefunden"},
                                                {2, "bis in %1 Tagen keine Fristüberschreitung gefunden"},
@@ -41,7 +41,7 @@ private:
     TListFormatter m_previous;
 };
 
-std::string displayDate(const std::string& iso)
+std::string deadlineDisplayDate(const std::string& iso)
 {
     return iso.empty() ? std::string() : isoDateToDisplayText(iso);
 }
@@ -50,12 +50,12 @@ std::string displayDate(const std::string& iso)
 
 std::string DeadlinesText(int n)
 {
-    return texts().text(n);
+    return deadlinesTexts().text(n);
 }
 
 std::string DeadlinesText1(int n, std::string_view s)
 {
-    return texts().text1(n, s);
+    return deadlinesTexts().text1(n, s);
 }
 
 std::string TodayDeadlineText()
@@ -120,8 +120,8 @@ TDeadlinesResult ListDeadlines(const TDeadlineChoice& choice)
             row.Key += " (" + holding->copyId + ")";
         row.Quantity = holding->quantity;
         row.Holder = HolderDisplayText({holding->holderType, holding->holderId});
-        row.Issued = displayDate(holding->date);
-        row.Deadline = displayDate(holding->deadline);
+        row.Issued = deadlineDisplayDate(holding->date);
+        row.Deadline = deadlineDisplayDate(holding->deadline);
         row.Remark = holding->remark;
         result.Rows.push_back(std::move(row));
         (void)result.Holdings->add(std::move(holding));

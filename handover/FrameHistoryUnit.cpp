@@ -25,6 +25,7 @@
 #include "store/StockUnit.h"
 #include "store/TimeBackUnit.h"
 #include "tables/ViewState.h"
+#include "handover/TransferTexts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,7 +45,7 @@ namespace history
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& historyTexts()
 {
     static TLngUnitTexts table(
         "FrameHistory",
@@ -83,13 +84,6 @@ TLngUnitTexts& texts()
                        "dann dort auf den \"Protokoll\"-Knopf."},
         });
     return table;
-}
-
-std::string withBreaks(std::string text)
-{
-    for (std::size_t at = text.find("#13#"); at != std::string::npos; at = text.find("#13#", at + 1))
-        text.replace(at, 4, "\r");
-    return text;
 }
 
 // Handover kinds as the digit after "Trans".
@@ -343,16 +337,11 @@ THistoryChooser& chooser()
     return c;
 }
 
-TMiniDB* openDb()
-{
-    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
-}
-
 } // namespace
 
 std::string HistoryText(int n)
 {
-    return withBreaks(texts().text(n));
+    return transfer::withBreaks(historyTexts().text(n));
 }
 
 std::array<std::string, kHistoryColumnCount> HistoryHeadings()
@@ -427,7 +416,7 @@ std::string HistoryDateText(std::string_view stored)
 std::string HistoryTermName(const THistoryDataTermRec& term)
 {
     if (term.id != 0)
-        if (TMiniDB* db = openDb()) {
+        if (TMiniDB* db = transfer::openDatabase()) {
             const auto id = static_cast<std::int32_t>(term.id);
             std::string name = term.itemClass == kKindKey ? db->getDisplayName(id) : db->getField(id, "n");
             if (!name.empty())
@@ -573,7 +562,7 @@ std::optional<THistoryTarget> FindHistoryTarget(std::int64_t cls, std::string_vi
 
 std::string CurrentRecordName(std::int64_t cls, std::int32_t id)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || id == 0)
         return {};
     return cls == kKindKey ? db->getDisplayName(id) : db->getField(id, "n");
@@ -582,7 +571,7 @@ std::string CurrentRecordName(std::int64_t cls, std::int32_t id)
 std::vector<std::string> NamesOfClass(std::int64_t cls)
 {
     std::vector<std::string> names;
-    TMiniDB* db = openDb();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || cls <= 0 || cls > 255)
         return names;
     TItemList ids;
@@ -601,7 +590,7 @@ std::vector<std::string> MarkingsOfKeyNamed(std::string_view typed)
 {
     std::vector<std::string> markings;
     const std::string name(trimBlanks(typed));
-    if (name.empty() || !openDb())
+    if (name.empty() || !transfer::openDatabase())
         return markings;
     TStringList found;
     CollectHistoryNames(kKindKey, upperCaseQuick(name), found);

@@ -35,26 +35,13 @@ namespace
 
 // Numbered texts of the language files.
 constexpr int kTextChooseNewOwner = 5;
-constexpr int kTextDeadlineBeforeDate = 7;
 constexpr int kTextBackdated = 33;
 constexpr int kTextNoCabinet = 34;
-constexpr int kTextPersonDeleted = 49;
-constexpr int kTextDateInvalid = 230;
-constexpr int kTextNoCabinetRight = 240;
 constexpr int kTextMarkingOutQuestion = 245;
-constexpr int kTextMarkingOut = 246;
-constexpr int kTextStockChangedElsewhere = 370;
 // Core text: the stock would go below zero.
 
 // The modal result of the "Übergehen" button.
 constexpr int kIgnoreResult = mrYes;
-
-std::string numbered(int n)
-{
-    std::string text = lngNumberedText(n);
-    lngReplacePlaceholder(text, "#13#", "\r");
-    return text;
-}
 
 std::string numbered1(int n, std::string_view param)
 {
@@ -80,7 +67,7 @@ std::string nowStampText(TPackedDate& date)
            twoDigitText(static_cast<int>(seconds / 60 % 60)) + ":" + twoDigitText(static_cast<int>(seconds % 60));
 }
 
-std::int32_t quantityOf(std::string_view text)
+std::int32_t quantityOfText(std::string_view text)
 {
     const std::int64_t n = transfer::numberOrZero(trimBlanks(text));
     return n < 0 || n > 0x7fffffff ? 0 : static_cast<std::int32_t>(n);
@@ -211,22 +198,22 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
         (order.Kind == tmIssue || order.Kind == tmReturn)) {
         const TUserAuthIndex area = order.Kind == tmIssue ? UserCanKeyIssue : UserCanKeyReturn;
         if (!gUserAuth || !gUserAuth->RightForItem(area, static_cast<std::int32_t>(cabinet))) {
-            (void)showError(numbered(kTextNoCabinetRight));
+            (void)showError(transfer::numberedWithBreaks(transfer::kTextNoCabinetRight));
             return false;
         }
     }
     if (cabinet == 0 && (order.Kind == tmIssue || order.Kind == tmReturn) &&
         db->hasLinks(static_cast<std::int32_t>(firstKey), kKindCabinet)) {
-        if (!ignoredError(numbered(kTextNoCabinet)))
+        if (!ignoredError(transfer::numberedWithBreaks(kTextNoCabinet)))
             return false;
     }
     if (dest.Status == kEndpointPerson) {
         if (dest.Id == 0) {
-            (void)showError(numbered(kTextChooseNewOwner));
+            (void)showError(transfer::numberedWithBreaks(kTextChooseNewOwner));
             return false;
         }
         if (!db->isActive(static_cast<std::int32_t>(dest.Id))) {
-            (void)showErrorNumbered(kTextPersonDeleted);
+            (void)showErrorNumbered(transfer::kTextPersonDeleted);
             return false;
         }
     }
@@ -243,7 +230,8 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
         }
     }
     if (order.Kind == tmIssue && !marking.empty() && HasHoldingWithCopyId(firstKey, marking) &&
-        askYesCancel(numbered(kTextMarkingOut) + "\r" + numbered(kTextMarkingOutQuestion)) != mrYes)
+        askYesCancel(transfer::numberedWithBreaks(transfer::kTextMarkingOut) + "\r" +
+                     transfer::numberedWithBreaks(kTextMarkingOutQuestion)) != mrYes)
         return false;
 
     TPackedDate date = 0;
@@ -257,19 +245,20 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     const TPackedDate deadline = deadlineText.empty() ? 0 : ExistingDateOfText(deadlineText);
 
     if (date == 0 || inputs.DateInvalid || inputs.DeadlineInvalid || (!deadlineText.empty() && deadline == 0)) {
-        (void)showErrorNumbered(kTextDateInvalid);
+        (void)showErrorNumbered(transfer::kTextDateInvalid);
         return false;
     }
     if (!endedHoldingDateAccepted(order, firstKey, date))
         return false;
-    if (deadline > 0 && deadline < date && askErrorYesCancel(numbered(kTextDeadlineBeforeDate)) != mrYes)
+    if (deadline > 0 && deadline < date &&
+        askErrorYesCancel(transfer::numberedWithBreaks(transfer::kTextDeadlineBeforeDate)) != mrYes)
         return false;
     // The count read under the locks (when it differs from the one the panel showed) is named, and that another
     // workstation changed it.
     const auto negativeStockAccepted = [shown = inputs.ShownStock](std::int64_t key,
                                                                    std::optional<std::int64_t> stock) {
         const std::string preface = stock && shown && *stock != *shown
-                                        ? numbered1(kTextStockChangedElsewhere, std::to_string(*stock))
+                                        ? numbered1(transfer::kTextStockChangedElsewhere, std::to_string(*stock))
                                         : std::string();
         return StockBelowZeroAccepted(static_cast<std::int32_t>(key), -1, preface);
     };
@@ -285,7 +274,7 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     order.Date = date;
     order.DateTimeText = dateTimeText;
     order.Deadline = deadline;
-    order.Quantity = quantityOf(inputs.QuantityText);
+    order.Quantity = quantityOfText(inputs.QuantityText);
     // The count shown may be stale: the execution asks again on the count it changes, unless the user already
     // accepted a stock below zero.
     order.AskShortOfStock =
@@ -392,7 +381,7 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
     WarnBelowMinimumStock(&keys);
     THandoverSession& session = handoverSession();
     if (session.BackdateNoticeFlag == 1) {
-        (void)showWarning(numbered(kTextBackdated));
+        (void)showWarning(transfer::numberedWithBreaks(kTextBackdated));
         session.BackdateNoticeFlag = 2;
     }
     (void)CheckDatabaseMode5();

@@ -20,16 +20,11 @@ std::string questionText()
     return text;
 }
 
-bool endsHolding(std::int32_t kind)
-{
-    return kind == tmReturn || kind == tmLost || kind == tmFound || kind == tmNotDamaged;
-}
-
 } // namespace
 
 TPackedDate EndedHoldingDate(const TTransferOrder& order)
 {
-    return endsHolding(order.Kind) ? textToPackedDate(order.PrevDateText, true) : 0;
+    return transfer::endsHolding(order.Kind) ? textToPackedDate(order.PrevDateText, true) : 0;
 }
 
 bool DatedBeforeEndedHolding(const TTransferOrder& order, TPackedDate date)

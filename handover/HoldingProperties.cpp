@@ -8,15 +8,9 @@
 #include "shell/UnitCV100Win.h"
 #include "handover/TransferOrders.h"
 #include "store/HolderLists.h"
+#include "handover/TransferTexts.h"
 
 #include <string>
-
-namespace
-{
-
-constexpr int kTextDateInvalid = 230;
-
-} // namespace
 
 THoldingEditResult SaveHoldingProperties(const TOwnerInfo& holding, std::string_view deadlineText,
                                          std::string_view remarkText, std::string_view markingText)
@@ -24,7 +18,7 @@ THoldingEditResult SaveHoldingProperties(const TOwnerInfo& holding, std::string_
     const std::string_view typedDeadline = trimBlanks(deadlineText);
     const TPackedDate deadline = typedDeadline.empty() ? 0 : ExistingDateOfText(typedDeadline);
     if (!typedDeadline.empty() && deadline == 0) {
-        (void)showErrorNumbered(kTextDateInvalid);
+        (void)showErrorNumbered(transfer::kTextDateInvalid);
         return THoldingEditResult::Invalid;
     }
     const std::string remark(trimBlanks(remarkText));

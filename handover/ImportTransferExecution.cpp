@@ -41,7 +41,7 @@ bool heldBy(const TOwnerInfo& holding, const TTransferEndpoint& source)
                                               (source.Status == kEndpointPerson || source.Status == kEndpointKeyRing)));
 }
 
-std::int64_t quantityOf(const TOwnerInfo& holding)
+std::int64_t holdingQuantity(const TOwnerInfo& holding)
 {
     try {
         return holding.quantity.empty() ? 1 : std::stoll(holding.quantity);
@@ -78,7 +78,7 @@ void nameHoldingToEnd(TTransferOrder& order)
 {
     const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(order.Key, order.Source.Id, false);
     for (const auto& holding : *holdings)
-        if (heldBy(*holding, order.Source) && quantityOf(*holding) >= order.Quantity) {
+        if (heldBy(*holding, order.Source) && holdingQuantity(*holding) >= order.Quantity) {
             order.PrevHoldingGuid = holding->guid;
             order.PrevDateText = holding->date;
             order.PrevDocNo = holding->documentNumber;

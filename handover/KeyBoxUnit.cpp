@@ -17,6 +17,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
 #include "store/TextHelpers.h"
+#include "handover/TransferTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,7 +28,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& keyBoxTexts()
 {
     static TLngUnitTexts table("KeyBoxUnit", {
                                                  {1, "Typ"},
@@ -52,11 +53,6 @@ TLngUnitTexts& texts()
                                                  {21, "ausgemusterte Zylinder"},
                                              });
     return table;
-}
-
-TMiniDB* openDb()
-{
-    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
 
 bool parseWhole(std::string_view text, long long& value)
@@ -123,7 +119,7 @@ TSearchLikeGoogle phraseOf(const std::string& text, bool sanitized)
 
 std::string KeyBoxText(int n)
 {
-    return texts().text(n);
+    return keyBoxTexts().text(n);
 }
 
 std::vector<int> KeyBoxCategories(bool minimumStockSetting)
@@ -164,7 +160,7 @@ std::string KeyBoxCategoryText(int category)
 
 bool KeyBoxCategoryHolds(int category, std::int32_t id)
 {
-    TMiniDB* db = openDb();
+    TMiniDB* db = transfer::openDatabase();
     if (!db)
         return false;
     switch (category) {
@@ -250,7 +246,7 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
     heading(list.hookColumn, blank(CoreText(99)));
     heading(list.remarkColumn, blank(CoreText(10)));
 
-    TMiniDB* db = openDb();
+    TMiniDB* db = transfer::openDatabase();
     if (db && category != kbNothing) {
         // Candidates.
         TItemList candidates;
@@ -376,8 +372,8 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
                 list.rows.push_back(std::move(row));
         }
     }
-    list.sumText = texts().text1(6, std::to_string(list.records)) + " " +
-                   texts().text1(7, std::to_string(list.sumTotal)) + ", " +
-                   texts().text1(15, std::to_string(list.sumAvailable));
+    list.sumText = keyBoxTexts().text1(6, std::to_string(list.records)) + " " +
+                   keyBoxTexts().text1(7, std::to_string(list.sumTotal)) + ", " +
+                   keyBoxTexts().text1(15, std::to_string(list.sumAvailable));
     return list;
 }

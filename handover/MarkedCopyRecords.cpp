@@ -16,7 +16,7 @@
 namespace
 {
 
-std::string trimmed(std::string_view text)
+std::string trimmedRecordText(std::string_view text)
 {
     return std::string(trimBlanks(text));
 }
@@ -32,7 +32,7 @@ std::int32_t keyOfPiece(TMiniDB& db, std::int32_t piece)
 std::int32_t FindKeyPiece(std::int32_t key, std::string_view marking)
 {
     TMiniDB* db = transfer::openDatabase();
-    const std::string wanted = upperCaseQuick(trimmed(marking));
+    const std::string wanted = upperCaseQuick(trimmedRecordText(marking));
     if (!db || key == 0 || wanted.empty())
         return 0;
     TItemList pieces;
@@ -47,7 +47,7 @@ std::int32_t FindKeyPiece(std::int32_t key, std::string_view marking)
 
 std::int32_t EnsureKeyPiece(std::int32_t key, std::string_view marking)
 {
-    const std::string emb = trimmed(marking);
+    const std::string emb = trimmedRecordText(marking);
     TMiniDB* db = transfer::openDatabase();
     if (!db || key == 0 || emb.empty())
         return 0;
@@ -203,7 +203,7 @@ bool TUniquePiecesList::Load(std::int32_t key)
     TStringList markings;
     FillStampList(key, markings);
     for (int i = 0; i < markings.count(); ++i)
-        (void)AddMarking(trimmed(markings[i]), false);
+        (void)AddMarking(trimmedRecordText(markings[i]), false);
     return true;
 }
 

@@ -38,11 +38,6 @@ void addLockIds(const TTransferOrder& order, std::vector<std::int32_t>& ids)
         ids.push_back(static_cast<std::int32_t>(order.Source.Id));
 }
 
-bool endsHolding(std::int32_t kind)
-{
-    return kind == tmReturn || kind == tmLost || kind == tmFound || kind == tmNotDamaged;
-}
-
 bool needsActiveKey(std::int32_t kind)
 {
     return kind == tmOrder || kind == tmIssue || kind == tmDamaged;
@@ -151,7 +146,7 @@ bool orderMayRun(TMiniDB& db, TTransferOrder& order)
     }
     if (order.Kind == tmIssue && !receiverMayTake(db, order))
         return false;
-    if (endsHolding(order.Kind) && !pinHoldingToEnd(order)) {
+    if (transfer::endsHolding(order.Kind) && !pinHoldingToEnd(order)) {
         (void)showError(transfer::TransferTextParam(transfer::kHoldingGone, db.getDisplayName(key)));
         return false;
     }

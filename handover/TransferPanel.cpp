@@ -49,7 +49,7 @@ enum FrameTransferTextNo : int {
     kTextNow = 12,
 };
 
-TLngUnitTexts& texts()
+TLngUnitTexts& panelTexts()
 {
     static TLngUnitTexts table(
         "FrameTransferUnit",
@@ -64,12 +64,6 @@ TLngUnitTexts& texts()
             {kTextNow, "jetzt"},
         });
     return table;
-}
-
-std::string withBreaks(std::string text)
-{
-    lngReplacePlaceholder(text, "#13#", "\r");
-    return text;
 }
 
 TMiniDB* database()
@@ -131,7 +125,7 @@ std::string endpointWord(std::int32_t status)
 }
 
 // The whole text as a whole number, 0 when it is none.
-std::int64_t wholeNumber(std::string_view text)
+std::int64_t panelWholeNumber(std::string_view text)
 {
     return transfer::numberOrZero(trimBlanks(text));
 }
@@ -152,7 +146,7 @@ void clearInput(TPanelInput& input)
 }
 
 // The display text of a stepped date.
-std::string displayDate(TPackedDate date)
+std::string panelDisplayDate(TPackedDate date)
 {
     return gPackedDateToText ? gPackedDateToText(date) : packedDateToTextDMY(date);
 }
@@ -161,12 +155,12 @@ std::string displayDate(TPackedDate date)
 
 std::string FrameTransferText(int n)
 {
-    return withBreaks(texts().text(n));
+    return transfer::withBreaks(panelTexts().text(n));
 }
 
 std::string FrameTransferText1(int n, std::string_view param)
 {
-    return withBreaks(texts().text1(n, param));
+    return transfer::withBreaks(panelTexts().text1(n, param));
 }
 
 std::string TransferKindCaption(int kind)
@@ -404,9 +398,9 @@ void TTransferPanel::setReceiptBoxes()
 
 void TTransferPanel::updateNewStock()
 {
-    const std::int64_t old = wholeNumber(TransferOldQuantityEd.Text);
+    const std::int64_t old = panelWholeNumber(TransferOldQuantityEd.Text);
     if (Order->Source.isStockOrCabinet() || Order->Dest.isStockOrCabinet()) {
-        const std::int64_t q = wholeNumber(TransferAdjustQuantityEd.Text);
+        const std::int64_t q = panelWholeNumber(TransferAdjustQuantityEd.Text);
         const std::int64_t stock = q * Order->Sign + old;
         TransferNewQuantityEd.Text = std::to_string(stock);
         TransferNewQuantityEd.Look = stock < 0 ? TInputLook::Invalid : TInputLook::ReadOnly;
@@ -602,7 +596,7 @@ THandoverInputs TTransferPanel::inputs() const
     in.DeadlineInvalid = TransferLimitEd.Look == TInputLook::Invalid;
     in.NewStockNegative = TransferNewQuantityEd.Look == TInputLook::Invalid;
     if (Keys.size() == 1 && !trimBlanks(TransferOldQuantityEd.Text).empty())
-        in.ShownStock = wholeNumber(TransferOldQuantityEd.Text);
+        in.ShownStock = panelWholeNumber(TransferOldQuantityEd.Text);
     in.ReceiptChecked = PrintCheck.Checked;
     in.OverviewChecked = BestandCheck.Checked;
     in.SignatureChecked = getSignatureCheck.Checked;
@@ -737,7 +731,7 @@ void TTransferPanel::refreshHoldingQuantity()
     const auto holdings = LoadHoldersOf(Keys.front(), 0, true);
     const TOwnerInfo* holding = holdings->findByGuid(Order->PrevHoldingGuid);
     // A holding gone meanwhile is refused by the execution, which says so.
-    const std::int64_t quantity = holding ? wholeNumber(holding->quantity) : 0;
+    const std::int64_t quantity = holding ? panelWholeNumber(holding->quantity) : 0;
     if (quantity < 1 || quantity > std::numeric_limits<std::int32_t>::max())
         return;
     Order->MaxQuantity = static_cast<std::int32_t>(quantity);
@@ -778,7 +772,7 @@ void TTransferPanel::TransferDateUpDownClick(bool up)
         date = todayPacked();
     else
         date = up ? nextDayPacked(date) : previousDayPacked(date);
-    TransferDateEdChange(displayDate(date));
+    TransferDateEdChange(panelDisplayDate(date));
 }
 
 void TTransferPanel::TransferLimitEdChange(const std::string& text)
@@ -805,7 +799,7 @@ void TTransferPanel::TransferLimitUpDownClick(bool up)
     if (date == 0)
         date = todayPacked();
     date = up ? nextDayPacked(date) : previousDayPacked(date);
-    TransferLimitEdChange(displayDate(date));
+    TransferLimitEdChange(panelDisplayDate(date));
 }
 
 void TTransferPanel::TransferAdjustQuantityEdChange(const std::string& text)
@@ -813,7 +807,7 @@ void TTransferPanel::TransferAdjustQuantityEdChange(const std::string& text)
     TransferAdjustQuantityEd.Text = text;
     if (!TransferAdjustQuantityEd.Enabled || !GroupEnabled)
         return;
-    std::int64_t q = wholeNumber(text);
+    std::int64_t q = panelWholeNumber(text);
     if (Order->MaxQuantity > 0) {
         if (q < 1) {
             q = 1;
@@ -830,7 +824,7 @@ void TTransferPanel::TransferQuantityUpDownClick(bool up)
 {
     if (!QuantityUpDownEnabled)
         return;
-    std::int64_t q = wholeNumber(TransferAdjustQuantityEd.Text) + (up ? 1 : -1);
+    std::int64_t q = panelWholeNumber(TransferAdjustQuantityEd.Text) + (up ? 1 : -1);
     q = std::clamp<std::int64_t>(q, 1, std::max<std::int32_t>(1, Order->MaxQuantity));
     TransferAdjustQuantityEdChange(std::to_string(q));
 }

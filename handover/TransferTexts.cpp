@@ -4,6 +4,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
+#include "store/TypesUnit.h"
 
 #include <charconv>
 
@@ -13,7 +14,7 @@ namespace transfer
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& transferUnitTexts()
 {
     static TLngUnitTexts table(
         "TransferUnit",
@@ -32,6 +33,8 @@ TLngUnitTexts& texts()
     return table;
 }
 
+} // namespace
+
 std::string withBreaks(std::string text)
 {
     for (std::size_t pos = text.find("#13#"); pos != std::string::npos; pos = text.find("#13#", pos + 1))
@@ -39,16 +42,24 @@ std::string withBreaks(std::string text)
     return text;
 }
 
-} // namespace
+std::string numberedWithBreaks(int n)
+{
+    return withBreaks(lngNumberedText(n));
+}
+
+bool endsHolding(std::int32_t kind)
+{
+    return kind == tmReturn || kind == tmLost || kind == tmFound || kind == tmNotDamaged;
+}
 
 std::string TransferText(int n)
 {
-    return withBreaks(texts().text(n));
+    return withBreaks(transferUnitTexts().text(n));
 }
 
 std::string TransferTextParam(int n, std::string_view param)
 {
-    return withBreaks(texts().text1(n, param));
+    return withBreaks(transferUnitTexts().text1(n, param));
 }
 
 TMiniDB* openDatabase()

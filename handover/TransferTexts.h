@@ -29,6 +29,24 @@ enum TransferText : int {
 std::string TransferText(int n);
 std::string TransferTextParam(int n, std::string_view param);
 
+// Numbers of the language files' numbered texts that more than one handover source shows.
+enum SharedNumberedText : int {
+    kTextDeadlineBeforeDate = 7,
+    kTextPersonDeleted = 49,
+    kTextDateInvalid = 230,
+    kTextNoCabinetRight = 240,
+    kTextMarkingOut = 246,
+    kTextStockChangedElsewhere = 370,
+};
+
+// The numbered text with its "#13#" placeholders as CR line breaks.
+std::string numberedWithBreaks(int n);
+// "#13#" placeholders as CR line breaks.
+std::string withBreaks(std::string text);
+
+// Handover kinds that end a holding: return, loss, find, and not damaged.
+bool endsHolding(std::int32_t kind);
+
 // MainDB when it is open, else null.
 TMiniDB* openDatabase();
 

@@ -51,7 +51,7 @@ constexpr const char* kUnknownTransferType = "unknown Transfer Type";
 constexpr TPackedDate kFictitiousIssueDate = packDate(2020, 1, 1);
 
 // The handover rows' own text beside those of the table import.
-TLngUnitTexts& texts()
+TLngUnitTexts& handoverRowsTexts()
 {
     static TLngUnitTexts table(
         "ImportHandoverRows",
@@ -117,14 +117,14 @@ TImportTransfer order(std::int32_t kind, std::int32_t item, std::pair<std::int32
 
 std::string HandoverRowText(int n)
 {
-    return n == kTextNotCarriedOut ? texts().text(n) : importText(n);
+    return n == kTextNotCarriedOut ? handoverRowsTexts().text(n) : importText(n);
 }
 
 std::string KeyMadeNewText(std::string_view keyName, std::string_view storedKey)
 {
     if (storedKey.empty())
-        return texts().text1(kTextKeyMadeNew, keyName);
-    std::string text = texts().text(kTextKeyMadeNewBeside);
+        return handoverRowsTexts().text1(kTextKeyMadeNew, keyName);
+    std::string text = handoverRowsTexts().text(kTextKeyMadeNewBeside);
     (void)lngReplacePlaceholder(text, "%1", keyName);
     (void)lngReplacePlaceholder(text, "%2", storedKey);
     return text;
@@ -132,7 +132,7 @@ std::string KeyMadeNewText(std::string_view keyName, std::string_view storedKey)
 
 std::string CheckFailedAtRowText(int row)
 {
-    return texts().text1(kTextCheckFailedAtRow, std::to_string(row));
+    return handoverRowsTexts().text1(kTextCheckFailedAtRow, std::to_string(row));
 }
 
 bool THandoverValues::set(std::string_view code, std::string_view value)

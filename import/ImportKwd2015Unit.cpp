@@ -63,7 +63,7 @@ bool loopStopped(const IWaitPanel& panel)
     return panel.cancelled() || runningLoopStopped();
 }
 
-std::vector<std::int32_t> idsOf(const TItemList& list)
+std::vector<std::int32_t> kwdIdsOf(const TItemList& list)
 {
     std::vector<std::int32_t> out;
     for (TItemValue v : list)
@@ -77,7 +77,7 @@ bool isBlank(std::string_view text)
 }
 
 // A whole number as the file gives it; 0 for anything else.
-std::int32_t wholeNumber(std::string_view text)
+std::int32_t kwdWholeNumber(std::string_view text)
 {
     text = trimBlanks(text);
     if (text.empty())
@@ -111,7 +111,7 @@ struct TKwdRefusal {
 };
 
 // 1-based number of the line that holds the byte at offset: CR LF, CR and LF each end a line.
-std::size_t lineOfOffset(std::string_view text, std::size_t offset)
+std::size_t kwdLineOfOffset(std::string_view text, std::size_t offset)
 {
     std::size_t line = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i)
@@ -141,7 +141,7 @@ TKwdRefusal readKwdText(const std::string& fileName, std::string& text)
     if (type != BOMType::bomNoBOM_useUtf8 && decodeTextByBOM(text) == BOMType::bomFileErr)
         return {Status::InvalidEncoding, KwdTextParam(20, fileName)};
     if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
-        const std::size_t line = lineOfOffset(text, zero);
+        const std::size_t line = kwdLineOfOffset(text, zero);
         text.clear();
         return {Status::DataContainsZeros, KwdTextParam(21, fileName, std::to_string(line))};
     }
@@ -157,7 +157,7 @@ void refuseKwdFile(const std::string& fileName, const TKwdRefusal& refusal)
                                 : joinedMessages(refusal.reason, KwdText(10)));
 }
 
-const std::string& field(const TKwdRecord& r, int index)
+const std::string& kwdField(const TKwdRecord& r, int index)
 {
     return r.field(index);
 }
@@ -389,7 +389,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
 // The number of a key line: field 301, or field 307 when that is blank.
 const std::string& keyNumber(const TKwdRecord& r)
 {
-    return isBlank(field(r, 1)) ? field(r, 7) : field(r, 1);
+    return isBlank(kwdField(r, 1)) ? kwdField(r, 7) : kwdField(r, 1);
 }
 
 std::string keyLinesKey(std::string_view number, std::string_view code)
@@ -411,8 +411,8 @@ bool TKwdImport::parse(IWaitPanel& panel)
     m_codes = TKwdCodeIndex(m_records);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const TKwdRecord& r = m_records[i];
-        if (r.Kind == 'K' && field(r, 14) != kSkippedStatus && !isBlank(keyNumber(r)))
-            m_keyLines[keyLinesKey(keyNumber(r), field(r, 17))].push_back(i);
+        if (r.Kind == 'K' && kwdField(r, 14) != kSkippedStatus && !isBlank(keyNumber(r)))
+            m_keyLines[keyLinesKey(keyNumber(r), kwdField(r, 17))].push_back(i);
     }
     return true;
 }
@@ -426,7 +426,7 @@ void TKwdImport::release()
 
 bool TKwdImport::ResolveKwdLockingSystem(const TKwdRecord& r)
 {
-    const std::string& name = field(r, 3);
+    const std::string& name = kwdField(r, 3);
     if (name.empty()) {
         // A line without a single separator of the header was split by another one: most likely the whole file.
         refuseRecord(r.Values.empty() ? joinedMessages(KwdText(11), KwdTextParam(24, std::to_string(r.LineIndex + 1)))
@@ -444,8 +444,8 @@ bool TKwdImport::ResolveKwdLockingSystem(const TKwdRecord& r)
 
 void TKwdImport::MapKwdBuilding(const TKwdRecord& r)
 {
-    const std::string& name = field(r, 2);
-    const std::string& code = field(r, 3);
+    const std::string& name = kwdField(r, 2);
+    const std::string& code = kwdField(r, 3);
     if (name.empty() || code.empty())
         return;
     std::int32_t building = BuildingIdByName(name);
@@ -463,7 +463,7 @@ std::vector<std::int32_t> TKwdImport::inSystem(std::uint8_t kind)
 {
     TItemList ids;
     IdsInKeySystem(kind, m_keySystem, ids);
-    return idsOf(ids);
+    return kwdIdsOf(ids);
 }
 
 // The keys of the lookups below; the records are those of the locking system, deleted ones too.
@@ -514,7 +514,7 @@ TImportRecordIndex& TKwdImport::indexOf(std::uint8_t kind)
     if (!index.filled()) {
         TItemList ids;
         (void)m_db.listIdsOfClass(kind, ids);
-        index.fill(idsOf(ids));
+        index.fill(kwdIdsOf(ids));
     }
     return index;
 }
@@ -577,20 +577,20 @@ void TKwdImport::writeLockingKind(std::int32_t id, const std::string& k605)
 
 bool TKwdImport::ImportKwdCylinder(const TKwdRecord& r)
 {
-    if (field(r, 15) == kSkippedStatus)
+    if (kwdField(r, 15) == kSkippedStatus)
         return true;
-    const std::string& count = field(r, 12);
-    const std::string& part1 = field(r, 1);
-    const std::string& part2 = field(r, 2);
-    const std::string& prefix = field(r, 3);
-    if (part1.empty() && part2.empty() && wholeNumber(count) == 0)
+    const std::string& count = kwdField(r, 12);
+    const std::string& part1 = kwdField(r, 1);
+    const std::string& part2 = kwdField(r, 2);
+    const std::string& prefix = kwdField(r, 3);
+    if (part1.empty() && part2.empty() && kwdWholeNumber(count) == 0)
         return true;
-    const std::string& position = field(r, 5);
-    const std::string& spec = field(r, 6).empty() ? field(r, 58) : field(r, 6);
+    const std::string& position = kwdField(r, 5);
+    const std::string& spec = kwdField(r, 6).empty() ? kwdField(r, 58) : kwdField(r, 6);
     const std::int32_t existing = m_positionsUnique ? FindKwdCylinder(position, part1) : 0;
     std::string k603;
     std::string k605;
-    if (!ResolveLockingCode(m_codes, field(r, 17), k603, k605))
+    if (!ResolveLockingCode(m_codes, kwdField(r, 17), k603, k605))
         return true;
 
     std::string name = part1;
@@ -613,7 +613,7 @@ bool TKwdImport::ImportKwdCylinder(const TKwdRecord& r)
             return false;
         m_db.setKeySystem(cylinder, m_keySystem);
         if (!(part1 + part2).empty())
-            CreateDoorForCylinder(cylinder, fullName, prefix, position, field(r, 18));
+            CreateDoorForCylinder(cylinder, fullName, prefix, position, kwdField(r, 18));
     }
     NewChangeRecord(CurrentChangeRecord(), kKindCylinder, fullName, position);
     if (existing == 0)
@@ -622,7 +622,7 @@ bool TKwdImport::ImportKwdCylinder(const TKwdRecord& r)
     m_db.setField(cylinder, "k201", part1);
     m_db.setField(cylinder, "k202", part2);
     m_db.setField(cylinder, "k205", position);
-    m_db.setField(cylinder, "k217", field(r, 17));
+    m_db.setField(cylinder, "k217", kwdField(r, 17));
     m_db.setField(cylinder, "k603", k603);
     writeLockingKind(cylinder, k605);
     std::string length;
@@ -680,17 +680,17 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
 {
     const TKwdRecord& r = m_records[index];
     const std::string number = keyNumber(r);
-    if (field(r, 14) == kSkippedStatus || isBlank(number))
+    if (kwdField(r, 14) == kSkippedStatus || isBlank(number))
         return true;
-    const std::string code = field(r, 17);
+    const std::string code = kwdField(r, 17);
     std::int64_t total = 0;
     std::string names;
     for (std::size_t line : m_keyLines[keyLinesKey(number, code)]) {
         TKwdRecord& other = m_records[line];
         if (other.Consumed)
             continue;
-        total += wholeNumber(field(other, 12));
-        const std::string name = field(other, 4) + ";";
+        total += kwdWholeNumber(kwdField(other, 12));
+        const std::string name = kwdField(other, 4) + ";";
         if (names.find(name) == std::string::npos)
             names += name;
         other.Consumed = true;
@@ -737,20 +737,20 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
 
 bool TKwdImport::ImportKwdGroupRecord(const TKwdRecord& r)
 {
-    std::string code = field(r, 1);
+    std::string code = kwdField(r, 1);
     std::string name;
     std::string k603;
     std::string k605;
     if (r.Kind == 'A') {
-        name = field(r, 2);
+        name = kwdField(r, 2);
         if (!code.empty())
             name = trimStr(code + " " + name);
         if (trimStr(name).empty()) {
             refuseRecord(KwdText(12));
             return false;
         }
-        k603 = field(r, 3);
-        k605 = field(r, 5);
+        k603 = kwdField(r, 3);
+        k605 = kwdField(r, 5);
     } else {
         if (!ResolveLockingCode(m_codes, code, k603, k605) || k605 != "M")
             return true;
@@ -763,9 +763,9 @@ bool TKwdImport::ImportKwdGroupRecord(const TKwdRecord& r)
 
 void TKwdImport::ImportKwdCGroup(const TKwdRecord& r)
 {
-    if (field(r, 10) != "6")
+    if (kwdField(r, 10) != "6")
         return;
-    const std::string& code = field(r, 3);
+    const std::string& code = kwdField(r, 3);
     if (!m_check)
         ImportKwdGroup(code, code, code, code == "GHS" ? "GHS" : "GS");
 }

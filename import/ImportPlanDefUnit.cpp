@@ -17,7 +17,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& planDefTexts()
 {
     static TLngUnitTexts table("ImportPlanDefUnit", {{1, "Bitte wählen Sie für welche Daten die Definition gilt"},
                                                      {2, "manuelle Definition: Daten"},
@@ -54,7 +54,7 @@ std::string_view nextField(std::string_view& rest)
 
 std::string PlanDefText(int n)
 {
-    return texts().text(n);
+    return planDefTexts().text(n);
 }
 
 TIndiDefList& IndiDefs()

@@ -55,7 +55,7 @@ bool sameTextNoCase(std::string_view a, std::string_view b)
 }
 
 // A whole number, or 0 for anything else.
-long long wholeNumber(std::string_view text)
+long long planWholeNumber(std::string_view text)
 {
     long long value = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -95,7 +95,7 @@ std::string nameKey(std::string_view name)
     return "n" + TImportRecordIndex::joinedKey({lngUpperText(name)});
 }
 
-std::string cylinderKey(std::string_view name, std::string_view length, std::string_view type)
+std::string planCylinderKey(std::string_view name, std::string_view length, std::string_view type)
 {
     const std::u16string wantedLength = sanitized(length);
     return "n" + TImportRecordIndex::joinedKey({lngUpperText(name), bytesOf(wantedLength), lngUpperText(type)});
@@ -183,7 +183,7 @@ private:
     void pendingCount(std::int32_t id, long long count, bool add)
     {
         if (add)
-            count += wholeNumber(m_db.getField(id, "imptotal"));
+            count += planWholeNumber(m_db.getField(id, "imptotal"));
         m_db.setField(id, "imptotal", std::to_string(count));
     }
 
@@ -211,13 +211,14 @@ private:
                                    keys.push_back(positionKey(m_db.getField(id, "pos")));
                                    keys.push_back(nameKey(m_db.getField(id, "n")));
                                }};
-    TImportRecordIndex m_cylinders{
-        TImportRecordIndex::TOrder::ById, [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
-            if (!ofSystem(id))
-                return;
-            keys.push_back(positionKey(m_db.getField(id, "pos")));
-            keys.push_back(cylinderKey(m_db.getField(id, "n"), m_db.getField(id, "len"), m_db.getField(id, "ctyp")));
-        }};
+    TImportRecordIndex m_cylinders{TImportRecordIndex::TOrder::ById,
+                                   [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
+                                       if (!ofSystem(id))
+                                           return;
+                                       keys.push_back(positionKey(m_db.getField(id, "pos")));
+                                       keys.push_back(planCylinderKey(m_db.getField(id, "n"), m_db.getField(id, "len"),
+                                                                      m_db.getField(id, "ctyp")));
+                                   }};
     TImportRecordIndex m_buildings{TImportRecordIndex::TOrder::ById,
                                    [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                        if (m_db.isActive(id))
@@ -330,7 +331,7 @@ std::int32_t TPlanImport::importDoorRow(int row, bool& multiple, bool write)
     const std::string name = doorName(row);
     if (name.empty())
         return 0;
-    const bool hasCount = has(pcCylinderCount) && wholeNumber(cell(pcCylinderCount, row)) > 0;
+    const bool hasCount = has(pcCylinderCount) && planWholeNumber(cell(pcCylinderCount, row)) > 0;
     const std::int32_t building = buildingForRow(row);
     if (!hasCount && buildingByName(name) != 0)
         return 0; // a building heading inside the plan
@@ -380,7 +381,7 @@ std::int32_t TPlanImport::importDoorRow(int row, bool& multiple, bool write)
 std::int32_t TPlanImport::findCylinderByName(const std::string& name, const std::string& length,
                                              const std::string& type)
 {
-    return filled(m_cylinders, kKindCylinder).first(cylinderKey(name, length, type), {});
+    return filled(m_cylinders, kKindCylinder).first(planCylinderKey(name, length, type), {});
 }
 
 std::int32_t TPlanImport::findCylinderByPos(const std::string& position, bool& multiple)
@@ -439,7 +440,7 @@ std::int32_t TPlanImport::importCylinderRow(int row, bool& multiple, bool write)
         return 0;
     long long count = 0;
     if (has(pcCylinderCount))
-        count = std::max(0LL, wholeNumber(cell(pcCylinderCount, row)));
+        count = std::max(0LL, planWholeNumber(cell(pcCylinderCount, row)));
     if (unknown && count == 0 && has(pcCylinderCount))
         return 0;
     const std::string position = cell(pcPosition, row);
@@ -491,7 +492,7 @@ std::int32_t TPlanImport::importSingleKeyRow(int row, bool write)
         return 0;
     long long count = 0;
     if (has(pcKeyCount))
-        count = wholeNumber(cell(pcKeyCount, row));
+        count = planWholeNumber(cell(pcKeyCount, row));
     std::int32_t key = findKeyByName(name);
     if (!key && has(pcKeyCount) && count == 0 && m_opt.IgnoreZeroCount)
         return 0;
@@ -566,7 +567,7 @@ std::int32_t TPlanImport::importGroupKeyColumn(int col)
             name = group + " - " + name;
     std::string countText;
     if (gsRow(pgKeyCount) > 0)
-        if (const long long n = wholeNumber(m_sheet.cellText(col, gsRow(pgKeyCount))); n > 0)
+        if (const long long n = planWholeNumber(m_sheet.cellText(col, gsRow(pgKeyCount))); n > 0)
             countText = std::to_string(n);
     std::int32_t key = findKeyByName(name);
     if (!key && gsRow(pgKeyCount) > 0 && countText.empty() && m_opt.IgnoreZeroCount)
@@ -661,7 +662,7 @@ void TPlanImport::run()
             if (importCoLockingColumn(c))
                 continue;
             const std::int32_t key = importGroupKeyColumn(c);
-            const long long type = key ? wholeNumber(m_db.getField(key, "kt")) : 0;
+            const long long type = key ? planWholeNumber(m_db.getField(key, "kt")) : 0;
             std::string groupName;
             if (m_opt.CylinderNaming != cnNoCylinders) {
                 if (gsRow(pgGroup) > 0)

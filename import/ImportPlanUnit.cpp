@@ -18,7 +18,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& planUnitTexts()
 {
     static TLngUnitTexts table(
         "ImportPlanUnit",
@@ -114,7 +114,7 @@ std::vector<std::string> alternatives(const std::string& manualTitle, const std:
     return result;
 }
 
-bool wholeNumber(std::string_view text, long long& value)
+bool parseWholeNumber(std::string_view text, long long& value)
 {
     if (text.empty())
         return false;
@@ -137,7 +137,7 @@ constexpr TColumnText kColumnTexts[] = {
 
 std::string PlanUnitText(int n)
 {
-    return texts().text(n);
+    return planUnitTexts().text(n);
 }
 
 std::uint8_t ClassifyMatrixCell(std::string_view text)
@@ -606,7 +606,7 @@ bool TPlanSheet::IsNumberingRow(int firstCol, int lastCol, int row) const
             withA = true;
         }
         long long n = 0;
-        if (!wholeNumber(text, n) || n <= 0)
+        if (!parseWholeNumber(text, n) || n <= 0)
             return false;
     }
     return withA;

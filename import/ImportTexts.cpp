@@ -5,7 +5,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& importTexts()
 {
     static TLngUnitTexts table(
         "ImportUnit",
@@ -60,12 +60,12 @@ TLngUnitTexts& texts()
 
 std::string importText(int n)
 {
-    return texts().text(n);
+    return importTexts().text(n);
 }
 
 std::string importText1(int n, std::string_view s)
 {
-    return texts().text1(n, s);
+    return importTexts().text1(n, s);
 }
 
 std::string joinedMessages(std::string_view first, std::string_view second)

@@ -61,7 +61,7 @@ constexpr int kXmlNoElement = 24;
 constexpr int kXmlNotClosed = 25;
 constexpr int kXmlTooDeep = 27;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& xmlTexts()
 {
     static TLngUnitTexts table("ImportXmlUnit",
                                {
@@ -236,7 +236,7 @@ TXmlFault planFault(std::u16string_view s)
 }
 
 // 1-based number of the line that holds the character at offset: CR LF, CR and LF each end a line.
-std::size_t lineOfOffset(std::u16string_view text, std::size_t offset)
+std::size_t xmlLineOfOffset(std::u16string_view text, std::size_t offset)
 {
     std::size_t line = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i)
@@ -287,7 +287,7 @@ std::vector<TOlvarXmlNode*> elementsOf(const TOlvarXmlNode* root, const std::str
     return out;
 }
 
-std::vector<std::int32_t> idsOf(const TItemList& list)
+std::vector<std::int32_t> xmlIdsOf(const TItemList& list)
 {
     std::vector<std::int32_t> out;
     for (TItemValue v : list)
@@ -296,7 +296,7 @@ std::vector<std::int32_t> idsOf(const TItemList& list)
 }
 
 // The cylinders of a locking ("k603") and length, and those of a locking.
-std::string cylinderKey(std::string_view locking, std::u16string_view length)
+std::string xmlCylinderKey(std::string_view locking, std::u16string_view length)
 {
     const std::u16string sanitized = SanitizedName(length);
     return TImportRecordIndex::joinedKey(
@@ -360,7 +360,7 @@ private:
                                        if (!m_db.isActive(id) || m_db.getKeySystem(id) != m_keySystem)
                                            return;
                                        const std::string locking = m_db.getField(id, "k603");
-                                       keys.push_back(cylinderKey(locking, m_db.getFieldW(id, "len")));
+                                       keys.push_back(xmlCylinderKey(locking, m_db.getFieldW(id, "len")));
                                        keys.push_back(lockingKey(locking));
                                    }};
     TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
@@ -596,7 +596,7 @@ void TXmlPass::importLock(const TOlvarXmlNode& element)
         if (const std::int32_t through = findKey(cylinderRef)) {
             TItemList linked;
             m_db.getLinks(through, kKindCylinder, linked);
-            cylinders = idsOf(linked);
+            cylinders = xmlIdsOf(linked);
         }
     } else {
         cylinders = filled(m_cylinders, kKindCylinder).find(lockingKey(cylinderRef));
@@ -615,7 +615,7 @@ TImportRecordIndex& TXmlPass::filled(TImportRecordIndex& index, std::uint8_t kin
     if (!index.filled()) {
         TItemList ids;
         (void)m_db.listIdsOfClass(kind, ids);
-        index.fill(idsOf(ids));
+        index.fill(xmlIdsOf(ids));
     }
     return index;
 }
@@ -628,7 +628,7 @@ void TXmlPass::enter(TImportRecordIndex& index, std::int32_t id)
 
 std::int32_t TXmlPass::findCylinder(const std::string& name, const std::string& length)
 {
-    return filled(m_cylinders, kKindCylinder).first(cylinderKey(name, utf8ToUtf16(length)), {});
+    return filled(m_cylinders, kKindCylinder).first(xmlCylinderKey(name, utf8ToUtf16(length)), {});
 }
 
 std::int32_t TXmlPass::findKey(const std::string& name)
@@ -665,7 +665,7 @@ std::int32_t TXmlPass::findDoor(const std::string& name)
 
 std::string XmlText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = xmlTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }
@@ -763,7 +763,7 @@ bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document, std::stri
         if (const TXmlFault fault = planFault(text); fault.text) {
             const std::string detail = xmlTextWith(
                 fault.text, {fault.text == kXmlTooDeep ? std::to_string(kXmlMaxDepth - 1) : utf16ToUtf8(fault.name)});
-            why = xmlTextWith(17, {fileName, std::to_string(lineOfOffset(text, fault.at)), detail});
+            why = xmlTextWith(17, {fileName, std::to_string(xmlLineOfOffset(text, fault.at)), detail});
             return false;
         }
         document.parseText(text);

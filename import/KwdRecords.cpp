@@ -48,7 +48,7 @@ void splitLine(std::string_view trimmed, char separator, TKwdRecord& record)
     record.Values.shrink_to_fit();
 }
 
-const std::string& field(const TKwdRecord& r, int index)
+const std::string& recordField(const TKwdRecord& r, int index)
 {
     return r.field(index);
 }
@@ -85,7 +85,7 @@ template <typename Visit> void forEachLine(std::string_view text, Visit&& visit)
         (void)visit(text.substr(start), index);
 }
 
-int wholeNumber(std::string_view text)
+int recordWholeNumber(std::string_view text)
 {
     text = trimBlanks(text);
     if (text.empty() || text.size() > 9)
@@ -219,15 +219,15 @@ std::string GetKwdField(const TKwdRecord& record, std::int32_t number)
 TKwdCodeIndex::TKwdCodeIndex(const TKwdRecords& records)
 {
     for (const TKwdRecord& r : records) {
-        const std::string& code = field(r, 1);
+        const std::string& code = recordField(r, 1);
         if (isKind(r, 'A', 'C') && !code.empty())
             m_codes.try_emplace(code, &r);
-        if (isKind(r, 'C') && !field(r, 3).empty() && (code.empty() || field(r, 10) == "6"))
-            m_numbers.try_emplace(field(r, 3), &r);
+        if (isKind(r, 'C') && !recordField(r, 3).empty() && (code.empty() || recordField(r, 10) == "6"))
+            m_numbers.try_emplace(recordField(r, 3), &r);
         if (isKind(r, 'E', 'F'))
             m_relations[code].push_back(&r);
         if (isKind(r, 'F') && !code.empty())
-            m_children[field(r, 2)].push_back(&r);
+            m_children[recordField(r, 2)].push_back(&r);
     }
 }
 
@@ -271,17 +271,17 @@ bool ResolveLockingCode(const TKwdCodeIndex& index, std::string_view code, std::
     if (code.empty())
         return false;
     if (const TKwdRecord* r = index.codeRecord(code)) {
-        k603 = field(*r, 3);
-        k605 = field(*r, 5);
+        k603 = recordField(*r, 3);
+        k605 = recordField(*r, 5);
         return true;
     }
     const TKwdRecord* r = index.numberRecord(code);
     if (!r)
         return false;
-    k603 = field(*r, 3);
-    k605 = field(*r, 5);
+    k603 = recordField(*r, 3);
+    k605 = recordField(*r, 5);
     if (k605.empty())
-        k605.append(kindOfCodeType(wholeNumber(field(*r, 10)), code));
+        k605.append(kindOfCodeType(recordWholeNumber(recordField(*r, 10)), code));
     return true;
 }
 
@@ -294,8 +294,8 @@ std::string ParentGroupCode(const TKwdCodeIndex& index, std::string_view code)
     for (const TKwdRecord* r : index.relationsOfChild(code)) {
         std::string parent603;
         std::string parent605;
-        if (ResolveLockingCode(index, field(*r, 2), parent603, parent605) && parent605 == "M")
-            return field(*r, 2);
+        if (ResolveLockingCode(index, recordField(*r, 2), parent603, parent605) && parent605 == "M")
+            return recordField(*r, 2);
     }
     return {};
 }
@@ -304,7 +304,7 @@ void CollectGroupCodes(const TKwdCodeIndex& index, std::string_view code, std::v
 {
     codes.clear();
     for (const TKwdRecord* r : index.relationsOfChild(code)) {
-        const std::string& parent = field(*r, 2);
+        const std::string& parent = recordField(*r, 2);
         if (parent.empty())
             continue;
         if (parent != code) {
@@ -312,7 +312,7 @@ void CollectGroupCodes(const TKwdCodeIndex& index, std::string_view code, std::v
             continue;
         }
         for (const TKwdRecord* child : index.childrenOfParent(code))
-            codes.push_back(field(*child, 1));
+            codes.push_back(recordField(*child, 1));
     }
 }
 
@@ -378,7 +378,7 @@ bool KwdPositionsUnique(const TKwdRecords& records, bool report)
     std::map<std::string, int> counts;
     for (const TKwdRecord& r : records)
         if (isKind(r, 'D'))
-            ++counts[upperCaseQuick(field(r, 5))];
+            ++counts[upperCaseQuick(recordField(r, 5))];
     std::string duplicates;
     for (const auto& [position, n] : counts)
         if (n > 1)

@@ -5,7 +5,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& kwdTexts()
 {
     static TLngUnitTexts table(
         "ImportKwdUnit", {
@@ -40,7 +40,7 @@ TLngUnitTexts& texts()
 
 std::string KwdText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = kwdTexts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
 }

@@ -42,7 +42,7 @@ bool sameFile(const std::string& a, const std::string& b)
     return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
-bool fileExists(const std::string& name)
+bool afterPdfFileExists(const std::string& name)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(name, error);
@@ -95,7 +95,7 @@ TKeepResult KeepResultFile(TPrintOrder* order)
         return TKeepResult::Nothing;
     if (!order->ResultIsTemporary)
         return TKeepResult::Closed;
-    if (!fileExists(order->ResultFile))
+    if (!afterPdfFileExists(order->ResultFile))
         return TKeepResult::Nothing;
     const std::string target = ReceiptFileName(DocumentNumberText(order->Sampler), "", order->DocumentTime,
                                                order->DocumentGuid, order->OutputKind == kOutputWord);

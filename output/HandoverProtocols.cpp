@@ -47,12 +47,12 @@ TFolderChooser& folderChooser()
     return chooser;
 }
 
-bool terminating()
+bool protocolTerminating()
 {
     return shellContext().terminating && shellContext().terminating();
 }
 
-std::string isoToday()
+std::string protocolIsoToday()
 {
     const TPackedDate today = todayPacked();
     char text[16];
@@ -198,7 +198,7 @@ void BatchProtocols(TPrintOrder*& order)
     std::string prefix = folder;
     if (prefix.back() != '/')
         prefix += '/';
-    prefix += isoToday() + " ";
+    prefix += protocolIsoToday() + " ";
 
     IWaitPanel* panel = ShowPrintingWait();
     TWaitScope wait{true};
@@ -225,7 +225,7 @@ void BatchProtocols(TPrintOrder*& order)
             if (panel)
                 panel->setProgressPos(++done);
             ProcessMessagesCounted();
-            if ((panel && panel->cancelled()) || terminating() || !order)
+            if ((panel && panel->cancelled()) || protocolTerminating() || !order)
                 break;
         }
     }

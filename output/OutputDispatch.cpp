@@ -34,18 +34,18 @@
 namespace
 {
 
-bool fileExists(const std::string& name)
+bool dispatchFileExists(const std::string& name)
 {
     std::error_code error;
     return !name.empty() && std::filesystem::is_regular_file(name, error);
 }
 
-bool terminating()
+bool dispatchTerminating()
 {
     return shellContext().terminating && shellContext().terminating();
 }
 
-std::string isoToday()
+std::string dispatchIsoToday()
 {
     const TPackedDate today = todayPacked();
     char text[16];
@@ -95,7 +95,7 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string html, TPrintOrder* 
             status.message = render.errorText;
         return;
     }
-    if (order->ResultIsTemporary && fileExists(order->ResultFile)) {
+    if (order->ResultIsTemporary && dispatchFileExists(order->ResultFile)) {
         std::error_code error;
         if (!std::filesystem::remove(order->ResultFile, error))
             order->ResultFile.clear();
@@ -150,7 +150,7 @@ bool RunHtmlTemplate(TPrintOrder* order)
     int unknownLine = 0;
     std::string unknown;
     ExpandTemplate(html, converted, sampler, structuralLine, unknownLine, unknown);
-    if (terminating())
+    if (dispatchTerminating())
         return false;
     if (html.empty()) {
         DebugShowMessage("Err #37\rXmlErrInLine = " + std::to_string(structuralLine) + "\rVarErrInLine = " +
@@ -167,7 +167,7 @@ bool RunHtmlTemplate(TPrintOrder* order)
         DebugShowMessage("Err #38a\r" + statusResultText(status));
         return false;
     }
-    if (!fileExists(order->ResultFile)) {
+    if (!dispatchFileExists(order->ResultFile)) {
         DebugShowMessage("Err #38b");
         return false;
     }
@@ -190,7 +190,7 @@ bool RunWordTemplate(TPrintOrder* order)
         (void)showError(lngGermanOrEnglish("Druckvorlage nicht gefunden", "Print template not found").Text);
         return false;
     }
-    if (terminating())
+    if (dispatchTerminating())
         return false;
     const bool asDocx = order->OutputKind == kOutputWord;
     if (order->ResultFile.empty()) {
@@ -209,7 +209,7 @@ bool RunWordTemplate(TPrintOrder* order)
     }
     if (order->DocumentTime == 0)
         order->DocumentTime = nowLocal();
-    return fileExists(order->ResultFile);
+    return dispatchFileExists(order->ResultFile);
 }
 
 bool RunTemplate(TPrintOrder* order)
@@ -258,7 +258,7 @@ void ShowAfterPdf(TPrintOrder* order)
 
 std::string DefaultDocumentName(const TPrintOrder* order)
 {
-    std::string name = isoToday();
+    std::string name = dispatchIsoToday();
     if (order) {
         if (const TValuesSampler* sampler = order->Sampler) {
             std::string holder = recordName(sampler->RecordOfKind[kKindPerson]);

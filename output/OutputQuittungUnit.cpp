@@ -151,7 +151,7 @@ void parseAttributes(std::string_view text, TPlaceholderAttributes& attributes)
     }
 }
 
-bool fileExists(const std::string& path)
+bool quittungFileExists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -165,7 +165,7 @@ std::string imageValue(const TPlaceholderAttributes* attributes)
     std::string file = *fileAttr;
     replaceAllIgnoringCase(file, "%datapath%\\", gPgmSet.dataPath);
     replaceAllIgnoringCase(file, "%datapath%", gPgmSet.dataPath);
-    if (!fileExists(file))
+    if (!quittungFileExists(file))
         return {};
     std::string value = "<img src=\"" + markupEscaped(file) + "\"";
     if (const std::string* width = attributeValue(attributes, "width"); width && !width->empty()) {
@@ -527,15 +527,15 @@ void TemplateName(std::string& fileName, std::uint8_t recordKind, int transferKi
                                                                         : nullptr;
     const auto fileIn = [&](const std::string& languageFolder) {
         const std::string templates = programFolder + "System/Languages/" + languageFolder + "/Templates/";
-        if (cylinderBase && fileExists(templates + cylinderBase + extension))
+        if (cylinderBase && quittungFileExists(templates + cylinderBase + extension))
             return templates + cylinderBase + extension;
         return templates + base + extension;
     };
     fileName = fileIn(folder);
-    if (!mustExist || fileExists(fileName))
+    if (!mustExist || quittungFileExists(fileName))
         return;
     fileName.clear();
-    if (folder != "en" && fileExists(fileIn("en")))
+    if (folder != "en" && quittungFileExists(fileIn("en")))
         fileName = fileIn("en");
 }
 

@@ -40,7 +40,7 @@ std::string_view settingOf(Program program)
 }
 
 // An absolute path to an existing regular file this user may execute.
-bool isExecutableFile(const std::string& path)
+bool isExecutableProgram(const std::string& path)
 {
     struct stat info {
     };
@@ -61,7 +61,7 @@ std::string programPath(Program program)
     std::string path = trimStr(store->lines.getValue(settingOf(program)));
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
         path = path.substr(1, path.size() - 2);
-    if (isExecutableFile(path))
+    if (isExecutableProgram(path))
         cached = path;
     return cached;
 }

@@ -26,7 +26,7 @@ std::int64_t wholeNumberOrZero(const std::string& text)
     return n < 0 && text != "-1" ? 0 : n;
 }
 
-bool fileExists(const std::string& path)
+bool templateFileExists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -143,7 +143,7 @@ void SelectTemplateSolution(TTemplateSolutionRec& solution, bool wordAvailable, 
             TemplateName(solution.WordFile, solution.dskind, transtype, true, true);
             if (!solution.WordFile.empty())
                 solution.SolutionCode = kSolutionStandardWord;
-        } else if (checkExistence && !fileExists(solution.WordFile)) {
+        } else if (checkExistence && !templateFileExists(solution.WordFile)) {
             if (missingIsError) {
                 solution.SolutionCode = kSolutionWordFileMissing;
                 return;

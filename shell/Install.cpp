@@ -14,6 +14,7 @@
 #include "shell/LanguageFile.h"
 #include "shell/ProgramFiles.h"
 #include "shell/StartModeEntries.h"
+#include "platform/Paths.h"
 
 #include <QByteArray>
 
@@ -147,13 +148,6 @@ bool displayReachable()
 bool runningAsRoot()
 {
     return ::geteuid() == 0;
-}
-
-std::string withSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 std::string folderOf(const std::string& path)
@@ -460,7 +454,7 @@ bool TInstall::AddProgramLink(const std::string& folder)
         return false;
     if (!CreateShortcut(program, "", folder, m_options->DisplayName))
         return false;
-    const std::string launcher = withSlash(folder) + m_options->DisplayName + ".desktop";
+    const std::string launcher = includeTrailingPathDelimiter(folder) + m_options->DisplayName + ".desktop";
     // Under pkexec a launcher in the invoking user's home is theirs, as if they had made it.
     if (const auto user = invokingUser(); user && isInsideFolder(fs::path(launcher), fs::path(user->home)))
         (void)::chown(launcher.c_str(), user->uid, user->gid);
@@ -709,7 +703,8 @@ std::vector<std::string> manifestsOf(const std::string& productId, const std::st
                 continue;
             const auto values = readManifest(folder + name);
             const auto icon = values.find("DisplayIcon");
-            if (icon != values.end() && withSlash(folderOf(icon->second)) == withSlash(programFolder))
+            if (icon != values.end() &&
+                includeTrailingPathDelimiter(folderOf(icon->second)) == includeTrailingPathDelimiter(programFolder))
                 found.push_back(folder + name);
         }
     }
@@ -736,7 +731,7 @@ void DeleteUninstallKeys(const std::string& productId, const std::string& progra
 
 int Uninstall(TInstallOptions& options)
 {
-    const std::string programFolder = withSlash(gPgmSet.programFolder);
+    const std::string programFolder = includeTrailingPathDelimiter(gPgmSet.programFolder);
     const std::string logFile = programFolder + "System/" + kInstallLogName;
     std::string text;
     Status status = Status::Ok;
@@ -840,7 +835,7 @@ int RunPostInstall(const TPgmParams& params)
 
 int RunUninstall()
 {
-    const std::string logFile = withSlash(gPgmSet.programFolder) + "System/" + kInstallLogName;
+    const std::string logFile = includeTrailingPathDelimiter(gPgmSet.programFolder) + "System/" + kInstallLogName;
     std::error_code error;
     if (!fs::is_regular_file(logFile, error))
         return kExitOk;

@@ -43,7 +43,7 @@ bool isSafeRelativeName(const std::string& name)
     return true;
 }
 
-bool fileExists(const std::string& path)
+bool setupFileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
@@ -234,7 +234,7 @@ bool copyProgramFiles(TInstall& install, bool full, bool write)
     if (!WriteFolderIdIni(install, systemFolder))
         return false;
     const std::string settings = target + "Clavora.ini";
-    if (!fileExists(settings) && !install.WriteFile(settings, ""))
+    if (!setupFileExists(settings) && !install.WriteFile(settings, ""))
         return false;
     if (full)
         RemoveObsoleteFiles(install);
@@ -245,11 +245,11 @@ bool EnsureHtmlToPdfLibrary(std::string& path)
 {
     const std::string relative = std::string("System/") + kHtmlToPdfLibrary;
     path = gPgmSet.programFileFolder + relative;
-    if (fileExists(path))
+    if (setupFileExists(path))
         return true;
     if (!gPgmSet.programFolder.empty() && gPgmSet.programFolder != gPgmSet.programFileFolder) {
         path = gPgmSet.programFolder + relative;
-        if (fileExists(path))
+        if (setupFileExists(path))
             return true;
     }
     TFileSections* sections = ProgramFileSections();

@@ -8,6 +8,7 @@
 #include "foundation/StatusMsgList.h"
 #include "shell/SingleInstance.h"
 #include "store/CoreTexts.h"
+#include "platform/Paths.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,18 +22,11 @@ bool isFile(const std::string& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
-std::string withSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 } // namespace
 
 bool LoadLanguageFile(TPgmSet& record, TLngEnvironment& environment)
 {
-    const std::string besideProgram = withSlash(record.programFileFolder) + kLanguageFileRelative;
+    const std::string besideProgram = includeTrailingPathDelimiter(record.programFileFolder) + kLanguageFileRelative;
     record.languageFileBesideProgram = isFile(besideProgram);
 
     if (std::string bytes = ReadSectionSysFile("MiscSysFiles", kLanguageFileRelative); !bytes.empty()) {
@@ -42,8 +36,8 @@ bool LoadLanguageFile(TPgmSet& record, TLngEnvironment& environment)
     }
     if (record.languageFileBesideProgram && environment.loadFile(besideProgram, false))
         return true;
-    const std::string programFolder = withSlash(record.programFolder);
-    if (!programFolder.empty() && programFolder != withSlash(record.programFileFolder)) {
+    const std::string programFolder = includeTrailingPathDelimiter(record.programFolder);
+    if (!programFolder.empty() && programFolder != includeTrailingPathDelimiter(record.programFileFolder)) {
         const std::string inProgramFolder = programFolder + kLanguageFileRelative;
         if (isFile(inProgramFolder) && environment.loadFile(inProgramFolder, false))
             return true;

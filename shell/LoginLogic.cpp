@@ -37,7 +37,7 @@ namespace
 
 constexpr int kGridColumns = 5;
 
-TLngUnitTexts& texts()
+TLngUnitTexts& loginTexts()
 {
     static TLngUnitTexts table(
         "FrameLogin",
@@ -162,7 +162,7 @@ std::string identityProof(TMiniDB& db, std::int32_t userId, const std::vector<un
 
 std::string LoginText(int n)
 {
-    return texts().text(n);
+    return loginTexts().text(n);
 }
 
 // ---- client choice ----

@@ -83,14 +83,14 @@ TLngUnitTexts& ownTexts()
     return table;
 }
 
-std::string withBreaks(std::string text)
+std::string commandWithBreaks(std::string text)
 {
     for (std::size_t pos = text.find("#13#"); pos != std::string::npos; pos = text.find("#13#", pos + 1))
         text.replace(pos, 4, "\r");
     return text;
 }
 
-std::string coreText(int n)
+std::string contextCoreText(int n)
 {
     const auto& source = shellContext().coreText;
     return source ? source(n) : std::string();
@@ -136,7 +136,7 @@ std::string MainCommandText(int n)
 
 std::string MainFormText(int n)
 {
-    return withBreaks(unit1Texts().text(n));
+    return commandWithBreaks(unit1Texts().text(n));
 }
 
 // ---- guards ----
@@ -150,7 +150,7 @@ bool TMainCommands::specialModeRefused() const
 {
     if (!SandboxMode && !TimeTravelActive)
         return false;
-    showInfo(coreText(75));
+    showInfo(contextCoreText(75));
     return true;
 }
 

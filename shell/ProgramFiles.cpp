@@ -12,6 +12,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -25,17 +26,10 @@ IUrlBuffer* TransferHelpBuffer = nullptr;
 namespace
 {
 
-bool fileExists(const std::string& path)
+bool programFileExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
-}
-
-std::string withSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 // The arguments as one command line split into words: blanks separate, double quotes group (and are dropped).
@@ -103,15 +97,15 @@ std::string singleLine(std::string text)
 
 std::string SystemFilePath(std::string_view name, bool mustExist, bool trySettingsFolder)
 {
-    std::string path = withSlash(gPgmSet.programFolder) + "System/" + std::string(name);
-    if (!mustExist || fileExists(path))
+    std::string path = includeTrailingPathDelimiter(gPgmSet.programFolder) + "System/" + std::string(name);
+    if (!mustExist || programFileExists(path))
         return path;
     if (trySettingsFolder) {
         std::string folder;
         getSettingsFolder(folder);
         if (!folder.empty()) {
-            path = withSlash(folder) + "System/" + std::string(name);
-            if (fileExists(path))
+            path = includeTrailingPathDelimiter(folder) + "System/" + std::string(name);
+            if (programFileExists(path))
                 return path;
         }
     }
@@ -121,7 +115,7 @@ std::string SystemFilePath(std::string_view name, bool mustExist, bool trySettin
 std::string HelpFolder()
 {
     const char* language = lngCurrentLanguage() == lngGerman ? "de" : "en";
-    return withSlash(gPgmSet.programFolder) + "System/Languages/" + language + "/Help/";
+    return includeTrailingPathDelimiter(gPgmSet.programFolder) + "System/Languages/" + language + "/Help/";
 }
 
 std::string HelpFilePath(std::string_view name, bool mustExist)
@@ -129,7 +123,7 @@ std::string HelpFilePath(std::string_view name, bool mustExist)
     if (name.empty())
         return {};
     std::string path = HelpFolder() + std::string(name);
-    return !mustExist || fileExists(path) ? path : std::string();
+    return !mustExist || programFileExists(path) ? path : std::string();
 }
 
 std::string PictureFileFilter(std::string_view pictureWord, std::string_view extraPatterns,

@@ -27,7 +27,7 @@ std::array<bool, kPageCount> gStalePages{};
 // The order in which pending inputs are looked for and cancelled.
 constexpr int kInputPages[] = {pgBuildings, pgDoors, pgKeys, pgUsers, pgPersons, pgCylinders, pgGroups, pgCabinets};
 
-TMiniDB* database()
+TMiniDB* pageDatabase()
 {
     const auto& source = pageCallbacks().database;
     return source ? source() : nullptr;
@@ -45,7 +45,7 @@ void createFrame(int page)
         create(page);
 }
 
-void showPage(int page, bool force)
+void callShowPage(int page, bool force)
 {
     if (const auto& show = pageCallbacks().showPage)
         show(page, force);
@@ -61,7 +61,7 @@ void pump()
 // database-wide settings record instead.
 void storeUserSetting(std::string_view name, std::string_view value)
 {
-    TMiniDB* db = database();
+    TMiniDB* db = pageDatabase();
     if (db && db->isOpen() && storeSession().LoggedInUserId != 0)
         (void)db->setIniValueLocked(storeSession().LoggedInUserId, name, value);
 }
@@ -215,7 +215,7 @@ IPageView* CurrentMotherFrame()
 
 bool ShowItemInItsPage(std::int32_t id, bool switchPage)
 {
-    TMiniDB* db = database();
+    TMiniDB* db = pageDatabase();
     if (id == 0 || !db)
         return false;
     const std::uint8_t kind = db->getClass(id);
@@ -229,7 +229,7 @@ bool ShowItemInItsPage(std::int32_t id, bool switchPage)
     // A page the login left unfilled would look for the record in an empty list.
     RefreshStaleView(page);
     if (switchPage)
-        showPage(page, true);
+        callShowPage(page, true);
     // The view refuses while it is editing; keys and users keep their edit state outside the view.
     if ((page == pgKeys && viewState().KeyEditing()) || (page == pgUsers && shellSession().UserEditing))
         return page == pgKeys ? false : shellSession().CurrentUserId == id;
@@ -256,7 +256,7 @@ bool ReturnToPreviousPage(int page)
     const int previous = shellSession().PreviousPage;
     if (currentPage() < 0 || previous < 0 || previous == page || !visible || !visible(previous))
         return false;
-    showPage(previous, true);
+    callShowPage(previous, true);
     return true;
 }
 
@@ -350,7 +350,7 @@ template <class Fill> void refreshViews(bool withDeadlines, Fill fill)
         batch.withDeadlines = batch.withDeadlines || withDeadlines;
         return;
     }
-    TMiniDB* db = database();
+    TMiniDB* db = pageDatabase();
     if (!db || !db->isOpen())
         return;
     shellSession().RememberedReloadCount = db->reloadCounter();
@@ -413,7 +413,7 @@ void RefreshStaleView(int page)
         return;
     gStalePages[static_cast<std::size_t>(page)] = false;
     IPageView* view = PageFrame(page);
-    TMiniDB* db = database();
+    TMiniDB* db = pageDatabase();
     if (!view || !db || !db->isOpen())
         return;
     const auto& busy = pageCallbacks().busyCursor;
@@ -426,14 +426,14 @@ void RefreshStaleView(int page)
 
 void RefreshIfReloaded()
 {
-    const TMiniDB* db = database();
+    const TMiniDB* db = pageDatabase();
     if (db && db->reloadCounter() != shellSession().RememberedReloadCount)
         RefreshAllViews(false);
 }
 
 void ReloadDatabase()
 {
-    if (TMiniDB* db = database()) {
+    if (TMiniDB* db = pageDatabase()) {
         db->reloadDB();
         RefreshIfReloaded();
     }
@@ -491,7 +491,7 @@ void ClearAllViews()
 
 void RedisplayCurrentItems()
 {
-    if (!database())
+    if (!pageDatabase())
         return;
     auto again = [](int page) {
         if (IPageView* view = PageFrame(page); view && !view->editing())
@@ -521,7 +521,7 @@ bool ActiveInputPending()
     const int page = PageWithActiveInput();
     if (page < 0)
         return false;
-    showPage(page, true);
+    callShowPage(page, true);
     showWarning(ShellText(4));
     return true;
 }
@@ -586,7 +586,7 @@ void ToggleViewTab(int page, bool save)
             ReturnToPreviousPage(page);
         setVisible(page, false);
     } else {
-        showPage(page, true);
+        callShowPage(page, true);
     }
     if (save) {
         pump();

@@ -21,7 +21,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& cvTexts()
 {
     static TLngUnitTexts table(
         "UnitCV100Win",
@@ -53,20 +53,20 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
         text.replace(pos, what.size(), with);
 }
 
-std::string withBreaks(std::string text)
+std::string cvWithBreaks(std::string text)
 {
     replaceAll(text, "#13#", "\r");
     return text;
 }
 
-std::string coreText(int n)
+std::string cvCoreText(int n)
 {
     return ShellCoreText(n);
 }
 
-std::string languageText(int n)
+std::string cvLanguageText(int n)
 {
-    return withBreaks(lngNumberedText(n));
+    return cvWithBreaks(lngNumberedText(n));
 }
 
 bool terminating()
@@ -75,7 +75,7 @@ bool terminating()
     return test && test();
 }
 
-TMiniDB* database()
+TMiniDB* contextDatabase()
 {
     const auto& source = shellContext().database;
     return source ? source() : nullptr;
@@ -83,7 +83,7 @@ TMiniDB* database()
 
 bool databaseOpen()
 {
-    const TMiniDB* db = database();
+    const TMiniDB* db = contextDatabase();
     return db && db->isOpen();
 }
 
@@ -109,7 +109,7 @@ std::string ShellCoreText(int n)
 
 std::string ShellText(int n)
 {
-    return withBreaks(texts().text(n));
+    return cvWithBreaks(cvTexts().text(n));
 }
 
 std::string ShellTextParam(int n, std::string_view s)
@@ -128,12 +128,12 @@ void ShowFileAccessBlockedMsg()
 
 void ShowCannotCreateDatabaseMsg(std::string_view dataPath)
 {
-    errorUnlessTerminating(coreText(151) + "\r" + std::string(dataPath));
+    errorUnlessTerminating(cvCoreText(151) + "\r" + std::string(dataPath));
 }
 
 void ShowPrintErrorMsg()
 {
-    errorUnlessTerminating(coreText(29));
+    errorUnlessTerminating(cvCoreText(29));
 }
 
 void ShowLoginFirstMsg()
@@ -142,24 +142,24 @@ void ShowLoginFirstMsg()
         return;
     if (const auto& show = shellContext().showPage)
         show(0, false);
-    showInfo(coreText(30));
+    showInfo(cvCoreText(30));
 }
 
 void ShowEnterNameMsg()
 {
-    errorUnlessTerminating(coreText(31));
+    errorUnlessTerminating(cvCoreText(31));
 }
 
 void ShowFinishInputFirstMsg()
 {
-    errorUnlessTerminating(withBreaks(coreText(32)));
+    errorUnlessTerminating(cvWithBreaks(cvCoreText(32)));
 }
 
 void ShowProgramIncompleteMsg(std::uint8_t n)
 {
     if (terminating())
         return;
-    std::string text = coreText(33);
+    std::string text = cvCoreText(33);
     lngReplacePlaceholder(text, "%1", std::to_string(n));
     showError(text);
 }
@@ -183,7 +183,7 @@ bool CheckLoggedInAndSaved()
         return false;
     }
     if (!databaseOpen()) {
-        errorUnlessTerminating(coreText(152));
+        errorUnlessTerminating(cvCoreText(152));
         return false;
     }
     return true;
@@ -192,7 +192,7 @@ bool CheckLoggedInAndSaved()
 std::uint8_t PendingWorkFlags()
 {
     std::uint8_t flags = 0;
-    if (const TMiniDB* db = database()) {
+    if (const TMiniDB* db = contextDatabase()) {
         if (db->hasWriteAccess())
             flags |= kPendingWriteAccess;
         if (db->updateNesting() > 0)
@@ -208,12 +208,12 @@ bool CheckUnsavedChanges()
     const std::uint8_t flags = PendingWorkFlags();
     if (flags == 0)
         return false;
-    std::string text = languageText(183) + "\r" + languageText(184);
+    std::string text = cvLanguageText(183) + "\r" + cvLanguageText(184);
     const std::pair<std::uint8_t, int> reasons[] = {
         {kPendingWriteAccess, 203}, {kPendingUpdateBracket, 204}, {kPendingHistoryLines, 205}};
     for (const auto& [bit, n] : reasons)
         if (flags & bit)
-            text += "\r" + languageText(n);
+            text += "\r" + cvLanguageText(n);
     // Asked for while this workstation holds the write access (a user action run by a message pump): the box waits
     // until that work gives it back.
     showWhenLocksFree([text] { errorUnlessTerminating(text); });
@@ -222,10 +222,10 @@ bool CheckUnsavedChanges()
 
 bool CanSaveChanges()
 {
-    const TMiniDB* db = database();
+    const TMiniDB* db = contextDatabase();
     if (!SandboxMode && !TimeTravelActive && db && db->isOpen() && db->loadState() == TMiniDB::kLoadOk)
         return true;
-    errorUnlessTerminating(coreText(75));
+    errorUnlessTerminating(cvCoreText(75));
     return false;
 }
 
@@ -238,7 +238,7 @@ bool CheckNameChars(std::string_view text, std::string_view fieldLabel)
         n = 95;
     if (n == 0)
         return true;
-    std::string message = languageText(n);
+    std::string message = cvLanguageText(n);
     const std::string label = lngTranslated(fieldLabel, lngGerman);
     lngReplacePlaceholder(message, "%1", label);
     showWarning(message);
@@ -247,7 +247,7 @@ bool CheckNameChars(std::string_view text, std::string_view fieldLabel)
 
 bool CheckDatabaseMode5()
 {
-    const TMiniDB* db = database();
+    const TMiniDB* db = contextDatabase();
     if (!db || db->loadState() != TMiniDB::kDemoState)
         return false;
     const std::string text = db->getLoadErrorText();
@@ -260,7 +260,7 @@ bool CheckDatabaseMode5()
 
 void WarnBelowMinimumStock(const TItemList* ids)
 {
-    TMiniDB* db = database();
+    TMiniDB* db = contextDatabase();
     const auto& below = shellContext().belowMinimumStock;
     if (!shellSession().MinStockWarning || !ids || !db || !below)
         return;
@@ -269,15 +269,15 @@ void WarnBelowMinimumStock(const TItemList* ids)
         if (below(id))
             names += "\r" + db->getDisplayName(id);
     if (!names.empty())
-        showInfo(languageText(222) + "\r" + names);
+        showInfo(cvLanguageText(222) + "\r" + names);
 }
 
 void ShowLinkedRecordsMsg(std::int32_t id)
 {
-    TMiniDB* db = database();
+    TMiniDB* db = contextDatabase();
     if (!db)
         return;
-    std::string text = languageText(47) + "\r\r";
+    std::string text = cvLanguageText(47) + "\r\r";
     TItemList linked;
     db->getLinks(id, 16, linked);
     for (const std::int32_t other : linked)
@@ -296,19 +296,19 @@ void InfoItemRestrictedForUser(std::int32_t id)
         return;
     std::string restriction;
     if (gUserAuth->HiddenKeySystems.indexOf(KeySystemOfItem(id)) >= 0)
-        restriction = coreText(1);
+        restriction = cvCoreText(1);
     if (gUserAuth->HiddenBuildings.count() > 0 && !ItemAllowedForUser(id)) {
         if (!restriction.empty())
             restriction += ", ";
         restriction += TextBuilding().Text;
     }
     if (!restriction.empty())
-        showWarning(languageText(283) + "\r(" + restriction + ")");
+        showWarning(cvLanguageText(283) + "\r(" + restriction + ")");
 }
 
 std::int32_t KeySystemOfItem(std::int32_t id)
 {
-    TMiniDB* db = database();
+    TMiniDB* db = contextDatabase();
     return db ? KeySystemOfRecord(*db, id) : 0;
 }
 
@@ -324,11 +324,11 @@ void ShowAutoImportNotice()
     const TShellSession& s = shellSession();
     if (!s.PreviousVersionBefore2021 || s.AutoImportNoticeShown || SandboxMode || TimeTravelActive)
         return;
-    const TMiniDB* db = database();
+    const TMiniDB* db = contextDatabase();
     if (!db || db->loadState() != TMiniDB::kLoadOk || !PgmParams().getParamValue("autoImport").empty())
         return;
     shellSession().AutoImportNoticeShown = true;
-    showWarning(languageText(117));
+    showWarning(cvLanguageText(117));
 }
 
 bool AddItemKindToList(std::uint8_t kind, TStringList* list)
@@ -348,7 +348,7 @@ std::string MainCaption(std::string prefix)
         if (const auto& date = shellContext().timeTravelDateText) {
             const std::string when = date();
             if (!when.empty())
-                prefix = coreText(108) + " " + when;
+                prefix = cvCoreText(108) + " " + when;
         }
     std::string caption = ShellText(8);
     if (!prefix.empty())
@@ -364,6 +364,6 @@ std::string MainCaption(std::string prefix)
 std::string ApplicationTitle(std::string text)
 {
     if (TimeTravelActive && text.empty())
-        text = coreText(107);
+        text = cvCoreText(107);
     return text.empty() ? std::string("Clavora") : "Clavora  -  " + text;
 }

@@ -21,7 +21,7 @@ namespace
 constexpr int kDemoDataState = 5;
 
 // Refusal texts and the rights editor's captions. Numbers 42, 64, 65, 66 are those the refusals are known by.
-TLngUnitTexts& texts()
+TLngUnitTexts& authTexts()
 {
     static TLngUnitTexts table("UserAuthUnit", {{1, "Personen"},
                                                 {2, "Schlüssel"},
@@ -357,7 +357,7 @@ bool RightDenied(const TUserAuth* auth, TUserAuthIndex index)
 
 std::string UserAuthText(int n)
 {
-    return texts().text(n);
+    return authTexts().text(n);
 }
 
 std::string UserAuthCaption(TUserAuthIndex index)

@@ -28,7 +28,7 @@ const std::array<std::uint8_t, 13> kRightsKindOfTag = {0, 2, 3, 2, 2, 2, 3, 3, 3
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& usersTexts()
 {
     static TLngUnitTexts table(
         "FrameUsers",
@@ -91,7 +91,7 @@ void readHiddenLists(TMiniDB& db, std::int32_t userId, TUserAuth& auth)
     ParseIdList(db.getField(userId, "cnvb"), auth.HiddenBuildings);
 }
 
-std::string withBreaks(std::string text)
+std::string usersWithBreaks(std::string text)
 {
     replaceLngLineBreaks(text, "\r");
     return text;
@@ -101,12 +101,12 @@ std::string withBreaks(std::string text)
 
 std::string UsersText(int n)
 {
-    return withBreaks(texts().text(n));
+    return usersWithBreaks(usersTexts().text(n));
 }
 
 std::string UsersText1(int n, std::string_view s)
 {
-    return withBreaks(texts().text1(n, s));
+    return usersWithBreaks(usersTexts().text1(n, s));
 }
 
 bool AnyUserHasRights(TMiniDB& db)
@@ -422,7 +422,7 @@ std::optional<TUserSaveResult> userInputRefusal(const TUserInput& input, const T
         return TUserSaveResult::PasswordRequired;
     }
     if (trimmedBelow33(input.password) != input.password || !PasswordMeetsPolicy(input.password, policy)) {
-        (void)showError(withBreaks(lngNumberedText(266)));
+        (void)showError(usersWithBreaks(lngNumberedText(266)));
         return TUserSaveResult::PasswordRules;
     }
     if (input.password != input.repetition) {

@@ -8,7 +8,7 @@ namespace
 {
 
 // Entries 26, 57, 80, 93, 105 and 112 are not used; their numbers stay free so that no other text takes them.
-TLngUnitTexts& texts()
+TLngUnitTexts& coreTexts()
 {
     static TLngUnitTexts table(
         "UnitCV100",
@@ -177,7 +177,7 @@ TLinkOpener gLinkOpener = nullptr;
 
 TLngStrRec CoreTextRec(int n)
 {
-    return texts().rec(n);
+    return coreTexts().rec(n);
 }
 
 std::string CoreText(int n)

@@ -15,7 +15,7 @@ namespace
 
 constexpr char kListTextMode = '\t';
 
-const std::string& nameOf(const TRecordIndex& index, std::int32_t id)
+const std::string& indexedName(const TRecordIndex& index, std::int32_t id)
 {
     static const std::string empty;
     const TRecordIndex::Entry* entry = index.find(id);
@@ -83,12 +83,12 @@ void TMiniDB::keepingCurrent(const std::function<void()>& work)
 
 std::string TMiniDB::getDisplayName(std::int32_t id) const
 {
-    return nameOf(m_index, id);
+    return indexedName(m_index, id);
 }
 
 std::string TMiniDB::getActiveDisplayName(std::int32_t id) const
 {
-    return isActive(id) ? nameOf(m_index, id) : std::string();
+    return isActive(id) ? indexedName(m_index, id) : std::string();
 }
 
 std::string TMiniDB::getListText(std::int32_t id, bool onlyActive) const
@@ -228,7 +228,7 @@ void TMiniDB::joinDisplayNames(std::string& out, const TItemList& ids, int maxim
     out.clear();
     int counted = 0;
     for (TItemValue id : ids) {
-        const std::string& name = nameOf(m_index, static_cast<std::int32_t>(id));
+        const std::string& name = indexedName(m_index, static_cast<std::int32_t>(id));
         if (name.empty())
             continue;
         if (counted > maximum) {

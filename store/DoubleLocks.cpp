@@ -11,7 +11,7 @@ namespace
 
 constexpr std::uint8_t kLinkDoubleLockMembers = 16;
 
-TMiniDB* openDB()
+TMiniDB* doubleLocksDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -21,7 +21,7 @@ TMiniDB* openDB()
 std::unique_ptr<TItemList> KeysAndKeyRings(std::int32_t record)
 {
     auto ids = std::make_unique<TItemList>();
-    TMiniDB* db = openDB();
+    TMiniDB* db = doubleLocksDb();
     if (!db || record == 0)
         return ids;
     db->getLinks(record, kKindKey, *ids);
@@ -33,7 +33,7 @@ std::unique_ptr<TItemList> KeysAndKeyRings(std::int32_t record)
 
 void ExpandKeyRings(TItemList& ids)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = doubleLocksDb();
     if (!db)
         return;
     // Only the entries present before: keys appended here are not rings.
@@ -47,7 +47,7 @@ void ExpandKeyRings(TItemList& ids)
 
 std::int32_t FindDoubleLockFor(const TItemList& ids, std::int32_t extraId)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = doubleLocksDb();
     if (!db)
         return 0;
     TItemList work;

@@ -25,7 +25,7 @@ std::vector<int> g_years;
 int g_currentYear = 0;
 int g_oldestYear = 0;
 
-std::string valueOf(const std::vector<std::string>& items, std::string_view key)
+std::string historyItemValue(const std::vector<std::string>& items, std::string_view key)
 {
     for (const std::string& item : items)
         if (item.size() > key.size() && item[key.size()] == '=' && std::string_view(item).substr(0, key.size()) == key)
@@ -199,14 +199,14 @@ bool ParseHistoryLine(std::string_view line, THistoryLineInfoRec& info)
     if (line.empty())
         return false;
     const std::vector<std::string> items = splitCommaText(line);
-    info.action = valueOf(items, "a");
-    info.date = valueOf(items, "d");
-    ParseHistoryHead(valueOf(items, "o"), info.item);
-    ParseHistoryHead(valueOf(items, "src"), info.holder);
+    info.action = historyItemValue(items, "a");
+    info.date = historyItemValue(items, "d");
+    ParseHistoryHead(historyItemValue(items, "o"), info.item);
+    ParseHistoryHead(historyItemValue(items, "src"), info.holder);
     // The persons' kind: a source that is no person leaves the holder to the destination.
     if (info.holder.itemClass != kKindPerson)
-        ParseHistoryHead(valueOf(items, "dest"), info.holder);
-    ParseHistoryHead(valueOf(items, "u"), info.user);
+        ParseHistoryHead(historyItemValue(items, "dest"), info.holder);
+    ParseHistoryHead(historyItemValue(items, "u"), info.user);
     return true;
 }
 
@@ -225,7 +225,7 @@ void CollectHistoryNamesInFile(std::int64_t kind, std::string_view nameFilter, s
             continue;
         const std::vector<std::string> items = splitCommaText(line);
         for (const char* key : {"o", "src", "dest", "u", "u2"}) {
-            const std::string head = valueOf(items, key);
+            const std::string head = historyItemValue(items, key);
             if (head.empty())
                 continue;
             const std::int64_t id = MatchHistoryHead(kind, nameFilter, head, name);

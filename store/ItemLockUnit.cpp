@@ -87,12 +87,12 @@ std::string makeInstanceTag()
     return buf;
 }
 
-std::string nameOf(const std::string& line)
+std::string lineName(const std::string& line)
 {
     return line.substr(0, line.find('='));
 }
 
-std::string valueOf(const std::string& line)
+std::string lineValue(const std::string& line)
 {
     auto eq = line.find('=');
     return eq == std::string::npos ? std::string() : line.substr(eq + 1);
@@ -455,8 +455,8 @@ std::string LikelyWriteAccessHolder(const std::string& recordLockFilePath)
     std::string only;
     bool several = false;
     for (const auto& line : splitLines(*text)) {
-        const std::string name(trimBlanks(nameOf(line)));
-        const std::string value(trimBlanks(valueOf(line)));
+        const std::string name(trimBlanks(lineName(line)));
+        const std::string value(trimBlanks(lineValue(line)));
         if (name.empty() || equalsIgnoringAsciiCase(name, own) || value.empty() || value == "attend" ||
             !presenceHeld(file.fd(), presenceOffset(name)))
             continue;
@@ -623,9 +623,9 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     const int fd = run ? run->file.fd() : file.fd();
     // Lines of crashed instances of this workstation hold nothing.
     const std::size_t before = lines.size();
-    lines.erase(
-        std::remove_if(lines.begin(), lines.end(), [&](const std::string& l) { return isLeftInstance(fd, nameOf(l)); }),
-        lines.end());
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return isLeftInstance(fd, lineName(l)); }),
+                lines.end());
     bool changed = lines.size() != before;
     if (removed)
         *removed = static_cast<int>(before - lines.size());
@@ -633,12 +633,13 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     if (action == kLock) {
         for (std::size_t i = 0; i < lines.size();) {
             const std::string& line = lines[i];
-            if (equalsIgnoringAsciiCase(nameOf(line), m_identity) || !ItemListsIntersect(valueOf(line), *ids, true)) {
+            if (equalsIgnoringAsciiCase(lineName(line), m_identity) ||
+                !ItemListsIntersect(lineValue(line), *ids, true)) {
                 ++i;
                 continue;
             }
-            if (presenceHeld(fd, presenceOffset(trimBlanks(nameOf(line))))) {
-                conflict = nameOf(line);
+            if (presenceHeld(fd, presenceOffset(trimBlanks(lineName(line))))) {
+                conflict = lineName(line);
                 break;
             }
             // The holder's program is gone (the kernel dropped its mark with it): its line holds nothing.
@@ -649,8 +650,8 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         }
     }
     auto own = std::find_if(lines.begin(), lines.end(),
-                            [this](const std::string& l) { return equalsIgnoringAsciiCase(nameOf(l), m_identity); });
-    std::string ownList = own == lines.end() ? std::string() : valueOf(*own);
+                            [this](const std::string& l) { return equalsIgnoringAsciiCase(lineName(l), m_identity); });
+    std::string ownList = own == lines.end() ? std::string() : lineValue(*own);
     // Items of this identity's line that this object did not take are held by another running instance of it.
     bool unused = false;
     const std::vector<std::string> taken = parseCommaText(m_ownEntry);
@@ -658,7 +659,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     if (action == kLock && conflict.empty() && !othersHere.empty() &&
         (ItemListsIntersect(othersHere, *ids, true) || std::find(ids->begin(), ids->end(), "all") != ids->end()) &&
         otherInstanceRunning())
-        conflict = nameOf(*own);
+        conflict = lineName(*own);
     std::vector<std::string> freed;
     if (action == kUnlock)
         std::copy_if(ids->begin(), ids->end(), std::back_inserter(freed), [&taken](const std::string& id) {
@@ -754,8 +755,8 @@ std::string TItemsLock::findOtherHolder() const
     }
     const int fd = run ? run->file.fd() : file.fd();
     for (const auto& line : lines) {
-        const std::string name(trimBlanks(nameOf(line)));
-        const std::string value(trimBlanks(valueOf(line)));
+        const std::string name(trimBlanks(lineName(line)));
+        const std::string value(trimBlanks(lineValue(line)));
         if (!equalsIgnoringAsciiCase(name, m_identity) && !value.empty() && value != "attend" &&
             !isLeftInstance(fd, name))
             return name;
@@ -778,8 +779,8 @@ std::string TItemsLock::readOwnEntry()
     }
     std::string entry;
     for (const auto& line : lines) {
-        if (equalsIgnoringAsciiCase(nameOf(line), m_identity)) {
-            entry = valueOf(line);
+        if (equalsIgnoringAsciiCase(lineName(line), m_identity)) {
+            entry = lineValue(line);
             break;
         }
     }

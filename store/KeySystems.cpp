@@ -41,7 +41,7 @@ std::string& slot(std::int32_t n)
     return CoreWords[static_cast<std::size_t>(kKeySystemWordBase + n)];
 }
 
-bool haveDatabase()
+bool keySystemsDbOpen()
 {
     return MainDB && MainDB->isOpen();
 }
@@ -231,7 +231,7 @@ std::int32_t KeySystemNumberOfName(std::string_view name)
         return 0;
     if (std::int32_t known = findNumberOfName(name))
         return known;
-    if (!haveDatabase())
+    if (!keySystemsDbOpen())
         return 0;
     TWriteAccess access(*MainDB);
     if (!access.held())
@@ -388,7 +388,7 @@ std::int32_t KeySystemRecordForNumber(std::int32_t number, std::string_view name
 {
     if (std::int32_t existing = KeySystemRecordOfNumber(number))
         return existing;
-    if (!haveDatabase() || number <= 0)
+    if (!keySystemsDbOpen() || number <= 0)
         return 0;
     const std::int32_t id = MainDB->newRecord(9);
     if (id <= 0)
@@ -401,7 +401,7 @@ std::int32_t KeySystemRecordForNumber(std::int32_t number, std::string_view name
 
 std::int32_t KeySystemRecordByName(std::string_view name)
 {
-    if (!haveDatabase())
+    if (!keySystemsDbOpen())
         return 0;
     TItemList ids;
     (void)MainDB->listIdsOfClass(9, ids);

@@ -14,7 +14,7 @@ namespace
 
 constexpr std::intptr_t kAllEntry = 2147483647;
 
-bool haveDatabase()
+bool kindWordsDbOpen()
 {
     return MainDB && MainDB->isOpen();
 }
@@ -65,7 +65,7 @@ std::string KindNameSetting(int kind, bool plural, std::string_view languageCode
 TKindNames LoadKindNames(int kind, std::string_view languageCode)
 {
     TKindNames names;
-    if (!haveDatabase() || languageCode.empty())
+    if (!kindWordsDbOpen() || languageCode.empty())
         return names;
     names.singular = MainDB->getIniValue(0, KindNameSetting(kind, false, languageCode));
     names.plural = MainDB->getIniValue(0, KindNameSetting(kind, true, languageCode));
@@ -75,7 +75,7 @@ TKindNames LoadKindNames(int kind, std::string_view languageCode)
 
 TKindWords::TKindWords() : m_languageCode(lngCurrentLanguageCode())
 {
-    if (haveDatabase() && !m_languageCode.empty())
+    if (kindWordsDbOpen() && !m_languageCode.empty())
         if (const std::int32_t settings = MainDB->getSettingsRecord(false))
             m_settings.setCommaText(MainDB->getField(settings, "ini"));
 }
@@ -101,7 +101,7 @@ TLngStrRec ItemKindWord(int kind, bool plural)
 
 bool SaveKindNames(int kind, std::string_view languageCode, std::string_view singular, std::string_view plural)
 {
-    if (!haveDatabase() || languageCode.empty())
+    if (!kindWordsDbOpen() || languageCode.empty())
         return false;
     TWriteAccess access(*MainDB);
     if (!access.held())

@@ -10,7 +10,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& miniDbTexts()
 {
     static TLngUnitTexts table(
         "MultiItemsDB",
@@ -48,7 +48,7 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 
 std::string MiniDBText(int n)
 {
-    std::string text = texts().text(n);
+    std::string text = miniDbTexts().text(n);
     replaceAll(text, "#13#", "\r");
     return text;
 }

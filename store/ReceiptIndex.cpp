@@ -10,7 +10,7 @@ namespace
 
 constexpr int kFirstReceiptYear = 2021;
 
-std::string valueOf(const std::vector<std::string>& items, std::string_view key)
+std::string receiptItemValue(const std::vector<std::string>& items, std::string_view key)
 {
     for (const std::string& item : items)
         if (item.size() > key.size() && item[key.size()] == '=' && std::string_view(item).substr(0, key.size()) == key)
@@ -111,8 +111,9 @@ bool LoadPdfIndex(TLogFile& file)
         if (line.compare(0, 6, "a=Pdf,") != 0)
             continue;
         const std::vector<std::string> items = splitCommaText(line);
-        const std::int32_t kind = TransKindOf(valueOf(items, "tt"));
-        if (store->add(valueOf(items, "lig"), valueOf(items, "pdfg"), valueOf(items, "pdfdate"), kind))
+        const std::int32_t kind = TransKindOf(receiptItemValue(items, "tt"));
+        if (store->add(receiptItemValue(items, "lig"), receiptItemValue(items, "pdfg"),
+                       receiptItemValue(items, "pdfdate"), kind))
             added = true;
     }
     file.setIndex(std::move(store));

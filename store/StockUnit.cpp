@@ -23,7 +23,7 @@ namespace
 
 constexpr int kTextStockBelowZero = 111;
 
-TMiniDB* openDB()
+TMiniDB* stockDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
@@ -80,7 +80,7 @@ std::int32_t issuedQuantity(TMiniDB& db, std::int32_t id)
 
 void addToCabinetLinkAttr(std::int32_t record, std::int32_t cabinet, std::int32_t delta, std::string_view name)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db || db->getClass(cabinet) != kKindCabinet)
         return;
     const std::optional<std::int32_t> value = decimal(db->getLinkAttr(record, cabinet, name));
@@ -95,7 +95,7 @@ void addToCabinetLinkAttr(std::int32_t record, std::int32_t cabinet, std::int32_
 
 std::string TotalOrCcnt(std::int32_t id)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return {};
     std::string total = db->getField(id, "total");
@@ -110,7 +110,7 @@ std::int32_t StockTotal(std::int32_t id)
 
 std::int32_t CylinderAvailable(std::int32_t cylinder, bool notBelowZero)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return 0;
     const std::int64_t available =
@@ -122,7 +122,7 @@ std::int32_t CylinderAvailable(std::int32_t cylinder, bool notBelowZero)
 
 std::string TotalText(std::int32_t id)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return {};
     return db->getClass(id) == kKindCylinder ? TotalOrCcnt(id) : db->getField(id, "total");
@@ -130,7 +130,7 @@ std::string TotalText(std::int32_t id)
 
 std::string StockCountText(std::int32_t id, std::uint8_t kind)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return {};
     if (kindOf(*db, id, kind) == kKindCylinder)
@@ -140,7 +140,7 @@ std::string StockCountText(std::int32_t id, std::uint8_t kind)
 
 std::int32_t StockCount(std::int32_t id, std::uint8_t kind)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return 0;
     if (kindOf(*db, id, kind) == kKindCylinder)
@@ -150,7 +150,7 @@ std::int32_t StockCount(std::int32_t id, std::uint8_t kind)
 
 void SetStockCount(std::int32_t id, std::string_view text, std::uint8_t kind)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db || kindOf(*db, id, kind) == kKindCylinder)
         return;
     db->setField(id, "cnt", text);
@@ -158,7 +158,7 @@ void SetStockCount(std::int32_t id, std::string_view text, std::uint8_t kind)
 
 bool BelowMinimumStock(std::int32_t id, bool oneMore)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return false;
     std::optional<std::int32_t> minimum = decimal(db->getField(id, "min"));
@@ -205,7 +205,7 @@ void TCylinderStockChange::setTotal(std::int32_t cylinder, std::string total)
 void TCylinderStockChange::setLinks(std::int32_t record, std::uint8_t recordKind, std::uint8_t linkKind,
                                     const TItemList& ids)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     const bool cylinderOwner = recordKind == kKindCylinder && linkKind == kKindDoor;
     if (!db || !(cylinderOwner || (recordKind == kKindDoor && linkKind == kKindCylinder)))
         return;
@@ -254,7 +254,7 @@ bool MoveDaughterQuantity(std::int32_t daughter, std::int32_t amount)
 {
     if (amount == 0)
         return true;
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db || db->motherOf(daughter) <= 0)
         return false;
     TWriteAccess access(*db);
@@ -283,7 +283,7 @@ bool MoveDaughterQuantity(std::int32_t daughter, std::int32_t amount)
 
 std::int32_t ReturnDaughterQuantity(std::int32_t daughter, std::int32_t n)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db || db->motherOf(daughter) <= 0)
         return 0;
     // A copy with no stock (or less than none) has nothing to give back.
@@ -306,7 +306,7 @@ void AddCabinetLinkTl(std::int32_t record, std::int32_t cabinet, std::int32_t de
 
 std::string CabinetPosition(std::int32_t key, std::int32_t cabinet)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return {};
     std::string position = db->getLinkAttr(key, cabinet, "po");
@@ -317,7 +317,7 @@ std::string CabinetPosition(std::int32_t key, std::int32_t cabinet)
 
 std::int32_t FindKeyAtCabinetPosition(std::int32_t cabinet, std::string_view position, std::int32_t excludedKey)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return 0;
     TItemList keys;
@@ -335,7 +335,7 @@ int CabinetLinkSumsDiffer(std::int32_t record, std::string_view ctText, std::str
 {
     ctSum = 0;
     tlSum = 0;
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db || (ctText.empty() && tlText.empty()))
         return 0;
     TItemList cabinets;
@@ -399,7 +399,7 @@ void FillStampList(std::int32_t key, TStringList& list)
 {
     list.beginUpdate();
     list.clear();
-    if (TMiniDB* db = openDB())
+    if (TMiniDB* db = stockDb())
         for (const StampEntry& entry : readStamps(*db, key))
             if (!entry.number.empty())
                 (void)list.add(entry.number);
@@ -408,7 +408,7 @@ void FillStampList(std::int32_t key, TStringList& list)
 
 void SetStampEntry(std::int32_t key, std::string_view number, std::string_view text)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = stockDb();
     if (!db)
         return;
     std::vector<StampEntry> entries = readStamps(*db, key);

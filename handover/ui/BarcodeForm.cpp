@@ -20,7 +20,7 @@
 namespace
 {
 
-QPointer<TBarcodeForm> g_form;
+QPointer<TBarcodeForm> g_barcodeForm;
 
 } // namespace
 
@@ -157,9 +157,9 @@ void TBarcodeForm::GotoBtnClick()
 
 TBarcodeForm* barcodeForm()
 {
-    if (!g_form)
-        g_form = new TBarcodeForm(nullptr);
-    return g_form.data();
+    if (!g_barcodeForm)
+        g_barcodeForm = new TBarcodeForm(nullptr);
+    return g_barcodeForm.data();
 }
 
 std::int32_t ShowBarcodeForm(std::int32_t record)

@@ -32,6 +32,7 @@
 #include "store/HolderLists.h"
 #include "store/MiniDBUnit.h"
 #include "store/TextHelpers.h"
+#include "handover/ui/FormWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,14 +55,14 @@
 namespace
 {
 
-constexpr std::uint32_t kLogoTop = 0x00E8F9FC;
-constexpr std::uint32_t kLogoBottom = 0x00BADAE2;
-constexpr std::uint32_t kInvalidColour = 0x00A0A0FF;
+constexpr std::uint32_t kBasketLogoTop = 0x00E8F9FC;
+constexpr std::uint32_t kBasketLogoBottom = 0x00BADAE2;
+constexpr std::uint32_t kBasketInvalidColour = 0x00A0A0FF;
 constexpr int kTopHeight = 84;
 constexpr int kCabinetHeight = 58;
 constexpr int kButtonsHeight = 100;
 constexpr int kIssueHeight = 270;
-constexpr int kRowHeight = 24;
+constexpr int kBasketRowHeight = 24;
 constexpr int kNarrowWidth = 1200;
 constexpr int kMaxColumnWidth = 300;
 
@@ -76,19 +77,14 @@ constexpr int kTextLoanOverview = 252;
 constexpr int kTextReturnOverview = 253;
 constexpr int kTextIssueDate = 254;
 
-QPointer<TBasketForm> g_form;
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+QPointer<TBasketForm> g_basketForm;
 
 QString numbered(int n)
 {
-    return q(lngNumberedText(n));
+    return formText(lngNumberedText(n));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
+QPushButton* basketButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -105,12 +101,12 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
     return l;
 }
 
-QFrame* panel(QWidget* parent, const char* name, int height)
+QFrame* basketPanel(QWidget* parent, const char* name, int height)
 {
     auto* p = new QFrame(parent);
     p->setObjectName(QString::fromLatin1(name));
     p->setFixedHeight(height);
-    CreateLogoImage(p, height, kLogoTop, kLogoBottom);
+    CreateLogoImage(p, height, kBasketLogoTop, kBasketLogoBottom);
     return p;
 }
 
@@ -140,16 +136,16 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    TopPanel = panel(this, "TopPanel", kTopHeight);
+    TopPanel = basketPanel(this, "TopPanel", kTopHeight);
     auto* top = new QVBoxLayout(TopPanel);
     auto* topRow = new QHBoxLayout;
-    AddBtn = button(TopPanel, "AddBtn", QStringLiteral("Hinzufügen"),
-                    QStringLiteral("den im Hauptfenster ausgewählten Eintrag zum Warenkorb hinzufügen"));
-    GotoBtn = button(TopPanel, "GotoBtn", QStringLiteral("Anzeigen"),
-                     QStringLiteral("einen ausgewählten Listeneintrag im Hauptfenster anzeigen"));
-    DelBtn = button(TopPanel, "DelBtn", QStringLiteral("Entfernen"),
-                    QStringLiteral("markierte Zeilen aus Warenkorb entfernen"));
-    BiggerWinBtn = button(TopPanel, "BiggerWinBtn", QStringLiteral("Fenster breiter"));
+    AddBtn = basketButton(TopPanel, "AddBtn", QStringLiteral("Hinzufügen"),
+                          QStringLiteral("den im Hauptfenster ausgewählten Eintrag zum Warenkorb hinzufügen"));
+    GotoBtn = basketButton(TopPanel, "GotoBtn", QStringLiteral("Anzeigen"),
+                           QStringLiteral("einen ausgewählten Listeneintrag im Hauptfenster anzeigen"));
+    DelBtn = basketButton(TopPanel, "DelBtn", QStringLiteral("Entfernen"),
+                          QStringLiteral("markierte Zeilen aus Warenkorb entfernen"));
+    BiggerWinBtn = basketButton(TopPanel, "BiggerWinBtn", QStringLiteral("Fenster breiter"));
     topRow->addWidget(AddBtn);
     topRow->addWidget(GotoBtn);
     topRow->addWidget(DelBtn);
@@ -177,30 +173,30 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(Grid, 1);
 
     // From top to bottom: cabinet panel, buttons panel, issue panel.
-    CabinetPanel = panel(this, "CabinetPanel", kCabinetHeight);
+    CabinetPanel = basketPanel(this, "CabinetPanel", kCabinetHeight);
     auto* cab = new QHBoxLayout(CabinetPanel);
     cab->addWidget(label(CabinetPanel, "Label3", QStringLiteral("Schrank auswählen")));
     CabCombo = new QComboBox(CabinetPanel);
     CabCombo->setObjectName(QStringLiteral("CabCombo"));
     CabCombo->setMinimumWidth(220);
     cab->addWidget(CabCombo);
-    SetCabinetBtn = button(CabinetPanel, "SetCabinetBtn", QStringLiteral("Entnahme-Schrank zuweisen"),
-                           QStringLiteral("den markierten Zeilen einen Schrank zuordnen"));
+    SetCabinetBtn = basketButton(CabinetPanel, "SetCabinetBtn", QStringLiteral("Entnahme-Schrank zuweisen"),
+                                 QStringLiteral("den markierten Zeilen einen Schrank zuordnen"));
     cab->addWidget(SetCabinetBtn);
     cab->addStretch(1);
     layout->addWidget(CabinetPanel);
 
-    ButtonsPanel = panel(this, "ButtonsPanel", kButtonsHeight);
+    ButtonsPanel = basketPanel(this, "ButtonsPanel", kButtonsHeight);
     auto* buttons = new QVBoxLayout(ButtonsPanel);
     buttons->addWidget(label(ButtonsPanel, "Label1",
                              QStringLiteral("Gewünschte Zeilen markieren: [Strg]+A für alle, oder Mehrfachauswahl "
                                             "mit [Strg] + Mausklick")));
     auto* modeRow = new QHBoxLayout;
-    ModeToPersonBtn = button(ButtonsPanel, "ModeToPersonBtn", QStringLiteral("an eine Person ausgeben"),
-                             QStringLiteral("die markierten Einträge an eine Person ausgeben"));
-    ModeToBunchBtn = button(ButtonsPanel, "ModeToBunchBtn", QStringLiteral("an ein Schlüsselbund hängen"),
-                            QStringLiteral("die markierten Schlüssel einem Schlüsselbund hinzufügen"));
-    ReturnBtn = button(ButtonsPanel, "ReturnBtn", QStringLiteral("Rücknahme"));
+    ModeToPersonBtn = basketButton(ButtonsPanel, "ModeToPersonBtn", QStringLiteral("an eine Person ausgeben"),
+                                   QStringLiteral("die markierten Einträge an eine Person ausgeben"));
+    ModeToBunchBtn = basketButton(ButtonsPanel, "ModeToBunchBtn", QStringLiteral("an ein Schlüsselbund hängen"),
+                                  QStringLiteral("die markierten Schlüssel einem Schlüsselbund hinzufügen"));
+    ReturnBtn = basketButton(ButtonsPanel, "ReturnBtn", QStringLiteral("Rücknahme"));
     modeRow->addWidget(ModeToPersonBtn);
     modeRow->addWidget(ModeToBunchBtn);
     modeRow->addWidget(ReturnBtn);
@@ -208,7 +204,7 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
     buttons->addLayout(modeRow);
     layout->addWidget(ButtonsPanel);
 
-    IssuePanel = panel(this, "IssuePanel", kIssueHeight);
+    IssuePanel = basketPanel(this, "IssuePanel", kIssueHeight);
     auto* issue = new QGridLayout(IssuePanel);
     ActionLabel = label(IssuePanel, "ActionLabel", QString());
     QFont bold = ActionLabel->font();
@@ -246,8 +242,8 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
     issue->addWidget(PrintOverviewCheck, 4, 1);
     issue->addWidget(OverviewForAllCheck, 4, 2);
     auto* applyRow = new QHBoxLayout;
-    ApplyBtn = button(IssuePanel, "ApplyBtn", QStringLiteral("Ausführen"));
-    CancelBtn = button(IssuePanel, "CancelBtn", QStringLiteral("Abbrechen"));
+    ApplyBtn = basketButton(IssuePanel, "ApplyBtn", QStringLiteral("Ausführen"));
+    CancelBtn = basketButton(IssuePanel, "CancelBtn", QStringLiteral("Abbrechen"));
     applyRow->addWidget(ApplyBtn);
     applyRow->addWidget(CancelBtn);
     applyRow->addStretch(1);
@@ -359,7 +355,7 @@ void TBasketForm::SetMode(int mode)
         PrintOverviewCheck->setChecked(PrintOverviewCheck->isEnabled());
     }
     Mode = mode;
-    DateEd->setText(q(displayDate(todayPacked())));
+    DateEd->setText(formText(displayDate(todayPacked())));
     TopPanel->hide();
     CabinetPanel->hide();
     ButtonsPanel->hide();
@@ -393,7 +389,7 @@ void TBasketForm::AdjustHeight()
     for (const QFrame* p : {TopPanel, CabinetPanel, ButtonsPanel, IssuePanel})
         if (!p->isHidden())
             h += p->height();
-    h += std::min(std::max(Grid->RowCount(), 6), 20) * kRowHeight + 40;
+    h += std::min(std::max(Grid->RowCount(), 6), 20) * kBasketRowHeight + 40;
     if (h > height())
         resize(width(), h);
 }
@@ -583,15 +579,15 @@ void TBasketForm::DateEdChange()
     std::string dateTime;
     const bool ok = trimmed.empty() || ParseDateTimeText(trimmed, date, dateTime);
     QPalette palette = DateEd->palette();
-    palette.setColor(QPalette::Base, winColorToQColor(ok ? kInputColour : kInvalidColour));
+    palette.setColor(QPalette::Base, winColorToQColor(ok ? kInputColour : kBasketInvalidColour));
     DateEd->setPalette(palette);
 }
 
 void TBasketForm::DateEdExit()
 {
     const std::string normal = NormalizeDateTimeText(trimBlanks(DateEd->text().toStdString()));
-    if (q(normal) != DateEd->text())
-        DateEd->setText(q(normal));
+    if (formText(normal) != DateEd->text())
+        DateEd->setText(formText(normal));
 }
 
 void TBasketForm::DateUpDownClick(bool up)
@@ -601,7 +597,7 @@ void TBasketForm::DateUpDownClick(bool up)
         date = todayPacked();
     else
         date = up ? nextDayPacked(date) : previousDayPacked(date);
-    DateEd->setText(q(displayDate(date)));
+    DateEd->setText(formText(displayDate(date)));
 }
 
 TBasketApplyResult TBasketForm::ApplyBtnClick()
@@ -653,14 +649,14 @@ TBasketApplyResult TBasketForm::ApplyBtnClick()
 
 TBasketForm* BasketForm()
 {
-    return g_form.data();
+    return g_basketForm.data();
 }
 
 TBasketForm* BasketFormCreated()
 {
-    if (!g_form)
-        g_form = new TBasketForm(ClavoraMainWindow());
-    return g_form.data();
+    if (!g_basketForm)
+        g_basketForm = new TBasketForm(ClavoraMainWindow());
+    return g_basketForm.data();
 }
 
 void ShowBasketForm()
@@ -689,13 +685,13 @@ void ShowBasketForm()
 
 void HideBasketForm()
 {
-    if (g_form && g_form->isVisible())
-        g_form->hide();
+    if (g_basketForm && g_basketForm->isVisible())
+        g_basketForm->hide();
 }
 
 void ToggleBasketForm()
 {
-    if (g_form && g_form->isVisible())
+    if (g_basketForm && g_basketForm->isVisible())
         HideBasketForm();
     else
         ShowBasketForm();
@@ -703,20 +699,20 @@ void ToggleBasketForm()
 
 bool BasketFormVisible()
 {
-    return g_form && g_form->isVisible();
+    return g_basketForm && g_basketForm->isVisible();
 }
 
 void ClearBasket()
 {
-    if (!g_form)
+    if (!g_basketForm)
         return;
-    g_form->Grid->ClearTable(false);
+    g_basketForm->Grid->ClearTable(false);
     // The heading row stays shown over the empty basket.
-    if (TBasketTable* table = g_form->Grid->getBasketTable()) {
+    if (TBasketTable* table = g_basketForm->Grid->getBasketTable()) {
         table->MakeHeading();
-        g_form->RefreshGrid(false);
+        g_basketForm->RefreshGrid(false);
     }
-    g_form->UpdateButtons();
+    g_basketForm->UpdateButtons();
 }
 
 TBasketTable* BasketTableOfWindow(bool create)
@@ -776,8 +772,8 @@ bool AddTransfersToBasket(const TDoneTransfersList& done, bool show)
 
 void FreeBasketForm()
 {
-    delete g_form.data();
-    g_form = nullptr;
+    delete g_basketForm.data();
+    g_basketForm = nullptr;
     FreeBasketTable();
 }
 

@@ -22,16 +22,16 @@
 namespace
 {
 
-constexpr int kRowHeight = 24;
-constexpr int kDesignWidth = 329;
-constexpr int kDesignHeight = 26;
+constexpr int kCabInRowHeight = 24;
+constexpr int kCabInDesignWidth = 329;
+constexpr int kCabInDesignHeight = 26;
 constexpr int kTagRowMask = 0x0FFFFFF;
 const char* const kTagProperty = "tag";
 
-QLineEdit* makeEdit(QWidget* parent, int left, int width, int top)
+QLineEdit* placedEdit(QWidget* parent, int left, int width, int top)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setGeometry(left, top, width, kRowHeight);
+    edit->setGeometry(left, top, width, kCabInRowHeight);
     SetEditReadOnly(edit);
     return edit;
 }
@@ -39,7 +39,7 @@ QLineEdit* makeEdit(QWidget* parent, int left, int width, int top)
 QComboBox* makeCombo(QWidget* parent, int width, int top)
 {
     auto* combo = new QComboBox(parent);
-    combo->setGeometry(0, top, width, kRowHeight);
+    combo->setGeometry(0, top, width, kCabInRowHeight);
     combo->setEnabled(false);
     return combo;
 }
@@ -63,15 +63,15 @@ TCabInFrame::TCabInFrame(QWidget* owner) : QFrame(owner)
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(13);
     setFont(font);
-    resize(kDesignWidth, kDesignHeight);
+    resize(kCabInDesignWidth, kCabInDesignHeight);
 
     CabinetCombo = makeCombo(this, 181, 0);
     CabinetCombo->setObjectName(QStringLiteral("CabinetCombo"));
-    PosEd = makeEdit(this, 186, 71, 0);
+    PosEd = placedEdit(this, 186, 71, 0);
     PosEd->setObjectName(QStringLiteral("PosEd"));
-    CntEd = makeEdit(this, 262, 34, 0);
+    CntEd = placedEdit(this, 262, 34, 0);
     CntEd->setObjectName(QStringLiteral("CntEd"));
-    TotalEd = makeEdit(this, 294, 34, 0);
+    TotalEd = placedEdit(this, 294, 34, 0);
     TotalEd->setObjectName(QStringLiteral("TotalEd"));
 
     PopupMenu1 = new QMenu(this);
@@ -124,7 +124,7 @@ void TCabInFrame::ClearRows(bool notify)
     PosEd->clear();
     CabinetCombo->clear();
     ApplyHints();
-    resize(width(), kDesignHeight);
+    resize(width(), kCabInDesignHeight);
     m_rowPitch = CabinetCombo->height() + 4;
     if (notify)
         notifyRowsChanged();
@@ -153,9 +153,9 @@ void TCabInFrame::AddRow(int index, std::int32_t cabinet)
         const int top = index * m_rowPitch;
         Row row;
         row.combo = makeCombo(this, CabinetCombo->width(), top);
-        row.count = makeEdit(this, CntEd->x(), CntEd->width(), top);
-        row.total = makeEdit(this, TotalEd->x(), TotalEd->width(), top);
-        row.hook = makeEdit(this, PosEd->x(), PosEd->width(), top);
+        row.count = placedEdit(this, CntEd->x(), CntEd->width(), top);
+        row.total = placedEdit(this, TotalEd->x(), TotalEd->width(), top);
+        row.hook = placedEdit(this, PosEd->x(), PosEd->width(), top);
         wireControl(row.combo, kComboTag + index);
         wireControl(row.count, kCountTag + index);
         wireControl(row.total, kTotalTag + index);

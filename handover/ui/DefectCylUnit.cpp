@@ -29,7 +29,7 @@ constexpr int kTextFinishInputFirst = 32;
 // The actions in the order of their endpoint statuses (defect or destruction, loss).
 constexpr const char* kActions[] = {"Defekt/Vernichtung", "Verlust"};
 
-QPointer<TDefectCylForm> g_form;
+QPointer<TDefectCylForm> g_defectCylForm;
 
 QLineEdit* edit(QWidget* parent, const char* name, QRect bounds)
 {
@@ -124,9 +124,9 @@ void TDefectCylForm::OkBtnClick()
 
 bool RetireCylinders(std::int32_t cylinder)
 {
-    if (!g_form)
-        g_form = new TDefectCylForm(nullptr);
-    TDefectCylForm* form = g_form.data();
+    if (!g_defectCylForm)
+        g_defectCylForm = new TDefectCylForm(nullptr);
+    TDefectCylForm* form = g_defectCylForm.data();
     form->Prepare(cylinder);
     return ShowModalTracked(form) == QDialog::Accepted;
 }
@@ -149,5 +149,5 @@ void RetireCurrentCylinder()
 
 TDefectCylForm* defectCylForm()
 {
-    return g_form.data();
+    return g_defectCylForm.data();
 }

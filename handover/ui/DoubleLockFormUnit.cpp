@@ -15,6 +15,7 @@
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
+#include "handover/ui/FormWidgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,19 +33,14 @@ constexpr int kListChars = 40;
 constexpr int kTextConfirmRemoval = 46;
 constexpr int kTextExplanation = 48;
 
-QPointer<TDoubleLockForm> g_form;
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+QPointer<TDoubleLockForm> g_doubleLockForm;
 
 QString listText(std::int32_t id)
 {
-    return q(MainDB->getListText(id, false)).left(kListChars).trimmed();
+    return formText(MainDB->getListText(id, false)).left(kListChars).trimmed();
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
+QPushButton* doubleLockButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -84,9 +80,9 @@ TDoubleLockForm::TDoubleLockForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(Grid, 1);
 
     auto* buttons = new QHBoxLayout;
-    AddKeyBtn = button(this, "AddKeyBtn", QStringLiteral("aus Merkliste hinzufügen"));
-    RemBtn = button(this, "RemBtn", QStringLiteral("Bemerkung"));
-    DelKeyBtn = button(this, "DelKeyBtn", QStringLiteral("Schlüssel entfernen"));
+    AddKeyBtn = doubleLockButton(this, "AddKeyBtn", QStringLiteral("aus Merkliste hinzufügen"));
+    RemBtn = doubleLockButton(this, "RemBtn", QStringLiteral("Bemerkung"));
+    DelKeyBtn = doubleLockButton(this, "DelKeyBtn", QStringLiteral("Schlüssel entfernen"));
     buttons->addWidget(AddKeyBtn);
     buttons->addStretch(1);
     buttons->addWidget(RemBtn);
@@ -104,7 +100,8 @@ TDoubleLockForm::TDoubleLockForm(QWidget* parent) : QDialog(parent)
 void TDoubleLockForm::Fill(std::int32_t key)
 {
     CurrentKey = key;
-    KeyLabel->setText(q(ItemKindWord(kKindKey, false).Text + ":  ") + (key && MainDB ? listText(key) : QString()));
+    KeyLabel->setText(formText(ItemKindWord(kKindKey, false).Text + ":  ") +
+                      (key && MainDB ? listText(key) : QString()));
     Grid->clearContents();
     Grid->setRowCount(0);
     if (key != 0 && MainDB) {
@@ -123,7 +120,7 @@ void TDoubleLockForm::Fill(std::int32_t key)
                 auto* partnerItem = new QTableWidgetItem(listText(partner));
                 partnerItem->setData(Qt::UserRole, partner);
                 Grid->setItem(row, 0, partnerItem);
-                Grid->setItem(row, 1, new QTableWidgetItem(q(MainDB->getField(pairId, "n"))));
+                Grid->setItem(row, 1, new QTableWidgetItem(formText(MainDB->getField(pairId, "n"))));
             }
         }
     }
@@ -193,16 +190,17 @@ void TDoubleLockForm::RemBtnClick()
 
 TDoubleLockForm* DoubleLockForm()
 {
-    return g_form.data();
+    return g_doubleLockForm.data();
 }
 
 TDoubleLockForm* DoubleLockFormFor(std::int32_t key)
 {
-    if (!g_form)
-        g_form = new TDoubleLockForm(ClavoraMainWindow());
-    g_form->StaticText->setText(q(lngNumberedText(kTextExplanation)).replace(QStringLiteral("#13#"), "\n"));
-    g_form->Fill(key);
-    return g_form.data();
+    if (!g_doubleLockForm)
+        g_doubleLockForm = new TDoubleLockForm(ClavoraMainWindow());
+    g_doubleLockForm->StaticText->setText(
+        formText(lngNumberedText(kTextExplanation)).replace(QStringLiteral("#13#"), "\n"));
+    g_doubleLockForm->Fill(key);
+    return g_doubleLockForm.data();
 }
 
 void ShowDoubleLockForm(std::int32_t key)
@@ -217,6 +215,6 @@ void ShowDoubleLockForm(std::int32_t key)
 
 void FreeDoubleLockForm()
 {
-    delete g_form.data();
-    g_form = nullptr;
+    delete g_doubleLockForm.data();
+    g_doubleLockForm = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "handover/ui/FormWidgets.h"
 
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 
 QLabel* namedLabel(QWidget* parent, const char* name, const QString& text)
@@ -24,4 +26,16 @@ QPushButton* plainButton(QWidget* parent, const char* name, const QString& text)
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+QString formText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+void setBaseColour(QWidget* control, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, colour);
+    control->setPalette(palette);
 }

@@ -18,6 +18,7 @@
 #include "store/CoreWords.h"
 #include "store/HistoryUnit.h"
 #include "store/ItemKinds.h"
+#include "handover/ui/FormWidgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,11 +39,6 @@
 
 namespace
 {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QString german(const char* text)
 {
@@ -248,7 +244,7 @@ TFrameHistory::~TFrameHistory()
 
 void TFrameHistory::ApplyLanguage()
 {
-    TipStaticText->setText(qs(history::HistoryText(history::kTextTip)));
+    TipStaticText->setText(formText(history::HistoryText(history::kTextTip)));
     const auto headings = history::HistoryHeadings();
     TGridCells& cells = HistoryGrid->cells();
     {
@@ -285,9 +281,9 @@ void TFrameHistory::FillClassCombo()
 {
     const int index = ClassCombo->currentIndex();
     ClassCombo->clear();
-    ClassCombo->addItem(qs(TextKey().Text), QVariant::fromValue<qlonglong>(kKindKey));
-    ClassCombo->addItem(qs(PersonTerm.Text), QVariant::fromValue<qlonglong>(kKindPerson));
-    ClassCombo->addItem(qs(TextUser().Text), QVariant::fromValue<qlonglong>(kKindUser));
+    ClassCombo->addItem(formText(TextKey().Text), QVariant::fromValue<qlonglong>(kKindKey));
+    ClassCombo->addItem(formText(PersonTerm.Text), QVariant::fromValue<qlonglong>(kKindPerson));
+    ClassCombo->addItem(formText(TextUser().Text), QVariant::fromValue<qlonglong>(kKindUser));
     ClassCombo->setCurrentIndex(index);
 }
 
@@ -299,7 +295,7 @@ void TFrameHistory::filterRecord(std::uint8_t mode, std::int32_t id, const std::
 void TFrameHistory::ShowRecordHistory(std::int64_t cls, std::int32_t id, const std::string& name,
                                       const std::string& marking)
 {
-    KennCombo->setEditText(qs(marking));
+    KennCombo->setEditText(formText(marking));
     FillHistory(cls, id, name);
 }
 
@@ -340,7 +336,7 @@ void TFrameHistory::startSearchDisplay(const std::string& text)
     TipPanel->hide();
     HistoryNoResultsPanel->hide();
     updateButtons(nullptr);
-    HistoryInfoPanel->setText(qs(text));
+    HistoryInfoPanel->setText(formText(text));
     placeOverGrid(HistoryInfoPanel, false);
 }
 
@@ -396,7 +392,7 @@ void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32
     m_name = name;
     if (const int index = comboIndexOfClass(cls); index >= 0)
         ClassCombo->setCurrentIndex(index);
-    HistNameCombo->setEditText(qs(name));
+    HistNameCombo->setEditText(formText(name));
     if (const auto& show = pageCallbacks().showPage)
         show(pgHistory, true);
     ProcessMessagesCounted();
@@ -459,7 +455,7 @@ void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32
         HistoryInfoPanel->hide();
         if (rows.empty()) {
             HistoryPrintBtn->setEnabled(false);
-            HistoryNoResultsPanel->setText(qs(history::HistoryText(history::kTextNoEntries)));
+            HistoryNoResultsPanel->setText(formText(history::HistoryText(history::kTextNoEntries)));
             placeOverGrid(HistoryNoResultsPanel, true);
         } else {
             HistoryPrintBtn->setEnabled(true);
@@ -525,7 +521,7 @@ void TFrameHistory::HistNameComboDropDown()
     const int index = ClassCombo->currentIndex();
     if (index >= 0)
         for (const std::string& name : history::NamesOfClass(kComboClasses[index]))
-            HistNameCombo->addItem(qs(name));
+            HistNameCombo->addItem(formText(name));
     HistNameCombo->setCurrentIndex(HistNameCombo->findText(typed.trimmed(), Qt::MatchExactly));
     HistNameCombo->setEditText(typed);
 }
@@ -537,7 +533,7 @@ void TFrameHistory::KennComboDropDown()
     const int index = ClassCombo->currentIndex();
     if (index >= 0 && kComboClasses[index] == kKindKey)
         for (const std::string& marking : history::MarkingsOfKeyNamed(HistNameCombo->currentText().toStdString()))
-            KennCombo->addItem(qs(marking));
+            KennCombo->addItem(formText(marking));
     KennCombo->setEditText(typed);
 }
 
@@ -601,7 +597,7 @@ void TFrameHistory::GridPopupPopup()
     const bool selected = selectedLine(line);
     ShowBeleg1->setEnabled(selected && !line.holdingGuid().empty());
     TimeTravel1->setEnabled(selected);
-    Delete1->setText(qs(history::HistoryText(history::kTextDeleteEntry)));
+    Delete1->setText(formText(history::HistoryText(history::kTextDeleteEntry)));
 }
 
 void TFrameHistory::ShowBeleg1Click()

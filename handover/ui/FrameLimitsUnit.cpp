@@ -17,6 +17,7 @@
 #include "shell/ui/RecordCombos.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
+#include "handover/ui/FormWidgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,19 +37,14 @@ namespace
 enum TLimitsColumn : int { colKey, colQuantity, colHolder, colIssued, colDeadline, colRemark, colCount };
 
 constexpr std::uint32_t kFrameColour = 0x00E0E0DF;
-constexpr int kRowHeight = 22;
+constexpr int kLimitsRowHeight = 22;
 constexpr int kCoreAnzahl = 6;
 constexpr int kCoreBemerkung = 10;
 constexpr int kCoreFrist = 49;
 constexpr int kCoreSearching = 54;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // A drop-down list that refills itself each time it opens.
-class TDropDownCombo : public QComboBox
+class TRefillingCombo : public QComboBox
 {
 public:
     using QComboBox::QComboBox;
@@ -68,7 +64,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
     return button;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption)
+QLabel* limitsLabel(QWidget* parent, const char* name, const char* caption)
 {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -111,14 +107,14 @@ TFrameLimits::TFrameLimits(QWidget* owner) : QFrame(owner)
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    SeekLabel = makeLabel(Panel1, "SeekLabel", "zeige abgelaufene Rückgabefristen");
+    SeekLabel = limitsLabel(Panel1, "SeekLabel", "zeige abgelaufene Rückgabefristen");
     LimitsDaysCombo = new QComboBox(Panel1);
     LimitsDaysCombo->setObjectName(QStringLiteral("LimitsDaysCombo"));
     LimitsDaysCombo->setEditable(true);
     LimitsDaysCombo->setInsertPolicy(QComboBox::NoInsert);
     LimitsDaysCombo->setMinimumContentsLength(18);
-    DeptLabel = makeLabel(Panel1, "DeptLabel", "in Abteilung");
-    auto* departments = new TDropDownCombo(Panel1);
+    DeptLabel = limitsLabel(Panel1, "DeptLabel", "in Abteilung");
+    auto* departments = new TRefillingCombo(Panel1);
     departments->onDropDown = [this] { DeptComboDropDown(); };
     DeptCombo = departments;
     DeptCombo->setObjectName(QStringLiteral("DeptCombo"));
@@ -134,7 +130,7 @@ TFrameLimits::TFrameLimits(QWidget* owner) : QFrame(owner)
     LimitsGrid = new TStringGrid(this, colCount, 2);
     LimitsGrid->setObjectName(QStringLiteral("LimitsGrid"));
     LimitsGrid->cells().setFixedCols(0);
-    LimitsGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    LimitsGrid->verticalHeader()->setDefaultSectionSize(kLimitsRowHeight);
     LimitsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     LimitsGrid->viewport()->installEventFilter(this);
     LimitsGrid->onMouseDown = [this](Qt::MouseButton button, int x, int y) {
@@ -224,10 +220,10 @@ void TFrameLimits::ApplyLanguage()
     const QString typed = LimitsDaysCombo->currentText();
     const QSignalBlocker block(LimitsDaysCombo);
     LimitsDaysCombo->clear();
-    LimitsDaysCombo->addItem(qs(DeadlinesText(4)));
-    LimitsDaysCombo->addItem(qs(DeadlinesText1(5, "7")));
-    LimitsDaysCombo->addItem(qs(DeadlinesText1(5, "30")));
-    LimitsDaysCombo->addItem(qs(DeadlinesText(6)));
+    LimitsDaysCombo->addItem(formText(DeadlinesText(4)));
+    LimitsDaysCombo->addItem(formText(DeadlinesText1(5, "7")));
+    LimitsDaysCombo->addItem(formText(DeadlinesText1(5, "30")));
+    LimitsDaysCombo->addItem(formText(DeadlinesText(6)));
     if (chosen >= kDeadlinesToday && chosen <= kDeadlinesThirtyDays) {
         LimitsDaysCombo->setCurrentIndex(chosen);
         LimitsDaysCombo->setEditText(LimitsDaysCombo->itemText(chosen));
@@ -252,7 +248,7 @@ void TFrameLimits::showChosenDays(const TDeadlinesResult& result)
 {
     const QSignalBlocker block(LimitsDaysCombo);
     if (result.DaysIndex < 0) {
-        LimitsDaysCombo->setEditText(qs(result.TypedDateText));
+        LimitsDaysCombo->setEditText(formText(result.TypedDateText));
         return;
     }
     LimitsDaysCombo->setCurrentIndex(result.DaysIndex);
@@ -335,7 +331,7 @@ void TFrameLimits::UpdateButtons()
 void TFrameLimits::LimitsDaysComboSelect(int index)
 {
     if (index == kDeadlinesTypedDate)
-        LimitsDaysCombo->setEditText(qs(TodayDeadlineText()));
+        LimitsDaysCombo->setEditText(formText(TodayDeadlineText()));
 }
 
 void TFrameLimits::DeptComboDropDown()
@@ -398,7 +394,7 @@ void TFrameLimits::sizeColumns()
     const int date = metrics.horizontalAdvance(QStringLiteral("2003-99-99X"));
     // The view pads a cell's text on both sides where the design's grid drew it 2 pixels in.
     const int padding = 2 * (LimitsGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LimitsGrid) + 1);
-    const int quantity = metrics.horizontalAdvance(qs(LimitsGrid->cells().cell(colQuantity, 0))) + 6 + padding;
+    const int quantity = metrics.horizontalAdvance(formText(LimitsGrid->cells().cell(colQuantity, 0))) + 6 + padding;
     const int share = std::max(0, (LimitsGrid->width() - 26 - 2 * date - quantity) / 3);
     LimitsGrid->setColumnWidth(colIssued, date);
     LimitsGrid->setColumnWidth(colDeadline, date);

@@ -19,6 +19,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/TextHelpers.h"
+#include "handover/ui/FormWidgets.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -33,19 +34,19 @@
 namespace
 {
 
-constexpr std::uint32_t kInvalidColour = 0xA0A0FF;
+constexpr std::uint32_t kFristInvalidColour = 0xA0A0FF;
 constexpr int kKeyTextLength = 40;
 
-QPointer<TFristEdForm> g_form;
+QPointer<TFristEdForm> g_fristEdForm;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption = "")
+QLabel* fristLabel(QWidget* parent, const char* name, const char* caption = "")
 {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const char* name)
+QLineEdit* namedEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -63,18 +64,13 @@ QToolButton* makeStep(QWidget* parent, const char* name, Qt::ArrowType arrow)
     return button;
 }
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // The key's list text as the label shows it: the detail column joined by a blank, at most 40 characters.
 QString keyText(std::int64_t key)
 {
     TMiniDB* db = transfer::openDatabase();
     if (!db)
         return {};
-    QString text = qs(db->getListText(static_cast<std::int32_t>(key), false));
+    QString text = formText(db->getListText(static_cast<std::int32_t>(key), false));
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return text.left(kKeyTextLength);
 }
@@ -87,20 +83,20 @@ TFristEdForm::TFristEdForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString::fromUtf8("Eigenschaften Schlüsselbesitz"));
     resize(397, 242);
 
-    Label1 = makeLabel(this, "Label1", "Schlüssel:");
-    KeyLabel = makeLabel(this, "KeyLabel");
-    EmbossLabel = makeLabel(this, "EmbossLabel", "Kennung:");
+    Label1 = fristLabel(this, "Label1", "Schlüssel:");
+    KeyLabel = fristLabel(this, "KeyLabel");
+    EmbossLabel = fristLabel(this, "EmbossLabel", "Kennung:");
     EmbossLabel->setToolTip(QString::fromUtf8("individuelle Kennung des einzelnen Schlüssels, z.B. Gravur"));
-    EmbossEd = makeEdit(this, "EmbossEd");
-    Label2 = makeLabel(this, "Label2", "Besitzer:");
-    HolderLabel = makeLabel(this, "HolderLabel");
-    FristLabel = makeLabel(this, "FristLabel", "Frist:");
+    EmbossEd = namedEdit(this, "EmbossEd");
+    Label2 = fristLabel(this, "Label2", "Besitzer:");
+    HolderLabel = fristLabel(this, "HolderLabel");
+    FristLabel = fristLabel(this, "FristLabel", "Frist:");
     FristLabel->setToolTip(QString::fromUtf8("Rückgabefrist / Erinnerungstermin"));
-    FristEd = makeEdit(this, "FristEd");
+    FristEd = namedEdit(this, "FristEd");
     LimitUpBtn = makeStep(this, "LimitUpBtn", Qt::UpArrow);
     LimitDownBtn = makeStep(this, "LimitDownBtn", Qt::DownArrow);
-    Label4 = makeLabel(this, "Label4", "Bemerkung:");
-    RemEd = makeEdit(this, "RemEd");
+    Label4 = fristLabel(this, "Label4", "Bemerkung:");
+    RemEd = namedEdit(this, "RemEd");
     SaveBtn = new QPushButton(QString::fromUtf8("Übernehmen"), this);
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     SaveBtn->setDefault(true);
@@ -155,10 +151,10 @@ void TFristEdForm::LoadHolding(const TOwnerInfo& holding)
 {
     m_holding = holding.Clone();
     KeyLabel->setText(keyText(holding.item));
-    EmbossEd->setText(qs(holding.copyId));
-    HolderLabel->setText(qs(HolderDisplayText({holding.holderType, holding.holderId})));
-    FristEd->setText(holding.deadline.empty() ? QString() : qs(isoDateToDisplayText(holding.deadline)));
-    RemEd->setText(qs(holding.remark));
+    EmbossEd->setText(formText(holding.copyId));
+    HolderLabel->setText(formText(HolderDisplayText({holding.holderType, holding.holderId})));
+    FristEd->setText(holding.deadline.empty() ? QString() : formText(isoDateToDisplayText(holding.deadline)));
+    RemEd->setText(formText(holding.remark));
     setButtonsEnabled(true);
     FristEdChange();
     EmbossEd->setFocus();
@@ -217,7 +213,7 @@ void TFristEdForm::FristEdChange()
     const std::string_view text = trimBlanks(typed);
     const bool valid = text.empty() || ExistingDateOfText(text) != 0;
     QPalette palette = FristEd->palette();
-    palette.setColor(QPalette::Base, valid ? QColor(Qt::white) : winColorToQColor(kInvalidColour));
+    palette.setColor(QPalette::Base, valid ? QColor(Qt::white) : winColorToQColor(kFristInvalidColour));
     FristEd->setPalette(palette);
 }
 
@@ -227,8 +223,8 @@ void TFristEdForm::FristEdExit()
     // A deadline is a day: a time typed with it goes.
     if (text.size() == 16)
         text.resize(10);
-    if (qs(text) != FristEd->text())
-        FristEd->setText(qs(text));
+    if (formText(text) != FristEd->text())
+        FristEd->setText(formText(text));
 }
 
 void TFristEdForm::LimitUpDownClick(int step)
@@ -237,12 +233,12 @@ void TFristEdForm::LimitUpDownClick(int step)
     if (date == 0)
         date = todayPacked();
     date = step > 0 ? nextDayPacked(date) : previousDayPacked(date);
-    FristEd->setText(qs(gPackedDateToText ? gPackedDateToText(date) : packedDateToIsoText(date)));
+    FristEd->setText(formText(gPackedDateToText ? gPackedDateToText(date) : packedDateToIsoText(date)));
 }
 
 TFristEdForm* fristEdForm()
 {
-    return g_form.data();
+    return g_fristEdForm.data();
 }
 
 bool ShowFristEdForm(const TOwnerInfo* holding)
@@ -263,9 +259,9 @@ bool ShowFristEdForm(const TOwnerInfo* holding)
     (void)db->reloadDB();
     access.end();
 
-    if (!g_form)
-        g_form = new TFristEdForm(ClavoraMainWindow());
-    TFristEdForm* form = g_form.data();
+    if (!g_fristEdForm)
+        g_fristEdForm = new TFristEdForm(ClavoraMainWindow());
+    TFristEdForm* form = g_fristEdForm.data();
     form->LoadHolding(*holding);
     const TBoxAboutRecord ownLock(static_cast<std::int32_t>(holding->item));
     const bool saved = ShowModalTracked(form) == QDialog::Accepted;

@@ -21,16 +21,9 @@
 namespace
 {
 
-constexpr std::uint32_t kInvalidColour = 0x00A0A0FF;
+constexpr std::uint32_t kInventoryInvalidColour = 0x00A0A0FF;
 
-QPointer<TIventurForm> g_form;
-
-void setBaseColour(QWidget* control, const QColor& colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, colour);
-    control->setPalette(palette);
-}
+QPointer<TIventurForm> g_inventoryForm;
 
 } // namespace
 
@@ -104,7 +97,7 @@ void TIventurForm::SaveBtnClick()
 {
     std::int32_t count = 0;
     if (!ParseInventoryCount(CntEd->text().toStdString(), count))
-        setBaseColour(CntEd, winColorToQColor(kInvalidColour));
+        setBaseColour(CntEd, winColorToQColor(kInventoryInvalidColour));
     switch (SaveInventoryCount(m_key, CntEd->text().toStdString(), RemEd->text().toStdString())) {
     case TInventoryResult::Saved:
         done(1);
@@ -121,9 +114,9 @@ void TIventurForm::SaveBtnClick()
 
 TIventurForm* inventoryForm()
 {
-    if (!g_form)
-        g_form = new TIventurForm(nullptr);
-    return g_form.data();
+    if (!g_inventoryForm)
+        g_inventoryForm = new TIventurForm(nullptr);
+    return g_inventoryForm.data();
 }
 
 bool ShowInventoryForm(std::int32_t key)

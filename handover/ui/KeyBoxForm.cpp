@@ -47,7 +47,7 @@ constexpr std::uint32_t kGradientTop = 0x00E8F9FC;
 constexpr std::uint32_t kGradientBottom = 0x00BADAE2;
 constexpr int kGrowRows = 20;
 
-QPointer<TKeyBoxForm> g_form;
+QPointer<TKeyBoxForm> g_keyBoxForm;
 
 // The painted columns: the colour kept as the cell's object fills the cell unless it is selected; the text stands
 // right-aligned.
@@ -78,22 +78,10 @@ private:
     TStringGrid* m_grid;
 };
 
-void setBaseColour(QWidget* control, const QColor& colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, colour);
-    control->setPalette(palette);
-}
-
 void markInUse(QLineEdit* edit)
 {
     const bool used = !edit->text().trimmed().isEmpty();
     setBaseColour(edit, used ? winColorToQColor(kSeekColour) : QApplication::palette().color(QPalette::Base));
-}
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -143,7 +131,7 @@ TKeyBoxForm::TKeyBoxForm(QWidget* parent) : QDialog(parent)
         combos->addLayout(row);
         return combo;
     };
-    KSCombo = addCombo("Label2", q(CoreText(1)), "KSCombo");
+    KSCombo = addCombo("Label2", formText(CoreText(1)), "KSCombo");
     GroupCombo = addCombo("Label6", QStringLiteral("Schließgruppe"), "GroupCombo");
     HouseCombo = addCombo("Label3", QStringLiteral("Gebäude"), "HouseCombo");
     topRow->addLayout(combos);
@@ -217,7 +205,7 @@ TKeyBoxForm::TKeyBoxForm(QWidget* parent) : QDialog(parent)
     auto* foot = new QHBoxLayout(FootPanel);
     ExportBtn = plainButton(FootPanel, "ExportBtn", QStringLiteral("Exportieren"));
     ExportBtn->setToolTip(QStringLiteral("Exportieren als CSV"));
-    GotoKeyBtn = plainButton(FootPanel, "GotoKeyBtn", q(KeyBoxText(12)));
+    GotoKeyBtn = plainButton(FootPanel, "GotoKeyBtn", formText(KeyBoxText(12)));
     GotoPersonBtn = plainButton(FootPanel, "GotoPersonBtn", QStringLiteral("Person aufrufen"));
     EscBtn = plainButton(FootPanel, "EscBtn", QStringLiteral("Schließen"));
     foot->addWidget(ExportBtn);
@@ -286,12 +274,12 @@ void TKeyBoxForm::selectCategory(int category)
 
 void TKeyBoxForm::FillCategories()
 {
-    ShowLabel->setText(q(TranslateFromGerman("Zeige ...").Text));
+    ShowLabel->setText(formText(TranslateFromGerman("Zeige ...").Text));
     const int previous = WhatBox->count() == 0 ? static_cast<int>(kbAvailableKeys) : m_chosenCategory;
     m_filling = true;
     WhatBox->clear();
     for (int c : KeyBoxCategories(shellSession().MinStockWarning)) {
-        auto* item = new QListWidgetItem(q(KeyBoxCategoryText(c)), WhatBox);
+        auto* item = new QListWidgetItem(formText(KeyBoxCategoryText(c)), WhatBox);
         item->setData(Qt::UserRole, c);
     }
     m_filling = false;
@@ -303,8 +291,8 @@ void TKeyBoxForm::FillCategories()
 void TKeyBoxForm::FillKeySystems()
 {
     TComboEntries entries;
-    entries.append({q(KeyBoxText(5)), kKeyBoxAllSystems});
-    entries.append({q(KeyBoxText(4)), kKeyBoxWithoutSystem});
+    entries.append({formText(KeyBoxText(5)), kKeyBoxAllSystems});
+    entries.append({formText(KeyBoxText(4)), kKeyBoxWithoutSystem});
     const auto systems = KeySystemChoiceList(false);
     entries.append(comboEntriesOf(*systems));
     // The first fill lists every locking system; later fills keep the user's choice.
@@ -326,7 +314,7 @@ void TKeyBoxForm::FillGroups()
         for (TItemValue v : groups) {
             const auto id = static_cast<std::int32_t>(v);
             if (MainDB->getKeySystem(id) == system)
-                named.emplace_back(q(MainDB->getDisplayName(id)), id);
+                named.emplace_back(formText(MainDB->getDisplayName(id)), id);
         }
         std::sort(named.begin(), named.end(),
                   [](const auto& a, const auto& b) { return a.first.localeAwareCompare(b.first) < 0; });
@@ -442,7 +430,7 @@ void TKeyBoxForm::FillGrid()
     m_list = BuildKeyBoxList(filter);
 
     const bool cylinders = m_list.cylinders;
-    GotoKeyBtn->setText(q(KeyBoxText(cylinders ? 13 : 12)));
+    GotoKeyBtn->setText(formText(KeyBoxText(cylinders ? 13 : 12)));
     withBunchesCheck->setEnabled(!cylinders);
     if (cylinders)
         markInUse(SeekLenEd);
@@ -495,12 +483,12 @@ void TKeyBoxForm::FillGrid()
         ++r;
     }
     cells.setRowCount(std::max(r, 2));
-    SumLabel->setText(q(m_list.sumText));
+    SumLabel->setText(formText(m_list.sumText));
 
     if (m_list.rows.empty()) {
         cells.setRow(0);
         if (c > 0) {
-            noResultsPanel->setText(q(KeyBoxText(cylinders ? 8 : 3)));
+            noResultsPanel->setText(formText(KeyBoxText(cylinders ? 8 : 3)));
             placeNoResultsPanel();
             noResultsPanel->show();
             noResultsPanel->raise();
@@ -522,14 +510,14 @@ void TKeyBoxForm::FillGrid()
 
 TKeyBoxForm* keyBoxForm()
 {
-    if (!g_form)
-        g_form = new TKeyBoxForm(nullptr);
-    return g_form.data();
+    if (!g_keyBoxForm)
+        g_keyBoxForm = new TKeyBoxForm(nullptr);
+    return g_keyBoxForm.data();
 }
 
 void FreeKeyBoxForm()
 {
-    delete g_form.data();
+    delete g_keyBoxForm.data();
 }
 
 void PrepareKeyBoxForm(int kind, std::int32_t keySystem, std::int32_t keyGroup, const std::string& lockCode,

@@ -27,9 +27,9 @@ constexpr int kPinPanelHeight = kCellTop + (kPinRows - 1) * kCellPitchY + kCellH
 constexpr int kCutsPanelHeight = 193;
 constexpr int kCellTagRow = 256;
 
-QPointer<TPinningForm> g_form;
+QPointer<TPinningForm> g_pinningForm;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect bounds)
+QPushButton* pinningButton(QWidget* parent, const char* name, const QString& text, QRect bounds)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -88,9 +88,9 @@ TPinningForm::TPinningForm(QWidget* parent) : QDialog(parent)
     Label1 = placedLabel(PinPanel, "Label1", QStringLiteral("Summe"), 10, 10);
     RotorstifteLabel = placedLabel(PinPanel, "RotorstifteLabel", QStringLiteral("Rotorstifte"), 10, 38);
     Label3 = placedLabel(PinPanel, "Label3", QStringLiteral("Aufbaustifte"), 10, 62);
-    SaveBtn = button(PinPanel, "SaveBtn", QStringLiteral("OK"), {242, 10, 75, 29});
+    SaveBtn = pinningButton(PinPanel, "SaveBtn", QStringLiteral("OK"), {242, 10, 75, 29});
     SaveBtn->setDefault(true);
-    EscBtn = button(PinPanel, "EscBtn", QStringLiteral("Abbrechen"), {242, 46, 75, 29});
+    EscBtn = pinningButton(PinPanel, "EscBtn", QStringLiteral("Abbrechen"), {242, 46, 75, 29});
 
     for (int chamber = 0; chamber < kPinChambers; ++chamber) {
         QLabel* sum = placedLabel(PinPanel, "", QString(), 101 + kCellPitchX * chamber, 12);
@@ -117,7 +117,7 @@ TPinningForm::TPinningForm(QWidget* parent) : QDialog(parent)
     CutsPanel->setFrameShape(QFrame::StyledPanel);
     CutsPanel->setGeometry(12, cutsTop, kPanelWidth, kCutsPanelHeight);
     Label2 = placedLabel(CutsPanel, "Label2", QStringLiteral("Schlüsseleinschnitte"), 4, 6);
-    RefreshBtn = button(CutsPanel, "RefreshBtn", QStringLiteral("Aktualisieren"), {226, 2, 97, 21});
+    RefreshBtn = pinningButton(CutsPanel, "RefreshBtn", QStringLiteral("Aktualisieren"), {226, 2, 97, 21});
     CutsMemo = new QListView(CutsPanel);
     CutsMemo->setObjectName(QStringLiteral("CutsMemo"));
     CutsMemo->setGeometry(2, 26, 321, 161);
@@ -248,9 +248,9 @@ void TPinningForm::updateGrid()
 
 std::string EditPinning(std::int32_t cylinder, const std::string& pinText)
 {
-    if (!g_form)
-        g_form = new TPinningForm(nullptr);
-    TPinningForm* form = g_form.data();
+    if (!g_pinningForm)
+        g_pinningForm = new TPinningForm(nullptr);
+    TPinningForm* form = g_pinningForm.data();
     form->Open(cylinder, pinText);
     if (ShowModalTracked(form) != QDialog::Accepted)
         return {};
@@ -259,5 +259,5 @@ std::string EditPinning(std::int32_t cylinder, const std::string& pinText)
 
 TPinningForm* pinningForm()
 {
-    return g_form.data();
+    return g_pinningForm.data();
 }

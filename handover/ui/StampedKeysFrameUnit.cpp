@@ -28,17 +28,17 @@
 namespace
 {
 
-constexpr int kDesignWidth = 945;
-constexpr int kDesignHeight = 577;
+constexpr int kStampedDesignWidth = 945;
+constexpr int kStampedDesignHeight = 577;
 constexpr int kCoreTextMarking = 94;
 constexpr int kCoreTextHook = 99;
 constexpr int kKeyNameLength = 40;
 constexpr int kColumnMaxWidth = 300;
 constexpr int kMarkingLabelMaxLength = 8;
-constexpr std::uint32_t kLogoTop = 0xE8F9FC;
-constexpr std::uint32_t kLogoBottom = 0xBADAE2;
+constexpr std::uint32_t kStampedLogoTop = 0xE8F9FC;
+constexpr std::uint32_t kStampedLogoBottom = 0xBADAE2;
 
-QFrame* panel(QWidget* parent, const char* name, int height)
+QFrame* stampedPanel(QWidget* parent, const char* name, int height)
 {
     auto* p = new QFrame(parent);
     p->setObjectName(QString::fromLatin1(name));
@@ -53,14 +53,15 @@ QString heading(const std::string& text)
 
 } // namespace
 
-TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSize(kDesignWidth, kDesignHeight))
+TStampedKeysFrame::TStampedKeysFrame(QWidget* owner)
+    : TContentFrame(owner, QSize(kStampedDesignWidth, kStampedDesignHeight))
 {
     setObjectName(QStringLiteral("StampedKeysFrame"));
     QFont f(QStringLiteral("Verdana"));
     f.setPointSize(10);
     setFont(f);
 
-    TopPanel = panel(this, "TopPanel", 78);
+    TopPanel = stampedPanel(this, "TopPanel", 78);
     KeyNameLabel = placedLabel(TopPanel, "KeyNameLabel", QStringLiteral("-"), 19, 16);
     QFont bold = f;
     bold.setBold(true);
@@ -68,7 +69,7 @@ TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSiz
     Label1 = placedLabel(
         TopPanel, "Label1",
         QStringLiteral("Mittels der rechten Maustaste werden Ihnen Funktionen angeboten (Popup-Menü)."), 19, 48);
-    TopLogo = CreateLogoImage(TopPanel, 100, kLogoTop, kLogoBottom);
+    TopLogo = CreateLogoImage(TopPanel, 100, kStampedLogoTop, kStampedLogoBottom);
 
     CopiesGrid = new TStringGrid(this, 6, 2);
     CopiesGrid->setObjectName(QStringLiteral("CopiesGrid"));
@@ -83,7 +84,7 @@ TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSiz
             GridMouseDownSelect(CopiesGrid, x, y);
     };
 
-    EdPanel = panel(this, "EdPanel", 54);
+    EdPanel = stampedPanel(this, "EdPanel", 54);
     KennungLabel = placedLabel(EdPanel, "KennungLabel", QStringLiteral("Kennung"), 19, 18);
     StampEd = new QLineEdit(EdPanel);
     StampEd->setObjectName(QStringLiteral("StampEd"));
@@ -104,9 +105,9 @@ TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSiz
     EdCancelBtn->setGeometry(815, 12, 105, 30);
     EdPanel->hide();
 
-    SumPanel = panel(this, "SumPanel", 50);
+    SumPanel = stampedPanel(this, "SumPanel", 50);
     SumLabel = placedLabel(SumPanel, "SumLabel", QStringLiteral("-"), 20, 16);
-    SumLogo = CreateLogoImage(SumPanel, 100, kLogoTop, kLogoBottom);
+    SumLogo = CreateLogoImage(SumPanel, 100, kStampedLogoTop, kStampedLogoBottom);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +146,7 @@ TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSiz
     connect(EdSaveBtn, &QPushButton::clicked, this, [this] { EdSaveBtnClick(); });
     connect(EdCancelBtn, &QPushButton::clicked, this, [this] { EdCancelBtnClick(); });
 
-    resize(kDesignWidth, kDesignHeight);
+    resize(kStampedDesignWidth, kStampedDesignHeight);
     lngRegisterForm(this, lngGerman);
 }
 

@@ -32,7 +32,7 @@ namespace
 
 // The grid: the row number and seven fields; lines with more fields widen it.
 constexpr int kGridColumns = 8;
-constexpr int kMaxColumnWidth = 300;
+constexpr int kBookingMaxColumnWidth = 300;
 constexpr int kEscBtnRightMargin = 16;
 
 TLngUnitTexts& texts()
@@ -159,8 +159,8 @@ void TBookingForm::FillGrid()
     }
     Grid->resizeColumnsToContents();
     for (int c = 0; c < Grid->model()->columnCount(); ++c)
-        if (Grid->columnWidth(c) > kMaxColumnWidth)
-            Grid->setColumnWidth(c, kMaxColumnWidth);
+        if (Grid->columnWidth(c) > kBookingMaxColumnWidth)
+            Grid->setColumnWidth(c, kBookingMaxColumnWidth);
 }
 
 TBookingForm* BookingForm()

@@ -51,11 +51,11 @@ constexpr std::uint32_t kDataColour = 0xF0FFE8;
 constexpr std::uint32_t kMatrixColour = 0xFFE0E0;
 constexpr std::uint32_t kManualGroupColour = 0x17CDFF;
 constexpr std::uint32_t kSelectedColour = 0xC56A31;
-constexpr int kMaxColumnWidth = 200;
+constexpr int kPlanMaxColumnWidth = 200;
 
-TPlanFileChooser& fileChooser()
+TPlanFormFileChooser& fileChooser()
 {
-    static TPlanFileChooser chooser;
+    static TPlanFormFileChooser chooser;
     return chooser;
 }
 
@@ -164,7 +164,7 @@ QLabel* legend(QWidget* parent, std::uint32_t bgr, const char* text)
 
 } // namespace
 
-void setPlanFileChooser(TPlanFileChooser chooser)
+void setPlanFileChooser(TPlanFormFileChooser chooser)
 {
     fileChooser() = std::move(chooser);
 }
@@ -404,8 +404,8 @@ void TImportPlanForm::sizeColumns()
 {
     Grid->resizeColumnsToContents();
     for (int c = 0; c < Grid->model()->columnCount(); ++c)
-        if (Grid->columnWidth(c) > kMaxColumnWidth)
-            Grid->setColumnWidth(c, kMaxColumnWidth);
+        if (Grid->columnWidth(c) > kPlanMaxColumnWidth)
+            Grid->setColumnWidth(c, kPlanMaxColumnWidth);
 }
 
 bool TImportPlanForm::LoadSheetFile(const std::string& fileName)

@@ -21,8 +21,8 @@ class TStringGrid;
 // The file dialogs of the window; tests and the real-wiring test script them.
 enum class TPlanFileDialog { OpenSheet, OpenDefs, SaveDefs, SaveSheet };
 // Answers the chosen file, empty when cancelled; preset is the file the dialog proposes.
-using TPlanFileChooser = std::function<std::string(TPlanFileDialog kind, const std::string& preset)>;
-void setPlanFileChooser(TPlanFileChooser chooser);
+using TPlanFormFileChooser = std::function<std::string(TPlanFileDialog kind, const std::string& preset)>;
+void setPlanFileChooser(TPlanFormFileChooser chooser);
 
 class TImportPlanForm : public QDialog
 {

@@ -30,7 +30,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& afterPdfTexts()
 {
     static TLngUnitTexts t("AfterPDFFrameUnit", {{2, "Umbenennen ..."},
                                                  {3, "Abbrechen"},
@@ -47,13 +47,13 @@ TLngUnitTexts& texts()
     return t;
 }
 
-QString qs(const std::string& text)
+QString afterPdfText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-constexpr int kWidth = 560;
-constexpr int kButtonHeight = 28;
+constexpr int kAfterPdfWidth = 560;
+constexpr int kAfterPdfButtonHeight = 28;
 constexpr int kActionButtonWidth = 120;
 constexpr int kMinButtonWidth = 100;
 constexpr int kMinEditWidth = 200;
@@ -71,9 +71,9 @@ int fitWidth(QPushButton* b, std::initializer_list<std::string> captions)
     return width;
 }
 
-QPushButton* button(QWidget* parent, int textNumber)
+QPushButton* afterPdfButton(QWidget* parent, int textNumber)
 {
-    auto* b = new QPushButton(qs(AfterPdfText(textNumber)), parent);
+    auto* b = new QPushButton(afterPdfText(AfterPdfText(textNumber)), parent);
     b->setAutoDefault(false);
     return b;
 }
@@ -111,7 +111,7 @@ std::string chooseWithPdfDialog(const std::string& suggested)
 
 std::string AfterPdfText(int n)
 {
-    return texts().text(n);
+    return afterPdfTexts().text(n);
 }
 
 TAfterPDFFrame::TAfterPDFFrame(QWidget* owner) : TContentFrame(owner)
@@ -124,18 +124,18 @@ TAfterPDFFrame::TAfterPDFFrame(QWidget* owner) : TContentFrame(owner)
     NamePanel = new QFrame(this);
     FnEd = new QLineEdit(NamePanel);
     FnEd->setReadOnly(true);
-    RenameBtn = button(NamePanel, 2);
-    RenameCancelBtn = button(NamePanel, 3);
+    RenameBtn = afterPdfButton(NamePanel, 2);
+    RenameCancelBtn = afterPdfButton(NamePanel, 3);
     RenameCancelBtn->hide();
     FolderEd = new QLineEdit(NamePanel);
     FolderEd->setReadOnly(true);
-    OpenFolderBtn = button(NamePanel, 4);
+    OpenFolderBtn = afterPdfButton(NamePanel, 4);
 
     ActionPanel = new QFrame(this);
-    OpenFileBtn = button(ActionPanel, 5);
-    CopyToBtn = button(ActionPanel, 6);
-    KeepBtn = button(ActionPanel, 8);
-    DeleteBtn = button(ActionPanel, 9);
+    OpenFileBtn = afterPdfButton(ActionPanel, 5);
+    CopyToBtn = afterPdfButton(ActionPanel, 6);
+    KeepBtn = afterPdfButton(ActionPanel, 8);
+    DeleteBtn = afterPdfButton(ActionPanel, 9);
 
     connect(KeepBtn, &QPushButton::clicked, this, [this] { KeepBtnClick(); });
     connect(RenameBtn, &QPushButton::clicked, this, [this] { RenameBtnClick(); });
@@ -172,14 +172,14 @@ void TAfterPDFFrame::applyLanguage()
     // The window may stand while the program's language changes: its texts follow, as its title does.
     const TPrintOrder* o = order();
     const bool temporary = o && o->ResultIsTemporary;
-    TopText->setText(qs(lngNumberedText(temporary ? 85 : 86)));
-    RenameBtn->setText(qs(AfterPdfText(renaming() ? 10 : 2)));
-    RenameCancelBtn->setText(qs(AfterPdfText(3)));
-    OpenFolderBtn->setText(qs(AfterPdfText(4)));
-    OpenFileBtn->setText(qs(AfterPdfText(kindText(o, 5))));
-    CopyToBtn->setText(qs(AfterPdfText(temporary ? 7 : 6)));
-    KeepBtn->setText(qs(AfterPdfText(kindText(o, 8))));
-    DeleteBtn->setText(qs(AfterPdfText(kindText(o, 9))));
+    TopText->setText(afterPdfText(lngNumberedText(temporary ? 85 : 86)));
+    RenameBtn->setText(afterPdfText(AfterPdfText(renaming() ? 10 : 2)));
+    RenameCancelBtn->setText(afterPdfText(AfterPdfText(3)));
+    OpenFolderBtn->setText(afterPdfText(AfterPdfText(4)));
+    OpenFileBtn->setText(afterPdfText(AfterPdfText(kindText(o, 5))));
+    CopyToBtn->setText(afterPdfText(AfterPdfText(temporary ? 7 : 6)));
+    KeepBtn->setText(afterPdfText(AfterPdfText(kindText(o, 8))));
+    DeleteBtn->setText(afterPdfText(AfterPdfText(kindText(o, 9))));
     if (!o)
         return;
     layoutPanels();
@@ -200,7 +200,7 @@ void TAfterPDFFrame::layoutPanels()
     for (QPushButton* b : {OpenFileBtn, CopyToBtn, KeepBtn, DeleteBtn})
         if (!b->isHidden())
             actionsWidth += std::max(b->sizeHint().width(), kActionButtonWidth) + 10;
-    const int width = std::max({kWidth, actionsWidth + 10, folderWidth + 20 + 20 + kMinEditWidth});
+    const int width = std::max({kAfterPdfWidth, actionsWidth + 10, folderWidth + 20 + 20 + kMinEditWidth});
 
     const int textWidth = width - 80;
     TopText->setFixedWidth(textWidth);
@@ -213,12 +213,12 @@ void TAfterPDFFrame::layoutPanels()
 
     if (!NamePanel->isHidden()) {
         const int right = width - 20 - folderWidth;
-        FnEd->setGeometry(20, 8, right - 30, kButtonHeight);
-        RenameBtn->setGeometry(right, 8, renameWidth, kButtonHeight);
-        RenameCancelBtn->setGeometry(right + renameWidth + 10, 8, cancelWidth, kButtonHeight);
-        FolderEd->setGeometry(20, 8 + kButtonHeight + 6, right - 30, kButtonHeight);
-        OpenFolderBtn->setGeometry(right, 8 + kButtonHeight + 6, folderWidth, kButtonHeight);
-        NamePanel->setGeometry(0, y, width, 2 * kButtonHeight + 22);
+        FnEd->setGeometry(20, 8, right - 30, kAfterPdfButtonHeight);
+        RenameBtn->setGeometry(right, 8, renameWidth, kAfterPdfButtonHeight);
+        RenameCancelBtn->setGeometry(right + renameWidth + 10, 8, cancelWidth, kAfterPdfButtonHeight);
+        FolderEd->setGeometry(20, 8 + kAfterPdfButtonHeight + 6, right - 30, kAfterPdfButtonHeight);
+        OpenFolderBtn->setGeometry(right, 8 + kAfterPdfButtonHeight + 6, folderWidth, kAfterPdfButtonHeight);
+        NamePanel->setGeometry(0, y, width, 2 * kAfterPdfButtonHeight + 22);
         y += NamePanel->height();
     }
     int x = 20;
@@ -226,10 +226,10 @@ void TAfterPDFFrame::layoutPanels()
         if (b->isHidden())
             continue;
         const int w = std::max(b->sizeHint().width(), kActionButtonWidth);
-        b->setGeometry(x, 10, w, kButtonHeight);
+        b->setGeometry(x, 10, w, kAfterPdfButtonHeight);
         x += w + 10;
     }
-    ActionPanel->setGeometry(0, y, width, kButtonHeight + 20);
+    ActionPanel->setGeometry(0, y, width, kAfterPdfButtonHeight + 20);
     y += ActionPanel->height();
     SetDesiredSize(width, y);
     resize(width, y);
@@ -240,21 +240,21 @@ void TAfterPDFFrame::Setup(TPrintOrder*& order)
     m_orderVar = &order;
     const TPrintOrder* o = order;
     const bool temporary = o && o->ResultIsTemporary;
-    TopText->setText(qs(lngNumberedText(temporary ? 85 : 86)));
-    OpenFileBtn->setText(qs(AfterPdfText(kindText(o, 5))));
-    KeepBtn->setText(qs(AfterPdfText(kindText(o, 8))));
-    DeleteBtn->setText(qs(AfterPdfText(kindText(o, 9))));
+    TopText->setText(afterPdfText(lngNumberedText(temporary ? 85 : 86)));
+    OpenFileBtn->setText(afterPdfText(AfterPdfText(kindText(o, 5))));
+    KeepBtn->setText(afterPdfText(AfterPdfText(kindText(o, 8))));
+    DeleteBtn->setText(afterPdfText(AfterPdfText(kindText(o, 9))));
     if (temporary) {
         NamePanel->hide();
-        CopyToBtn->setText(qs(AfterPdfText(7)));
+        CopyToBtn->setText(afterPdfText(AfterPdfText(7)));
         KeepBtn->setVisible(o->TransferMode != tmList);
     } else {
         NamePanel->show();
-        CopyToBtn->setText(qs(AfterPdfText(6)));
+        CopyToBtn->setText(afterPdfText(AfterPdfText(6)));
         KeepBtn->show();
         const std::string file = o ? o->ResultFile : std::string();
-        FnEd->setText(qs(NameWithoutGuid(extractFileName(file))));
-        FolderEd->setText(qs(extractFilePath(file)));
+        FnEd->setText(afterPdfText(NameWithoutGuid(extractFileName(file))));
+        FolderEd->setText(afterPdfText(extractFilePath(file)));
     }
     KeepBtn->setDefault(!KeepBtn->isHidden());
     layoutPanels();
@@ -322,7 +322,7 @@ void TAfterPDFFrame::RenameBtnClick()
         FnEd->setReadOnly(false);
         FnEd->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFC0; }"));
         FnEd->setFocus();
-        RenameBtn->setText(qs(AfterPdfText(10)));
+        RenameBtn->setText(afterPdfText(AfterPdfText(10)));
         RenameCancelBtn->show();
         KeepBtn->setDefault(false);
         RenameBtn->setDefault(true);
@@ -339,10 +339,10 @@ void TAfterPDFFrame::RenameCancelBtnClick()
     const TPrintOrder* o = order();
     FnEd->setReadOnly(true);
     FnEd->setStyleSheet(QString());
-    FnEd->setText(qs(NameWithoutGuid(extractFileName(o ? o->ResultFile : std::string()))));
+    FnEd->setText(afterPdfText(NameWithoutGuid(extractFileName(o ? o->ResultFile : std::string()))));
     if (TWindowFrame* host = hostFrame(); host && o)
         host->SetCaption(windowCaption(o), lngFinal); // a renamed document is named anew
-    RenameBtn->setText(qs(AfterPdfText(2)));
+    RenameBtn->setText(afterPdfText(AfterPdfText(2)));
     RenameBtn->setDefault(false);
     RenameCancelBtn->hide();
     KeepBtn->setDefault(true);

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& editorTexts()
 {
     static TLngUnitTexts t("HtmlEditorFrameUnit", {{1, "Bezeichnung:"},
                                                    {2, "Vorlage löschen"},
@@ -68,14 +68,14 @@ TLngUnitTexts& texts()
     return t;
 }
 
-QString qs(const std::string& text)
+QString editorText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
 QString caption(int n)
 {
-    return qs(texts().text(n));
+    return editorText(editorTexts().text(n));
 }
 
 std::string numbered(std::int32_t n)
@@ -83,7 +83,7 @@ std::string numbered(std::int32_t n)
     return n > 0 ? lngNumberedText(n) : std::string();
 }
 
-QPushButton* button(QWidget* parent, int textNumber, const char* name)
+QPushButton* editorButton(QWidget* parent, int textNumber, const char* name)
 {
     auto* b = new QPushButton(caption(textNumber), parent);
     b->setObjectName(QLatin1String(name));
@@ -126,8 +126,8 @@ std::string chooseWithDialog(bool save, const std::string& startFile)
     }
     RecallFileDialog(&dialog, memory);
     const fs::path start(startFile);
-    dialog.setDirectory(qs(start.parent_path().string()));
-    dialog.selectFile(qs(start.filename().string()));
+    dialog.setDirectory(editorText(start.parent_path().string()));
+    dialog.selectFile(editorText(start.filename().string()));
     const bool chosen = ShowModalTracked(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     RememberFileDialog(&dialog, memory);
     if (!chosen)
@@ -167,18 +167,18 @@ THtmlEditorFrame::THtmlEditorFrame(QWidget* owner) : TContentFrame(owner)
     Label1 = new QLabel(caption(1), this);
     NameEd = new QLineEdit(this);
     NameEd->setObjectName(QStringLiteral("NameEd"));
-    DeleteBtn = button(this, 2, "DeleteBtn");
-    NewBtn = button(this, 3, "NewBtn");
-    PreviewBtn = button(this, 4, "PreviewBtn");
+    DeleteBtn = editorButton(this, 2, "DeleteBtn");
+    NewBtn = editorButton(this, 3, "NewBtn");
+    PreviewBtn = editorButton(this, 4, "PreviewBtn");
     WordFileRadio = new QRadioButton(caption(5), this);
     WordFileRadio->setObjectName(QStringLiteral("WordFileRadio"));
     HtmlRadio = new QRadioButton(caption(6), this);
     HtmlRadio->setObjectName(QStringLiteral("HtmlRadio"));
     SystemLabel = new QLabel(this);
-    PlaceholdersBtn = new QPushButton(qs(lngTranslated("Placeholders", lngEnglish)), this);
+    PlaceholdersBtn = new QPushButton(editorText(lngTranslated("Placeholders", lngEnglish)), this);
     PlaceholdersBtn->setAutoDefault(false);
-    ViewMarginsBtn = button(this, 7, "ViewMarginsBtn");
-    LogoBtn = button(this, 8, "LogoBtn");
+    ViewMarginsBtn = editorButton(this, 7, "ViewMarginsBtn");
+    LogoBtn = editorButton(this, 8, "LogoBtn");
 
     MarginsPanel = new QFrame(this);
     MarginsPanel->setFrameShape(QFrame::StyledPanel);
@@ -209,10 +209,10 @@ THtmlEditorFrame::THtmlEditorFrame(QWidget* owner) : TContentFrame(owner)
     FilenameEd = new QLineEdit(WordFilePanel);
     FilenameEd->setObjectName(QStringLiteral("FilenameEd"));
     FilenameEd->setReadOnly(true);
-    SelectWordFileBtn = button(WordFilePanel, 15, "SelectWordFileBtn");
-    ShowFolderBtn = button(WordFilePanel, 16, "ShowFolderBtn");
-    MoveFileBtn = button(WordFilePanel, 17, "MoveFileBtn");
-    SaveDefaultFileAsBtn = button(WordFilePanel, 18, "SaveDefaultFileAsBtn");
+    SelectWordFileBtn = editorButton(WordFilePanel, 15, "SelectWordFileBtn");
+    ShowFolderBtn = editorButton(WordFilePanel, 16, "ShowFolderBtn");
+    MoveFileBtn = editorButton(WordFilePanel, 17, "MoveFileBtn");
+    SaveDefaultFileAsBtn = editorButton(WordFilePanel, 18, "SaveDefaultFileAsBtn");
     FileLabel1 = new QLabel(WordFilePanel);
     FileLabel1->setWordWrap(true);
     FileLabel2 = new QLabel(WordFilePanel);
@@ -342,7 +342,7 @@ void THtmlEditorFrame::LogoPanelResize()
     m_logoHelp.Init(LogoPanel, font(), 6, 4, std::max(100, LogoPanel->width() - 12));
     m_logoHelp.AddParagraph(numbered(kTextLogoHelp1));
     m_logoHelp.NewLine();
-    m_logoHelp.AddLabel(texts().text(19), false);
+    m_logoHelp.AddLabel(editorTexts().text(19), false);
     if (QLabel* link = m_logoHelp.lastLabel()) {
         link->setObjectName(QStringLiteral("LogoFolderLink"));
         link->setStyleSheet(QStringLiteral("color: #0000C0; text-decoration: underline;"));
@@ -358,7 +358,7 @@ void THtmlEditorFrame::LogoPanelResize()
 
 void THtmlEditorFrame::refreshSystemLabel()
 {
-    SystemLabel->setText(WordAvailable() ? QString() : qs(numbered(kTextWordMissing)));
+    SystemLabel->setText(WordAvailable() ? QString() : editorText(numbered(kTextWordMissing)));
 }
 
 void THtmlEditorFrame::setWordMode(bool word)
@@ -401,8 +401,8 @@ void THtmlEditorFrame::ShowWordFileState(const std::string& fileText)
     SaveDefaultFileAsBtn->setEnabled(true);
     ShowFolderBtn->setEnabled(state.ShowFolderEnabled);
     MoveFileBtn->setEnabled(state.MoveEnabled);
-    FileLabel1->setText(qs(numbered(state.Label1)));
-    FileLabel2->setText(qs(numbered(state.Label2)));
+    FileLabel1->setText(editorText(numbered(state.Label1)));
+    FileLabel2->setText(editorText(numbered(state.Label2)));
 }
 
 void THtmlEditorFrame::putStandardHtml()
@@ -411,7 +411,7 @@ void THtmlEditorFrame::putStandardHtml()
     std::string text;
     if (o)
         LoadDefaultTemplateText(text, o->RecordKind, o->TransferMode);
-    SynEdit1->setPlainText(qs(text));
+    SynEdit1->setPlainText(editorText(text));
 }
 
 void THtmlEditorFrame::LoadTemplate(std::int32_t templateId)
@@ -435,17 +435,17 @@ void THtmlEditorFrame::LoadTemplate(std::int32_t templateId)
     }
     DefaultMargins(def.margins);
     m_def = def;
-    NameEd->setText(def.name.empty() ? caption(20) : qs(def.name));
+    NameEd->setText(def.name.empty() ? caption(20) : editorText(def.name));
     ShowWordFileState(def.WordFN);
-    FilenameEd->setText(def.WordFN.empty() ? qs(numbered(kTextNoWordFile)) : qs(def.WordFN));
-    MarginLeftEd->setText(qs(def.margins.MarginLeft));
-    MarginRightEd->setText(qs(def.margins.MarginRight));
-    MarginTopEd->setText(qs(def.margins.MarginTop));
-    MarginBottomEd->setText(qs(def.margins.MarginBottom));
+    FilenameEd->setText(def.WordFN.empty() ? editorText(numbered(kTextNoWordFile)) : editorText(def.WordFN));
+    MarginLeftEd->setText(editorText(def.margins.MarginLeft));
+    MarginRightEd->setText(editorText(def.margins.MarginRight));
+    MarginTopEd->setText(editorText(def.margins.MarginTop));
+    MarginBottomEd->setText(editorText(def.margins.MarginBottom));
     std::string html = def.html;
     if (html.empty())
         LoadDefaultTemplateText(html, o->RecordKind, o->TransferMode);
-    SynEdit1->setPlainText(qs(html));
+    SynEdit1->setPlainText(editorText(html));
     const bool word = !def.useWord.empty();
     WordFileRadio->setChecked(word);
     HtmlRadio->setChecked(!word);
@@ -529,7 +529,7 @@ void THtmlEditorFrame::WordFileRadioClick()
     if (o && ResolveTemplateFileText(FilenameEd->text().toStdString()).empty()) {
         const std::string form = FormTemplateFile(o->TransferMode, o->RecordKind);
         if (!form.empty())
-            FilenameEd->setText(qs(PathToDataPathMacro(form)));
+            FilenameEd->setText(editorText(PathToDataPathMacro(form)));
     }
     ShowWordFileState(FilenameEd->text().toStdString());
     setWordMode(true);
@@ -624,7 +624,7 @@ void THtmlEditorFrame::SelectWordFileBtnClick()
     std::error_code error;
     if (chosen.empty() || !fs::is_regular_file(chosen, error))
         return;
-    FilenameEd->setText(qs(PathToDataPathMacro(chosen)));
+    FilenameEd->setText(editorText(PathToDataPathMacro(chosen)));
     FileLabel1->clear();
     FileLabel2->clear();
     refreshSystemLabel();
@@ -658,7 +658,7 @@ void THtmlEditorFrame::MoveFileBtnClick()
     if (result != TMoveTemplateResult::Moved && result != TMoveTemplateResult::Copied)
         return;
     MoveFileBtn->setEnabled(false);
-    FilenameEd->setText(qs(PathToDataPathMacro(target)));
+    FilenameEd->setText(editorText(PathToDataPathMacro(target)));
     ShowWordFileState(FilenameEd->text().toStdString());
     (void)SaveDefinition(GatherDefinition());
 }
@@ -672,7 +672,7 @@ void THtmlEditorFrame::SaveDefaultFileAsBtnClick()
     TemplateName(standard, o->RecordKind, o->TransferMode, true, true);
     std::error_code error;
     if (standard.empty() || !fs::is_regular_file(standard, error)) {
-        (void)showError(texts().text(22));
+        (void)showError(editorTexts().text(22));
         return;
     }
     const std::string target = chooseFile(true, gPgmSet.dataPath + fs::path(standard).filename().string());
@@ -681,7 +681,7 @@ void THtmlEditorFrame::SaveDefaultFileAsBtnClick()
     if (!CopyStandardWordTemplate(o->RecordKind, o->TransferMode, target))
         return;
     if (ResolveTemplateFileText(FilenameEd->text().toStdString()).empty())
-        FilenameEd->setText(qs(PathToDataPathMacro(target)));
+        FilenameEd->setText(editorText(PathToDataPathMacro(target)));
     ShowWordFileState(FilenameEd->text().toStdString());
 }
 
@@ -707,7 +707,7 @@ TWindowFrame* ShowHtmlEditorFrame(QWidget* ownerForm, std::int32_t templateId, T
         if (guard)
             guard->Closed(sender->modalResult());
     };
-    std::string title = texts().text(21);
+    std::string title = editorTexts().text(21);
     if (!titleSuffix.empty())
         title += ": " + titleSuffix;
     window->SetCaption(title, lngNone);

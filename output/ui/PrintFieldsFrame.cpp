@@ -22,18 +22,13 @@ namespace
 {
 
 constexpr int kNumberRole = Qt::UserRole;
-constexpr int kWidth = 330;
+constexpr int kFieldsWidth = 330;
 constexpr int kHeight = 350;
-constexpr int kButtonHeight = 28;
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+constexpr int kFieldsButtonHeight = 28;
 
 QString translated(std::string_view german)
 {
-    return qs(TranslateFromGerman(german).Text);
+    return QString::fromStdString(TranslateFromGerman(german).Text);
 }
 
 // An up-down control: its two arrows move the selected line, it holds no value of its own.
@@ -81,8 +76,8 @@ TPrintFieldsFrame::TPrintFieldsFrame(QWidget* owner) : TContentFrame(owner)
 
     connect(Box, &QListWidget::itemChanged, this, [this] { BoxClickCheck(); });
     connect(Box, &QListWidget::itemDoubleClicked, this, [this] { BoxDblClick(); });
-    SetDesiredSize(kWidth, kHeight);
-    resize(kWidth, kHeight);
+    SetDesiredSize(kFieldsWidth, kHeight);
+    resize(kFieldsWidth, kHeight);
     FrameResize();
 }
 
@@ -100,13 +95,13 @@ void TPrintFieldsFrame::resizeEvent(QResizeEvent* event)
 void TPrintFieldsFrame::FrameResize()
 {
     const int groupWidth = std::max(100, width() - 20);
-    const int panelHeight = kButtonHeight + 16;
+    const int panelHeight = kFieldsButtonHeight + 16;
     const int groupHeight = std::max(80, height() - panelHeight - 10);
     GroupBox->setGeometry(10, 6, groupWidth, groupHeight);
     Box->setGeometry(10, 24, groupWidth - 56, groupHeight - 34);
     UpDown->setGeometry(groupWidth - 38, 24 + (groupHeight - 34) / 2 - 22, 28, 44);
     SavePanel->setGeometry(0, height() - panelHeight, width(), panelHeight);
-    SaveBtn->setGeometry(width() - 130, 8, 120, kButtonHeight);
+    SaveBtn->setGeometry(width() - 130, 8, 120, kFieldsButtonHeight);
 }
 
 void TPrintFieldsFrame::LoadLines(const TPrintFieldLines& lines)
@@ -114,7 +109,7 @@ void TPrintFieldsFrame::LoadLines(const TPrintFieldLines& lines)
     m_loading = true;
     Box->clear();
     for (const TPrintFieldLine& line : lines) {
-        auto* item = new QListWidgetItem(qs(line.Text), Box);
+        auto* item = new QListWidgetItem(QString::fromStdString(line.Text), Box);
         item->setData(kNumberRole, line.Number);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(line.Checked ? Qt::Checked : Qt::Unchecked);
@@ -197,8 +192,8 @@ int ShowHandoverProtocolFields(QWidget* ownerForm)
         return 0;
     auto* frame = new THandoverProtocolFieldsFrame(ownerForm);
     gOpenProtocolFields = frame;
-    frame->SetDesiredSize(kWidth, kHeight);
-    frame->resize(kWidth, kHeight);
+    frame->SetDesiredSize(kFieldsWidth, kHeight);
+    frame->resize(kFieldsWidth, kHeight);
     frame->LoadLines(HandoverProtocolFieldLines());
     TWindowFrame* window = ShowInWindowFrame(frame, ownerForm, 2, true);
     if (!window) {

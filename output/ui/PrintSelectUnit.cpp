@@ -36,7 +36,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& printSelectTexts()
 {
     static TLngUnitTexts t("PrintSelectUnit", {{2, " Welche Datensätze drucken? "},
                                                {3, " Zu druckende Felder "},
@@ -52,7 +52,7 @@ TLngUnitTexts& texts()
     return t;
 }
 
-QString qs(const std::string& text)
+QString selectText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
@@ -100,7 +100,7 @@ int tagOf(const QWidget* choice)
 
 std::string PrintSelectText(int n)
 {
-    return texts().text(n);
+    return printSelectTexts().text(n);
 }
 
 TPrintSelectFrame::TPrintSelectFrame(QWidget* owner) : TContentFrame(owner), m_designWidth(kDesignWidth)
@@ -118,27 +118,27 @@ TPrintSelectFrame::TPrintSelectFrame(QWidget* owner) : TContentFrame(owner), m_d
     m_body = new QWidget;
     m_body->setAutoFillBackground(false);
     m_scroll->setWidget(m_body);
-    WhatBox = new QGroupBox(qs(PrintSelectText(2)), m_body);
-    FieldsBox = new QGroupBox(qs(PrintSelectText(3)), m_body);
+    WhatBox = new QGroupBox(selectText(PrintSelectText(2)), m_body);
+    FieldsBox = new QGroupBox(selectText(PrintSelectText(3)), m_body);
     FieldsCheckListBox = new QListWidget(FieldsBox);
     FieldsCheckListBox->setGeometry(10, 22, kDesignWidth - 2 * kBoxLeft - 20, kFieldsBoxHeight - 32);
     FieldsCheckListBox->hide();
     FieldsBox->hide();
 
-    FileTypeBox = new QGroupBox(qs(PrintSelectText(4)), m_body);
-    ExcelRadio = new QRadioButton(qs(PrintSelectText(5)), FileTypeBox);
-    WordRadio = new QRadioButton(qs(PrintSelectText(6)), FileTypeBox);
-    PdfRadio = new QRadioButton(qs(PrintSelectText(7)), FileTypeBox);
+    FileTypeBox = new QGroupBox(selectText(PrintSelectText(4)), m_body);
+    ExcelRadio = new QRadioButton(selectText(PrintSelectText(5)), FileTypeBox);
+    WordRadio = new QRadioButton(selectText(PrintSelectText(6)), FileTypeBox);
+    PdfRadio = new QRadioButton(selectText(PrintSelectText(7)), FileTypeBox);
     PdfRadio->setChecked(true);
-    SignPadCheck = new QCheckBox(qs(PrintSelectText(8)), FileTypeBox);
-    SignPadCheck->setToolTip(qs(PrintSelectText(9)));
+    SignPadCheck = new QCheckBox(selectText(PrintSelectText(8)), FileTypeBox);
+    SignPadCheck->setToolTip(selectText(PrintSelectText(9)));
     SignPadCheck->setChecked(true);
-    SignAutostartCheck = new QCheckBox(qs(PrintSelectText(10)), FileTypeBox);
+    SignAutostartCheck = new QCheckBox(selectText(PrintSelectText(10)), FileTypeBox);
     SignAutostartCheck->setChecked(true);
     TemplateCombo = new QComboBox(FileTypeBox);
-    TemplateEdBtn = new QPushButton(qs(PrintSelectText(11)), FileTypeBox);
+    TemplateEdBtn = new QPushButton(selectText(PrintSelectText(11)), FileTypeBox);
     TemplateEdBtn->setAutoDefault(false);
-    LandscapeCheck = new QCheckBox(qs(PrintSelectText(12)), FileTypeBox);
+    LandscapeCheck = new QCheckBox(selectText(PrintSelectText(12)), FileTypeBox);
 
     const int inner = kDesignWidth - 2 * kBoxLeft - 32;
     ExcelRadio->setGeometry(16, 24, inner, 22);
@@ -173,10 +173,10 @@ void TPrintSelectFrame::ClearWhatChoices()
 QRadioButton* TPrintSelectFrame::AddWhatChoice(const std::string& caption, int number, bool enabled, bool showsFields,
                                                bool checked)
 {
-    auto* choice = new QRadioButton(qs(caption), WhatBox);
+    auto* choice = new QRadioButton(selectText(caption), WhatBox);
     const TWhatChoice what{caption, number & 0xFF, enabled, showsFields, checked};
     choice->setProperty(kTagName, what.tag());
-    choice->setProperty(kCaptionName, qs(caption));
+    choice->setProperty(kCaptionName, selectText(caption));
     // The first option sits below the group box's title. An option shows its whole caption (a receipt names the key
     // and its holder): the window widens for a caption longer than the box, but only as far as the form and the
     // screen show it; a longer caption (a holder named with one endless word) is shortened in the middle and shown
@@ -186,8 +186,8 @@ QRadioButton* TPrintSelectFrame::AddWhatChoice(const std::string& caption, int n
     if (needed > room) {
         const QFontMetrics metrics = choice->fontMetrics();
         const int textRoom = room - (needed - metrics.horizontalAdvance(choice->text()));
-        choice->setText(metrics.elidedText(qs(caption), Qt::ElideMiddle, std::max(0, textRoom)));
-        choice->setToolTip(qs(caption));
+        choice->setText(metrics.elidedText(selectText(caption), Qt::ElideMiddle, std::max(0, textRoom)));
+        choice->setToolTip(selectText(caption));
         needed = std::min(room, choice->sizeHint().width());
     }
     m_designWidth = std::max(m_designWidth, 2 * kBoxLeft + 16 + needed + 8);
@@ -233,7 +233,7 @@ void TPrintSelectFrame::SetFieldColumns(TTableCols* columns)
     FieldsCheckListBox->setUpdatesEnabled(false);
     for (int i = 0; i < columns->count(); ++i) {
         const TTableCol* col = columns->col(i);
-        auto* line = new QListWidgetItem(qs(col ? col->Caption : std::string()), FieldsCheckListBox);
+        auto* line = new QListWidgetItem(selectText(col ? col->Caption : std::string()), FieldsCheckListBox);
         line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
         line->setCheckState(col && !col->Hidden ? Qt::Checked : Qt::Unchecked);
     }
@@ -251,7 +251,7 @@ void TPrintSelectFrame::FillTemplateCombo(std::int32_t selectId)
     int selected = 0;
     for (int i = 0; i < names.count(); ++i) {
         const auto id = static_cast<std::int32_t>(names.objectInt(i));
-        TemplateCombo->addItem(qs(names.strings(i)), id);
+        TemplateCombo->addItem(selectText(names.strings(i)), id);
         if (id != 0 && id == selectId)
             selected = i;
     }

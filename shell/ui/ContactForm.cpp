@@ -34,10 +34,10 @@
 namespace
 {
 
-constexpr std::uint32_t kFormColour = 0xD0D0D0;
+constexpr std::uint32_t kContactFormColour = 0xD0D0D0;
 constexpr std::uint32_t kPanelColour = 0xE8E8E8;
-constexpr std::uint32_t kLogoTop = 0xE8F9FC;
-constexpr std::uint32_t kLogoBottom = 0xBADAE2;
+constexpr std::uint32_t kContactLogoTop = 0xE8F9FC;
+constexpr std::uint32_t kContactLogoBottom = 0xBADAE2;
 constexpr int kEditWidth = 400;
 constexpr int kPostalAddressText = 1;
 
@@ -45,13 +45,13 @@ enum TContactText : int {
     kVersionCaption = 5, // "Programm Stand"
 };
 
-TLngUnitTexts& texts()
+TLngUnitTexts& contactTexts()
 {
     static TLngUnitTexts table("ContactUnit", {{kVersionCaption, "Programm Stand"}});
     return table;
 }
 
-QString qs(const std::string& text)
+QString contactText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
@@ -134,7 +134,7 @@ TContactForm::TContactForm(QWidget* parent) : QDialog(parent)
     setFont(f);
     setFixedSize(482, 572);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, winColorToQColor(kFormColour));
+    colours.setColor(QPalette::Window, winColorToQColor(kContactFormColour));
     setPalette(colours);
     setAutoFillBackground(true);
 
@@ -228,14 +228,14 @@ TContactForm::TContactForm(QWidget* parent) : QDialog(parent)
 void TContactForm::Fill()
 {
     if (!LogoImage)
-        LogoImage = CreateLogoImage(this, 100, kLogoTop, kLogoBottom);
+        LogoImage = CreateLogoImage(this, 100, kContactLogoTop, kContactLogoBottom);
     // The version is a fixed text: a later language switch leaves it as it is.
-    lngSetCaption(VersionLabel, texts().text(kVersionCaption) + ": " + std::string(kProgramVersion), lngFinal);
-    Memo->setPlainText(qs(ContactPostalAddress()));
+    lngSetCaption(VersionLabel, contactTexts().text(kVersionCaption) + ": " + std::string(kProgramVersion), lngFinal);
+    Memo->setPlainText(contactText(ContactPostalAddress()));
     lngSetCaption(wwwLabel, ContactWebAddress(), lngFinal);
     lngSetCaption(MailLabel, ContactMailAddress(), lngFinal);
-    DataDirEd->setText(qs(gPgmSet.dataPath));
-    PgmDirEd->setText(qs(gPgmSet.programFile));
+    DataDirEd->setText(contactText(gPgmSet.dataPath));
+    PgmDirEd->setText(contactText(gPgmSet.programFile));
 }
 
 void TContactForm::wwwLabelClick()
@@ -266,12 +266,12 @@ void TContactForm::OpenPgmFolderBtnClick()
 
 void TContactForm::copyURL1Click()
 {
-    QGuiApplication::clipboard()->setText(qs(ContactWebAddress()));
+    QGuiApplication::clipboard()->setText(contactText(ContactWebAddress()));
 }
 
 void TContactForm::copyMail1Click()
 {
-    QGuiApplication::clipboard()->setText(qs(ContactMailAddress()));
+    QGuiApplication::clipboard()->setText(contactText(ContactMailAddress()));
 }
 
 void TContactForm::copyAddressClick()

@@ -41,7 +41,7 @@ void removeFrom(TFrameList* list, const QObject* frame)
                     list->end());
 }
 
-bool contains(const TFrameList* list, const QObject* frame)
+bool holdsFrame(const TFrameList* list, const QObject* frame)
 {
     return list && std::any_of(list->begin(), list->end(),
                                [frame](const QPointer<TWindowFrame>& p) { return p && p.data() == frame; });
@@ -120,7 +120,7 @@ TWindowFrame* TContentForm::NewWindowFrame(bool withBackdrop)
     frame->setReturnFocus(focus.data());
     if (!m_windowFrames)
         m_windowFrames = std::make_unique<TFrameList>();
-    if (!contains(m_windowFrames.get(), frame))
+    if (!holdsFrame(m_windowFrames.get(), frame))
         m_windowFrames->push_back(frame);
     return frame;
 }
@@ -209,7 +209,7 @@ void TContentForm::ForgetFrame(TContentFrame* frame, bool closing, int level)
     removeFrom(m_modalFrames.get(), frame);
     if (m_modalFrames && m_modalFrames->empty())
         m_modalFrames.reset();
-    if (!contains(m_windowFrames.get(), frame))
+    if (!holdsFrame(m_windowFrames.get(), frame))
         return;
     if (closing) {
         removeFrom(m_windowFrames.get(), frame);

@@ -25,7 +25,7 @@ TExportFileChooser& chooser()
     return c;
 }
 
-std::string chooseWithDialog(const std::string& proposed)
+std::string chooseExportFile(const std::string& proposed)
 {
     const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog(proposed);
     if (!dialog || ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
@@ -46,7 +46,7 @@ void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* wa
     if (!grid || RightDenied(gUserAuth, UserCanPrint))
         return;
     const std::string proposed = DefaultExcelFileName(listName);
-    const std::string fileName = chooser() ? chooser()(proposed) : chooseWithDialog(proposed);
+    const std::string fileName = chooser() ? chooser()(proposed) : chooseExportFile(proposed);
     if (fileName.empty())
         return;
     const QPointer<TStringGrid> guard(grid);

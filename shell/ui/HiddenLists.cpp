@@ -30,7 +30,7 @@ namespace
 
 constexpr int kNamedKeySystems = 500;
 
-QPointer<TDisallowForm> g_form;
+QPointer<TDisallowForm> g_hiddenListsForm;
 
 void addEntry(QListWidget* list, const std::string& name, std::int32_t id)
 {
@@ -46,7 +46,7 @@ std::vector<std::int32_t> idsOf(const QListWidget* list)
     return ids;
 }
 
-bool contains(const std::vector<std::int32_t>& ids, std::int32_t id)
+bool containsId(const std::vector<std::int32_t>& ids, std::int32_t id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -194,7 +194,7 @@ void TDisallowForm::FillKeySystems()
     for (std::int32_t n = 1; n <= kNamedKeySystems; ++n) {
         const std::string name = KeySystemName(n);
         if (!name.empty())
-            addEntry(contains(hidden, n) ? DisBox1 : AllBox1, name, n);
+            addEntry(containsId(hidden, n) ? DisBox1 : AllBox1, name, n);
     }
     DisallowBtn1->setEnabled(false);
     AllowBtn1->setEnabled(false);
@@ -211,7 +211,7 @@ void TDisallowForm::FillBuildings()
         MainDB->fillStrings(buildings, kKindBuilding);
         for (int i = 0; i < buildings.count(); ++i) {
             const auto id = static_cast<std::int32_t>(buildings.objectInt(i));
-            addEntry(contains(hidden, id) ? DisBox2 : AllBox2, buildings[i], id);
+            addEntry(containsId(hidden, id) ? DisBox2 : AllBox2, buildings[i], id);
         }
     }
     DisallowBtn2->setEnabled(false);
@@ -254,14 +254,14 @@ void TDisallowForm::UndoBtnClick()
 
 TDisallowForm* disallowForm()
 {
-    return g_form.data();
+    return g_hiddenListsForm.data();
 }
 
 void EditUserRestrictions(std::int32_t userId)
 {
-    if (!g_form)
-        g_form = new TDisallowForm(nullptr);
-    TDisallowForm* form = g_form.data();
+    if (!g_hiddenListsForm)
+        g_hiddenListsForm = new TDisallowForm(nullptr);
+    TDisallowForm* form = g_hiddenListsForm.data();
     form->setUserId(userId);
     form->FillKeySystems();
     form->FillBuildings();

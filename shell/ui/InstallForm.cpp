@@ -38,9 +38,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr std::uint32_t kFormColour = 0xDAD8CF;
-constexpr std::uint32_t kLogoTop = 0xE8F9FC;
-constexpr std::uint32_t kLogoBottom = 0xBADAE2;
+constexpr std::uint32_t kInstallFormColour = 0xDAD8CF;
+constexpr std::uint32_t kInstallLogoTop = 0xE8F9FC;
+constexpr std::uint32_t kInstallLogoBottom = 0xBADAE2;
 constexpr int kLogoHeight = 100;
 constexpr int kGap = 20;
 
@@ -59,7 +59,7 @@ constexpr int kTextExistingLast = 135;
 constexpr const char* kVendorFolder = "Olvar";
 constexpr const char* kDataFile = "Data.cvd";
 
-TLngUnitTexts& texts()
+TLngUnitTexts& installTexts()
 {
     static TLngUnitTexts table("InstallFormUnit",
                                {{1, "Programm installieren"},
@@ -100,15 +100,15 @@ bool isFolder(const std::string& path)
     return !path.empty() && fs::is_directory(path, error);
 }
 
-QString qs(const std::string& text)
+QString installText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-std::string chooseWithDialog(QWidget* owner, const std::string& title, const std::string& initialFolder)
+std::string chooseInstallFolder(QWidget* owner, const std::string& title, const std::string& initialFolder)
 {
     const TActivationReturn giveBack(nullptr, owner);
-    return QFileDialog::getExistingDirectory(owner, qs(title), qs(initialFolder)).toStdString();
+    return QFileDialog::getExistingDirectory(owner, installText(title), installText(initialFolder)).toStdString();
 }
 
 } // namespace
@@ -176,7 +176,7 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
     f.setPixelSize(13);
     setFont(f);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, winColorToQColor(kFormColour));
+    colours.setColor(QPalette::Window, winColorToQColor(kInstallFormColour));
     setPalette(colours);
     setAutoFillBackground(true);
     resize(809, 452);
@@ -262,7 +262,7 @@ void TInstallForm::FormCreate()
     const std::string earlier = earlierFolder();
     if (!earlier.empty() && asciiUpperCopy(earlier.substr(0, 7)) != "S:\\APPS") {
         m_initialFolder = withSlash(earlier);
-        PathEd->setText(qs(m_initialFolder));
+        PathEd->setText(installText(m_initialFolder));
         return;
     }
     // The folder dialog opens where an earlier vendor folder lies, else in the home folder.
@@ -278,9 +278,9 @@ void TInstallForm::FormCreate()
 void TInstallForm::PrepareShow()
 {
     for (QWidget* surface : {static_cast<QWidget*>(this), TextPanel, FolderPanel, OptionsPanel})
-        m_backgrounds.push_back(CreateLogoImage(surface, kLogoHeight, kLogoTop, kLogoBottom));
-    m_folderDialogTitle = texts().text(2);
-    std::string caption = texts().text(1);
+        m_backgrounds.push_back(CreateLogoImage(surface, kLogoHeight, kInstallLogoTop, kInstallLogoBottom));
+    m_folderDialogTitle = installTexts().text(2);
+    std::string caption = installTexts().text(1);
     if (!m_description.ProductName.empty()) {
         caption += ": " + m_description.ProductName;
         if (!m_description.Version.empty())
@@ -292,7 +292,7 @@ void TInstallForm::PrepareShow()
     if (TFormTranslator* translator = lngFindFormTranslator(this))
         translator->setCaption(this, " " + caption, lngFinal, false);
     else
-        setWindowTitle(qs(" " + caption));
+        setWindowTitle(installText(" " + caption));
     FillExplanation();
     ArrangePanels();
     if (trimBlanks(PathEd->text().toStdString()).empty())
@@ -322,7 +322,7 @@ void TInstallForm::FillExplanation()
         colours.setColor(QPalette::WindowText, winColorToQColor(kLinkColour));
         m_link->setPalette(colours);
         m_link->setCursor(Qt::PointingHandCursor);
-        m_link->setToolTip(qs(m_linkAddress));
+        m_link->setToolTip(installText(m_linkAddress));
         m_link->installEventFilter(this);
     }
     area.NewHalfLine();
@@ -369,27 +369,27 @@ void TInstallForm::ProgramFilesBtnClick()
 {
     const std::string root = programFilesFolder();
     if (!root.empty())
-        PathEd->setText(qs(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
+        PathEd->setText(installText(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
 }
 
 void TInstallForm::UserProfileBtnClick()
 {
     const std::string root = userProfileInstallRoot();
     if (!root.empty())
-        PathEd->setText(qs(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
+        PathEd->setText(installText(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
 }
 
 void TInstallForm::ChooseFolderBtnClick()
 {
-    const std::string title = m_folderDialogTitle.empty() ? texts().text(2) : m_folderDialogTitle;
+    const std::string title = m_folderDialogTitle.empty() ? installTexts().text(2) : m_folderDialogTitle;
     const std::string chosen =
-        folderChooser() ? folderChooser()(title, m_initialFolder) : chooseWithDialog(this, title, m_initialFolder);
+        folderChooser() ? folderChooser()(title, m_initialFolder) : chooseInstallFolder(this, title, m_initialFolder);
     if (chosen.empty())
         return;
     std::string path = withSlash(chosen);
     if (path.find(m_description.FolderName) == std::string::npos)
         path += m_description.FolderName + "/";
-    PathEd->setText(qs(path));
+    PathEd->setText(installText(path));
 }
 
 void TInstallForm::refuse(const std::string& text)
@@ -402,17 +402,17 @@ void TInstallForm::OkBtnClick()
 {
     std::string path(trimBlanks(PathEd->text().toStdString()));
     if (path.empty() || path.front() != '/') {
-        refuse(texts().text(3));
+        refuse(installTexts().text(3));
         return;
     }
     path = withSlash(path);
     // Only a folder the installer may write is taken: normalised, no system or home folder, no link on the way.
     if (const std::string refused = CheckInstallTarget(path); !refused.empty()) {
-        refuse(texts().text(3) + "\r" + refused);
+        refuse(installTexts().text(3) + "\r" + refused);
         return;
     }
     if (isFile(path + kDataFile)) {
-        refuse(texts().text(4));
+        refuse(installTexts().text(4));
         return;
     }
     if (holdsInstallation(path)) {

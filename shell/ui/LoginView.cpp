@@ -70,7 +70,7 @@ void setBase(QWidget* w, const QColor& colour)
     w->setPalette(p);
 }
 
-QString qs(const std::string& s)
+QString loginViewText(const std::string& s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -81,7 +81,7 @@ bool askFirstPasswordDialog(std::string& password, std::string& repeated)
     QDialog dialog(owner);
     dialog.setWindowTitle(QStringLiteral("Passwort"));
     auto* layout = new QFormLayout(&dialog);
-    layout->addRow(new QLabel(qs(LoginText(2))));
+    layout->addRow(new QLabel(loginViewText(LoginText(2))));
     auto* first = new QLineEdit(&dialog);
     auto* second = new QLineEdit(&dialog);
     for (QLineEdit* e : {first, second}) {
@@ -94,8 +94,8 @@ bool askFirstPasswordDialog(std::string& password, std::string& repeated)
     constexpr int kTextOk = 7;
     constexpr int kTextCancel = 8;
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(qs(msgDlgText(kTextOk)), QDialogButtonBox::AcceptRole);
-    buttons->addButton(qs(msgDlgText(kTextCancel)), QDialogButtonBox::RejectRole);
+    buttons->addButton(loginViewText(msgDlgText(kTextOk)), QDialogButtonBox::AcceptRole);
+    buttons->addButton(loginViewText(msgDlgText(kTextCancel)), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
@@ -313,7 +313,7 @@ void TFrameLogin::ShowOpeningRefused(const std::string& reason)
     LoginGroupBox->hide();
     FillGroupBox->hide();
     LoginOkBtn->setEnabled(false);
-    QString text = qs(reason);
+    QString text = loginViewText(reason);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     OpeningRefusedLabel->setText(text);
     OpeningRefusedLabel->show();
@@ -357,14 +357,14 @@ void TFrameLogin::PrepareLoginScreen()
     LoginNameCombo->clear();
     if (db) {
         for (const TLoginUser& user : LoginUserList(*db))
-            LoginNameCombo->addItem(qs(user.name), QVariant::fromValue<qint32>(user.id));
+            LoginNameCombo->addItem(loginViewText(user.name), QVariant::fromValue<qint32>(user.id));
         LoginNameCombo->model()->sort(0);
     }
     int current = -1;
     if (autoLoginUsable())
         current = LoginNameCombo->findData(QVariant::fromValue<qint32>(m_autoLogin.userId));
     else
-        current = LoginNameCombo->findText(qs(regReadString(false, kRegLastUser)));
+        current = LoginNameCombo->findText(loginViewText(regReadString(false, kRegLastUser)));
     if (current < 0 && LoginNameCombo->count() > 0)
         current = 0;
     LoginNameCombo->setCurrentIndex(current);
@@ -506,7 +506,7 @@ bool TFrameLogin::LoadTraderLogo()
     const std::string path = SystemFilePath("TraderLogo.bmp", true, true);
     if (path.empty())
         return false;
-    QPixmap picture(qs(path));
+    QPixmap picture(loginViewText(path));
     if (picture.isNull())
         return false;
     TraderLogo = new QLabel(LogoPanel);
@@ -600,7 +600,7 @@ void TFrameLogin::ShowBackupHint()
     BackupHintArea->AddParagraph(lngGermanOrEnglish("Datensicherung", "Data backup").Text);
     if (QLabel* link = BackupHintArea->lastLabel()) {
         link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-        link->setToolTip(qs(lngNumberedTextRec(79).Text));
+        link->setToolTip(loginViewText(lngNumberedTextRec(79).Text));
     }
 }
 
@@ -614,12 +614,12 @@ void TFrameLogin::ShowMakerInfo(int top)
     for (QLabel* link : MakerInfoArea->labels())
         link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     if (QLabel* last = MakerInfoArea->lastLabel())
-        last->setToolTip(qs(address));
+        last->setToolTip(loginViewText(address));
 }
 
 void TFrameLogin::URLkopieren1Click()
 {
-    QGuiApplication::clipboard()->setText(qs(CoreText(67)));
+    QGuiApplication::clipboard()->setText(loginViewText(CoreText(67)));
 }
 
 void TFrameLogin::ClearHints()

@@ -24,7 +24,7 @@
 namespace
 {
 
-TLngUnitTexts& texts()
+TLngUnitTexts& rightsTexts()
 {
     static TLngUnitTexts table("AuthorisationsForm", {{1, "Nein;für alle Schlüsselschränke;nur zugewiesene Schränke"},
                                                       {2, "Nein;Ja"},
@@ -35,7 +35,7 @@ TLngUnitTexts& texts()
 constexpr int kLeaderWidth = 200;
 const QString kLeader = QStringLiteral("  .");
 
-QPointer<TAuthorisationsForm> g_form;
+QPointer<TAuthorisationsForm> g_rightsForm;
 
 QColor comboColour(int index)
 {
@@ -53,7 +53,7 @@ int textWidth(const QLabel* label, const QString& text)
 
 std::string AuthorisationsText(int n)
 {
-    return texts().text(n);
+    return rightsTexts().text(n);
 }
 
 TAuthorisationsForm::TAuthorisationsForm(QWidget* parent) : QDialog(parent)
@@ -214,18 +214,18 @@ void TAuthorisationsForm::ViewBtnClick()
 
 TAuthorisationsForm* authorisationsForm()
 {
-    return g_form.data();
+    return g_rightsForm.data();
 }
 
 bool EditUserRights(std::int32_t userId, std::string& rights)
 {
-    if (!g_form)
-        g_form = new TAuthorisationsForm(nullptr);
-    TAuthorisationsForm* form = g_form.data();
+    if (!g_rightsForm)
+        g_rightsForm = new TAuthorisationsForm(nullptr);
+    TAuthorisationsForm* form = g_rightsForm.data();
     form->setUserId(userId);
     TMiniDB* db = MainDB;
     const std::string name = db ? db->getField(userId, "n") : std::string();
-    form->setWindowTitle(QString::fromStdString(texts().text1(3, name)));
+    form->setWindowTitle(QString::fromStdString(rightsTexts().text1(3, name)));
     form->KeysLabel->setText(QString::fromStdString(TextKeys().Text));
     for (int tag = 1; tag <= kRightsComboCount; ++tag)
         TAuthorisationsForm::PadLabel(form->areaLabel(tag));

@@ -26,17 +26,17 @@ constexpr int kColumnPadding = 12;
 constexpr int kAutoSizeMaxWidth = 300;
 
 // Holds the grid's repaint back while its counts change, and repaints once at the end.
-class TGridUpdate
+class TRepaintBlock
 {
 public:
-    explicit TGridUpdate(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { m_w->setUpdatesEnabled(false); }
-    ~TGridUpdate()
+    explicit TRepaintBlock(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { m_w->setUpdatesEnabled(false); }
+    ~TRepaintBlock()
     {
         m_w->setUpdatesEnabled(m_was);
         m_w->update();
     }
-    TGridUpdate(const TGridUpdate&) = delete;
-    TGridUpdate& operator=(const TGridUpdate&) = delete;
+    TRepaintBlock(const TRepaintBlock&) = delete;
+    TRepaintBlock& operator=(const TRepaintBlock&) = delete;
 
 private:
     QWidget* m_w;
@@ -187,7 +187,7 @@ void TTableGrid::setFixedRowsCut(int n)
 void TTableGrid::RefreshFromTable(bool autoSize)
 {
     {
-        TGridUpdate update(this);
+        TRepaintBlock update(this);
         const int oldRow = Row();
         const int oldCol = currentIndex().isValid() ? currentIndex().column() : 0;
         const int rows = std::max(1, Table ? Table->count() : 0);
@@ -361,7 +361,7 @@ void TTableGrid::DeleteRows(const TIntegerList* rows)
     if (!rows || rows->count() == 0)
         return;
     {
-        TGridUpdate update(this);
+        TRepaintBlock update(this);
         ClearMarks();
         if (Table) {
             std::vector<int> indexes(rows->begin(), rows->end());
