@@ -189,12 +189,19 @@ bool TLngFile::loadFromFile(const std::string& fileName)
 
 void TLngFile::parseText(std::string_view text)
 {
-    // Blocks end at an empty line: CR LF CR LF, or LF LF in a file written with LF line ends.
+    // Blocks end at an empty line: CR LF CR LF, or LF LF in a file written with LF line ends. The next of each is
+    // kept until passed: a file with one kind of line end would otherwise be searched to its end for the other kind
+    // at every block (most of the shipped file's load).
     std::size_t p = 0;
+    std::size_t crlf = text.find("\r\n\r\n");
+    std::size_t lf = text.find("\n\n");
     while (p < text.size()) {
-        std::size_t end = text.find("\r\n\r\n", p);
+        if (crlf != std::string_view::npos && crlf < p)
+            crlf = text.find("\r\n\r\n", p);
+        if (lf != std::string_view::npos && lf < p)
+            lf = text.find("\n\n", p);
+        std::size_t end = crlf;
         std::size_t gap = 4;
-        const std::size_t lf = text.find("\n\n", p);
         if (lf < end)
             end = lf, gap = 2;
         if (end == std::string_view::npos)

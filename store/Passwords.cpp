@@ -22,6 +22,7 @@ namespace
 constexpr std::string_view kDigestPrefix = "$argon2id$";
 
 TPasswordFraming g_framing = defaultPasswordFraming();
+bool g_leastDigestCost = false;
 
 bool sodiumReady()
 {
@@ -145,12 +146,19 @@ std::string PasswordDigest(std::string_view password)
     if (!sodiumReady())
         return {};
     std::array<char, crypto_pwhash_STRBYTES> out{};
-    if (crypto_pwhash_str(out.data(), password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    const unsigned long long passes =
+        g_leastDigestCost ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const std::size_t memory = g_leastDigestCost ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(out.data(), password.data(), password.size(), passes, memory) != 0) {
         logStatus(4, Status::OutOfMemory, "Passwords.PasswordDigest()");
         return {};
     }
     return std::string(out.data());
+}
+
+void setLeastPasswordDigestCostForTesting(bool least)
+{
+    g_leastDigestCost = least;
 }
 
 bool SetUserPassword(TMiniDB& db, std::int32_t userId, std::string_view password)

@@ -30,6 +30,9 @@ std::string PasswordHash(std::string_view password);
 
 // A new salted Argon2id digest; empty when it cannot be made.
 std::string PasswordDigest(std::string_view password);
+// New digests at the least cost Argon2id takes instead of its interactive limits (64 MiB, two passes), for tests
+// that make and check many passwords; a check takes the cost written in the digest, so both kinds keep verifying.
+void setLeastPasswordDigestCostForTesting(bool least);
 
 // Stores the digest of the password in the user's "pw2" and removes "pw". The caller holds write access and the
 // record lock, as for any change of the record. False (record unchanged) when the password is empty, the record

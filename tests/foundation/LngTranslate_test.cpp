@@ -151,6 +151,20 @@ TEST(LngFileParse, LineFeedsAloneEndLinesAndBlocks)
     EXPECT_EQ(f->group(1)->phraseOf(lngEnglish)->text(), "Name");
 }
 
+// Both kinds of empty line end blocks in one file, in either order and however many of the other kind follow.
+TEST(LngFileParse, BlocksEndAtEitherKindOfEmptyLineInOneFile)
+{
+    TLngEnvironment env;
+    TLngFile* f = env.addFromText("DE=A\r\nEN=a\r\n\r\nDE=B\nEN=b\n\nDE=C\r\nEN=c\n\nDE=D\nEN=d\r\n\r\n"
+                                  "DE=E\r\nEN=e\r\n\r\nDE=F\r\nEN=f");
+    ASSERT_EQ(f->groupCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(f->group(i)->phraseCount(), 2) << i;
+        EXPECT_EQ(f->group(i)->phraseOf(lngGerman)->text(), std::string(1, static_cast<char>('A' + i)));
+        EXPECT_EQ(f->group(i)->phraseOf(lngEnglish)->text(), std::string(1, static_cast<char>('a' + i)));
+    }
+}
+
 TEST(LngFileParse, CarriageReturnAloneLosesNoCharacter)
 {
     TLngEnvironment env;

@@ -73,6 +73,20 @@ std::string tool(const std::string& name, std::vector<std::string> arguments)
     return runProgram("/usr/bin/" + name, arguments).output;
 }
 
+int pageCount(const std::string& file)
+{
+    const std::string info = tool("pdfinfo", {file});
+    std::smatch pages;
+    return std::regex_search(info, pages, std::regex("Pages: +(\\d+)")) ? std::stoi(pages[1]) : 0;
+}
+
+// The text of a page range (1-based, both included): a long document's end read without extracting every page.
+std::string pagesText(const std::string& file, int first, int last)
+{
+    return tool("pdftotext",
+                {"-layout", "-f", std::to_string(std::max(first, 1)), "-l", std::to_string(last), file, "-"});
+}
+
 void writeText(const std::string& file, const std::string& text)
 {
     std::ofstream(file, std::ios::binary) << text;
@@ -221,9 +235,11 @@ TEST_F(HtmlToPdfTest, ALongTablesRowsGoAsTheirPagesAreDrawn)
     // What stays in use at the last page is the last rows and the slabs shared with what lives on: no more than at
     // the first page (rows held once drawn would add slabs page by page).
     EXPECT_LE(slabs.back(), slabs.front() + 1) << slabs.front();
-    const std::string text = tool("pdftotext", {"-layout", file, "-"});
-    EXPECT_TRUE(std::regex_search(text, std::regex("Nummer *Bezeichnung *Inhaber"))) << text.substr(0, 500);
-    EXPECT_TRUE(std::regex_search(text, std::regex("Zeile " + std::to_string(kRows) + " *Haupteingang Süd")));
+    const int pages = pageCount(file);
+    const std::string first = pagesText(file, 1, 1);
+    EXPECT_TRUE(std::regex_search(first, std::regex("Nummer *Bezeichnung *Inhaber"))) << first.substr(0, 500);
+    const std::string end = pagesText(file, pages - 1, pages);
+    EXPECT_TRUE(std::regex_search(end, std::regex("Zeile " + std::to_string(kRows) + " *Haupteingang Süd")));
 }
 
 // A long table's parse, layout and drawing hold a page's worth of its rows, not elements or a tree of all of them:
@@ -242,9 +258,10 @@ TEST_F(HtmlToPdfTest, ALongTablesLayoutHoldsAPagesWorthOfRows)
         std::size_t peak = 0; // the pool's slabs in use after each stage and page
         order.progress = [&peak](int) { peak = std::max(peak, elementpool::slabCount()); };
         const std::string file = render(order);
-        const std::string text = tool("pdftotext", {"-layout", file, "-"});
-        EXPECT_TRUE(std::regex_search(text, std::regex("Zeile " + std::to_string(rows) + " *Haupteingang Süd")));
-        EXPECT_NE(text.find("Ende der Liste"), std::string::npos);
+        const int pages = pageCount(file);
+        const std::string end = pagesText(file, pages - 1, pages);
+        EXPECT_TRUE(std::regex_search(end, std::regex("Zeile " + std::to_string(rows) + " *Haupteingang Süd")));
+        EXPECT_NE(end.find("Ende der Liste"), std::string::npos);
         return peak;
     };
     const std::size_t shorter = peakSlabs(2000);

@@ -6,6 +6,7 @@
 #include "foundation/StringList.h"
 #include "platform/FileLock.h"
 #include "store/AccessProtectUnit.h"
+#include "store/MiniDBGuards.h"
 
 namespace
 {
@@ -248,8 +249,11 @@ TEST_F(KeySystemsTest, UseOfSystemsByRecords)
 TEST_F(KeySystemsTest, FreeNumberWhenEveryNumberIsUsed)
 {
     std::vector<std::int32_t> keys;
-    for (int n = 1; n <= kKeySystemSlots; ++n)
-        keys.push_back(inSystem(4, "K", n));
+    {
+        TUpdateBracket made(db); // saved once, not for every key
+        for (int n = 1; n <= kKeySystemSlots; ++n)
+            keys.push_back(inSystem(4, "K", n));
+    }
     EXPECT_EQ(FreeKeySystemNumber(), 0);
     db.deleteRecord(keys[29]);
     EXPECT_EQ(FreeKeySystemNumber(), 30);

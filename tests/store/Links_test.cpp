@@ -222,9 +222,12 @@ TEST_F(LinksTest, ALongListLosingItsLinksOneByOneIsReadOnce)
         SCOPED_TRACE(reversed ? "the last linked first" : "in the order of linking");
         const std::int32_t house = db.newNamedRecord(2, "Haus", "");
         std::vector<std::int32_t> persons;
-        for (int i = 0; i < kPersons; ++i) {
-            persons.push_back(db.newNamedRecord(5, "P" + std::to_string(i), ""));
-            db.link(persons.back(), house, 5, 2);
+        {
+            TUpdateBracket made(db); // saved once, not at every link
+            for (int i = 0; i < kPersons; ++i) {
+                persons.push_back(db.newNamedRecord(5, "P" + std::to_string(i), ""));
+                db.link(persons.back(), house, 5, 2);
+            }
         }
         if (reversed)
             std::reverse(persons.begin(), persons.end());
@@ -765,9 +768,12 @@ TEST_F(LinksTest, ALongLineIsReadAndChangedWhereItStandsAsTheParsedRecordWouldBe
         db.setField(entrance, "cnt", "9");
         db.setField(entrance, "Bem", "zwei W\xC3\xB6rter, mit Komma"); // stored quoted
         std::vector<std::int32_t> holders;
-        for (int i = 0; i < kHolders; ++i) {
-            holders.push_back(db.newNamedRecord(5, "Person " + std::to_string(i), ""));
-            db.link(entrance, holders.back(), 4, 5);
+        {
+            TUpdateBracket made(db); // saved once, not at every link
+            for (int i = 0; i < kHolders; ++i) {
+                holders.push_back(db.newNamedRecord(5, "Person " + std::to_string(i), ""));
+                db.link(entrance, holders.back(), 4, 5);
+            }
         }
         db.setField(entrance, "total", "2000"); // behind the long list
         db.flushCacheAndSaveDB();
@@ -845,10 +851,13 @@ TEST_F(LinksTest, HoldersOfOneKeyDeletedOneByOneDoNotSearchTheKeysWholeLineEachT
         db.setField(entrance, "Bem", "zwei W\xC3\xB6rter, mit Komma"); // stored quoted, before the lists
         std::vector<std::int32_t> holders;
         std::string own;
-        for (int i = 0; i < kHolders; ++i) {
-            holders.push_back(db.newNamedRecord(5, "Person " + std::to_string(i), ""));
-            db.link(entrance, holders.back(), 4, 5);
-            own += (own.empty() ? "E" : ";E") + std::to_string(holders.back()) + "=1|2025-02-20";
+        {
+            TUpdateBracket made(db); // saved once, not at every link
+            for (int i = 0; i < kHolders; ++i) {
+                holders.push_back(db.newNamedRecord(5, "Person " + std::to_string(i), ""));
+                db.link(entrance, holders.back(), 4, 5);
+                own += (own.empty() ? "E" : ";E") + std::to_string(holders.back()) + "=1|2025-02-20";
+            }
         }
         db.setLinkAttr(entrance, holders[3], "seit", "2020"); // one link with attributes
         db.setField(entrance, "own", own);

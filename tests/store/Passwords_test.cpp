@@ -141,6 +141,24 @@ TEST_F(PasswordsTest, SetPasswordStoresOnlyTheDigest)
     EXPECT_FALSE(SetUserPassword(db, user + 100, "x")); // no such record
 }
 
+// The digests the program stores take Argon2id's interactive cost; the least cost that tests may choose is checked
+// as well, each digest by the cost written in it.
+TEST_F(PasswordsTest, DigestsTakeTheInteractiveCostUnlessATestChoseTheLeast)
+{
+    const std::string interactive = PasswordDigest("Geheim!1");
+    EXPECT_NE(interactive.find("$m=65536,t=2,p=1$"), std::string::npos) << interactive;
+    setLeastPasswordDigestCostForTesting(true);
+    const std::string least = PasswordDigest("Geheim!1");
+    setLeastPasswordDigestCostForTesting(false);
+    EXPECT_NE(least.find("$m=8,t=1,p=1$"), std::string::npos) << least;
+    EXPECT_NE(PasswordDigest("Geheim!1").find("$m=65536,t=2,p=1$"), std::string::npos) << "the cost is back";
+    for (const std::string& digest : {interactive, least}) {
+        store("pw2", digest);
+        EXPECT_TRUE(CheckUserPassword(db, user, "Geheim!1")) << digest;
+        EXPECT_FALSE(CheckUserPassword(db, user, "Geheim!2")) << digest;
+    }
+}
+
 // Each stored form: which typed passwords it accepts, and what is stored after a successful login.
 TEST_F(PasswordsTest, StoredFormsAcceptTheirPasswordAndMigrateAtLogin)
 {

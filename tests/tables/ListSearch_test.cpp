@@ -13,6 +13,7 @@
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
 #include "store/ListSorting.h"
+#include "store/MiniDBGuards.h"
 #include "tests/support/CountedHeap.h"
 
 #include <gtest/gtest.h>
@@ -539,9 +540,12 @@ TEST_F(RecordListsTest, AFillMakesAboutOneHeapBlockPerLine)
     static int runs = 0; // keys no fill of this process has made, the second time in one process too
     ++runs;
     TItemList all;
-    for (int i = 0; i < kLines; ++i)
-        (void)all.add(named(8, "Fach im Nordfl\xC3\xBCgel " + std::to_string(i % 20) + " " + std::to_string(i) + "/" +
-                                   std::to_string(runs)));
+    {
+        TUpdateBracket made(db); // saved once, not for every record
+        for (int i = 0; i < kLines; ++i)
+            (void)all.add(named(8, "Fach im Nordfl\xC3\xBCgel " + std::to_string(i % 20) + " " + std::to_string(i) +
+                                       "/" + std::to_string(runs)));
+    }
     for (TItemValue id : all)
         (void)db.getListText(static_cast<std::int32_t>(id), false);
     const auto blocksOf = [](const auto& fill) {

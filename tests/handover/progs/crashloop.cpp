@@ -201,9 +201,17 @@ struct TFigures {
 class CrashLoop : public HistoryJournalTest
 {
 protected:
+    // What the checks take of a history line, read from its items once when the line is read.
+    struct TLineFacts {
+        std::string action;
+        std::int32_t id = 0; // of the line's record
+        long pieces = 1;
+        std::string holding, endedHolding, stock;
+    };
     struct TReadLog {
         std::size_t end = 0; // the offset after the last line read
         std::vector<std::string> lines;
+        std::vector<TLineFacts> facts; // of each line
     };
 
     void SetUp() override
@@ -734,12 +742,15 @@ protected:
         if (fs::exists(journal()))
             fault(figures.otherFaults, "the journal is still there");
 
+        // The lines of every year log (a log's lines are parsed once, when first read, not at every check).
         std::vector<std::string> lines;
+        std::vector<TLineFacts> facts;
         for (const auto& entry : fs::directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
             if (entry.is_regular_file() && name.starts_with("Log") && name.ends_with(".cvl")) {
-                const std::vector<std::string>& read = linesOf(entry.path().string(), figures.undeciphered);
-                lines.insert(lines.end(), read.begin(), read.end());
+                const TReadLog& read = linesOf(entry.path().string(), figures.undeciphered);
+                lines.insert(lines.end(), read.lines.begin(), read.lines.end());
+                facts.insert(facts.end(), read.facts.begin(), read.facts.end());
             }
         }
         std::map<std::string, int> seen;
@@ -755,25 +766,23 @@ protected:
         std::string lastInventoryStock;
         int pageRenames = 0, pageTotals = 0; // of the keys page's key, each of its saves adding a piece
         std::string lastPageStock;
-        for (const std::string& line : lines) {
-            auto items = itemsOf(line);
-            const std::string& action = items["a"];
-            const std::int32_t id = idOfHead(items["o"]);
+        for (const TLineFacts& line : facts) {
+            const std::string& action = line.action;
+            const std::int32_t id = line.id;
             if (action == "New")
                 ++news[id];
             else if (action == "Del")
                 ++dels[id];
             else if (action == "Trans2" || action == "Trans3") {
-                const long pieces = items["cnt"].empty() ? 1 : std::atol(items["cnt"].c_str());
-                (action == "Trans2" ? issued[items["lig"]] : returned[items["prelig"]]) += pieces;
-                lastStock[id] = items["stock"];
+                (action == "Trans2" ? issued[line.holding] : returned[line.endedHolding]) += line.pieces;
+                lastStock[id] = line.stock;
             } else if (action == "Inv" && id == K2)
-                lastInventoryStock = items["stock"];
+                lastInventoryStock = line.stock;
             else if (action == "Ren" && id == m_pageKey)
                 ++pageRenames;
             else if (action == "Total" && id == m_pageKey) {
                 ++pageTotals;
-                lastPageStock = items["stock"];
+                lastPageStock = line.stock;
             }
         }
         // The persons of the data file as stored (a deleted one stays, marked "v=0"): id -> active.
@@ -881,7 +890,7 @@ protected:
     // The deciphered lines of a year log, as a reader takes them. A log only grows by whole lines (a piece at its
     // end is cut back before the next append), so the lines read at an earlier check stay and only the bytes after
     // them are read: the year log of a long run holds hundreds of thousands of lines.
-    const std::vector<std::string>& linesOf(const std::string& path, int& undeciphered)
+    const TReadLog& linesOf(const std::string& path, int& undeciphered)
     {
         TReadLog& log = m_readLogs[path];
         std::string bytes = testsupport::readFileBytes(path);
@@ -905,7 +914,7 @@ protected:
         return linesIn(bytes, log, undeciphered);
     }
     // Every line must decipher to a history line: one that does not is lost to every reader, which passes over it.
-    const std::vector<std::string>& linesIn(const std::string& bytes, TReadLog& log, int& undeciphered)
+    const TReadLog& linesIn(const std::string& bytes, TReadLog& log, int& undeciphered)
     {
         for (std::size_t at = log.end; at < bytes.size();) {
             const std::size_t lineEnd = bytes.find("\r\n", at);
@@ -917,14 +926,21 @@ protected:
                 continue;
             const std::string raw = line.substr(0, 60);
             decodeLogLine(line);
-            if (itemsOf(line)["a"].empty()) {
+            auto items = itemsOf(line);
+            if (items["a"].empty()) {
                 ++undeciphered;
                 ADD_FAILURE() << "a line that does not decipher to a history line: " << raw;
                 continue;
             }
+            log.facts.push_back({.action = items["a"],
+                                 .id = idOfHead(items["o"]),
+                                 .pieces = items["cnt"].empty() ? 1 : std::atol(items["cnt"].c_str()),
+                                 .holding = items["lig"],
+                                 .endedHolding = items["prelig"],
+                                 .stock = items["stock"]});
             log.lines.push_back(std::move(line));
         }
-        return log.lines;
+        return log;
     }
 
     long heldByPersons(std::int32_t key)

@@ -89,6 +89,9 @@ protected:
     void SetUp() override
     {
         SettingsEnv::SetUp();
+        // The logins check passwords, not the digest's cost: at the interactive one each made or checked cost a
+        // tenth of a second of CPU.
+        setLeastPasswordDigestCostForTesting(true);
         installQtMessagePump();
         resetAccessProtectionsForTesting();
         setWorkstationNames("anna", "pc1");
@@ -142,6 +145,7 @@ protected:
         resetSession();
         setStoreWait({});
         resetAccessProtectionsForTesting();
+        setLeastPasswordDigestCostForTesting(false);
         SettingsEnv::TearDown();
     }
 
