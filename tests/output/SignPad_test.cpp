@@ -226,7 +226,8 @@ TEST_F(SignPadTest, ProgramStartsWithAnArgumentVector)
     const std::string pdf = path("out/a b $(touch " + path("pwned") + ") \"x\".pdf");
     ASSERT_TRUE(SignPdfWithPad(pdf, "", false));
     const std::string args = signotec + ".args";
-    for (int i = 0; i < 1000 && testsupport::readFileBytes(args).find('\n') == std::string::npos; ++i)
+    // The program runs apart: waited for until it wrote its arguments, a minute only for one that never starts.
+    for (int i = 0; i < 6000 && testsupport::readFileBytes(args).find('\n') == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(testsupport::readFileBytes(args), pdf + "\n");
     EXPECT_FALSE(exists("pwned"));

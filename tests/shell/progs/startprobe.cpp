@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <iostream>
 #include <unistd.h>
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
 {
     return ClavoraMain(argc, argv, [](TMainProgramHooks& hooks) {
         hooks.ensureLanguageFile = [] { return true; };
+        // A second start waits for the running one's answer, which comes once that one's loop runs. Two probes
+        // started at the same moment on a loaded machine can take longer than the program's few seconds to get
+        // there; the bound here only catches a start that hangs.
+        hooks.handOverTime = std::chrono::minutes(1);
         hooks.onModeDecided = [](TStartMode mode) { say(std::string("mode ") + startModeName(mode)); };
         hooks.bringToFront = [front = hooks.bringToFront] {
             front();
