@@ -25,7 +25,7 @@
 namespace
 {
 
-std::u16string u16(const std::string& s)
+std::u16string pathU16(const std::string& s)
 {
     return QString::fromStdString(s).toStdU16String();
 }
@@ -58,14 +58,14 @@ TEST(Pictures, LoadsFormatsBeyondTheToolkitsOwn)
 {
     testsupport::TempDir dir;
     testsupport::writeFileBytes(dir.file("plan.gif"), kGif1x1);
-    QImage picture = loadPictureViaGdiPlus(u16(dir.file("plan.gif")));
+    QImage picture = loadPictureViaGdiPlus(pathU16(dir.file("plan.gif")));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(1, 1));
     EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::red));
 
     // The content decides, not the name.
     testsupport::writeFileBytes(dir.file("misnamed.png"), kGif1x1);
-    EXPECT_FALSE(loadPictureViaGdiPlus(u16(dir.file("misnamed.png"))).isNull());
+    EXPECT_FALSE(loadPictureViaGdiPlus(pathU16(dir.file("misnamed.png"))).isNull());
 }
 
 TEST(Pictures, UnreadableFilesGiveNoPicture)
@@ -75,7 +75,7 @@ TEST(Pictures, UnreadableFilesGiveNoPicture)
     testsupport::writeFileBytes(dir.file("broken.gif"), kGif1x1.substr(0, 12));
     testsupport::writeFileBytes(dir.file("empty.bmp"), "");
     for (const char* name : {"plan.emf", "broken.gif", "empty.bmp", "missing.png"})
-        EXPECT_TRUE(loadPictureViaGdiPlus(u16(dir.file(name))).isNull()) << name;
+        EXPECT_TRUE(loadPictureViaGdiPlus(pathU16(dir.file(name))).isNull()) << name;
     EXPECT_TRUE(loadPictureViaGdiPlus(u"").isNull());
 }
 

@@ -14,11 +14,11 @@
 namespace
 {
 
-using Args = std::vector<std::string>;
+using StartArgs = std::vector<std::string>;
 
 struct SplitCase {
     const char* commandLine;
-    Args arguments;
+    StartArgs arguments;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os)
@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Each built command line splits back into the arguments it was made of.
 TEST(SplitCmdLineArgs, ReversesAddCmdLineArg)
 {
-    const Args arguments{"window=small", "timetravel=0123456789ABCDE", "datafile=/home/u/Keys 2/Data.cvd",
-                         "datapath=/home/u/Keys 2/", "autoLogin=12;;x\ty"};
+    const StartArgs arguments{"window=small", "timetravel=0123456789ABCDE", "datafile=/home/u/Keys 2/Data.cvd",
+                              "datapath=/home/u/Keys 2/", "autoLogin=12;;x\ty"};
     std::string commandLine;
     for (const std::string& argument : arguments)
         AddCmdLineArg(commandLine, argument);
@@ -66,10 +66,10 @@ TEST_P(RoundTripTest, ValueComesBackAsItsOwnArgument)
     std::string commandLine = "first";
     AddCmdLineArg(commandLine, "datapath=" + GetParam());
     AddCmdLineArg(commandLine, "last");
-    EXPECT_EQ(SplitCmdLineArgs(commandLine), (Args{"first", "datapath=" + GetParam(), "last"})) << commandLine;
+    EXPECT_EQ(SplitCmdLineArgs(commandLine), (StartArgs{"first", "datapath=" + GetParam(), "last"})) << commandLine;
     std::string alone;
     AddCmdLineArg(alone, GetParam());
-    EXPECT_EQ(SplitCmdLineArgs(alone), Args{GetParam()}) << alone;
+    EXPECT_EQ(SplitCmdLineArgs(alone), StartArgs{GetParam()}) << alone;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RoundTripTest,
@@ -111,7 +111,7 @@ TEST_F(LaunchTest, RunProcessStartsFromTheProgramFolderWithAnArgumentVector)
     ASSERT_EQ(m_launcher.requests.size(), 1u);
     const ProcessRequest& request = m_launcher.requests[0];
     EXPECT_EQ(request.program, "/opt/clavora/clavora");
-    EXPECT_EQ(request.arguments, (Args{"/multistart", "/ShowMsg=a b"}));
+    EXPECT_EQ(request.arguments, (StartArgs{"/multistart", "/ShowMsg=a b"}));
     EXPECT_EQ(request.workingFolder, "/opt/clavora/");
     EXPECT_TRUE(request.wait);
 
@@ -134,8 +134,8 @@ TEST_F(LaunchTest, RunElevatedGoesThroughPkexec)
                             "/elevated=runas /multistart /action=install.cs \"/install.cs=QUJD RA==\""));
     ASSERT_EQ(m_launcher.requests.size(), 1u);
     EXPECT_EQ(m_launcher.requests[0].program, "/usr/bin/pkexec");
-    EXPECT_EQ(m_launcher.requests[0].arguments, (Args{"/opt/clavora/clavora", "/elevated=runas", "/multistart",
-                                                      "/action=install.cs", "/install.cs=QUJD RA=="}));
+    EXPECT_EQ(m_launcher.requests[0].arguments, (StartArgs{"/opt/clavora/clavora", "/elevated=runas", "/multistart",
+                                                           "/action=install.cs", "/install.cs=QUJD RA=="}));
     EXPECT_FALSE(m_launcher.requests[0].wait);
 }
 
@@ -143,7 +143,7 @@ TEST_F(LaunchTest, RunElevatedGoesThroughPkexec)
 TEST_F(LaunchTest, RunElevatedAndWaitAnswersTheExitCodeOfTheRun)
 {
     m_launcher.pkexecPath = "/usr/bin/pkexec";
-    const Args arguments{"multistart", "install.cs=a \"b\" c", ""};
+    const StartArgs arguments{"multistart", "install.cs=a \"b\" c", ""};
     for (const int code : {0, 1, 126}) {
         m_launcher.exitCode = code;
         EXPECT_EQ(RunElevatedAndWait("/opt/clavora/clavora", arguments), code);
@@ -151,7 +151,7 @@ TEST_F(LaunchTest, RunElevatedAndWaitAnswersTheExitCodeOfTheRun)
     ASSERT_EQ(m_launcher.requests.size(), 3u);
     EXPECT_EQ(m_launcher.requests[0].program, "/usr/bin/pkexec");
     EXPECT_EQ(m_launcher.requests[0].arguments,
-              (Args{"/opt/clavora/clavora", "multistart", "install.cs=a \"b\" c", ""}));
+              (StartArgs{"/opt/clavora/clavora", "multistart", "install.cs=a \"b\" c", ""}));
     EXPECT_TRUE(m_launcher.requests[0].wait);
 
     m_launcher.result = false;
@@ -174,7 +174,7 @@ TEST_F(LaunchTest, RunElevatedWithoutPkexecIsRefusedAndLogged)
 struct RestartCase {
     const char* arguments;
     bool addMultistart;
-    Args started;
+    StartArgs started;
 };
 
 void PrintTo(const RestartCase& c, std::ostream* os)
@@ -210,10 +210,10 @@ TEST_F(LaunchTest, RestartKeepsEachArgumentWhole)
 {
     TPgmSet record;
     record.programFile = "/opt/clavora/clavora";
-    const Args arguments{"datapath=/home/a b/\"x\"/Schl\xC3\xBCssel\\", "window=small"};
+    const StartArgs arguments{"datapath=/home/a b/\"x\"/Schl\xC3\xBCssel\\", "window=small"};
     EXPECT_TRUE(RestartProgram(record, arguments, true));
     ASSERT_EQ(m_launcher.requests.size(), 1u);
-    Args expected = arguments;
+    StartArgs expected = arguments;
     expected.push_back("multistart");
     EXPECT_EQ(m_launcher.requests[0].arguments, expected);
 }
@@ -228,8 +228,8 @@ TEST_F(LaunchTest, RestartCarriesTheLanguage)
     const struct {
         const char* set;
         std::vector<std::string> switches; // of this run
-        Args arguments;
-        Args started;
+        StartArgs arguments;
+        StartArgs started;
     } cases[] = {
         {"", {}, {"window=small"}, {"window=small", "multistart"}},
         {"", {"lng=EN"}, {"window=small"}, {"window=small", "Lng=EN", "multistart"}},

@@ -26,7 +26,7 @@ std::vector<std::string> lines(const TStringList& list)
     return out;
 }
 
-std::string bytes(std::initializer_list<unsigned char> b)
+std::string byteString(std::initializer_list<unsigned char> b)
 {
     return std::string(b.begin(), b.end());
 }
@@ -272,7 +272,7 @@ TEST(SaveToFileAsAnsi, WritesAnsiBytesWithCrLf)
     TQStringList list;
     list.add("Ä");
     ASSERT_TRUE(saveToFile_asAnsi(&list, dir.file("a.txt")));
-    EXPECT_EQ(testsupport::readFileBytes(dir.file("a.txt")), bytes({0xC4, 0x0D, 0x0A}));
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("a.txt")), byteString({0xC4, 0x0D, 0x0A}));
     EXPECT_TRUE(hasLogEntry(Status::Ok, "SLUnit.saveToFile_asAnsi()"));
 
     list.clear();
@@ -435,7 +435,7 @@ TEST(SaveToFileAsAnsiDetour, ReplacesTheTargetWithoutTouchingTheOldFile)
     list.add("Ä");
     TFileSizeAndTime stamp;
     ASSERT_TRUE(saveToFile_asAnsi_detourTMP(&list, target, false, &stamp));
-    EXPECT_EQ(testsupport::readFileBytes(target), bytes({0xC4, 0x0D, 0x0A}));
+    EXPECT_EQ(testsupport::readFileBytes(target), byteString({0xC4, 0x0D, 0x0A}));
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"data.cvd"});
 
     char buffer[64] = {};

@@ -8,7 +8,7 @@
 namespace
 {
 
-std::vector<std::string> linesOf(const TStringList& list)
+std::vector<std::string> semicolonLines(const TStringList& list)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < list.count(); ++i)
@@ -79,7 +79,7 @@ TEST(SemicolonList, ToAndFromStrings)
     int changes = 0;
     lines.onChange = [&](TStringList&) { ++changes; };
     semicolonListToStrings("a;;b;", lines);
-    EXPECT_EQ(linesOf(lines), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(semicolonLines(lines), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(changes, 1); // one update bracket
     EXPECT_EQ(stringsToSemicolonList(lines), "a;;b");
     semicolonListToStrings("", lines);
@@ -154,11 +154,11 @@ TEST(CsvFields, LinesBecomeTabLines)
     TStringList semicolons;
     setLines(semicolons, {"a;b;", "\"x;y\";z", ""});
     csvLinesToTabLines(semicolons);
-    EXPECT_EQ(linesOf(semicolons), (std::vector<std::string>{"a\tb", "x;y\tz", ""}));
+    EXPECT_EQ(semicolonLines(semicolons), (std::vector<std::string>{"a\tb", "x;y\tz", ""}));
 
     // One TAB anywhere makes TAB the separator of every line.
     TStringList tabs;
     setLines(tabs, {"a;b", "c\td"});
     csvLinesToTabLines(tabs);
-    EXPECT_EQ(linesOf(tabs), (std::vector<std::string>{"a;b", "c\td"}));
+    EXPECT_EQ(semicolonLines(tabs), (std::vector<std::string>{"a;b", "c\td"}));
 }

@@ -14,7 +14,7 @@
 namespace
 {
 
-std::vector<std::string> linesOf(const TStringList& list)
+std::vector<std::string> sheetLines(const TStringList& list)
 {
     std::vector<std::string> out;
     for (int i = 0; i < list.count(); ++i)
@@ -89,7 +89,7 @@ TEST(ReadSpreadsheet, FirstSheetOfEachWorkbookFormatAsTabLines)
             << file;
         std::vector<std::string> want = expected;
         want.insert(want.begin(), "kept");
-        EXPECT_EQ(linesOf(lines), want) << file;
+        EXPECT_EQ(sheetLines(lines), want) << file;
     }
 }
 

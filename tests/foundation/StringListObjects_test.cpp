@@ -13,11 +13,11 @@
 namespace
 {
 
-using Lines = std::vector<std::pair<std::string, std::intptr_t>>;
+using ObjectLines = std::vector<std::pair<std::string, std::intptr_t>>;
 
-Lines linesOf(const TStringList& list)
+ObjectLines linesWithObjects(const TStringList& list)
 {
-    Lines out;
+    ObjectLines out;
     for (const TStringList::Item& item : list.items())
         out.emplace_back(item.text, reinterpret_cast<std::intptr_t>(item.object));
     // The index accessors must agree with the items.
@@ -32,7 +32,7 @@ struct ObjectCase {
     const char* name;
     bool withObjects; // start from "c"=3, "a"=1, "b"=2 instead of the same lines without objects
     std::function<void(TStringList&)> apply;
-    Lines expected;
+    ObjectLines expected;
 };
 
 class StringListObjects : public testing::TestWithParam<ObjectCase>
@@ -43,10 +43,10 @@ TEST_P(StringListObjects, StayWithTheirLines)
 {
     const ObjectCase& c = GetParam();
     TStringList list;
-    for (const auto& [text, object] : Lines{{"c", 3}, {"a", 1}, {"b", 2}})
+    for (const auto& [text, object] : ObjectLines{{"c", 3}, {"a", 1}, {"b", 2}})
         list.addObjectInt(text, c.withObjects ? object : 0);
     c.apply(list);
-    EXPECT_EQ(linesOf(list), c.expected);
+    EXPECT_EQ(linesWithObjects(list), c.expected);
 }
 
 const std::vector<ObjectCase> kObjectCases = {

@@ -11,7 +11,7 @@
 namespace
 {
 
-std::vector<std::string> lines(const TStringList& list)
+std::vector<std::string> listLines(const TStringList& list)
 {
     std::vector<std::string> out;
     for (const auto& item : list.items())
@@ -64,7 +64,7 @@ TEST(StringListCommaText, WritesAndReadsBack)
         EXPECT_EQ(list.commaText(), c.text);
         TStringList back;
         back.setCommaText(c.text);
-        EXPECT_EQ(lines(back), c.items) << c.text;
+        EXPECT_EQ(listLines(back), c.items) << c.text;
     }
 }
 
@@ -72,7 +72,7 @@ TEST(StringListCommaText, ReadingSkipsBlanksAndSplitsAtControls)
 {
     TStringList list;
     list.setCommaText("  a=1 , \"b=2 3\"\tc=4 d,");
-    EXPECT_EQ(lines(list), (std::vector<std::string>{"a=1", "b=2 3", "c=4", "d", ""}));
+    EXPECT_EQ(listLines(list), (std::vector<std::string>{"a=1", "b=2 3", "c=4", "d", ""}));
 }
 
 TEST(StringList, NamesAndValues)
@@ -104,7 +104,7 @@ TEST(StringList, SortedListsFindAndInsertInOrder)
     list.add("Apple");
     list.add("fig");
     list.setSorted(true);
-    EXPECT_EQ(lines(list), (std::vector<std::string>{"Apple", "fig", "pear"}));
+    EXPECT_EQ(listLines(list), (std::vector<std::string>{"Apple", "fig", "pear"}));
     EXPECT_EQ(list.add("banana"), 1);
     EXPECT_FALSE(list.insert(0, "zzz")); // a sorted list decides the place itself
     int index = -1;
@@ -137,12 +137,12 @@ TEST(StringList, OutOfRangeIsHarmlessAndUpdatesNotifyOnce)
     EXPECT_EQ(changes, 0);
     list.endUpdate();
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(lines(list), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(listLines(list), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(list.objectInt(0), 1001);
     EXPECT_EQ(list.indexOfObject(reinterpret_cast<void*>(1001)), 0);
     list.move(0, 1);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(lines(list), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(listLines(list), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(StringList, CustomSortByObject)
@@ -153,7 +153,7 @@ TEST(StringList, CustomSortByObject)
     list.addObjectInt("two", 2);
     list.customSort(
         [](const TStringList& l, int a, int b) { return static_cast<int>(l.objectInt(a) - l.objectInt(b)); });
-    EXPECT_EQ(lines(list), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(listLines(list), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 // ---- edits inside long lines ----
@@ -172,7 +172,7 @@ std::string longLine(int ids)
 
 } // namespace
 
-// Edits of long lines (more of them than keep a gap at once) at drifting and random places, between reads of every
+// Edits of long listLines (more of them than keep a gap at once) at drifting and random places, between reads of every
 // kind and changes of the lines around them: each read finds the text that the same edits of plain strings leave.
 TEST(StringListInLineEdits, EveryReadFindsWhatTheEditsLeft)
 {
@@ -229,11 +229,11 @@ TEST(StringListInLineEdits, EveryReadFindsWhatTheEditsLeft)
                 ASSERT_EQ(list[static_cast<int>(line)], text) << step;
                 break;
             case 1:
-                ASSERT_EQ(lines(list), model) << step;
+                ASSERT_EQ(listLines(list), model) << step;
                 break;
             case 2: {
                 const TStringList copy(list);
-                ASSERT_EQ(lines(copy), model) << step;
+                ASSERT_EQ(listLines(copy), model) << step;
                 break;
             }
             case 3: {
@@ -267,7 +267,7 @@ TEST(StringListInLineEdits, EveryReadFindsWhatTheEditsLeft)
                 break;
             }
         }
-        EXPECT_EQ(lines(list), model);
+        EXPECT_EQ(listLines(list), model);
     }
 }
 
@@ -301,7 +301,7 @@ TEST(StringListInLineEdits, ItemsTakenOutOneByOneMoveTheLineAboutOnce)
             const std::size_t length = list.lengthOf(1);
             EXPECT_EQ(list[1], model);
             EXPECT_LE(TStringList::bytesMovedInLines() - movedBefore, static_cast<std::int64_t>(2 * length));
-            EXPECT_EQ(lines(list), (std::vector<std::string>{"before", model, "after"}));
+            EXPECT_EQ(listLines(list), (std::vector<std::string>{"before", model, "after"}));
         }
     }
 }

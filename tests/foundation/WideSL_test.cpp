@@ -10,7 +10,7 @@
 namespace
 {
 
-std::vector<std::u16string> lines(const TWStringList& list)
+std::vector<std::u16string> wideLines(const TWStringList& list)
 {
     std::vector<std::u16string> result;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -29,7 +29,7 @@ std::string utf16le(std::string_view mark, std::u16string_view text)
     return bytes;
 }
 
-using Lines = std::vector<std::u16string>;
+using WideLines = std::vector<std::u16string>;
 
 TEST(WideStringList, KeepsCharactersOutsideTheCodePage)
 {
@@ -49,7 +49,7 @@ TEST(WideStringList, SetTextByMark)
     struct Case {
         const char* name;
         std::string bytes;
-        Lines expected;
+        WideLines expected;
     };
     const Case cases[] = {
         {"utf16le pairs and doubles", utf16le("\xFF\xFE", u"a\r\nb\n\n"), {u"a", u"b", u""}},
@@ -71,7 +71,7 @@ TEST(WideStringList, SetTextByMark)
         TWStringList list;
         list.addW(u"old");
         list.SetTextStr(c.bytes);
-        EXPECT_EQ(lines(list), c.expected) << c.name;
+        EXPECT_EQ(wideLines(list), c.expected) << c.name;
     }
 }
 
@@ -117,7 +117,7 @@ TEST(WideStringList, ChangingOperationsIgnoreBadIndexes)
     list.insertW(4, u"x"); // past count: ignored
     list.insertW(-1, u"x");
     list.insertW(0, u"z", &b);
-    EXPECT_EQ(lines(list), (Lines{u"z", u"a", u"b", u"c"}));
+    EXPECT_EQ(wideLines(list), (WideLines{u"z", u"a", u"b", u"c"}));
     EXPECT_EQ(list.GetObject(0), &b);
     EXPECT_EQ(list.GetObject(9), nullptr);
     list.PutObject(9, &a);
@@ -125,16 +125,16 @@ TEST(WideStringList, ChangingOperationsIgnoreBadIndexes)
     list.Exchange(0, 4);
     list.Move(0, 4);
     list.Move(-1, 0);
-    EXPECT_EQ(lines(list), (Lines{u"z", u"a", u"b", u"c"}));
+    EXPECT_EQ(wideLines(list), (WideLines{u"z", u"a", u"b", u"c"}));
 
     list.Move(0, 2);
-    EXPECT_EQ(lines(list), (Lines{u"a", u"b", u"z", u"c"}));
+    EXPECT_EQ(wideLines(list), (WideLines{u"a", u"b", u"z", u"c"}));
     EXPECT_EQ(list.GetObject(2), &b);
     list.Exchange(0, 3);
-    EXPECT_EQ(lines(list), (Lines{u"c", u"b", u"z", u"a"}));
+    EXPECT_EQ(wideLines(list), (WideLines{u"c", u"b", u"z", u"a"}));
     EXPECT_EQ(list.GetObject(3), &a);
     list.Delete(1);
-    EXPECT_EQ(lines(list), (Lines{u"c", u"z", u"a"}));
+    EXPECT_EQ(wideLines(list), (WideLines{u"c", u"z", u"a"}));
     EXPECT_EQ(list.GetTextStr(), "c\r\nz\r\na\r\n");
 }
 
@@ -164,7 +164,7 @@ TEST(WideStringList, AddStringsCopiesLinesWithObjects)
     TWStringList target;
     target.addW(u"a");
     target.AddStrings(source);
-    EXPECT_EQ(lines(target), (Lines{u"a", u"\U0001F511", u"b"}));
+    EXPECT_EQ(wideLines(target), (WideLines{u"a", u"\U0001F511", u"b"}));
     EXPECT_EQ(target.GetObject(1), &tag);
     EXPECT_EQ(target.GetCapacity(), 4);
 

@@ -414,7 +414,7 @@ TEST_F(FrameDoorsTest, ThePageCountsItsListWithoutCopyingIt)
     page.setView(nullptr);
 }
 
-class TFakePrintService : public TReceiptPrintingStub
+class TDoorListPrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -434,7 +434,7 @@ public:
 
 TEST_F(FrameDoorsTest, TheDoorListPrintOffersItsChoicesAndReportsOnlyASuccess)
 {
-    TFakePrintService service;
+    TDoorListPrintService service;
     installService<IReceiptPrinting>(&service);
     TListedView listed;
     page.setView(&listed);

@@ -22,7 +22,7 @@ struct TStartedTransfer {
     std::string remark, guid;
 };
 
-class TFakeTransferPage : public IPageView
+class THolderTransferPage : public IPageView
 {
 public:
     bool startTransfer(int kind, std::int32_t holderId, std::int32_t cabinetId, const std::string& date,
@@ -103,7 +103,7 @@ protected:
     }
     std::string name(int type, std::int32_t id) const { return HolderDisplayText(THolderRef{type, id}); }
 
-    TFakeTransferPage transfer;
+    THolderTransferPage transfer;
     TKeyHolders holders;
     TKeyHoldersPageStandIn page{holders};
     std::int32_t kim = 0, berta = 0, carl = 0, ring = 0;

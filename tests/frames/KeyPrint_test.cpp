@@ -11,7 +11,7 @@
 namespace
 {
 
-class TFakePrintService : public TReceiptPrintingStub
+class TKeyPrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -68,7 +68,7 @@ protected:
         return out;
     }
 
-    TFakePrintService service;
+    TKeyPrintService service;
     TKeyHolders holders;
     TKeyHoldersPageStandIn page{holders};
     TKeyPrintPageStandIn printPage;

@@ -10,18 +10,16 @@
 #include "support/ReceiptPrintingStub.h"
 #include "support/LanguageTables.h"
 #include "support/DateFormatScope.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -58,32 +56,6 @@ public:
     std::int64_t overviewHolder = 0;
     std::unique_ptr<TDoneTransfersList> overviewList;
     bool overviewAllHeld = false;
-};
-
-// While it lives, no file of this process may grow beyond the given size: a save that needs more fails as on a
-// full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(std::uintmax_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 class HandoverApplyTest : public TransferFixture
@@ -184,7 +156,7 @@ TEST_F(HandoverApplyTest, AHandoverTheFileNeverGotIsNotReportedAsDone)
     auto o = pending(tmIssue);
     const std::string before = snapshot();
     {
-        FileSizeLimit full(std::filesystem::file_size(dataFile()));
+        testsupport::FileSizeLimit full(std::filesystem::file_size(dataFile()));
         EXPECT_EQ(ApplyHandover(*o, issueInputs()), THandoverApplyResult::NotSaved);
     }
     EXPECT_EQ(o->Kind, tmIssue) << "the order stays pending";
@@ -209,7 +181,7 @@ TEST_F(HandoverApplyTest, AnOrderOrListTheFileNeverGotAnswersFalse)
     int failed = -1;
     const std::string before = snapshot();
     {
-        FileSizeLimit full(std::filesystem::file_size(dataFile()));
+        testsupport::FileSizeLimit full(std::filesystem::file_size(dataFile()));
         EXPECT_FALSE(ExecuteTransferOrder(one.get()));
         EXPECT_FALSE(one->Executed);
         EXPECT_FALSE(ExecuteTransferOrderList(&list, failed, &done));
@@ -506,14 +478,14 @@ TEST_F(HandoverApplyTest, AnIssueWithoutCabinetGoesOnOnlyAfterIgnore)
 // text of the last box.
 class HandoverRefusalTest;
 
-struct RefusalCase {
+struct ApplyRefusalCase {
     const char* name;
     std::function<void(HandoverRefusalTest&, TTransferOrder&, THandoverInputs&)> arrange;
     std::vector<int> answers;
     std::function<std::string()> text;
 };
 
-class HandoverRefusalTest : public HandoverApplyTest, public ::testing::WithParamInterface<RefusalCase>
+class HandoverRefusalTest : public HandoverApplyTest, public ::testing::WithParamInterface<ApplyRefusalCase>
 {
 public:
     std::int32_t person() const { return P; }
@@ -530,7 +502,7 @@ public:
 
 TEST_P(HandoverRefusalTest, NothingIsWrittenAndTheOrderStaysPending)
 {
-    const RefusalCase& c = GetParam();
+    const ApplyRefusalCase& c = GetParam();
     auto o = pending(tmIssue);
     THandoverInputs in = issueInputs();
     c.arrange(*this, *o, in);
@@ -549,50 +521,50 @@ TEST_P(HandoverRefusalTest, NothingIsWrittenAndTheOrderStaysPending)
 INSTANTIATE_TEST_SUITE_P(
     Checks, HandoverRefusalTest,
     ::testing::Values(
-        RefusalCase{
+        ApplyRefusalCase{
             "NoNewOwner", [](auto&, auto&, THandoverInputs& in) { in.Dest.Id = 0; }, {}, [] { return numbered(5); }},
-        RefusalCase{"PersonDeleted",
-                    [](HandoverRefusalTest& t, auto&, auto&) {
-                        ASSERT_TRUE(t.database().deleteRecord(t.person()));
-                        t.database().flushCacheAndSaveDB();
-                    },
-                    {},
-                    [] { return numbered(49); }},
-        RefusalCase{"DateInvalid",
-                    [](auto&, auto&, THandoverInputs& in) {
-                        in.DateText = "10.02.2025 25:00";
-                        in.DateInvalid = true;
-                    },
-                    {},
-                    [] { return numbered(230); }},
-        RefusalCase{"DeadlineDayNotInMonth",
-                    [](auto&, auto&, THandoverInputs& in) { in.DeadlineText = "30.02.2025"; },
-                    {},
-                    [] { return numbered(230); }},
-        RefusalCase{"DeadlineBeforeDateCancelled",
-                    [](auto&, auto&, THandoverInputs& in) { in.DeadlineText = "09.02.2025"; },
-                    {mrCancel},
-                    [] { return numbered(7); }},
-        RefusalCase{"MarkingAlreadyOutCancelled",
-                    [](HandoverRefusalTest& t, auto&, THandoverInputs& in) {
-                        ASSERT_TRUE(t.issueDirect(static_cast<std::int32_t>(in.Keys[0]), t.person(), "A7"));
-                        in.MarkingText = " A7 ";
-                    },
-                    {mrCancel},
-                    [] { return numbered(246) + "\r" + numbered(245); }},
-        RefusalCase{"ReturnToCabinetNotAssigned",
-                    [](HandoverRefusalTest& t, TTransferOrder& o, THandoverInputs& in) {
-                        ASSERT_TRUE(t.issueDirect(static_cast<std::int32_t>(in.Keys[0]), t.person()));
-                        o.Kind = tmReturn;
-                        o.Sign = SignOfTransferKind(tmReturn);
-                        in.Source = {kEndpointPerson, t.person()};
-                        in.Dest = {kEndpointCabinet, t.cabinet()};
-                        in.DateInvalid = true; // the right is tested first
-                        gUserAuth->SetAllLevels(UaAssignedCabinet);
-                    },
-                    {},
-                    [] { return numbered(240); }}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+        ApplyRefusalCase{"PersonDeleted",
+                         [](HandoverRefusalTest& t, auto&, auto&) {
+                             ASSERT_TRUE(t.database().deleteRecord(t.person()));
+                             t.database().flushCacheAndSaveDB();
+                         },
+                         {},
+                         [] { return numbered(49); }},
+        ApplyRefusalCase{"DateInvalid",
+                         [](auto&, auto&, THandoverInputs& in) {
+                             in.DateText = "10.02.2025 25:00";
+                             in.DateInvalid = true;
+                         },
+                         {},
+                         [] { return numbered(230); }},
+        ApplyRefusalCase{"DeadlineDayNotInMonth",
+                         [](auto&, auto&, THandoverInputs& in) { in.DeadlineText = "30.02.2025"; },
+                         {},
+                         [] { return numbered(230); }},
+        ApplyRefusalCase{"DeadlineBeforeDateCancelled",
+                         [](auto&, auto&, THandoverInputs& in) { in.DeadlineText = "09.02.2025"; },
+                         {mrCancel},
+                         [] { return numbered(7); }},
+        ApplyRefusalCase{"MarkingAlreadyOutCancelled",
+                         [](HandoverRefusalTest& t, auto&, THandoverInputs& in) {
+                             ASSERT_TRUE(t.issueDirect(static_cast<std::int32_t>(in.Keys[0]), t.person(), "A7"));
+                             in.MarkingText = " A7 ";
+                         },
+                         {mrCancel},
+                         [] { return numbered(246) + "\r" + numbered(245); }},
+        ApplyRefusalCase{"ReturnToCabinetNotAssigned",
+                         [](HandoverRefusalTest& t, TTransferOrder& o, THandoverInputs& in) {
+                             ASSERT_TRUE(t.issueDirect(static_cast<std::int32_t>(in.Keys[0]), t.person()));
+                             o.Kind = tmReturn;
+                             o.Sign = SignOfTransferKind(tmReturn);
+                             in.Source = {kEndpointPerson, t.person()};
+                             in.Dest = {kEndpointCabinet, t.cabinet()};
+                             in.DateInvalid = true; // the right is tested first
+                             gUserAuth->SetAllLevels(UaAssignedCabinet);
+                         },
+                         {},
+                         [] { return numbered(240); }}),
+    [](const ::testing::TestParamInfo<ApplyRefusalCase>& info) { return info.param.name; });
 
 // A handover on the page after 2 of K were issued to P on 10.02.2025: whether it asks first, how it is dated. Yes goes
 // on, Cancel writes nothing and keeps the order pending. A damage ends no holding: it takes a piece from stock.

@@ -483,10 +483,10 @@ TEST_F(HistoryDeleteTest, RefusalsLeaveLogAndRowsAlone)
 }
 
 // A second workstation holding the write access.
-class Station : public testsupport::LineChild
+class HistoryStation : public testsupport::LineChild
 {
 public:
-    explicit Station(const std::string& dataFile)
+    explicit HistoryStation(const std::string& dataFile)
         : LineChild(std::string(TEST_PROGS_DIR) + "/handover_station", {dataFile, "bert", "pc2"})
     {
     }
@@ -496,7 +496,7 @@ TEST_F(HistoryDeleteTest, ARefusedWriteAccessEmptiesNoRow)
 {
     fillGrid(2, 3);
     const std::string before = testsupport::readFileBytes(logFile(2025));
-    Station bert(dataFile());
+    HistoryStation bert(dataFile());
     ASSERT_EQ(bert.send("open"), "open 1");
     ASSERT_EQ(bert.send("begin"), "begin 1");
     dialogs.answer(mrYes);

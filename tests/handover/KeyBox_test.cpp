@@ -276,13 +276,13 @@ TEST_F(KeyBoxTest, KeyHeldByThreePersonsSingleAndMultiLine)
     EXPECT_EQ(remarks, (std::vector<std::string>{" a", " b", " c"})) << "each holder's holding remark";
 }
 
-struct FilterCase {
+struct KeyBoxFilterCase {
     const char* name;
     TKeyBoxFilter filter;
     std::vector<std::string> listed;
 };
 
-TKeyBoxFilter filterOf(int category, std::function<void(TKeyBoxFilter&)> change)
+TKeyBoxFilter keyBoxFilterOf(int category, std::function<void(TKeyBoxFilter&)> change)
 {
     TKeyBoxFilter f;
     f.category = category;
@@ -291,7 +291,7 @@ TKeyBoxFilter filterOf(int category, std::function<void(TKeyBoxFilter&)> change)
     return f;
 }
 
-class KeyBoxFilterTest : public KeyBoxTest, public ::testing::WithParamInterface<FilterCase>
+class KeyBoxFilterTest : public KeyBoxTest, public ::testing::WithParamInterface<KeyBoxFilterCase>
 {
 };
 
@@ -305,30 +305,36 @@ TEST_P(KeyBoxFilterTest, KeepsOnlyMatchingRecords)
     EXPECT_EQ(names(build(f)), GetParam().listed);
 }
 
-const FilterCase kFilters[] = {
+const KeyBoxFilterCase kKeyBoxFilters[] = {
     {"WithoutLockingSystem",
-     filterOf(kbAvailableKeys, [](TKeyBoxFilter& f) { f.keySystem = kKeyBoxWithoutSystem; }),
+     keyBoxFilterOf(kbAvailableKeys, [](TKeyBoxFilter& f) { f.keySystem = kKeyBoxWithoutSystem; }),
      {" K", " S 10"}},
-    {"OneLockingSystem", filterOf(kbAvailableKeys, [](TKeyBoxFilter& f) { f.keySystem = 1; }), {" S 9"}},
+    {"OneLockingSystem", keyBoxFilterOf(kbAvailableKeys, [](TKeyBoxFilter& f) { f.keySystem = 1; }), {" S 9"}},
     {"KeyGroup",
-     filterOf(kbAllKeys,
-              [](TKeyBoxFilter& f) {
-                  f.keySystem = 1;
-                  f.keyGroup = -1;
-              }),
+     keyBoxFilterOf(kbAllKeys,
+                    [](TKeyBoxFilter& f) {
+                        f.keySystem = 1;
+                        f.keyGroup = -1;
+                    }),
      {" S 9"}},
-    {"QuotedLockNumberIsAWholeWord", filterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.lockCode = "\"12\""; }), {" S 10"}},
-    {"LockNumberInsideWords", filterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.lockCode = "12"; }), {" S 10", " S 100"}},
-    {"NameTerms", filterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.name = "s 10"; }), {" S 10", " S 100"}},
-    {"NameMatchingNothing", filterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.name = "xyz"; }), {}},
-    {"LengthSanitised", filterOf(kbAllCylinders, [](TKeyBoxFilter& f) { f.length = "30/3"; }), {" Z 1"}},
-    {"LengthOtherSeparatorAlike", filterOf(kbAllCylinders, [](TKeyBoxFilter& f) { f.length = "30-3"; }), {" Z 1"}},
+    {"QuotedLockNumberIsAWholeWord",
+     keyBoxFilterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.lockCode = "\"12\""; }),
+     {" S 10"}},
+    {"LockNumberInsideWords",
+     keyBoxFilterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.lockCode = "12"; }),
+     {" S 10", " S 100"}},
+    {"NameTerms", keyBoxFilterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.name = "s 10"; }), {" S 10", " S 100"}},
+    {"NameMatchingNothing", keyBoxFilterOf(kbAllKeys, [](TKeyBoxFilter& f) { f.name = "xyz"; }), {}},
+    {"LengthSanitised", keyBoxFilterOf(kbAllCylinders, [](TKeyBoxFilter& f) { f.length = "30/3"; }), {" Z 1"}},
+    {"LengthOtherSeparatorAlike",
+     keyBoxFilterOf(kbAllCylinders, [](TKeyBoxFilter& f) { f.length = "30-3"; }),
+     {" Z 1"}},
     {"LengthIgnoredForKeys",
-     filterOf(kbAvailableKeys, [](TKeyBoxFilter& f) { f.length = "99"; }),
+     keyBoxFilterOf(kbAvailableKeys, [](TKeyBoxFilter& f) { f.length = "99"; }),
      {" K", " S 9", " S 10"}},
-    {"Building", filterOf(kbAllCylinders, [](TKeyBoxFilter& f) { f.building = -1; }), {" Z 1"}},
+    {"Building", keyBoxFilterOf(kbAllCylinders, [](TKeyBoxFilter& f) { f.building = -1; }), {" Z 1"}},
 };
-INSTANTIATE_TEST_SUITE_P(Filters, KeyBoxFilterTest, ::testing::ValuesIn(kFilters),
+INSTANTIATE_TEST_SUITE_P(Filters, KeyBoxFilterTest, ::testing::ValuesIn(kKeyBoxFilters),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyBoxTest, TextsComeInEnglishFromTheShippedLanguageFile)

@@ -17,13 +17,13 @@
 namespace
 {
 
-struct RefusalCase {
+struct RetireRefusalCase {
     const char* name;
     TRetireInput input;
     int refusal;
 };
 
-const RefusalCase kRefusals[] = {
+const RetireRefusalCase kRetireRefusals[] = {
     {"NoAction", {-1, "1", "10.02.2025", ""}, kRetireTextNoAction},
     {"NoActionComesFirst", {-1, "0", "kein Datum", ""}, kRetireTextNoAction},
     {"CountZero", {kRetireDefect, "0", "10.02.2025", ""}, kRetireTextBadCount},
@@ -39,7 +39,7 @@ const RefusalCase kRefusals[] = {
     {"Accepted", {kRetireDefect, " 2 ", " 10.02.2025 ", " kaputt "}, 0},
 };
 
-class RetireInputCheck : public testing::TestWithParam<RefusalCase>
+class RetireInputCheck : public testing::TestWithParam<RetireRefusalCase>
 {
 };
 
@@ -49,8 +49,8 @@ TEST_P(RetireInputCheck, RefusesInTheWindowsOrder)
     EXPECT_EQ(CheckRetireInput(GetParam().input, values), GetParam().refusal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, RetireInputCheck, testing::ValuesIn(kRefusals),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Inputs, RetireInputCheck, testing::ValuesIn(kRetireRefusals),
+                         [](const testing::TestParamInfo<RetireRefusalCase>& info) { return info.param.name; });
 
 class RetireCylinderTest : public CoreModelTest
 {

@@ -32,7 +32,7 @@ protected:
     TTransferPanel panel;
 };
 
-struct KindCase {
+struct PanelKindCase {
     int kind;
     TUserAuthIndex area;
     TTransferEndpoint source; // ids: 1 stands for the holder, 2 for the cabinet
@@ -44,7 +44,7 @@ struct KindCase {
     bool overview;
 };
 
-class TransferKindTest : public TransferPanelTest, public ::testing::WithParamInterface<KindCase>
+class TransferKindTest : public TransferPanelTest, public ::testing::WithParamInterface<PanelKindCase>
 {
 protected:
     std::int64_t idOf(std::int64_t placeholder) const { return placeholder == 1 ? P : placeholder == 2 ? C : 0; }
@@ -52,7 +52,7 @@ protected:
 
 TEST_P(TransferKindTest, StartFillsThePanelOfTheKind)
 {
-    const KindCase& c = GetParam();
+    const PanelKindCase& c = GetParam();
     EXPECT_TRUE(start(c.kind, P, C, {K}));
     ASSERT_EQ(panel.Order->Kind, c.kind);
     EXPECT_EQ(panel.Order->Source, (TTransferEndpoint{c.source.Status, idOf(c.source.Id)}));
@@ -88,13 +88,13 @@ TEST_P(TransferKindTest, StartFillsThePanelOfTheKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TransferKindTest,
-    ::testing::Values(KindCase{tmOrder, UserCanKeyOrder, {1, 0}, {2, 2}, 1, false, false, false, false},
-                      KindCase{tmIssue, UserCanKeyIssue, {2, 2}, {4, 1}, -1, true, true, true, true},
-                      KindCase{tmReturn, UserCanKeyReturn, {4, 1}, {2, 2}, 1, false, false, true, true},
-                      KindCase{tmDamaged, UserCanKeyOrder, {2, 2}, {6, 0}, -1, true, false, true, false},
-                      KindCase{tmLost, UserCanKeyLost, {4, 1}, {5, 1}, -1, false, true, true, true},
-                      KindCase{tmFound, UserCanKeyLost, {5, 1}, {2, 2}, 1, false, false, false, false}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::to_string(info.param.kind); });
+    ::testing::Values(PanelKindCase{tmOrder, UserCanKeyOrder, {1, 0}, {2, 2}, 1, false, false, false, false},
+                      PanelKindCase{tmIssue, UserCanKeyIssue, {2, 2}, {4, 1}, -1, true, true, true, true},
+                      PanelKindCase{tmReturn, UserCanKeyReturn, {4, 1}, {2, 2}, 1, false, false, true, true},
+                      PanelKindCase{tmDamaged, UserCanKeyOrder, {2, 2}, {6, 0}, -1, true, false, true, false},
+                      PanelKindCase{tmLost, UserCanKeyLost, {4, 1}, {5, 1}, -1, false, true, true, true},
+                      PanelKindCase{tmFound, UserCanKeyLost, {5, 1}, {2, 2}, 1, false, false, false, false}),
+    [](const ::testing::TestParamInfo<PanelKindCase>& info) { return std::to_string(info.param.kind); });
 
 TEST_F(TransferPanelTest, OwnerCombosOfferCabinetsStatusWordAndPersons)
 {

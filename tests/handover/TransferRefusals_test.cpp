@@ -46,19 +46,19 @@ protected:
 
 enum class Other { Nobody, HoldsRecordOfP, HoldsWriteAccess };
 
-struct RefusalCase {
+struct TransferRefusalCase {
     const char* name;
     Other other;
     std::int32_t kind;
 };
 
-class RefusalTableTest : public RefusalTest, public ::testing::WithParamInterface<RefusalCase>
+class RefusalTableTest : public RefusalTest, public ::testing::WithParamInterface<TransferRefusalCase>
 {
 };
 
 TEST_P(RefusalTableTest, NothingChangesAndTheReasonIsShown)
 {
-    const RefusalCase& c = GetParam();
+    const TransferRefusalCase& c = GetParam();
     (void)issueTwoToP(); // the log exists and holds a line
     std::optional<Station> bert;
     if (c.other != Other::Nobody) {
@@ -104,7 +104,7 @@ TEST_P(RefusalTableTest, NothingChangesAndTheReasonIsShown)
     }
 }
 
-const RefusalCase kRefusals[] = {
+const TransferRefusalCase kRefusals[] = {
     {"RecordOfTheReceiverLockedElsewhere", Other::HoldsRecordOfP, tmIssue},
     {"WriteAccessHeldByAnotherProcess", Other::HoldsWriteAccess, tmIssue},
     {"KindZero", Other::Nobody, 0},

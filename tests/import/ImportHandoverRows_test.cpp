@@ -22,7 +22,7 @@ namespace
 
 // Records the handovers it is asked to carry out; refuses the key named in refuseKey with a text. Asked, it also
 // notes the key's stock as the order found it.
-class TRecordedTransfers : public IImportTransfers
+class TRowTransfers : public IImportTransfers
 {
 public:
     TImportTransferResult ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) override
@@ -133,7 +133,7 @@ protected:
     }
 
     DayFirstDates dates;
-    TRecordedTransfers transfers;
+    TRowTransfers transfers;
     std::int32_t K1 = 0, K2 = 0, meier = 0, schulz = 0, ring = 0, cabinet = 0, otherCabinet = 0;
 };
 

@@ -38,7 +38,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-class KwdImportTest : public PlanImportTest
+class KwdImportTest : public plantest::PlanImportTest
 {
 protected:
     std::string f2() const { return testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")); }

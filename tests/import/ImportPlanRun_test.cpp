@@ -31,7 +31,7 @@
 namespace
 {
 
-using Rows = std::vector<std::vector<std::string>>;
+using PlanRows = std::vector<std::vector<std::string>>;
 
 class PlanImportTest : public ImportDbTest
 {
@@ -48,13 +48,13 @@ protected:
     }
 
     // A sheet recognised by the shipped keywords alone.
-    TPlanSheet& sheetOf(const Rows& rows)
+    TPlanSheet& sheetOf(const PlanRows& rows)
     {
         sheet.SetSheetRows(rows);
         sheet.AnalyseLoadedSheet();
         return sheet;
     }
-    TPlanImportOutcome run(const Rows& rows, const TPlanImportOptions& options = {})
+    TPlanImportOutcome run(const PlanRows& rows, const TPlanImportOptions& options = {})
     {
         return RunPlanImport(sheetOf(rows), options);
     }
@@ -269,7 +269,7 @@ TEST(PlanLengths, CylinderLengthText)
 // of them, says how many were left out, and that the file was processed: every door is imported all the same.
 TEST_F(PlanImportTest, NoticesOfNewDoorsLeftAtTheSecondShowNoMore)
 {
-    Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
+    PlanRows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
     for (int i = 1; i <= 40; ++i)
         rows.push_back({std::to_string(i), "Tür " + std::to_string(i), std::to_string(100 + i), "30", "1"});
     TPlanImportOptions options;
@@ -294,7 +294,7 @@ TEST_F(PlanImportTest, NoticesOfNewDoorsLeftAtTheSecondShowNoMore)
 TEST_F(PlanImportTest, AtTheFirstSaveStepThePanelOffersNoCancel)
 {
     save();
-    Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
+    PlanRows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
     for (int i = 1; i <= 10; ++i)
         rows.push_back({std::to_string(i), "Tür " + std::to_string(i), std::to_string(100 + i), "30", "1"});
     struct Now {
@@ -346,7 +346,7 @@ TEST_F(PlanImportTest, CancelAtAMiddleRowLeavesTheClientAsItWas)
 {
     TJournaledSaves journaled(*db, dir.file("logs"));
     save();
-    Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
+    PlanRows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}};
     for (int i = 1; i <= 60; ++i)
         rows.push_back({std::to_string(i), "Tür " + std::to_string(i), std::to_string(100 + i), "30", "1"});
     TPlanImportOptions options;
@@ -515,10 +515,10 @@ TEST_F(PlanImportTest, LaterRowsFindTheCylindersAndDoorsOfEarlierRows)
 
 TEST_F(PlanImportTest, KeyCountsOfEqualKeysAddUpOnlyWhenAsked)
 {
-    const Rows rows = {{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Einzelschlüssel", "Schlüssel-Anzahl"},
-                       {"1", "A", "1", "30", "K1", "2"},
-                       {"2", "B", "2", "30", "K1", "3"},
-                       {"3", "C", "3", "30", "K1", "1"}};
+    const PlanRows rows = {{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Einzelschlüssel", "Schlüssel-Anzahl"},
+                           {"1", "A", "1", "30", "K1", "2"},
+                           {"2", "B", "2", "30", "K1", "3"},
+                           {"3", "C", "3", "30", "K1", "1"}};
     ASSERT_EQ(run(rows), TPlanImportOutcome::Imported);
     EXPECT_EQ(field(kKindKey, "K1", "total"), "6");
     EXPECT_EQ(field(kKindKey, "K1", "kt"), "1");
@@ -692,7 +692,7 @@ protected:
         station->finish();
         PlanImportTest::TearDown();
     }
-    const Rows plan = {{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"1", "A", "1", "30"}};
+    const PlanRows plan = {{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"1", "A", "1", "30"}};
     std::unique_ptr<testsupport::LineChild> station;
 };
 
@@ -734,9 +734,9 @@ class PlanImportLineBreaks : public PlanImportTest, public testing::WithParamInt
 
 TEST_P(PlanImportLineBreaks, EachBreakOfARemarkCellIsAMemoLineAndABlankElsewhere)
 {
-    const Rows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Bemerkung zur Tür"},
-                    {"1", "Büro\r\nNord", "101", "30", "Zeile 1\r\nZeile 2\nZeile 3\rZeile 4"},
-                    {"2", "Lager\nSüd", "102", "30", "nur eine Zeile"}};
+    const PlanRows rows{{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Bemerkung zur Tür"},
+                        {"1", "Büro\r\nNord", "101", "30", "Zeile 1\r\nZeile 2\nZeile 3\rZeile 4"},
+                        {"2", "Lager\nSüd", "102", "30", "nur eine Zeile"}};
     const std::string extension = GetParam();
     for (int pass = 0; pass < 2; ++pass) {
         if (extension.empty()) {

@@ -22,7 +22,7 @@ using namespace plantest;
 const std::string kLoadError = "Ladefehler!\rDer Importvorgang konnte nicht gestartet werden.";
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
+std::string portierReplaced(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
@@ -51,17 +51,17 @@ const std::string kPortier =
 
 std::string portierUpper()
 {
-    return replaced(kPortier, "@OTHER@", "SchluesselNummer");
+    return portierReplaced(kPortier, "@OTHER@", "SchluesselNummer");
 }
 
 std::string portierLower()
 {
-    std::string text = replaced(kPortier, "Schluesselnummer", "SchluesselNummer");
-    text = replaced(text, "Artikelnummer", "ArtikelNummer");
-    text = replaced(text, "Tuernr", "TuerNr");
-    text = replaced(text, "<Portier>", "<portier>");
-    text = replaced(text, "</Portier>", "</portier>");
-    return replaced(text, "@OTHER@", "Schluesselnummer");
+    std::string text = portierReplaced(kPortier, "Schluesselnummer", "SchluesselNummer");
+    text = portierReplaced(text, "Artikelnummer", "ArtikelNummer");
+    text = portierReplaced(text, "Tuernr", "TuerNr");
+    text = portierReplaced(text, "<Portier>", "<portier>");
+    text = portierReplaced(text, "</Portier>", "</portier>");
+    return portierReplaced(text, "@OTHER@", "Schluesselnummer");
 }
 
 // An ExportByKeyPlanner plan of the building with these cylinder and key elements.
@@ -85,12 +85,12 @@ std::string keyElement(const std::string& name, int pieces)
            "</Pieces></Key>";
 }
 
-class XmlImportTest : public PlanImportTest
+class XmlImportTest : public plantest::PlanImportTest
 {
 protected:
     void SetUp() override
     {
-        PlanImportTest::SetUp();
+        plantest::PlanImportTest::SetUp();
         houseA = named(kKindBuilding, "Haus A");
         db.flushCacheAndSaveDB();
     }
@@ -259,9 +259,11 @@ TEST_F(XmlImportTest, TheDeclarationMustBeginWithinEightCharacters)
         bool imported;
     };
     const Case cases[] = {
-        {"mark and blanks", "\xEF\xBB\xBF   \r\n " + plan, true},    {"seven blanks", std::string(7, ' ') + plan, true},
-        {"eight blanks", std::string(8, ' ') + plan, false},         {"text before", "Der Plan: " + plan, false},
-        {"no declaration", replaced(plan, kDeclaration, ""), false},
+        {"mark and blanks", "\xEF\xBB\xBF   \r\n " + plan, true},
+        {"seven blanks", std::string(7, ' ') + plan, true},
+        {"eight blanks", std::string(8, ' ') + plan, false},
+        {"text before", "Der Plan: " + plan, false},
+        {"no declaration", portierReplaced(plan, kDeclaration, ""), false},
     };
     for (const Case& c : cases) {
         const std::size_t errorsBefore = errors().size();
@@ -343,7 +345,7 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
          kLoadError + "\r" + damaged + "1 fehlerhaft: Die Datei endet mitten in einem Tag, Kommentar oder Abschnitt."},
         {"cut after the root", plan.substr(0, plan.find("<Cylinders>")),
          kLoadError + "\r" + damaged + "1 fehlerhaft: Das Element \"ExportByKeyPlanner\" wird nicht geschlossen."},
-        {"crossed end tags", replaced(plan, "</ShortDescription><Pieces>", "<Pieces></ShortDescription>"),
+        {"crossed end tags", portierReplaced(plan, "</ShortDescription><Pieces>", "<Pieces></ShortDescription>"),
          kLoadError + "\r" + damaged + "1 fehlerhaft: Das End-Tag \"ShortDescription\" schließt kein offenes Element."},
         {"a stray end tag in line 4",
          kDeclaration + "\r\n<ExportByKeyPlanner>\r\n<Cylinders>\r\n</Keys>\r\n</ExportByKeyPlanner>\r\n",
@@ -363,9 +365,9 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
         {"a KWD file", testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")),
          kLoadError + "\rDie Datei \"%F\" ist keine XML-Datei: sie beginnt nicht mit \"<?xml\"."},
         {"missing file", std::nullopt, kLoadError + "\rDie Datei \"%F\" kann nicht gelesen werden."},
-        {"unknown root", replaced(plan, "ExportByKeyPlanner", "KeyPlan"),
+        {"unknown root", portierReplaced(plan, "ExportByKeyPlanner", "KeyPlan"),
          "Bitte senden Sie Ihre XML-Datei zur Prüfung an Olvar."},
-        {"root in other case", replaced(plan, "ExportByKeyPlanner", "exportbykeyplanner"),
+        {"root in other case", portierReplaced(plan, "ExportByKeyPlanner", "exportbykeyplanner"),
          "Bitte senden Sie Ihre XML-Datei zur Prüfung an Olvar."},
     };
     ASSERT_NE(gStatusLog, nullptr);
@@ -379,7 +381,7 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
         const std::string path = c.bytes ? file(std::string(c.name) + ".xml", *c.bytes) : folder() + "none.xml";
         EXPECT_FALSE(ImportXmlPlanFile(path)) << c.name;
         ASSERT_EQ(errors().size(), shown + 1) << c.name;
-        const std::string error = replaced(c.error, "%F", path);
+        const std::string error = portierReplaced(c.error, "%F", path);
         EXPECT_EQ(errors().back(), error) << c.name;
         // The status log keeps the reason with the file.
         if (error.rfind(kLoadError, 0) == 0) {
@@ -411,7 +413,7 @@ TEST_F(XmlImportTest, DocumentTypesAndForeignEntitiesAreRefused)
                    "</Lock>");
     const std::string internal = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY xxe \"Z99\">]>";
     const std::string external = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY xxe SYSTEM \"file://" + secret + "\">]>";
-    const std::string withReference = replaced(plan, "@", "&xxe;");
+    const std::string withReference = portierReplaced(plan, "@", "&xxe;");
     const std::string doctype = "Eine Dokumenttyp-Deklaration ist nicht erlaubt.";
     const std::string entity = "Eine Entität ist unbekannt.";
     struct Case {
@@ -420,13 +422,14 @@ TEST_F(XmlImportTest, DocumentTypesAndForeignEntitiesAreRefused)
         std::string reason;
     };
     const Case cases[] = {
-        {"internal subset", replaced(withReference, kDeclaration, kDeclaration + internal), doctype},
-        {"external entity", replaced(withReference, kDeclaration, kDeclaration + external), doctype},
-        {"document type alone", replaced(replaced(plan, "@", ""), kDeclaration, kDeclaration + "<!DOCTYPE x>"),
-         doctype},
+        {"internal subset", portierReplaced(withReference, kDeclaration, kDeclaration + internal), doctype},
+        {"external entity", portierReplaced(withReference, kDeclaration, kDeclaration + external), doctype},
+        {"document type alone",
+         portierReplaced(portierReplaced(plan, "@", ""), kDeclaration, kDeclaration + "<!DOCTYPE x>"), doctype},
         {"undeclared entity", withReference, entity},
-        {"in the locking system's name", replaced(replaced(plan, "@", ""), "Anlage T", "&xxe;"), entity},
-        {"in an attribute", replaced(replaced(plan, "@", ""), "<Cylinders>", "<Cylinders a=\"&xxe;\">"), entity},
+        {"in the locking system's name", portierReplaced(portierReplaced(plan, "@", ""), "Anlage T", "&xxe;"), entity},
+        {"in an attribute", portierReplaced(portierReplaced(plan, "@", ""), "<Cylinders>", "<Cylinders a=\"&xxe;\">"),
+         entity},
     };
     const std::string before = dataBytes();
     for (const Case& c : cases) {
@@ -438,7 +441,7 @@ TEST_F(XmlImportTest, DocumentTypesAndForeignEntitiesAreRefused)
         EXPECT_EQ(dataBytes(), before) << c.name;
     }
 
-    ASSERT_TRUE(importText(replaced(plan, "@", "&amp;&#65;&lt;")));
+    ASSERT_TRUE(importText(portierReplaced(plan, "@", "&amp;&#65;&lt;")));
     EXPECT_NE(named_(kKindCylinder, "Z&A<"), 0);
     EXPECT_NE(named_(kKindKey, "S&A<"), 0);
     EXPECT_NE(named_(kKindDoor, "D&A<"), 0);
@@ -453,7 +456,7 @@ TEST_F(XmlImportTest, APlanWithoutSetsIsRefusedAndMakesNothing)
     int n = 0;
     for (const std::string& root :
          {std::string("<Portier/>"), std::string("<Portier></Portier>"), std::string("<ExportByKeyPlanner />"),
-          std::string("<portier>\r\n</portier>"), replaced(keyPlanner("Haus Neu", "", ""), kDeclaration, "")}) {
+          std::string("<portier>\r\n</portier>"), portierReplaced(keyPlanner("Haus Neu", "", ""), kDeclaration, "")}) {
         SCOPED_TRACE(root);
         const std::size_t notices = infos().size();
         const std::size_t errorsBefore = errors().size();

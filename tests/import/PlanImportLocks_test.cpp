@@ -46,12 +46,12 @@ const Importer kImporters[] = {
     {"xml", "import/plan.xml", ImportXmlPlanFile, "Die XML-Datei wurde nicht importiert."},
 };
 
-class PlanImportLocksTest : public PlanImportTest
+class PlanImportLocksTest : public plantest::PlanImportTest
 {
 protected:
     void SetUp() override
     {
-        PlanImportTest::SetUp();
+        plantest::PlanImportTest::SetUp();
         house = named(kKindBuilding, "Haus A"); // the XML plan's building exists
         db.flushCacheAndSaveDB();
     }

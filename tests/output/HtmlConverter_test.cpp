@@ -28,19 +28,6 @@ namespace
 
 const std::string kDigest(64, 'a');
 
-std::string readAll(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeAll(const std::string& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> out;
@@ -107,8 +94,8 @@ protected:
     void useLibrary()
     {
         const std::string library = temp.file("libwkhtmltox.so");
-        const std::string bytes = readAll(FAKE_WKHTMLTOX_LIB);
-        writeAll(library, bytes);
+        const std::string bytes = testsupport::readFileBytes(FAKE_WKHTMLTOX_LIB);
+        testsupport::writeFileBytes(library, bytes);
         THtmlConverterSettings settings;
         settings.libraryPath = library;
         settings.librarySha256 = wkHtmlToXDynamic::sha256Hex(bytes);
@@ -121,19 +108,19 @@ protected:
     void useProgram(const std::string& version, int exitCode = 0, bool writesPdf = true)
     {
         const std::string script = temp.file("wkhtmltopdf");
-        writeAll(script, "#!/bin/sh\n"
-                         "if [ \"$1\" = --version ]; then echo '" +
-                             version +
-                             "'; exit 0; fi\n"
-                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
-                             argsFile +
-                             "'; done\n"
-                             "printf 'QT_QPA_PLATFORM=%s\\n' \"$QT_QPA_PLATFORM\" >> '" +
-                             argsFile +
-                             "'\n"
-                             "for out; do :; done\n" +
-                             (writesPdf ? "printf '%%PDF-1.4\\n' > \"$out\"\n" : "") + "exit " +
-                             std::to_string(exitCode) + "\n");
+        testsupport::writeFileBytes(script, "#!/bin/sh\n"
+                                            "if [ \"$1\" = --version ]; then echo '" +
+                                                version +
+                                                "'; exit 0; fi\n"
+                                                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+                                                argsFile +
+                                                "'; done\n"
+                                                "printf 'QT_QPA_PLATFORM=%s\\n' \"$QT_QPA_PLATFORM\" >> '" +
+                                                argsFile +
+                                                "'\n"
+                                                "for out; do :; done\n" +
+                                                (writesPdf ? "printf '%%PDF-1.4\\n' > \"$out\"\n" : "") + "exit " +
+                                                std::to_string(exitCode) + "\n");
         ::chmod(script.c_str(), 0700);
         THtmlConverterSettings settings;
         settings.programPath = script;
@@ -154,7 +141,7 @@ protected:
     std::vector<std::string> pageFiles() const
     {
         std::vector<std::string> out;
-        for (const std::string& line : lines(readAll(callLog)))
+        for (const std::string& line : lines(testsupport::readFileBytes(callLog)))
             if (line.rfind("set_object_setting\t", 0) == 0 && line.find("\tpage\t") != std::string::npos)
                 out.push_back(line.substr(line.rfind('\t') + 1));
         return out;
@@ -181,7 +168,7 @@ TEST_F(ConverterTest, LibraryRoadCallsAndSettingsInOrder)
     const std::vector<std::string> texts{"<html>eins</html>", "", "<html>zwei</html>"};
     ASSERT_TRUE(ConvertHtmlTextsToPdf(&texts, &order));
     EXPECT_FALSE(order.ResultIsTemporary);
-    EXPECT_EQ(readAll(order.ResultFile).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(testsupport::readFileBytes(order.ResultFile).rfind("%PDF", 0), 0u);
 
     const std::vector<std::string> pages = pageFiles();
     ASSERT_EQ(pages.size(), 2u);
@@ -223,7 +210,7 @@ TEST_F(ConverterTest, LibraryRoadCallsAndSettingsInOrder)
     for (const char* line : {"convert", "destroy_converter", "destroy_global_settings", "destroy_object_settings\t1",
                              "destroy_object_settings\t2"})
         expected.emplace_back(line);
-    EXPECT_EQ(lines(readAll(callLog)), expected);
+    EXPECT_EQ(lines(testsupport::readFileBytes(callLog)), expected);
 
     for (const std::string& page : pages) {
         EXPECT_EQ(page.substr(page.size() - 4), ".htm");
@@ -243,7 +230,7 @@ TEST_F(ConverterTest, EmptyHeaderIsPassedAsAnEmptyValueAndPortraitIsDefault)
     useLibrary();
     order.HeaderLeft.clear();
     ASSERT_TRUE(ConvertHtmlToPdfWithLibrary("<html>x</html>", &order));
-    const std::string calls = readAll(callLog);
+    const std::string calls = testsupport::readFileBytes(callLog);
     EXPECT_NE(calls.find("set_object_setting\t1\theader.left\t\n"), std::string::npos);
     EXPECT_NE(calls.find("set_global_setting\torientation\tPortrait\n"), std::string::npos);
 }
@@ -255,7 +242,7 @@ TEST_F(ConverterTest, EmptyResultFileBecomesATemporaryPdf)
     ASSERT_TRUE(ConvertHtmlToPdfWithLibrary("<html>x</html>", &order));
     EXPECT_TRUE(order.ResultIsTemporary);
     EXPECT_EQ(order.ResultFile.substr(order.ResultFile.size() - 4), ".pdf");
-    EXPECT_EQ(readAll(order.ResultFile).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(testsupport::readFileBytes(order.ResultFile).rfind("%PDF", 0), 0u);
     const std::vector<std::string> pending = pendingDeletions();
     EXPECT_NE(std::find(pending.begin(), pending.end(), order.ResultFile), pending.end());
     std::filesystem::remove(order.ResultFile);
@@ -281,7 +268,7 @@ TEST_F(ConverterTest, MissingPageFilesGiveAFailureEntryWithoutConversion)
     useLibrary();
     const std::vector<std::string> files{"", temp.file("gone.htm")};
     EXPECT_FALSE(convertHtmlFileToPdf(&files, &order));
-    EXPECT_EQ(readAll(callLog).find("create_global_settings"), std::string::npos);
+    EXPECT_EQ(testsupport::readFileBytes(callLog).find("create_global_settings"), std::string::npos);
     const auto entries = convertEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->code, Status::Error);
@@ -295,7 +282,7 @@ TEST_F(ConverterTest, RefusedLibraryIsShownWithItsPathAndNothingIsConverted)
     setHtmlConverterSettings(&settings);
     EXPECT_FALSE(ConvertHtmlToPdfWithLibrary("<html>x</html>", &order));
     EXPECT_FALSE(WkHtmlToXLoaded());
-    EXPECT_EQ(readAll(callLog), "");
+    EXPECT_EQ(testsupport::readFileBytes(callLog), "");
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_NE(dialogs.last().text.find(settings.libraryPath), std::string::npos);
     // The loader's entry comes back from the helper; the driver adds none for a library that is not available.
@@ -308,7 +295,7 @@ TEST_F(ConverterTest, RefusedLibraryIsShownWithItsPathAndNothingIsConverted)
 TEST_F(ConverterTest, NoConverterOrNoValidResultFileGivesFalseWithoutEntry)
 {
     const std::vector<std::string> files{temp.file("a.htm")};
-    writeAll(files[0], "<html>x</html>");
+    testsupport::writeFileBytes(files[0], "<html>x</html>");
     THtmlConverterSettings none;
     setHtmlConverterSettings(&none);
     EXPECT_FALSE(convertHtmlFileToPdf(&files, &order));
@@ -365,7 +352,7 @@ TEST_F(ConverterTest, ProgramRoadRunsWkHtmlToPdfWithAnArgumentVector)
     order.HeaderLeft = "$(touch " + temp.file("pwned") + ")";
     ASSERT_TRUE(ConvertHtmlToPdfWithLibrary("<html>Grüße</html>", &order));
 
-    std::vector<std::string> args = lines(readAll(argsFile));
+    std::vector<std::string> args = lines(testsupport::readFileBytes(argsFile));
     ASSERT_EQ(args.size(), 24u);
     const std::string input = args[21];
     EXPECT_EQ(input.front(), '/');
@@ -384,7 +371,7 @@ TEST_F(ConverterTest, ProgramWithPatchedQtGetsHeaderAndFooter)
 {
     useProgram("wkhtmltopdf 0.12.6 (with patched qt)");
     ASSERT_TRUE(ConvertHtmlToPdfWithLibrary("<html>x</html>", &order));
-    const std::string args = readAll(argsFile);
+    const std::string args = testsupport::readFileBytes(argsFile);
     EXPECT_NE(args.find("--header-font-size\n10\n--header-left\n[title]\n--header-right\n[date]\n--header-spacing\n2\n"
                         "--footer-right\n[page]/[topage]\n--footer-spacing\n2\n"),
               std::string::npos)
@@ -411,7 +398,7 @@ class ProgramFailureTest : public ConverterTest, public ::testing::WithParamInte
 TEST_P(ProgramFailureTest, AnswersFalseAndLogsTheFailure)
 {
     useProgram("wkhtmltopdf 0.12.6", GetParam().exitCode, GetParam().writesPdf);
-    writeAll(order.ResultFile, "old file");
+    testsupport::writeFileBytes(order.ResultFile, "old file");
     const std::vector<std::string> texts(static_cast<std::size_t>(GetParam().texts), "<html>x</html>");
     EXPECT_FALSE(ConvertHtmlTextsToPdf(&texts, &order));
     const auto entries = convertEntries();
@@ -427,7 +414,7 @@ TEST_F(ConverterTest, HangingConverterIsEndedAtItsTimeBound)
 {
     const std::string script = temp.file("hang");
     // The program starts a child of its own that holds the output pipe open; both are ended.
-    writeAll(script, "#!/bin/sh\necho started\nsleep 60 &\nwait\n");
+    testsupport::writeFileBytes(script, "#!/bin/sh\necho started\nsleep 60 &\nwait\n");
     ::chmod(script.c_str(), 0700);
     TConverterRun run;
     run.program = script;

@@ -22,7 +22,7 @@
 namespace
 {
 
-std::string pdfText(const std::string& file)
+std::string listPdfText(const std::string& file)
 {
     std::string out;
     if (FILE* pipe = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
@@ -164,7 +164,7 @@ TEST_F(ListOutput, TheListPdfShowsCaptionsAndValuesAndOpensWhenAsked)
     TPrintOrder order;
     printToPdf(order);
     ASSERT_TRUE(OutputDsInfoList(&list, &cols, &order, true));
-    const std::string text = pdfText(order.ResultFile);
+    const std::string text = listPdfText(order.ResultFile);
     for (const char* expected : {"Schlüssel", "Schließanlage", "Anzahl", "S1 [blau]", "S2", "12"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("Bereich"), std::string::npos) << "the hidden column stays out";
@@ -185,7 +185,7 @@ TEST_F(ListOutput, OutputTableRunsTheTemplateAndLeavesTheCallersTable)
         ASSERT_TRUE(OutputTable(table.get(), order.get(), false));
         EXPECT_EQ(order->Sampler->ListObject, nullptr);
         EXPECT_EQ(order->ResultState, kResultNothing);
-        EXPECT_NE(pdfText(order->ResultFile).find("Tür 1"), std::string::npos);
+        EXPECT_NE(listPdfText(order->ResultFile).find("Tür 1"), std::string::npos);
         // A run that fails lets go of the table too.
         order->Template.HtmlText.clear();
         EXPECT_FALSE(OutputTable(table.get(), order.get(), true));

@@ -1,5 +1,6 @@
 #include "tables/FieldTestDatabase.h"
 #include "support/TestPaths.h"
+#include "support/TestSupport.h"
 #include "render/FontFolderScope.h"
 #include "foundation/DateClock.h"
 #include "foundation/FileCtrl2.h"
@@ -42,19 +43,6 @@ std::vector<std::string> gPlainMessages;
 void keepPlainMessage(const std::string& text)
 {
     gPlainMessages.push_back(text);
-}
-
-std::string readAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeAll(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary) << bytes;
 }
 
 std::string runTool(const std::string& command)
@@ -133,14 +121,14 @@ protected:
     {
         std::string fileName =
             std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/" + language + "/Templates/" + name + ".html";
-        order.Template.HtmlText = readAll(fileName);
+        order.Template.HtmlText = testsupport::readFileBytes(fileName);
         ASSERT_NE(order.Template.HtmlText, "");
     }
     // A wkhtmltopdf stand-in that always fails.
     void configureFailingConverter()
     {
         const std::string script = dir.path().string() + "/wkhtmltopdf";
-        writeAll(script, "#!/bin/sh\nexit 1\n");
+        testsupport::writeFileBytes(script, "#!/bin/sh\nexit 1\n");
         ::chmod(script.c_str(), 0700);
         THtmlConverterSettings settings;
         settings.programPath = script;
@@ -169,7 +157,7 @@ TEST_F(OutputDispatch, MakePdfStatuses)
     EXPECT_EQ(status.code, Status::Ok) << status.message;
     EXPECT_TRUE(order.ResultIsTemporary);
     EXPECT_EQ(std::filesystem::path(order.ResultFile).extension(), ".pdf");
-    EXPECT_EQ(readAll(order.ResultFile).substr(0, 5), "%PDF-");
+    EXPECT_EQ(testsupport::readFileBytes(order.ResultFile).substr(0, 5), "%PDF-");
     EXPECT_TRUE(pendingDeletion(order.ResultFile)) << "deleted at program end";
     std::filesystem::remove(order.ResultFile);
     forgetDeleteLater(order.ResultFile);
@@ -183,7 +171,7 @@ TEST_F(OutputDispatch, MakePdfWritesAGivenResultFileAndKeepsItPermanent)
     EXPECT_EQ(status.code, Status::Ok);
     EXPECT_FALSE(order.ResultIsTemporary);
     EXPECT_EQ(order.ResultFile, resultIn("given.pdf"));
-    EXPECT_EQ(readAll(order.ResultFile).substr(0, 5), "%PDF-");
+    EXPECT_EQ(testsupport::readFileBytes(order.ResultFile).substr(0, 5), "%PDF-");
     EXPECT_FALSE(pendingDeletion(order.ResultFile));
 }
 
@@ -547,8 +535,8 @@ TEST_P(ReceiptEndToEnd, MatchesTheGoldenText)
     const std::string text = runTool("pdftotext " + shellQuoted(order.ResultFile) + " -");
     const std::string golden = std::string(CLAVORA_SOURCE_DIR) + "/tests/data/output/" + c.golden;
     if (std::getenv("CLAVORA_UPDATE_GOLDEN"))
-        writeAll(golden, text);
-    EXPECT_EQ(text, readAll(golden));
+        testsupport::writeFileBytes(golden, text);
+    EXPECT_EQ(text, testsupport::readFileBytes(golden));
 
     const std::string fonts = runTool("pdffonts " + shellQuoted(order.ResultFile));
     std::istringstream lines(fonts);

@@ -35,7 +35,7 @@ std::string readAll(const std::filesystem::path& file)
     return out.str();
 }
 
-TConverterRunResult tool(const std::string& name, std::vector<std::string> arguments)
+TConverterRunResult runGoldenTool(const std::string& name, std::vector<std::string> arguments)
 {
     TConverterRun run;
     run.program = "/usr/bin/" + name;
@@ -147,13 +147,14 @@ TEST_P(RenderGoldenTest, PagesTextAndDrawingCallsStayTheSame)
     const std::string calls = renderToFile(readAll(folder / "input.html"), file, pages);
 
     std::string actual = "pages " + std::to_string(pages) + "\n";
-    const std::string info = tool("pdfinfo", {file}).output;
+    const std::string info = runGoldenTool("pdfinfo", {file}).output;
     std::smatch found;
     actual += std::regex_search(info, found, std::regex("Pages: +(\\d+)")) ? "pdfinfo pages " + found[1].str() + "\n"
                                                                            : "pdfinfo: no page count\n";
     for (int page = 1; page <= pages; ++page) {
         const std::string n = std::to_string(page);
-        actual += "--- text of page " + n + "\n" + tool("pdftotext", {"-layout", "-f", n, "-l", n, file, "-"}).output;
+        actual += "--- text of page " + n + "\n" +
+                  runGoldenTool("pdftotext", {"-layout", "-f", n, "-l", n, file, "-"}).output;
     }
     actual += "--- drawing calls\n" + calls;
 
@@ -179,7 +180,7 @@ TEST_P(RenderGoldenTest, PopplerToolsReadThePdfWithoutComplaint)
              {"pdffonts", {file}},
              {"pdftotext", {file, temp.file("out.txt")}},
              {"pdftoppm", {"-r", "20", "-png", file, temp.file("page")}}}) {
-        const TConverterRunResult result = tool(name, arguments);
+        const TConverterRunResult result = runGoldenTool(name, arguments);
         EXPECT_EQ(result.exitCode, 0) << name;
         EXPECT_FALSE(std::regex_search(result.errorOutput, complaint)) << name << ":\n" << result.errorOutput;
         EXPECT_FALSE(std::regex_search(result.output, complaint)) << name << ":\n" << result.output;

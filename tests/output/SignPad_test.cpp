@@ -12,7 +12,7 @@
 namespace
 {
 
-struct RecordingLauncher : ProcessLauncher {
+struct SignPadLauncher : ProcessLauncher {
     bool start(const ProcessRequest& request) override
     {
         requests.push_back(request);
@@ -56,7 +56,7 @@ protected:
         resetSigningPrograms();
     }
 
-    RecordingLauncher launcher;
+    SignPadLauncher launcher;
     std::string documents;
 };
 

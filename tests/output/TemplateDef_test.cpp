@@ -12,7 +12,8 @@ TPrintMargins margins(const char* left, const char* right, const char* top, cons
     return {left, right, top, bottom};
 }
 
-void expectMargins(const TPrintMargins& m, const char* left, const char* right, const char* top, const char* bottom)
+void expectTemplateMargins(const TPrintMargins& m, const char* left, const char* right, const char* top,
+                           const char* bottom)
 {
     EXPECT_EQ(m.MarginLeft, left);
     EXPECT_EQ(m.MarginRight, right);
@@ -41,13 +42,13 @@ TEST(TemplateDefs, SetMarginsDefaultsTheNegativeOnes)
 {
     TPrintMargins m;
     SetMargins(m, 10, -1, 150, -5);
-    expectMargins(m, "22", "15", "10", "100");
+    expectTemplateMargins(m, "22", "15", "10", "100");
     SetMargins(m, -1, -1, -1, 0);
-    expectMargins(m, "0", "15", "16", "16");
+    expectTemplateMargins(m, "0", "15", "16", "16");
 
     TPrintMargins partly = margins("", "7", "", "");
     DefaultMargins(partly);
-    expectMargins(partly, "22", "7", "16", "16");
+    expectTemplateMargins(partly, "22", "7", "16", "16");
     EXPECT_TRUE(MarginsEqual(partly, margins("22", "7", "16", "16")));
     EXPECT_FALSE(MarginsEqual(partly, margins("22", "7", "16", "17")));
 }
@@ -110,10 +111,10 @@ TEST_F(TemplateRecordTest, MarginsRoundTripThroughTheRecord)
     EXPECT_EQ(db.getField(id, "MarginTop"), "");
     EXPECT_EQ(db.getField(id, "MarginBottom"), "8");
     EXPECT_EQ(lineOf(id).find("MarginTop"), std::string::npos);
-    expectMargins(ReadMarginsOfRecord(id), "100", "15", "16", "8");
+    expectTemplateMargins(ReadMarginsOfRecord(id), "100", "15", "16", "8");
 
     WriteMarginsToRecord(margins("0", "-3", "016", "100"), id);
-    expectMargins(ReadMarginsOfRecord(id), "0", "15", "16", "100");
+    expectTemplateMargins(ReadMarginsOfRecord(id), "0", "15", "16", "100");
 }
 
 TEST_F(TemplateRecordTest, ReadingCutsLongTextsAndDefaultsWithoutRecord)
@@ -121,9 +122,9 @@ TEST_F(TemplateRecordTest, ReadingCutsLongTextsAndDefaultsWithoutRecord)
     const std::int32_t id = templateRecord();
     db.setField(id, "MarginRight", "123456789");
     EXPECT_EQ(ReadMarginsOfRecord(id).MarginRight, "1234567");
-    expectMargins(ReadMarginsOfRecord(0), "22", "15", "16", "16");
-    expectMargins(ReadMarginsOfRecord(9999), "22", "15", "16", "16");
+    expectTemplateMargins(ReadMarginsOfRecord(0), "22", "15", "16", "16");
+    expectTemplateMargins(ReadMarginsOfRecord(9999), "22", "15", "16", "16");
     MainDB = nullptr;
-    expectMargins(ReadMarginsOfRecord(id), "22", "15", "16", "16");
+    expectTemplateMargins(ReadMarginsOfRecord(id), "22", "15", "16", "16");
     WriteMarginsToRecord(margins("1", "2", "3", "4"), id); // no database: nothing happens
 }

@@ -29,19 +29,6 @@ struct LogEntry {
 std::vector<std::pair<std::int32_t, std::string>> g_messages;
 std::vector<LogEntry> g_entries;
 
-std::string readAll(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeAll(const std::string& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::size_t countOf(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
@@ -79,12 +66,12 @@ protected:
     std::string configure(const char* source = FAKE_WKHTMLTOX_LIB)
     {
         const std::string copy = temp.file("libwkhtmltox.so");
-        const std::string bytes = readAll(source);
-        writeAll(copy, bytes);
+        const std::string bytes = testsupport::readFileBytes(source);
+        testsupport::writeFileBytes(copy, bytes);
         wk::setLibraryConfig({copy, wk::sha256Hex(bytes), static_cast<std::int64_t>(bytes.size())});
         return copy;
     }
-    std::string calls() const { return readAll(logFile); }
+    std::string calls() const { return testsupport::readFileBytes(logFile); }
 
     testsupport::TempDir temp;
     std::string logFile = temp.file("calls.log");
@@ -127,9 +114,9 @@ struct RefusalCase {
 const RefusalCase kRefusals[] = {
     {"OneByteChanged",
      [](wk::TLibraryConfig&, const std::string& path) {
-         std::string bytes = readAll(path);
+         std::string bytes = testsupport::readFileBytes(path);
          bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
-         writeAll(path, bytes);
+         testsupport::writeFileBytes(path, bytes);
      },
      true},
     {"OtherLength", [](wk::TLibraryConfig& config, const std::string&) { ++config.length; }, true},
@@ -174,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LibraryRefusalTest, ::testing::ValuesIn(kRefusal
 TEST_F(WkHtmlToXLoaderTest, FileTheSystemCannotLoadGivesTheLoadMessage)
 {
     const std::string path = temp.file("libwkhtmltox.so");
-    writeAll(path, "not a library");
+    testsupport::writeFileBytes(path, "not a library");
     wk::setLibraryConfig({path, wk::sha256Hex("not a library"), -1});
     EXPECT_FALSE(wk::initDLL());
     ASSERT_EQ(g_messages.size(), 1u);

@@ -10,11 +10,11 @@
 namespace
 {
 
-std::vector<std::string> g_plainMessages;
+std::vector<std::string> g_namedValueMessages;
 
-void collectPlainMessage(const std::string& text)
+void collectNamedValueMessage(const std::string& text)
 {
-    g_plainMessages.push_back(text);
+    g_namedValueMessages.push_back(text);
 }
 
 // Catches what the error list's fallback would show in a box.
@@ -23,11 +23,11 @@ class PlainMessages
 public:
     PlainMessages()
     {
-        g_plainMessages.clear();
-        setPlainMessageSink(&collectPlainMessage);
+        g_namedValueMessages.clear();
+        setPlainMessageSink(&collectNamedValueMessage);
     }
     ~PlainMessages() { setPlainMessageSink(nullptr); }
-    const std::vector<std::string>& messages() const { return g_plainMessages; }
+    const std::vector<std::string>& messages() const { return g_namedValueMessages; }
 };
 
 TEST(NamedValuesTest, SplitsDeclarationsAndTokens)

@@ -277,7 +277,7 @@ enum class Rows {
 };
 
 // The bytes libharu holds for the document's page contents (none for a page written aside).
-std::size_t heldContent(const TPdfDocument& document)
+std::size_t heldDocumentContent(const TPdfDocument& document)
 {
     std::size_t held = 0;
     for (int i = 0; i < document.pageCount(); ++i)
@@ -332,7 +332,7 @@ std::string pdfBytes(const std::string& text, Rows rows, int& tablesOfTextRows, 
         return "not paginated";
     renderer.drawPages({}, true);
     if (contentHeld)
-        *contentHeld = heldContent(document);
+        *contentHeld = heldDocumentContent(document);
     std::string bytes;
     (void)document.saveToString(bytes);
     return bytes;

@@ -43,10 +43,10 @@ std::string colour(const TCssColor& c)
 }
 
 // An A4 page in points; every drawing call becomes "page operation x y width height text family size flags colour".
-class TRecordingAdapter : public TOutputAdapter
+class TGoldenRecordingAdapter : public TOutputAdapter
 {
 public:
-    explicit TRecordingAdapter(TFontCache* cache) : TOutputAdapter(cache)
+    explicit TGoldenRecordingAdapter(TFontCache* cache) : TOutputAdapter(cache)
     {
         resolution = 72;
         pageWidth = 595;
@@ -132,7 +132,7 @@ std::string readFile(const std::filesystem::path& path)
 std::string renderToList(const std::string& html, const std::string& baseFolder)
 {
     auto cache = fixedArialCache();
-    auto* adapter = new TRecordingAdapter(cache.get());
+    auto* adapter = new TGoldenRecordingAdapter(cache.get());
     auto* document = new THtml;
     (void)document->parseHtml(html);
     document->setBaseFileName(baseFolder + "/input.html");

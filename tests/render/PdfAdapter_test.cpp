@@ -18,10 +18,10 @@
 namespace
 {
 
-const std::string kData = std::string(TEST_DATA_DIR) + "/output/";
+const std::string kOutputData = std::string(TEST_DATA_DIR) + "/output/";
 const std::string kText = "Schlüsselübergabe – Größe: ÄÖÜ äöü ß € „Zitat“";
 
-TCssColor colour(std::uint32_t rgb)
+TCssColor cssColour(std::uint32_t rgb)
 {
     TCssColor c;
     c.color = rgb;
@@ -117,7 +117,7 @@ TEST_F(PdfAdapterTest, GotoPageAddsPagesOnlyWhenAskedTo)
     EXPECT_FALSE(adapter.GotoPage(-1, true));
 
     // A fresh page starts with nothing set and the store's default font.
-    adapter.style.color = colour(0xFF0000);
+    adapter.style.color = cssColour(0xFF0000);
     ASSERT_TRUE(adapter.GotoPage(1, false));
     EXPECT_EQ(adapter.style.color.state, colorNotSet);
     EXPECT_EQ(adapter.style.background.state, colorNotSet);
@@ -179,12 +179,12 @@ TEST_F(PdfAdapterTest, RepeatedFontAndColourAreSetOnce)
     ASSERT_TRUE(adapter.GotoPage(0, true));
     for (const char* word : {"eins", "zwei"}) {
         adapter.SetFont(font("Liberation Sans", 12), true);
-        adapter.SetTextColor(colour(0x336699));
+        adapter.SetTextColor(cssColour(0x336699));
         adapter.DrawText(50, 50, word);
     }
     adapter.SetFont(font("Liberation Sans", 12), true);
-    adapter.SetStrokeColor(colour(0x336699)); // the stroke colour is a colour of its own
-    adapter.SetStrokeColor(colour(0x336699));
+    adapter.SetStrokeColor(cssColour(0x336699)); // the stroke colour is a colour of its own
+    adapter.SetStrokeColor(cssColour(0x336699));
     adapter.SetTextColor(TCssColor{}); // not set: nothing happens
     const std::string pdf = bytes();
     EXPECT_EQ(countOf(pdf, " Tf\n"), 1u);
@@ -213,7 +213,7 @@ TEST_F(PdfAdapterTest, GeometryFromTheTopEdge)
     EXPECT_DOUBLE_EQ(std::stod(m[1]), 100);
     EXPECT_NEAR(std::stod(m[2]), baseline, 0.001);
 
-    auto image = TImageFile::load(kData + "picture-40x30.png");
+    auto image = TImageFile::load(kOutputData + "picture-40x30.png");
     ASSERT_TRUE(image);
     adapter.DrawImage(image.get(), 50, 100, 80, 60);
     adapter.DrawRect(10, 20, 30, 40);
@@ -231,7 +231,7 @@ TEST_F(PdfAdapterTest, UnderlineAndStrikethroughAreLinesInTheTextColour)
     TFontProps* plain = font("Liberation Sans", 10);
     TFontProps* underlined = adapter.fontStore().withUnderline(true, plain);
     adapter.SetFont(underlined, true);
-    adapter.SetTextColor(colour(0xFF0000));
+    adapter.SetTextColor(cssColour(0xFF0000));
     adapter.DrawText(20, 30, "unter");
     TFontPropsRec struck = plain->rec();
     struck.strikethrough = true;
@@ -259,8 +259,8 @@ TEST_F(PdfAdapterTest, WrittenFileReadsBackWithThePopplerTools)
         adapter.DrawText(60, y, kText);
         y += 40;
     }
-    auto png = TImageFile::load(kData + "picture-40x30.png");
-    auto jpeg = TImageFile::load(kData + "photo-32x24.jpg");
+    auto png = TImageFile::load(kOutputData + "picture-40x30.png");
+    auto jpeg = TImageFile::load(kOutputData + "photo-32x24.jpg");
     ASSERT_TRUE(png && jpeg);
     adapter.DrawImage(png.get(), 60, 300, 40, 30);
     adapter.DrawImage(jpeg.get(), 120, 300, 64, 48);

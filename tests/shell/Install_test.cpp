@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string groupOf(const std::vector<std::pair<std::string, std::string>>& files)
+std::string fileGroupOf(const std::vector<std::pair<std::string, std::string>>& files)
 {
     TCommandStr commands;
     commands.reset(1);
@@ -40,7 +40,7 @@ std::string groupOf(const std::vector<std::pair<std::string, std::string>>& file
     return commands.text();
 }
 
-std::string readBack(const std::string& path)
+std::string readInstalledFile(const std::string& path)
 {
     std::string bytes;
     EXPECT_EQ(loadFileToString(bytes, path), Status::Ok) << path;
@@ -138,15 +138,16 @@ protected:
         std::vector<std::pair<std::string, std::string>> programs = {{"ReadMe.txt", "read me"}, {"Clavora", "program"}};
         if (withHelper)
             programs.emplace_back(kHtmlToPdfHelper, "helper");
-        ASSERT_TRUE(AddSection(kSectionPgmFiles, groupOf(programs), true, &buffer));
+        ASSERT_TRUE(AddSection(kSectionPgmFiles, fileGroupOf(programs), true, &buffer));
         ASSERT_TRUE(AddSection(kSectionMiscSysFiles,
-                               groupOf({{"System/Fields.csv", "fields"},
-                                        {"System/Languages/Clavora.lng", "lng"},
-                                        {"System/Languages/DemoTour.lng", "tour"}}),
+                               fileGroupOf({{"System/Fields.csv", "fields"},
+                                            {"System/Languages/Clavora.lng", "lng"},
+                                            {"System/Languages/DemoTour.lng", "tour"}}),
                                true, &buffer));
-        ASSERT_TRUE(AddSection(kSectionLngDE, groupOf({{"System/Languages/de/Help/a.htm", "de"}}), true, &buffer));
+        ASSERT_TRUE(AddSection(kSectionLngDE, fileGroupOf({{"System/Languages/de/Help/a.htm", "de"}}), true, &buffer));
         if (complete) {
-            ASSERT_TRUE(AddSection(kSectionLngEN, groupOf({{"System/Languages/en/Help/a.htm", "en"}}), true, &buffer));
+            ASSERT_TRUE(
+                AddSection(kSectionLngEN, fileGroupOf({{"System/Languages/en/Help/a.htm", "en"}}), true, &buffer));
             ASSERT_TRUE(AddSection(kSectionGuideDE, "%PDF de", true, &buffer));
             ASSERT_TRUE(AddSection(kSectionGuideEN, "%PDF en", true, &buffer));
         }
@@ -199,25 +200,25 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     EXPECT_TRUE(options.Succeeded);
 
-    EXPECT_EQ(readBack(m_target + "Clavora"), "program");
-    EXPECT_EQ(readBack(m_target + "System/Fields.csv"), "fields");
-    EXPECT_EQ(readBack(m_target + "System/Languages/en/Help/a.htm"), "en");
-    EXPECT_EQ(readBack(m_target + "UserGuide.pdf"), "%PDF en");
-    EXPECT_EQ(readBack(m_target + "Clavora.ini"), "");
+    EXPECT_EQ(readInstalledFile(m_target + "Clavora"), "program");
+    EXPECT_EQ(readInstalledFile(m_target + "System/Fields.csv"), "fields");
+    EXPECT_EQ(readInstalledFile(m_target + "System/Languages/en/Help/a.htm"), "en");
+    EXPECT_EQ(readInstalledFile(m_target + "UserGuide.pdf"), "%PDF en");
+    EXPECT_EQ(readInstalledFile(m_target + "Clavora.ini"), "");
     EXPECT_FALSE(fs::exists(m_target + "uninstall.exe"));
     EXPECT_FALSE(fs::exists(m_target + "Help"));
-    EXPECT_TRUE(std::regex_match(readBack(m_target + "System/FolderId.ini"),
+    EXPECT_TRUE(std::regex_match(readInstalledFile(m_target + "System/FolderId.ini"),
                                  std::regex("Folder\\.Id=Olvar\\.Clavora\\.System\r\nApp\\.Id=Olvar\\.Clavora\r\n"
                                             "App\\.Version=.+\r\nFolder\\.GUID=\\{[0-9A-F-]{36}\\}\r\n")));
 
     const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
     const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
-    EXPECT_NE(readBack(desktopLink).find("Exec=\"" + m_target + "Clavora\""), std::string::npos);
+    EXPECT_NE(readInstalledFile(desktopLink).find("Exec=\"" + m_target + "Clavora\""), std::string::npos);
     EXPECT_TRUE(fs::exists(menuLink));
 
     const auto found = manifests();
     ASSERT_EQ(found.size(), 1u);
-    const std::string manifest = readBack(found[0]);
+    const std::string manifest = readInstalledFile(found[0]);
     for (const char* key :
          {"DisplayName=Clavora\n", "UninstallString=", "DisplayIcon=", "Publisher=Olvar GmbH\n",
           "URLInfoAbout=", "DisplayVersion=", "EstimatedSize=43008\n", "InstallDate=", "NoModify=1\n", "NoRepair=1\n"})
@@ -225,7 +226,7 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     EXPECT_NE(manifest.find("DisplayIcon=" + m_target + "Clavora\n"), std::string::npos);
     const std::string key = fs::path(found[0]).stem().string();
 
-    const std::string log = readBack(m_target + "System/install.log");
+    const std::string log = readInstalledFile(m_target + "System/install.log");
     std::string expected = "\xEF\xBB\xBF\r\nLogFileType=Olvar.Clavora\tinstaller logfile\t3.0\r\nPgmPath=" + m_target +
                            "\r\nPgmVersion=" + options.Version + "\r\nUninstallKey=" + key + "\r\n";
     for (const char* file :
@@ -269,8 +270,8 @@ TEST_F(Installer, TheConvertersHelperIsInstalledExecutableBesideTheProgram)
         ASSERT_TRUE(fs::exists(program)) << program;
         EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
     }
-    EXPECT_EQ(readBack(m_target + kHtmlToPdfHelper), "helper");
-    EXPECT_NE(readBack(m_target + "System/install.log").find("File=" + m_target + kHtmlToPdfHelper + "\r\n"),
+    EXPECT_EQ(readInstalledFile(m_target + kHtmlToPdfHelper), "helper");
+    EXPECT_NE(readInstalledFile(m_target + "System/install.log").find("File=" + m_target + kHtmlToPdfHelper + "\r\n"),
               std::string::npos);
 }
 
@@ -289,7 +290,7 @@ TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     for (const std::string& link :
          {alice + "/Schreibtisch/Clavora.desktop", alice + "/.local/share/applications/Clavora.desktop"})
-        EXPECT_NE(readBack(link).find("Exec=\"" + m_target + "Clavora\""), std::string::npos) << link;
+        EXPECT_NE(readInstalledFile(link).find("Exec=\"" + m_target + "Clavora\""), std::string::npos) << link;
     EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
     EXPECT_FALSE(fs::exists(m_dir.path() / "home/data/applications/Clavora.desktop"));
 
@@ -315,7 +316,7 @@ TEST_F(Installer, UninstallKeepsALauncherThatStartsAnotherInstallation)
     testing::internal::CaptureStderr();
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(desktopLink), std::string::npos);
-    EXPECT_EQ(readBack(desktopLink), other);
+    EXPECT_EQ(readInstalledFile(desktopLink), other);
     EXPECT_FALSE(fs::exists(menuLink)) << "the installation's own launcher goes";
 }
 
@@ -326,10 +327,10 @@ TEST_F(Installer, WithoutTheUninstallOptionThereIsNoManifestAndAnExistingSetting
     TInstallOptions options;
     ASSERT_TRUE(install({}, options)) << options.ErrorText;
     EXPECT_TRUE(manifests().empty());
-    const std::string log = readBack(m_target + "System/install.log");
+    const std::string log = readInstalledFile(m_target + "System/install.log");
     EXPECT_EQ(log.find("UninstallKey"), std::string::npos);
     EXPECT_EQ(log.find("Clavora.ini"), std::string::npos);
-    EXPECT_EQ(readBack(m_target + "Clavora.ini"), "Lng=de");
+    EXPECT_EQ(readInstalledFile(m_target + "Clavora.ini"), "Lng=de");
     EXPECT_TRUE(m_launches.empty());
 }
 
@@ -440,7 +441,7 @@ TEST_F(Installer, UninstallRemovesWhatTheInstallMadeAndKeepsData)
     ASSERT_EQ(saveStringToFile(m_target + "System/Languages/de/Kunde.CVD", "data"), Status::Ok);
     const std::string outside = m_dir.file("outside.txt");
     ASSERT_EQ(saveStringToFile(outside, "keep"), Status::Ok);
-    std::string log = readBack(m_target + "System/install.log");
+    std::string log = readInstalledFile(m_target + "System/install.log");
     log += "File=" + m_target + "System/Languages/de/Kunde.CVD\r\nFile=" + outside + "\r\nFile=" + m_target +
            "../outside.txt\r\n";
     ASSERT_EQ(saveStringToFile(m_target + "System/install.log", log), Status::Ok);
@@ -457,8 +458,8 @@ TEST_F(Installer, UninstallRemovesWhatTheInstallMadeAndKeepsData)
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
     EXPECT_NE(testing::internal::GetCapturedStderr().find(outside), std::string::npos);
 
-    EXPECT_EQ(readBack(outside), "keep");
-    EXPECT_EQ(readBack(m_target + "System/Languages/de/Kunde.CVD"), "data");
+    EXPECT_EQ(readInstalledFile(outside), "keep");
+    EXPECT_EQ(readInstalledFile(m_target + "System/Languages/de/Kunde.CVD"), "data");
     for (const char* gone : {"Clavora", "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
                              "System/FolderId.ini", "System/Languages/en", "System/Languages/de/Help"})
         EXPECT_FALSE(fs::exists(m_target + gone)) << gone;
@@ -480,7 +481,7 @@ protected:
         std::map<std::string, std::string> tree;
         for (const std::string& folder : folders)
             for (const auto& entry : fs::recursive_directory_iterator(folder))
-                tree[entry.path().string()] = entry.is_regular_file() ? readBack(entry.path().string()) : "";
+                tree[entry.path().string()] = entry.is_regular_file() ? readInstalledFile(entry.path().string()) : "";
         return tree;
     }
 };
@@ -494,7 +495,7 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     ASSERT_EQ(saveStringToFile(m_target + "System/Languages/de/Kunde.Cvd", "data"), Status::Ok);
     fs::create_directories(m_target + "Data");
-    std::string log = readBack(m_target + "System/install.log");
+    std::string log = readInstalledFile(m_target + "System/install.log");
     for (const char* data : {"Data/Werk.CVD", "Data/Werk.cvl", "Data/Werk.FILG", "Data/Werk.bdb"}) {
         ASSERT_EQ(saveStringToFile(m_target + data, "data"), Status::Ok);
         log += "File=" + m_target + data + "\r\n";
@@ -524,7 +525,7 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
     }
     for (const char* data :
          {"Data/Werk.CVD", "Data/Werk.cvl", "Data/Werk.FILG", "Data/Werk.bdb", "System/Languages/de/Kunde.Cvd"})
-        EXPECT_EQ(readBack(m_target + data), "data") << data;
+        EXPECT_EQ(readInstalledFile(m_target + data), "data") << data;
     for (const char* gone : {"Clavora", "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
                              "System/FolderId.ini", "System/Languages/en", "System/Languages/de/Help"})
         EXPECT_FALSE(fs::exists(m_target + gone)) << gone;
@@ -549,9 +550,9 @@ TEST_F(Installer, ASetupWithoutInstallationRunsFromItsTemporaryProgramFolder)
     ASSERT_TRUE(ExtractProgramFilesToTemp());
     const std::string program = getInstanceTempFolder(false) + "Program/";
     EXPECT_EQ(gPgmSet.programFolder, program);
-    EXPECT_EQ(readBack(program + "System/Languages/Clavora.lng"), "lng");
-    EXPECT_EQ(readBack(program + "System/Languages/DemoTour.lng"), "tour");
-    EXPECT_EQ(readBack(program + "System/Fields.csv"), "fields");
+    EXPECT_EQ(readInstalledFile(program + "System/Languages/Clavora.lng"), "lng");
+    EXPECT_EQ(readInstalledFile(program + "System/Languages/DemoTour.lng"), "tour");
+    EXPECT_EQ(readInstalledFile(program + "System/Fields.csv"), "fields");
     EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));
     EXPECT_FALSE(fs::exists(program + "Clavora"));
     EXPECT_FALSE(fs::exists(program + "System/wkHtmlToX64.dll"));

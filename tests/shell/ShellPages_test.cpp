@@ -23,10 +23,10 @@ namespace
 {
 
 // A page that records what the shell asked of it. Like the real views it refuses to show a record while editing.
-class FakeView : public IPageView
+class FakePageView : public IPageView
 {
 public:
-    FakeView(int page, std::vector<std::string>& log) : m_page(page), m_log(log) {}
+    FakePageView(int page, std::vector<std::string>& log) : m_page(page), m_log(log) {}
     bool editing() const override { return m_editing; }
     std::int32_t currentId() const override { return m_current; }
     void refresh() override { m_log.push_back("refresh " + std::to_string(m_page)); }
@@ -136,10 +136,10 @@ protected:
         resetSession();
         m_db.closeDB();
     }
-    FakeView* make(int page)
+    FakePageView* make(int page)
     {
         if (!m_views[page]) {
-            m_views[page] = std::make_unique<FakeView>(page, m_log);
+            m_views[page] = std::make_unique<FakePageView>(page, m_log);
             SetPageFrame(page, m_views[page].get());
         }
         return m_views[page].get();
@@ -147,7 +147,7 @@ protected:
 
     testsupport::TempDir m_dir;
     TMiniDB m_db;
-    std::map<int, std::unique_ptr<FakeView>> m_views;
+    std::map<int, std::unique_ptr<FakePageView>> m_views;
     std::map<int, bool> m_visible;
     std::vector<std::string> m_log;
     int m_current = pgLogin;
@@ -436,7 +436,7 @@ TEST_F(ShellPages, RememberedItemIsTheFocusedHoldingElseTheCurrentRecord)
         {"page without records", pgHelp, false, nullptr, {"beep"}},
     };
     for (const Case& c : cases) {
-        FakeView* view = make(c.page);
+        FakePageView* view = make(c.page);
         view->m_gridFocused = c.gridFocused;
         view->m_holding = c.holding;
         view->m_current = 40;
@@ -478,9 +478,9 @@ TEST_F(ShellPages, PickModesEndOnceAndTermsRelabelTheViews)
 
 TEST_F(ShellPages, CurrentItemsAreShownAgainUnlessTheirPageEdits)
 {
-    FakeView* persons = make(pgPersons);
-    FakeView* cylinders = make(pgCylinders);
-    FakeView* keys = make(pgKeys);
+    FakePageView* persons = make(pgPersons);
+    FakePageView* cylinders = make(pgCylinders);
+    FakePageView* keys = make(pgKeys);
     cylinders->m_editing = true;
     viewState().setCurrentKeyId(9);
     RedisplayCurrentItems();

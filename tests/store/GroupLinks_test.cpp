@@ -11,7 +11,7 @@
 namespace
 {
 
-using Ids = std::vector<std::int32_t>;
+using GroupIds = std::vector<std::int32_t>;
 
 constexpr std::uint8_t kGroup = 7;
 constexpr std::int32_t kSystem = 3;
@@ -93,17 +93,17 @@ protected:
         bool door;
         bool withGeneralMasterKey;
         bool withRings;
-        Ids expected;
+        GroupIds expected;
     };
     // Asks every case once with the links read for it alone and once with the links read once for all cases.
     void expectAll(const std::vector<Case>& cases)
     {
         TGroupLinks shared(db);
         for (const Case& c : cases) {
-            const Ids alone = c.door ? ids(*KeysOpeningItem(c.record, c.withGeneralMasterKey, c.withRings))
-                                     : ids(*KeysOfItemWithGroups(c.record));
-            const Ids once = c.door ? ids(*KeysOpeningItem(c.record, c.withGeneralMasterKey, c.withRings, shared))
-                                    : ids(*KeysOfItemWithGroups(c.record, shared));
+            const GroupIds alone = c.door ? ids(*KeysOpeningItem(c.record, c.withGeneralMasterKey, c.withRings))
+                                          : ids(*KeysOfItemWithGroups(c.record));
+            const GroupIds once = c.door ? ids(*KeysOpeningItem(c.record, c.withGeneralMasterKey, c.withRings, shared))
+                                         : ids(*KeysOfItemWithGroups(c.record, shared));
             EXPECT_EQ(alone, c.expected) << c.what;
             EXPECT_EQ(once, c.expected) << c.what << ", links read once";
         }
@@ -118,25 +118,25 @@ TEST_F(GroupLinksTest, KeysThroughNestedCyclicAndOneWayGroupsInTheOrderOfTheWalk
 {
     // Walks: from L to M, T, D (naming T), then O (naming L); from T to M, L, O, then D; from C2 to C1, C3.
     expectAll({
-        {"cylinder in L", cyl1, false, false, false, Ids{kL, kShared, kM, kT, kD, kO}},
-        {"cylinder in C2 and T", cyl2, false, false, false, Ids{kDirect, kC1, kC3, kT, kShared, kM, kL, kO, kD}},
-        {"cylinder in S naming itself", cyl3, false, false, false, Ids{kS}},
+        {"cylinder in L", cyl1, false, false, false, GroupIds{kL, kShared, kM, kT, kD, kO}},
+        {"cylinder in C2 and T", cyl2, false, false, false, GroupIds{kDirect, kC1, kC3, kT, kShared, kM, kL, kO, kD}},
+        {"cylinder in S naming itself", cyl3, false, false, false, GroupIds{kS}},
         {"door with both cylinders", door1, true, false, false,
-         Ids{kDoor, kL, kShared, kM, kT, kD, kO, kDirect, kC1, kC3}},
+         GroupIds{kDoor, kL, kShared, kM, kT, kD, kO, kDirect, kC1, kC3}},
         {"door with the general master key", door1, true, true, false,
-         Ids{kDoor, kL, kShared, kM, kT, kD, kO, ghs, kDirect, kC1, kC3}},
-        {"door with key rings", door2, true, true, true, Ids{kS, ghs, ring}},
+         GroupIds{kDoor, kL, kShared, kM, kT, kD, kO, ghs, kDirect, kC1, kC3}},
+        {"door with key rings", door2, true, true, true, GroupIds{kS, ghs, ring}},
     });
 
     TItemList visited;
     (void)visited.add(M);
-    EXPECT_EQ(ids(*GroupsAboveGroup(L, visited)), Ids{O}) << "a group the caller visited is not entered";
-    EXPECT_EQ(ids(visited), (Ids{M, L, O}));
-    EXPECT_EQ(ids(*KeysOfGroupWithParents(C3)), (Ids{kC3, kC1}));
+    EXPECT_EQ(ids(*GroupsAboveGroup(L, visited)), GroupIds{O}) << "a group the caller visited is not entered";
+    EXPECT_EQ(ids(visited), (GroupIds{M, L, O}));
+    EXPECT_EQ(ids(*KeysOfGroupWithParents(C3)), (GroupIds{kC3, kC1}));
     TItemList groups;
     (void)groups.add(L);
     AddSubgroups(groups);
-    EXPECT_EQ(ids(groups), (Ids{L, M, O, T, D}));
+    EXPECT_EQ(ids(groups), (GroupIds{L, M, O, T, D}));
 }
 
 TEST_F(GroupLinksTest, LookupsFollowTheLinksWhenTheyChange)
@@ -145,14 +145,14 @@ TEST_F(GroupLinksTest, LookupsFollowTheLinksWhenTheyChange)
     db.link(S, C3, kGroup, kGroup);
     db.flushCacheAndSaveDB();
     expectAll({
-        {"L parted from M", cyl1, false, false, false, Ids{kL, kShared, kO}},
-        {"S joined the cycle", door2, true, false, false, Ids{kS, kC3, kC1}},
+        {"L parted from M", cyl1, false, false, false, GroupIds{kL, kShared, kO}},
+        {"S joined the cycle", door2, true, false, false, GroupIds{kS, kC3, kC1}},
     });
     db.link(kM, cyl3, 4, 6);
     (void)db.deleteRecord(O);
     expectAll({
-        {"O deleted with its links", cyl1, false, false, false, Ids{kL, kShared}},
-        {"a key of its own", door2, true, false, false, Ids{kM, kS, kC3, kC1}},
+        {"O deleted with its links", cyl1, false, false, false, GroupIds{kL, kShared}},
+        {"a key of its own", door2, true, false, false, GroupIds{kM, kS, kC3, kC1}},
     });
 }
 

@@ -15,21 +15,21 @@
 namespace
 {
 
-const std::string kGuid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
+const std::string kHolderTextGuid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
 const std::string kGuid2 = "{11111111-2222-4333-8444-555555555555}";
 
 // Entries that must come back exactly as they were read.
 const std::vector<std::string> kRoundTrips = {
-    "E57=1|2024-03-01|2025-03-02|with badge||A-12||09:41:10|0|" + kGuid,
-    "E57=1|2024-03-01|||R-2024-17|A-12|P-3|09:41:10|12|" + kGuid + "|2024-03-02|" + kGuid2,
-    "H12=2|2024-01-01|||||||5|" + kGuid,
-    "F9=1|2023-12-24|||||||0|" + kGuid,
-    "G0=-1|2023-12-24|||||||0|" + kGuid,
-    "E0=1|2024-01-05|||||||0|" + kGuid,
-    "E057=1|2024-01-05|||||||0|" + kGuid, // the head is kept as written
-    "E5=1|2024-01-05|||||||0|" + kGuid + "|2024-01-06|" + kGuid2 + "|later field",
-    "E5=1|2024-01-05|||||||0|" + kGuid + "|2024-01-06|" + kGuid2 + "|later|||fields",
-    "E5=1|2024-01-05|||||||0|" + kGuid + "|||later field",
+    "E57=1|2024-03-01|2025-03-02|with badge||A-12||09:41:10|0|" + kHolderTextGuid,
+    "E57=1|2024-03-01|||R-2024-17|A-12|P-3|09:41:10|12|" + kHolderTextGuid + "|2024-03-02|" + kGuid2,
+    "H12=2|2024-01-01|||||||5|" + kHolderTextGuid,
+    "F9=1|2023-12-24|||||||0|" + kHolderTextGuid,
+    "G0=-1|2023-12-24|||||||0|" + kHolderTextGuid,
+    "E0=1|2024-01-05|||||||0|" + kHolderTextGuid,
+    "E057=1|2024-01-05|||||||0|" + kHolderTextGuid, // the head is kept as written
+    "E5=1|2024-01-05|||||||0|" + kHolderTextGuid + "|2024-01-06|" + kGuid2 + "|later field",
+    "E5=1|2024-01-05|||||||0|" + kHolderTextGuid + "|2024-01-06|" + kGuid2 + "|later|||fields",
+    "E5=1|2024-01-05|||||||0|" + kHolderTextGuid + "|||later field",
 };
 
 class HolderEntryRoundTrip : public ::testing::TestWithParam<std::string>
@@ -62,7 +62,7 @@ TEST(HolderEntry, ExampleFieldsLandWhereTheyBelong)
     EXPECT_EQ(h.protocolId, "P-3");
     EXPECT_EQ(h.time, "09:41:10");
     EXPECT_EQ(h.cabinetId, 12);
-    EXPECT_EQ(h.guid, kGuid);
+    EXPECT_EQ(h.guid, kHolderTextGuid);
     EXPECT_EQ(h.receiptDate, "2024-03-02");
     EXPECT_EQ(h.receiptGuid, kGuid2);
     EXPECT_EQ(h.effectiveAction(), 2);
@@ -94,7 +94,7 @@ TEST(HolderEntry, BuiltHoldingWritesTheExampleText)
     h.deadline = "2025-03-02";
     h.remark = "with badge";
     h.copyId = "A-12";
-    h.guid = kGuid;
+    h.guid = kHolderTextGuid;
     EXPECT_EQ(h.toText(false, true), kRoundTrips[0]);
     EXPECT_EQ(h.text, kRoundTrips[0]);
 }
@@ -215,7 +215,7 @@ TEST_F(HolderListText, SortKeepsEqualDatesInOrder)
 
 TEST_F(HolderListText, IncompleteListIsNeverSaved)
 {
-    const std::string own = "E5=1|2024-01-01|||||||0|" + kGuid + ";F5=1|2024-01-02|||||||0|" + kGuid2;
+    const std::string own = "E5=1|2024-01-01|||||||0|" + kHolderTextGuid + ";F5=1|2024-01-02|||||||0|" + kGuid2;
     setOwn(key, own);
     for (auto [filter, all] : {std::pair<std::int64_t, bool>{0, false}, {6, true}}) {
         auto list = LoadHoldersOf(key, filter, all);
@@ -231,7 +231,7 @@ TEST_F(HolderListText, BadEntriesAreReportedAndDroppedOnSave)
 {
     TScriptedDialogHost dialogs;
     TScopedDialogHost scoped(&dialogs);
-    setOwn(key, "E5=1|2024-01-01|||||||0|" + kGuid + ";X=broken;E6=2|2024-01-02|||||||0|" + kGuid2);
+    setOwn(key, "E5=1|2024-01-01|||||||0|" + kHolderTextGuid + ";X=broken;E6=2|2024-01-02|||||||0|" + kGuid2);
 
     TOwnersInfoList list;
     ASSERT_TRUE(list.loadOf(key));
@@ -251,11 +251,11 @@ TEST_F(HolderListText, BadEntriesAreReportedAndDroppedOnSave)
 TEST_F(HolderListText, LookupsByTextGuidAndBestMatch)
 {
     TOwnersInfoList list;
-    ASSERT_TRUE(list.parse("E5=1|2024-01-01||||K1||||" + kGuid +
+    ASSERT_TRUE(list.parse("E5=1|2024-01-01||||K1||||" + kHolderTextGuid +
                                ";E5=1|2024-01-01|||R7|K2;E5=1|2024-02-01|||R8|K3;"
                                "E6=1|2024-01-01|||R7|K4",
                            key, 0, true));
-    EXPECT_EQ(list.findByGuid(kGuid)->copyId, "K1");
+    EXPECT_EQ(list.findByGuid(kHolderTextGuid)->copyId, "K1");
     EXPECT_EQ(list.findByGuid(kGuid2), nullptr);
     EXPECT_EQ(list.findByText("E5=1|2024-02-01|||R8|K3")->copyId, "K3");
     EXPECT_EQ(list.findByText("e5=1|2024-02-01|||R8|K3"), nullptr);
@@ -280,7 +280,7 @@ TEST_F(HolderListText, LookupsByTextGuidAndBestMatch)
     EXPECT_TRUE(list.assignMissingGuids());
     EXPECT_FALSE(list.hasHoldingWithoutGuid());
     EXPECT_FALSE(list.assignMissingGuids());
-    EXPECT_EQ(list.findByGuid(kGuid)->copyId, "K1") << "a GUID present stays";
+    EXPECT_EQ(list.findByGuid(kHolderTextGuid)->copyId, "K1") << "a GUID present stays";
 }
 
 // Holdings taken out one by one, along the list either way, from both ends or at random, leave the others in their

@@ -12,7 +12,7 @@
 namespace
 {
 
-using Ids = std::vector<std::string>;
+using LockedIds = std::vector<std::string>;
 
 // Two workstations on one lock file: each object takes the identity current when it is made.
 class ItemLockTest : public ::testing::Test
@@ -49,16 +49,16 @@ protected:
 
 TEST_F(ItemLockTest, ConflictNamesTheHolderAndChangesNothing)
 {
-    Ids ids{"5"};
+    LockedIds ids{"5"};
     EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &ids), "");
     EXPECT_EQ(fileText(), "anna@pc1=5\r\n");
 
-    Ids both{"5", "7"};
+    LockedIds both{"5", "7"};
     EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &both), "anna@pc1");
     EXPECT_TRUE(both.empty());
     EXPECT_EQ(fileText(), "anna@pc1=5\r\n");
 
-    Ids seven{"7"};
+    LockedIds seven{"7"};
     EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &seven), "");
     EXPECT_EQ(fileText(), "anna@pc1=5\r\nbert@pc2=7\r\n");
     EXPECT_EQ(b->ownEntry(), "7");
@@ -75,14 +75,14 @@ TEST_F(ItemLockTest, WholeDatabaseLock)
     EXPECT_EQ(a->allNesting(), 2);
     EXPECT_EQ(fileText(), "anna@pc1=all\r\n");
 
-    Ids ids{"3"};
+    LockedIds ids{"3"};
     EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &ids), "anna@pc1");
     std::string before = fileText();
     EXPECT_EQ(b->lockAll(), "anna@pc1");
     EXPECT_EQ(fileText(), before);
 
     // While "all" is held, locking ids takes nothing more.
-    Ids mine{"4"};
+    LockedIds mine{"4"};
     EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &mine), "");
     EXPECT_EQ(fileText(), before);
 
@@ -96,30 +96,30 @@ TEST_F(ItemLockTest, WholeDatabaseLock)
 
 TEST_F(ItemLockTest, EnclosedOperationReleasesOnlyWhatItTook)
 {
-    Ids outer{"5"};
+    LockedIds outer{"5"};
     ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &outer), "");
-    Ids inner{"5", "6"};
+    LockedIds inner{"5", "6"};
     ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &inner), "");
-    EXPECT_EQ(inner, Ids{"6"});
+    EXPECT_EQ(inner, LockedIds{"6"});
     EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &inner), "");
     EXPECT_EQ(fileText(), "anna@pc1=5\r\n");
     // There is no count per id: any list holding 5 frees it.
-    Ids fresh{"5"};
+    LockedIds fresh{"5"};
     EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &fresh), "");
     EXPECT_EQ(fileText(), "");
 }
 
 TEST_F(ItemLockTest, UnlockingWhatIsNotHeldLeavesTheFileUntouched)
 {
-    Ids held{"5"};
+    LockedIds held{"5"};
     ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &held), "");
     auto stamp = std::filesystem::last_write_time(lockFile());
-    Ids other{"8"};
+    LockedIds other{"8"};
     EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &other), "");
     EXPECT_TRUE(other.empty());
     EXPECT_EQ(std::filesystem::last_write_time(lockFile()), stamp);
 
-    Ids bad{"5"};
+    LockedIds bad{"5"};
     EXPECT_EQ(a->setDBAccess(3, &bad), "[invalid action for setDBAccess]");
     EXPECT_TRUE(bad.empty());
     EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, nullptr), "");
@@ -132,9 +132,9 @@ TEST_F(ItemLockTest, IdentitiesCompareWithoutCaseEverywhere)
     EXPECT_EQ(again->ownEntry(), "5,9");
     // The own line in other letter case is neither another holder nor a conflict.
     EXPECT_EQ(again->findOtherHolder(), "bert@pc2");
-    Ids five{"5", "6"};
+    LockedIds five{"5", "6"};
     EXPECT_EQ(again->setDBAccess(TItemsLock::kLock, &five), "");
-    EXPECT_EQ(five, Ids{"6"});
+    EXPECT_EQ(five, LockedIds{"6"});
     EXPECT_EQ(fileText(), "anna@pc1=5,9,6\r\nzoe@pc3=attend\r\n bert@pc2 = 4 \r\n");
     EXPECT_TRUE(again->releaseAll());
     EXPECT_EQ(fileText(), "zoe@pc3=attend\r\n bert@pc2 = 4 \r\n");
@@ -156,23 +156,23 @@ TEST_F(ItemLockTest, LinesOfCrashedInstancesOfThisWorkstationAreRemoved)
     SetLockIdentity(true);
     TItemsLock me(lockFile(), access);
     EXPECT_EQ(me.findOtherHolder(), "anna@pc1@@LIVE");
-    Ids six{"6"};
+    LockedIds six{"6"};
     EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &six), "anna@pc1@@LIVE");
     EXPECT_EQ(fileText(), "Anna@PC1@@DEAD=5\r\nanna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\nanna@pc1=8\r\n");
 
     // Removed: the dead instance and the dead run without instance tag. Tidying leaves other workstations' lines.
     EXPECT_EQ(me.releaseLeftInstances(), 2);
     EXPECT_EQ(fileText(), "anna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\n");
-    Ids five{"5", "8"};
+    LockedIds five{"5", "8"};
     EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &five), "");
     EXPECT_EQ(me.releaseLeftInstances(), 0);
 
     // An instance that ends takes its mark along; its line, were it left, would go at the next rewrite.
     live.reset();
     testsupport::writeFileBytes(lockFile(), fileText() + "anna@pc1@@LIVE=6\r\n");
-    Ids seven{"7"};
+    LockedIds seven{"7"};
     EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &seven), "bert@pc2@@X");
-    Ids nine{"9"};
+    LockedIds nine{"9"};
     EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &nine), "");
     EXPECT_EQ(fileText(), "bert@pc2@@X=7\r\nanna@pc1@@ME=5,8,9\r\n");
     SetLockIdentity(false);
@@ -183,7 +183,7 @@ TEST_F(ItemLockTest, LinesOfCrashedInstancesOfThisWorkstationAreRemoved)
 // is no other program.
 TEST_F(ItemLockTest, TwoRunningProgramsOfOneIdentityKeepEachOthersIds)
 {
-    Ids three{"3"};
+    LockedIds three{"3"};
     ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &three), "");
     auto sameRun = makeStation("anna", "pc1");
     EXPECT_FALSE(sameRun->sharesIdentity());
@@ -194,7 +194,7 @@ TEST_F(ItemLockTest, TwoRunningProgramsOfOneIdentityKeepEachOthersIds)
     const TPresenceMark other(lockFile(), "anna@pc1");
     ASSERT_TRUE(other.held());
     testsupport::writeFileBytes(lockFile(), "anna@pc1=3,4\r\n");
-    Ids four{"4"};
+    LockedIds four{"4"};
     EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &four), "anna@pc1");
     EXPECT_EQ(a->ownEntry(), "3");
 
@@ -205,13 +205,13 @@ TEST_F(ItemLockTest, TwoRunningProgramsOfOneIdentityKeepEachOthersIds)
     EXPECT_TRUE(third->releaseAll());
     EXPECT_EQ(fileText(), "anna@pc1=3,4\r\n");
     for (const char* held : {"3", "4", "all"}) {
-        Ids ids{held};
+        LockedIds ids{held};
         EXPECT_EQ(third->setDBAccess(TItemsLock::kLock, &ids), "anna@pc1") << held;
     }
     EXPECT_EQ(third->lockAll(), "anna@pc1");
-    Ids seven{"7"};
+    LockedIds seven{"7"};
     EXPECT_EQ(third->setDBAccess(TItemsLock::kLock, &seven), "");
-    Ids freeing{"3", "4", "7"};
+    LockedIds freeing{"3", "4", "7"};
     EXPECT_EQ(third->setDBAccess(TItemsLock::kUnlock, &freeing), "");
     EXPECT_EQ(fileText(), "anna@pc1=3,4\r\n");
     EXPECT_EQ(third->setDBAccess(TItemsLock::kLock, &seven), "");
@@ -228,7 +228,7 @@ TEST_F(ItemLockTest, UnreachableLockFileGivesStar)
     std::filesystem::create_directory(dir.file("blocked.wpi"));
     setWorkstationNames("anna", "pc1");
     TItemsLock lock(dir.file("blocked.wpi"), access);
-    Ids ids{"1"};
+    LockedIds ids{"1"};
     EXPECT_EQ(lock.setDBAccess(TItemsLock::kLock, &ids), "*");
     EXPECT_TRUE(ids.empty());
     EXPECT_EQ(ui.waits, (std::vector<int>{300, 300}));
@@ -298,7 +298,7 @@ TEST(IdLists, IntersectAddRemove)
 // what stays held when the run ends is written then.
 TEST_F(ItemLockTest, ARunServesItsRecordLocksFromOneReadingOfTheFile)
 {
-    Ids bertsFive{"5"};
+    LockedIds bertsFive{"5"};
     ASSERT_EQ(b->setDBAccess(TItemsLock::kLock, &bertsFive), "");
     const TPresenceMark bertRunning(lockFile(), "bert@pc2");
     const std::string before = fileText();
@@ -306,17 +306,17 @@ TEST_F(ItemLockTest, ARunServesItsRecordLocksFromOneReadingOfTheFile)
     const std::int64_t opens = RecordLockFileOpens();
     ASSERT_TRUE(a->beginRun());
     for (int id = 100; id < 160; ++id) {
-        Ids one{std::to_string(id)};
+        LockedIds one{std::to_string(id)};
         ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &one), "") << id;
         ASSERT_EQ(a->setDBAccess(TItemsLock::kUnlock, &one), "") << id;
     }
-    Ids withFive{"4", "5"};
+    LockedIds withFive{"4", "5"};
     EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &withFive), "bert@pc2");
     EXPECT_TRUE(withFive.empty());
     EXPECT_EQ(a->lockAll(), "bert@pc2");
-    Ids kept{"7"};
+    LockedIds kept{"7"};
     ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &kept), "");
-    Ids bertsSeven{"7"};
+    LockedIds bertsSeven{"7"};
     EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &bertsSeven), "anna@pc1");
     EXPECT_EQ(b->findOtherHolder(), "anna@pc1");
     EXPECT_EQ(fileText(), before);
@@ -333,7 +333,7 @@ TEST_F(ItemLockTest, ARunServesItsRecordLocksFromOneReadingOfTheFile)
 
 TEST_F(ItemLockTest, ARunThatChangesNothingLeavesTheFileUntouchedAndRunsNest)
 {
-    Ids held{"5"};
+    LockedIds held{"5"};
     ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &held), "");
     const auto stamp = std::filesystem::last_write_time(lockFile());
     ASSERT_TRUE(a->beginRun());

@@ -9,7 +9,7 @@
 namespace
 {
 
-using Ids = std::vector<std::int32_t>;
+using LinkIds = std::vector<std::int32_t>;
 
 class LinkQueriesTest : public RecordTest
 {
@@ -25,7 +25,7 @@ TEST_F(LinkQueriesTest, DoorsOfEveryKindOfRecord)
 {
     struct Case {
         std::int32_t id;
-        Ids doors;
+        LinkIds doors;
     };
     const Case cases[] = {
         {2, {10, 11}},          // building
@@ -42,28 +42,28 @@ TEST_F(LinkQueriesTest, DoorsOfEveryKindOfRecord)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ids(*doorsOfItem(db, c.id)), c.doors) << c.id;
-    EXPECT_EQ(ids(*getDoorsOf(db, 60)), (Ids{10, 13}));
-    EXPECT_EQ(ids(*doorsOfKeySystem(db, 3)), (Ids{10, 13}));
+    EXPECT_EQ(ids(*getDoorsOf(db, 60)), (LinkIds{10, 13}));
+    EXPECT_EQ(ids(*doorsOfKeySystem(db, 3)), (LinkIds{10, 13}));
     EXPECT_EQ(keySystemOfItem(db, 32), 3);
     EXPECT_EQ(keySystemOfItem(db, 33), 0);
 }
 
 TEST_F(LinkQueriesTest, KeysCylindersAndDaughters)
 {
-    EXPECT_EQ(ids(*keysOfItem(db, 50, false, false)), (Ids{30, 31}));
-    EXPECT_EQ(ids(*keysOfItem(db, 50, true, false)), (Ids{30, 31, 60}));
-    EXPECT_EQ(ids(*keysOfItem(db, 50, true, true)), (Ids{30, 31, 32, 33}));
-    EXPECT_EQ(ids(*getLinkedKeys(db, 20)), (Ids{30}));
-    EXPECT_EQ(ids(*getCylindersOf(db, 40, true, false)), (Ids{20, 21}));
-    EXPECT_EQ(ids(*getCylindersOf(db, 40, false, true)), (Ids{22, 20, 21, 23}));
-    EXPECT_EQ(ids(*getCylindersOf(db, 31, true, true)), (Ids{20, 21, 22, 23}));
-    EXPECT_EQ(ids(*getLinks11(db, 2, true)), (Ids{3, 2}));
-    EXPECT_EQ(ids(*getLinks11(db, 0, true)), Ids{});
+    EXPECT_EQ(ids(*keysOfItem(db, 50, false, false)), (LinkIds{30, 31}));
+    EXPECT_EQ(ids(*keysOfItem(db, 50, true, false)), (LinkIds{30, 31, 60}));
+    EXPECT_EQ(ids(*keysOfItem(db, 50, true, true)), (LinkIds{30, 31, 32, 33}));
+    EXPECT_EQ(ids(*getLinkedKeys(db, 20)), (LinkIds{30}));
+    EXPECT_EQ(ids(*getCylindersOf(db, 40, true, false)), (LinkIds{20, 21}));
+    EXPECT_EQ(ids(*getCylindersOf(db, 40, false, true)), (LinkIds{22, 20, 21, 23}));
+    EXPECT_EQ(ids(*getCylindersOf(db, 31, true, true)), (LinkIds{20, 21, 22, 23}));
+    EXPECT_EQ(ids(*getLinks11(db, 2, true)), (LinkIds{3, 2}));
+    EXPECT_EQ(ids(*getLinks11(db, 0, true)), LinkIds{});
 }
 
 TEST_F(LinkQueriesTest, BuildingsReachedByKeys)
 {
-    EXPECT_EQ(ids(buildingsOfItemKeys(db, 50).get()), (Ids{4, 2, 3}));
+    EXPECT_EQ(ids(buildingsOfItemKeys(db, 50).get()), (LinkIds{4, 2, 3}));
     EXPECT_EQ(buildingsOfItemKeys(db, 51), nullptr); // no keys: none, not an empty list
 
     TItemList list;

@@ -22,7 +22,7 @@ std::unique_ptr<TOlvarXmlFile> parsedDb(const std::string& xml)
     return db;
 }
 
-std::vector<std::string> linesOf(const TWStringList& list)
+std::vector<std::string> wideLinesOf(const TWStringList& list)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -127,7 +127,7 @@ TEST(XmlDatabase, TablesAndRecordLists)
         db->listDatasets(c.table, c.activeOnly, lines, kind);
         EXPECT_EQ(kind, 2);
         ASSERT_NE(lines, nullptr);
-        EXPECT_EQ(linesOf(*lines), c.lines);
+        EXPECT_EQ(wideLinesOf(*lines), c.lines);
         EXPECT_FALSE(db->modified);
     }
     // The records without id got ds41, ds42, ds43 on the first listing and keep them.
@@ -184,13 +184,13 @@ TEST(XmlDatabase, FieldNamesOfATableBySample)
 
     std::unique_ptr<TWStringList> names;
     db->listDatasetsQuick("taBig", "", "sample", names);
-    EXPECT_EQ(linesOf(*names), (std::vector<std::string>{"id", "f1", "onlyLast"}));
+    EXPECT_EQ(wideLinesOf(*names), (std::vector<std::string>{"id", "f1", "onlyLast"}));
     db->listDatasetsQuick("taBig", "", "", names);
-    EXPECT_EQ(linesOf(*names), (std::vector<std::string>{"id", "f1", "onlySecond", "onlyLast"}));
+    EXPECT_EQ(wideLinesOf(*names), (std::vector<std::string>{"id", "f1", "onlySecond", "onlyLast"}));
     db->listDatasetsQuick("taBig", "", "sample", names);
     EXPECT_EQ(names->GetCount(), 4) << "the complete list is taken from the cache";
     db->listDatasetsQuick("taBig", "ds2", "", names);
-    EXPECT_EQ(linesOf(*names), (std::vector<std::string>{"id", "f1", "onlySecond"}));
+    EXPECT_EQ(wideLinesOf(*names), (std::vector<std::string>{"id", "f1", "onlySecond"}));
 }
 
 TEST(XmlDatabase, ReparsingDropsCachedTables)

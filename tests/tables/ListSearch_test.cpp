@@ -30,7 +30,7 @@ namespace
 using Lines = std::vector<std::pair<std::string, std::intptr_t>>;
 constexpr std::int32_t kAll = 2147483647;
 
-Lines linesOf(const TStringList* list)
+Lines searchLines(const TStringList* list)
 {
     Lines out;
     if (list)
@@ -109,9 +109,9 @@ TEST(QuickFilterWords, WordBeforeTheLastBlankAheadOfTheLastTab)
     words.setSorted(true);
     for (const char* text : {"Tresor 1", "Schrank Nord", "tresor 2", "Tresor 3", "Fach 1"})
         CountFirstWord(text, words);
-    EXPECT_EQ(linesOf(&words), (Lines{{"Fach", 0}, {"Schrank", 0}, {"Tresor", 2}}));
+    EXPECT_EQ(searchLines(&words), (Lines{{"Fach", 0}, {"Schrank", 0}, {"Tresor", 2}}));
     DropSingleWords(words);
-    EXPECT_EQ(linesOf(&words), (Lines{{"Tresor", 2}}));
+    EXPECT_EQ(searchLines(&words), (Lines{{"Tresor", 2}}));
 }
 
 TEST_F(RecordListsTest, SearchListsInSortOrderWithDaughtersBelowTheirMothers)
@@ -127,13 +127,13 @@ TEST_F(RecordListsTest, SearchListsInSortOrderWithDaughtersBelowTheirMothers)
 
     TStringList words;
     const auto everything = search({south, daughter, north, store, safe}, "", &words);
-    EXPECT_EQ(linesOf(everything.get()), (Lines{{"Lager", store},
-                                                {" " + below, daughter},
-                                                {"Schrank Nord", north},
-                                                {"Schrank S\xC3\xBC"
-                                                 "d",
-                                                 south},
-                                                {"Tresor 1", safe}}));
+    EXPECT_EQ(searchLines(everything.get()), (Lines{{"Lager", store},
+                                                    {" " + below, daughter},
+                                                    {"Schrank Nord", north},
+                                                    {"Schrank S\xC3\xBC"
+                                                     "d",
+                                                     south},
+                                                    {"Tresor 1", safe}}));
     // "Schrank" twice makes a quick-filter word; "Fach" and "Tresor" once do not.
     EXPECT_EQ(textsOf(&words), (std::vector<std::string>{ShowAllWord, "Schrank"}));
 
@@ -242,13 +242,14 @@ TEST_F(RecordListsTest, ListOrderFollowsTheSortKeysWhateverOrderTheIdsComeIn)
                          {below + "Boden 2", loneDaughter}};
     for (const TItemList* ids : {&forward, &reversed}) {
         TStringList words;
-        EXPECT_EQ(linesOf(FilterItemsBySearch(8, ids, "", false, false, true, kAll, nullptr, &words).get()), expected);
+        EXPECT_EQ(searchLines(FilterItemsBySearch(8, ids, "", false, false, true, kAll, nullptr, &words).get()),
+                  expected);
         // The spelling seen first stands for the word; "Müller" and "MÜLLER" differ beyond ASCII and stay single.
-        EXPECT_EQ(linesOf(&words),
+        EXPECT_EQ(searchLines(&words),
                   (Lines{{ShowAllWord, 0}, {"Boden", 2}, {"Regal", 1}, {ids == &forward ? "tresor" : "TRESOR", 1}}));
     }
     // A daughter alone brings its mother along once, above it, however many of its sisters match.
-    EXPECT_EQ(linesOf(search({third, mother, first, other}, "boden").get()),
+    EXPECT_EQ(searchLines(search({third, mother, first, other}, "boden").get()),
               (Lines{{"Regal Nord", mother}, {below + "Boden 1", first}, {below + "Boden 3", third}}));
 
     // Natural numbers, then the locking number first and keys without a type last.
@@ -388,7 +389,7 @@ TEST_F(RecordListsTest, ARefillMakesCollationKeysOnlyForChangedLines)
         const std::int64_t before = CollationKeysMade();
         const std::unique_ptr<TStringList> result =
             FilterItemsBySearch(8, &all, "", false, false, true, kAll, nullptr, nullptr);
-        return std::make_pair(linesOf(result.get()), CollationKeysMade() - before);
+        return std::make_pair(searchLines(result.get()), CollationKeysMade() - before);
     };
     const auto [first, firstKeys] = fill();
     ASSERT_EQ(first.size(), 120U);
@@ -419,7 +420,7 @@ TEST_F(RecordListsTest, ARefillOrdersItsLinesWithoutComparingKeysAgain)
         const std::int64_t before = CollationKeysCompared();
         const std::unique_ptr<TStringList> result =
             FilterItemsBySearch(8, &all, phrase, false, false, true, kAll, nullptr, nullptr);
-        return std::make_pair(linesOf(result.get()), CollationKeysCompared() - before);
+        return std::make_pair(searchLines(result.get()), CollationKeysCompared() - before);
     };
     const auto first = fill("").first;
     ASSERT_EQ(first.size(), 120U);
@@ -523,7 +524,7 @@ TEST_F(RecordListsTest, LinesComeInTheCollatorsOrderOfTheirSortKeys)
 
         // The first fill and a refill, which orders by the places the first one gave.
         for (int fill = 0; fill < 2; ++fill)
-            EXPECT_EQ(linesOf(FilterItemsBySearch(8, &all, "", false, false, false, kAll, nullptr, nullptr).get()),
+            EXPECT_EQ(searchLines(FilterItemsBySearch(8, &all, "", false, false, false, kAll, nullptr, nullptr).get()),
                       expected)
                 << "natural " << natural << ", fill " << fill;
     }

@@ -12,9 +12,9 @@
 namespace
 {
 
-using Rows = std::vector<std::vector<std::string>>;
+using HtmlRows = std::vector<std::vector<std::string>>;
 
-void addRows(TTable& t, std::int32_t kind, const Rows& rows)
+void addRows(TTable& t, std::int32_t kind, const HtmlRows& rows)
 {
     for (const auto& cells : rows) {
         TTableRow* row = t.GetRow(t.count());
@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& os, const HtmlCase& c)
     return os << c.name;
 }
 
-const std::vector<HtmlCase> kCases = {
+const std::vector<HtmlCase> kHtmlCases = {
     {"Empty", [](TTable&) {}, ""},
     {"HeadingThenBody",
      [](TTable& t) {
@@ -121,7 +121,7 @@ TEST_P(TableHtmlCase, WritesTheExpectedBytes)
     EXPECT_EQ(TableToHtmlPage(&t, ""), kPageHead + kStyle + GetParam().expected + kPageEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, TableHtmlCase, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Tables, TableHtmlCase, ::testing::ValuesIn(kHtmlCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableHtml, PageTitleKeepsApostrophes)

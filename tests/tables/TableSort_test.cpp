@@ -10,17 +10,17 @@
 namespace
 {
 
-using Texts = std::vector<std::string>;
+using ColumnTexts = std::vector<std::string>;
 
-void fill(TTable& t, const Texts& column0)
+void fillColumn0(TTable& t, const ColumnTexts& column0)
 {
     for (const std::string& s : column0)
         t.SetText(0, t.count(), s);
 }
 
-Texts column(const TTable& t, int col = 0)
+ColumnTexts columnTexts(const TTable& t, int col = 0)
 {
-    Texts out;
+    ColumnTexts out;
     for (int r = 0; r < t.count(); ++r)
         out.push_back(t.row(r)->GetCellText(col));
     return out;
@@ -33,8 +33,8 @@ std::u16string keyOf(const TTable& t, int row)
 
 struct SortCase {
     const char* name;
-    Texts input;
-    Texts sorted;
+    ColumnTexts input;
+    ColumnTexts sorted;
 };
 
 std::ostream& operator<<(std::ostream& os, const SortCase& c)
@@ -55,7 +55,7 @@ TEST_P(TableSortCase, SortsByTheFoldedKey)
         t.SetText(0, t.count(), s);
     t.MakeSortKeys(0, false, false);
     t.SortRows();
-    EXPECT_EQ(column(t), GetParam().sorted);
+    EXPECT_EQ(columnTexts(t), GetParam().sorted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TableSortCase,
@@ -112,12 +112,12 @@ TEST(TableSort, TagsBreakTiesAndEqualKeysKeepTheirOrder)
     }
     t.MakeSortKeys(0, false, false);
     t.SortRows();
-    EXPECT_EQ(column(t, 1), (Texts{"3", "1", "2", "1"}));
+    EXPECT_EQ(columnTexts(t, 1), (ColumnTexts{"3", "1", "2", "1"}));
 
     t.MakeSortKeys(0, true, false);
     EXPECT_EQ(keyOf(t, 0), u"A0000000000000003");
     t.SortRows();
-    EXPECT_EQ(column(t, 1), (Texts{"1", "3", "1", "2"}));
+    EXPECT_EQ(columnTexts(t, 1), (ColumnTexts{"1", "3", "1", "2"}));
 
     t.MakeSortKeys(0, true, true);
     EXPECT_EQ(keyOf(t, 0), u"A0000000000000001FFFFFFFFFFFFFFFF");
@@ -126,13 +126,13 @@ TEST(TableSort, TagsBreakTiesAndEqualKeysKeepTheirOrder)
 TEST(TableSort, HeadingRowsStayOnTop)
 {
     TTable t;
-    fill(t, {"Name", "Sub", "c", "a", "b"});
+    fillColumn0(t, {"Name", "Sub", "c", "a", "b"});
     t.row(0)->Kind = kRowHeading;
     t.row(1)->Kind = kRowHeading;
     t.MakeSortKeys(0, false, false);
     EXPECT_TRUE(t.row(0)->SortKey.empty());
     t.SortRows();
-    EXPECT_EQ(column(t), (Texts{"Name", "Sub", "a", "b", "c"}));
+    EXPECT_EQ(columnTexts(t), (ColumnTexts{"Name", "Sub", "a", "b", "c"}));
     EXPECT_EQ(t.row(0)->Kind, kRowHeading);
 }
 
@@ -144,21 +144,21 @@ TEST(TableSort, ShortRowsGetTheSortedCell)
     t.MakeSortKeys(2, false, false);
     EXPECT_EQ(t.row(1)->count(), 3);
     t.SortRows();
-    EXPECT_EQ(column(t), (Texts{"x", ""}));
+    EXPECT_EQ(columnTexts(t), (ColumnTexts{"x", ""}));
 }
 
 TEST(TableSort, BubbleSortKeepsHeadingAndFooterRowsInPlace)
 {
     TTable t;
-    fill(t, {"H", "c", "a", "b", "F2", "F1"});
+    fillColumn0(t, {"H", "c", "a", "b", "F2", "F1"});
     t.row(0)->Kind = kRowHeading;
     t.row(4)->Kind = kRowFooter;
     t.row(5)->Kind = kRowFooter;
     t.MakeSortKeys(0, false, false);
     t.row(4)->SortKey.clear();
     t.BubbleSortRows();
-    EXPECT_EQ(column(t), (Texts{"H", "a", "b", "c", "F2", "F1"}));
+    EXPECT_EQ(columnTexts(t), (ColumnTexts{"H", "a", "b", "c", "F2", "F1"}));
     // The bucket sort takes the footer rows along with the body rows.
     t.SortRows();
-    EXPECT_EQ(column(t), (Texts{"H", "F2", "a", "b", "c", "F1"}));
+    EXPECT_EQ(columnTexts(t), (ColumnTexts{"H", "F2", "a", "b", "c", "F1"}));
 }

@@ -24,14 +24,14 @@ std::vector<std::vector<std::string>> texts(const TTable& t)
     return out;
 }
 
-void fill(TTable& t, const std::vector<std::vector<std::string>>& rows)
+void fillRows(TTable& t, const std::vector<std::vector<std::string>>& rows)
 {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             t.SetText(static_cast<int>(c), static_cast<int>(r), rows[r][c]);
 }
 
-using Rows = std::vector<std::vector<std::string>>;
+using TableRows = std::vector<std::vector<std::string>>;
 
 // Frees itself and counts how often; shows that attached data is freed exactly once.
 struct CountedData : TObject {
@@ -154,7 +154,7 @@ TEST(TableRow, SwapReplaceAndCaptions)
     row->ReplaceText("Weg", "Pfad");
     row->SetCellInt(2, 1);
     row->ReplaceText("1", "eins");
-    EXPECT_EQ(texts(t), (Rows{{"Pfad", "Pfad", "1", "Straße"}}));
+    EXPECT_EQ(texts(t), (TableRows{{"Pfad", "Pfad", "1", "Straße"}}));
     EXPECT_EQ(row->cell(2)->Kind, kCellInt32);
 
     TTableCols cols;
@@ -241,14 +241,14 @@ TEST(Table, AttachedDataIsFreedOnceWithItsRow)
 TEST(Table, SwapColumns)
 {
     TTable t;
-    fill(t, {{"a", "b", "c"}, {"d"}});
+    fillRows(t, {{"a", "b", "c"}, {"d"}});
     t.Cols->GetCol(0)->Caption = "A";
     t.SwapColumns(0, 2, false);
-    EXPECT_EQ(texts(t), (Rows{{"c", "b", "a"}, {"", "", "d"}}));
+    EXPECT_EQ(texts(t), (TableRows{{"c", "b", "a"}, {"", "", "d"}}));
     EXPECT_EQ(t.Cols->count(), 1);
 
     t.SwapColumns(0, 1, true);
-    EXPECT_EQ(texts(t), (Rows{{"b", "c", "a"}, {"", "", "d"}}));
+    EXPECT_EQ(texts(t), (TableRows{{"b", "c", "a"}, {"", "", "d"}}));
     ASSERT_EQ(t.Cols->count(), 2);
     EXPECT_EQ(t.Cols->col(1)->Caption, "A");
 
@@ -263,23 +263,23 @@ TEST(Table, SwapColumns)
 TEST(Table, DeleteRowsWalksTheListBackwards)
 {
     TTable t;
-    fill(t, {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}});
+    fillRows(t, {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}});
     TItemList indexes;
     for (int i : {1, 3, 9})
         (void)indexes.add(i);
     t.DeleteRows(&indexes);
-    EXPECT_EQ(texts(t), (Rows{{"0"}, {"2"}, {"4"}}));
+    EXPECT_EQ(texts(t), (TableRows{{"0"}, {"2"}, {"4"}}));
 }
 
 TEST(Table, TakeRowsMovesEveryRowAndKeepsTheOthersTitle)
 {
     TTable t;
-    fill(t, {{"a"}});
+    fillRows(t, {{"a"}});
     int freed = 0;
     {
         TTable other;
         other.Title = "Other";
-        fill(other, {{"b"}, {"c"}});
+        fillRows(other, {{"b"}, {"c"}});
         other.row(0)->SetData(new CountedData(freed));
         other.row(1)->Kind = kRowHeading;
         t.TakeRows(&other);
@@ -287,7 +287,7 @@ TEST(Table, TakeRowsMovesEveryRowAndKeepsTheOthersTitle)
         EXPECT_EQ(other.Title, "Other");
     }
     EXPECT_EQ(freed, 0);
-    EXPECT_EQ(texts(t), (Rows{{"a"}, {"b"}, {"c"}}));
+    EXPECT_EQ(texts(t), (TableRows{{"a"}, {"b"}, {"c"}}));
     EXPECT_EQ(t.row(2)->Kind, kRowHeading);
     // The taken rows read this table's columns now.
     t.Cols->GetCol(0)->RightAligned = true;
@@ -300,11 +300,11 @@ TEST(Table, TakeRowsMovesEveryRowAndKeepsTheOthersTitle)
 TEST(Table, RemoveEmptyRows)
 {
     TTable t;
-    fill(t, {{}, {"a"}, {}, {}, {"b"}, {}});
+    fillRows(t, {{}, {"a"}, {}, {}, {"b"}, {}});
     t.GetRow(5);
     t.row(3)->SetCellText(0, "");
     t.RemoveEmptyRows();
-    EXPECT_EQ(texts(t), (Rows{{"a"}, {""}, {"b"}}));
+    EXPECT_EQ(texts(t), (TableRows{{"a"}, {""}, {"b"}}));
 }
 
 TEST(TableCols, LookupAndGrowth)

@@ -44,8 +44,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kPassword = "Wald-Weg-2026!";
-constexpr std::int32_t kAnna = 2;
+constexpr const char* kSamePassword = "Wald-Weg-2026!";
+constexpr std::int32_t kAnnaId = 2;
 
 class OtherDatabaseLoginTest : public RunningProgram
 {
@@ -90,9 +90,9 @@ protected:
         std::int32_t holder = 0;
         {
             TUpdateBracket update(db);
-            db.setField(kAnna, "n", name);
-            db.setField(kAnna, "rg", BuildRightsString(kAnna, RightsLevelsFilled(UaYesAll)));
-            EXPECT_TRUE(SetUserPassword(db, kAnna, password));
+            db.setField(kAnnaId, "n", name);
+            db.setField(kAnnaId, "rg", BuildRightsString(kAnnaId, RightsLevelsFilled(UaYesAll)));
+            EXPECT_TRUE(SetUserPassword(db, kAnnaId, password));
             holder = db.newNamedRecord(5, "Hans Meier", "");
         }
         access.end();
@@ -106,7 +106,7 @@ protected:
     {
         std::vector<std::string> arguments;
         run({"datapath=" + base}, [&](TClavoraForm& form) {
-            logIn(form, "anna", kPassword);
+            logIn(form, "anna", kSamePassword);
             ASSERT_TRUE(shellSession().LoggedIn);
             ASSERT_TRUE(ShowItemInItsPage(holder, true));
             ASSERT_EQ(pageCallbacks().currentPage(), pgPersons);
@@ -158,12 +158,12 @@ class OtherDatabaseLoginCases : public OtherDatabaseLoginTest, public testing::W
 TEST_P(OtherDatabaseLoginCases, TheSecondInstanceLogsInOnlyAsTheSameUser)
 {
     const OtherClientCase& c = GetParam();
-    const std::int32_t holder = makeClient(base, "anna", kPassword);
+    const std::int32_t holder = makeClient(base, "anna", kSamePassword);
     const std::string other = dir("andere Daten") + "/";
     if (c.copyOfTheFirst)
         fs::copy_file(base + "Data.cvd", other + "Data.cvd");
     else
-        (void)makeClient(other, c.userName, kPassword); // a digest of its own, even for the same password
+        (void)makeClient(other, c.userName, kSamePassword); // a digest of its own, even for the same password
 
     const std::vector<std::string> arguments = startOtherInstance(holder, other);
     const std::string loginFile = loginFileOf(arguments);
@@ -185,7 +185,7 @@ TEST_P(OtherDatabaseLoginCases, TheSecondInstanceLogsInOnlyAsTheSameUser)
         EXPECT_EQ(shellSession().LoggedIn, c.logsInByItself);
         EXPECT_TRUE(errors().empty()) << errors().front();
         if (c.logsInByItself) {
-            EXPECT_EQ(storeSession().LoggedInUserId, kAnna);
+            EXPECT_EQ(storeSession().LoggedInUserId, kAnnaId);
             EXPECT_EQ(MainDB->fileName(), other + "Data.cvd");
             EXPECT_EQ(MainDB->loadState(), TMiniDB::kLoadOk) << "the other client is worked on as usual";
             // A logout ends the token's use: the next login asks again.
@@ -197,7 +197,7 @@ TEST_P(OtherDatabaseLoginCases, TheSecondInstanceLogsInOnlyAsTheSameUser)
         }
         EXPECT_FALSE(shellSession().LoggedIn);
         // Typing still works on the login page.
-        logIn(form, c.userName, kPassword);
+        logIn(form, c.userName, kSamePassword);
         EXPECT_TRUE(shellSession().LoggedIn);
     });
     EXPECT_EQ(errorLog().find(token), std::string::npos) << "the token never goes into a log";
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Clients, OtherDatabaseLoginCases,
 // A token file planted by somebody else or readable by others is refused; the login page asks as usual.
 TEST_F(OtherDatabaseLoginTest, AFileOthersMayReadIsRefusedAndRemoved)
 {
-    const std::int32_t holder = makeClient(base, "anna", kPassword);
+    const std::int32_t holder = makeClient(base, "anna", kSamePassword);
     const std::string other = dir("andere Daten") + "/";
     fs::copy_file(base + "Data.cvd", other + "Data.cvd");
     const std::vector<std::string> arguments = startOtherInstance(holder, other);

@@ -45,7 +45,7 @@ struct TStarted {
     std::string guid;
 };
 
-class TFakeTransferPage : public IPageView
+class TPersonTransferPage : public IPageView
 {
 public:
     bool startTransfer(int kind, std::int32_t holderId, std::int32_t cabinetId, const std::string&, const std::string&,
@@ -69,7 +69,7 @@ public:
     std::vector<std::string> shown;
 };
 
-class TRecordingPrintService : public TReceiptPrintingStub
+class TPersonKeysPrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -175,10 +175,10 @@ protected:
     }
     std::string lastMessage() const { return dialogs.requests().empty() ? "" : dialogs.last().text; }
 
-    TFakeTransferPage transfer;
+    TPersonTransferPage transfer;
     THeldKeysStandIn heldKeys;
     TFakeKeysPage keysPage;
-    TRecordingPrintService printing;
+    TPersonKeysPrintService printing;
     std::unique_ptr<TFramePersonsView> page;
     TPersonHeldKeysGrid* grid = nullptr;
     std::int32_t kim = 0, lou = 0;

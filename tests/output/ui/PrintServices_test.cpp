@@ -60,7 +60,7 @@ std::string pdfText(const std::string& file)
     return text;
 }
 
-void whenDialogRuns(TContentForm* form, std::function<void(TWindowFrame*)> action)
+void whenPrintDialogRuns(TContentForm* form, std::function<void(TWindowFrame*)> action)
 {
     auto* timer = new QTimer(form);
     QObject::connect(timer, &QTimer::timeout, form, [form, timer, action] {
@@ -114,7 +114,7 @@ protected:
         texts.clear();
         enabled.clear();
         checked.clear();
-        whenDialogRuns(form, [&](TWindowFrame* dialog) {
+        whenPrintDialogRuns(form, [&](TWindowFrame* dialog) {
             auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
             ASSERT_NE(frame, nullptr);
             fieldsHidden = frame->FieldsBox->isHidden();
@@ -184,7 +184,7 @@ TEST_F(PrintServicesTest, TheProtocolDialogOffersTheHolderAndTheBatchOnlyForIssu
 TEST_F(PrintServicesTest, TheHandoverPagesProtocolOfAllHeldItemsIsMadeAndOffered)
 {
     issueTwoToP();
-    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+    whenPrintDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
     TOutputReceiptPrinting printing;
     printing.PrintHandoverProtocols(P, nullptr, true);
     ASSERT_EQ(shownFiles.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(PrintServicesTest, ARecordListPrintedThroughThePrintServiceBecomesAPdf)
         content.records = {P, P2};
         return content;
     };
-    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+    whenPrintDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
     const TPrintResult result = service.PrintList(job);
     EXPECT_EQ(result.outcome, TPrintOutcome::Done);
     EXPECT_EQ(seen.choiceTag, 1);
@@ -215,10 +215,10 @@ TEST_F(PrintServicesTest, ARecordListPrintedThroughThePrintServiceBecomesAPdf)
     ASSERT_EQ(shownFiles.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(shownFiles[0]));
 
-    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalCancel); });
+    whenPrintDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalCancel); });
     EXPECT_EQ(service.PrintList(job).outcome, TPrintOutcome::Cancelled);
     job.content = [](const TPrintPick&) { return std::optional<TPrintContent>(); };
-    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+    whenPrintDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
     EXPECT_EQ(service.PrintList(job).outcome, TPrintOutcome::Failed);
     EXPECT_EQ(shownFiles.size(), 1u);
 }
@@ -241,7 +241,7 @@ TEST_F(PrintServicesTest, ATableJobPrintsOnlyTheTickedColumns)
         return content;
     };
     std::vector<std::string> fields;
-    whenDialogRuns(form, [&](TWindowFrame* dialog) {
+    whenPrintDialogRuns(form, [&](TWindowFrame* dialog) {
         auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
         ASSERT_NE(frame, nullptr);
         for (int i = 0; i < frame->FieldsCheckListBox->count(); ++i)
@@ -276,7 +276,7 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
     bool pdfOnly = false;
     bool shownBoxes = false;
     std::vector<std::string> fields;
-    whenDialogRuns(form, [&](TWindowFrame* dialog) {
+    whenPrintDialogRuns(form, [&](TWindowFrame* dialog) {
         auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
         ASSERT_NE(frame, nullptr);
         pdfOnly = frame->PdfRadio->isChecked() && !frame->ExcelRadio->isEnabled() &&
@@ -314,7 +314,7 @@ TEST_F(PrintServicesTest, AListsDocumentIsNamedByItsViewAndTheDate)
     table.row(0)->Kind = kRowHeading;
     table.GetRow(1)->AddCell()->Text = "K 17";
     for (const std::string view : {"Schlüssel und Besitzer", ""}) {
-        whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+        whenPrintDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
         EXPECT_TRUE(PrintOrExportTableList(&table, form, view));
     }
     std::string dated;
@@ -328,7 +328,7 @@ TEST_F(PrintServicesTest, ACancelledGridListPrintMakesNothing)
     table.GetRow(0)->AddCell()->Text = "Schlüssel";
     table.row(0)->Kind = kRowHeading;
     table.GetRow(1)->AddCell()->Text = "K 17";
-    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalCancel); });
+    whenPrintDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalCancel); });
     EXPECT_FALSE(PrintOrExportTableList(&table, form));
     EXPECT_TRUE(shownFiles.empty());
 }
