@@ -3,6 +3,7 @@
 # README's test command there with the compiler cache off, under /usr/bin/time. Prints the CPU seconds (user + sys),
 # the wall time, the core count and the load, and the slowest build steps and tests.
 # usage: scripts/measure-cold.sh [jobs]    (packages must be installed already: run scripts/deps.sh first)
+# CLAVORA_COLD_CI=1 runs the whole CI (.ci/run: the package check and the format check too) instead.
 # CLAVORA_COLD_KEEP=DIR keeps the run's log, Ninja's log and CTest's logs in DIR for a closer look, and moves the
 # clone with its build there too when CLAVORA_COLD_KEEP_TREE=1.
 set -euo pipefail
@@ -15,7 +16,8 @@ git -C "$work/src" checkout -q "$(git rev-parse HEAD)"
 echo "cores: $(nproc), jobs: $jobs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
 CCACHE_DISABLE=1 CLAVORA_JOBS=$jobs CLAVORA_WERROR=ON /usr/bin/time -f "%U %S %e" -o "$work/time" \
-    bash "$work/src/scripts/test.sh" > "$work/log" 2>&1 || status=$?
+    bash "$work/src/$([ "${CLAVORA_COLD_CI:-0}" = 1 ] && echo .ci/run || echo scripts/test.sh)" > "$work/log" 2>&1 ||
+    status=$?
 read -r user sys wall < "$work/time"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 tail -n 3 "$work/log"
