@@ -21,10 +21,10 @@ set(CLAVORA_PCH_test ${CLAVORA_PCH_logic} ${clavora_pch_test})
 set(CLAVORA_PCH_widgets_test ${CLAVORA_PCH_widgets} ${clavora_pch_test} <QTest>)
 
 # Sources that the precompiled headers would change compile alone with their own includes only: an unqualified call
-# that would meet a precompiled overload by argument-dependent lookup (XmlDatabase.cpp's quoted() and std::quoted),
-# a name Qt defines as a macro (slots). Source properties belong to a folder: clavora_unity_here() sets them.
-set(CLAVORA_PCH_SKIP ${CMAKE_SOURCE_DIR}/store/XmlDatabase.cpp ${CMAKE_SOURCE_DIR}/tests/store/KeySystems_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/admin/KeySystemNames_test.cpp)
+# that would meet a precompiled overload by argument-dependent lookup (a file's own quoted() and std::quoted), a name
+# Qt defines as a macro (slots). None does now: a name like those is better renamed. Source properties belong to a
+# folder: clavora_unity_here() sets them.
+set(CLAVORA_PCH_SKIP)
 
 # The libraries a group's targets compile against: their definitions are those the precompiled header is made with.
 set(CLAVORA_PCH_LIBS_logic Qt6::Core Qt6::Gui Qt6::Network)

@@ -14,12 +14,16 @@ trap 'rm -rf "$work"' EXIT
 git clone -q --no-checkout . "$work/src"
 git -C "$work/src" checkout -q "$(git rev-parse HEAD)"
 echo "cores: $(nproc), jobs: $jobs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Time the host gave to others while this guest wanted to run (steal, in CPU seconds): a busy host makes every
+# process slower, so a run with much of it measures the host as well.
+steal() { awk -v t="$(getconf CLK_TCK)" '/^cpu / {printf "%d", $9 / t}' /proc/stat; }
+steal_before=$(steal)
 status=0
 CCACHE_DISABLE=1 CLAVORA_JOBS=$jobs CLAVORA_WERROR=ON /usr/bin/time -f "%U %S %e" -o "$work/time" \
     bash "$work/src/$([ "${CLAVORA_COLD_CI:-0}" = 1 ] && echo .ci/run || echo scripts/test.sh)" > "$work/log" 2>&1 ||
     status=$?
 read -r user sys wall < "$work/time"
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg), steal: $(($(steal) - steal_before)) CPU-s"
 tail -n 3 "$work/log"
 echo "cpu: $(awk -v u="$user" -v s="$sys" 'BEGIN {print u + s}') s (user $user, sys $sys), wall: $wall s, exit: $status"
 build="$work/src/build"

@@ -14,7 +14,7 @@ namespace
 
 constexpr const char* kSettingsTable = "taSettings";
 
-std::string quoted(std::string_view text)
+std::string attributeValue(std::string_view text)
 {
     return "\"" + utf16ToUtf8(markupEscaped(utf8ToUtf16(text))) + "\"";
 }
@@ -195,11 +195,12 @@ void TOlvarXmlFile::setSetting(const std::string& name, const std::string& value
         return;
     TOlvarXmlNode* table = findTable(kSettingsTable);
     if (!table)
-        table = tablesElement(true)->addChild(std::string("Table id=") + quoted(kSettingsTable));
+        table = tablesElement(true)->addChild(std::string("Table id=") + attributeValue(kSettingsTable));
     TOlvarXmlNode* record = table->findChildByAttr(recordElement, "n", name);
     if (!record)
-        record = table->addChild(recordElement + " id=" + quoted(recordPrefix + std::to_string(getLastIndex() + 1)) +
-                                 " n=" + quoted(name));
+        record =
+            table->addChild(recordElement + " id=" + attributeValue(recordPrefix + std::to_string(getLastIndex() + 1)) +
+                            " n=" + attributeValue(name));
     record->setChildText("xml", value);
 }
 
@@ -324,7 +325,7 @@ void TXMLDataset::setField(const std::string& name, const std::string& value)
         }
         if (recordId.empty())
             recordId = m_xml->recordPrefix + std::to_string(index >= 1 ? index : m_xml->getLastIndex() + 1);
-        record = table->addChild(m_xml->recordElement + " id=" + quoted(recordId));
+        record = table->addChild(m_xml->recordElement + " id=" + attributeValue(recordId));
         m_record = record;
     }
     record->setChildText(name, value);

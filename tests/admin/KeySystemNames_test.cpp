@@ -24,10 +24,10 @@ protected:
         ASSERT_TRUE(SaveKeySystemNames());
     }
     std::string stored() { return reopened()->getHeaderValue("KeysystemNames"); }
-    static TKeySystemNames namesWith(std::initializer_list<std::pair<int, const char*>> slots)
+    static TKeySystemNames namesWith(std::initializer_list<std::pair<int, const char*>> slotNames)
     {
         TKeySystemNames names;
-        for (const auto& [slot, name] : slots)
+        for (const auto& [slot, name] : slotNames)
             names[static_cast<std::size_t>(slot - 1)] = name;
         return names;
     }

@@ -9,6 +9,7 @@
 #include "output/HtmlToPdfRoads.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/wkhtmltox/WkHtmlToXDynamic.h"
+#include "support/TestPaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // digest (and length) is loaded; entry points and initialisation are set up once, and a failed attempt unloads the
 // library so that the next one starts afresh. The library is a fake built beside the tests that logs its calls.
 #include "output/wkhtmltox/WkHtmlToXDynamic.h"
+#include "support/TestPaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -40,7 +40,7 @@ TEST_F(KeySystemsTest, HeaderTextFillsTheSlots)
 {
     struct Case {
         std::string header;
-        std::vector<std::string> slots; // slots 1..4 after the load
+        std::vector<std::string> slotNames; // slots 1..4 after the load
     };
     // Within one data file, a short table leaves slots 1..3 as they were (here: x1..x3); slot 4 on is cleared.
     const Case cases[] = {
@@ -57,7 +57,7 @@ TEST_F(KeySystemsTest, HeaderTextFillsTheSlots)
         db.setHeaderValue("KeysystemNames", c.header);
         LoadKeySystemNames();
         for (int n = 1; n <= 4; ++n)
-            EXPECT_EQ(slotName(n), c.slots[static_cast<std::size_t>(n - 1)]) << c.header << " slot " << n;
+            EXPECT_EQ(slotName(n), c.slotNames[static_cast<std::size_t>(n - 1)]) << c.header << " slot " << n;
     }
 }
 

@@ -25,6 +25,26 @@ const char* metafileHelper()
     return CLAVORA_TEST_METAFILE_HELPER_VALUE;
 }
 
+const char* htmlToPdfTool()
+{
+    return CLAVORA_TEST_HTMLTOPDF_TOOL_VALUE;
+}
+
+const char* wkHtmlToXHelper()
+{
+    return CLAVORA_TEST_WKHTMLTOX_HELPER_VALUE;
+}
+
+const char* fakeWkHtmlToXLib()
+{
+    return CLAVORA_TEST_FAKE_WKHTMLTOX_VALUE;
+}
+
+const char* fakeWkHtmlToXNoEntryLib()
+{
+    return CLAVORA_TEST_FAKE_WKHTMLTOX_NOENTRY_VALUE;
+}
+
 namespace
 {
 // The test programs do not lie beside the helper as the program does: every test that meets a metafile uses the
