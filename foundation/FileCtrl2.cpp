@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
 #include <thread>
@@ -190,4 +191,10 @@ Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t
 Status saveStringToFile(const std::string& name, std::string_view bytes)
 {
     return saveBufferToFile(name, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+bool isRegularFile(const std::string& name)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(name, error);
 }

@@ -123,6 +123,8 @@ private:
 
 // Attributes, deleting and renaming ------------------------------------------------------------------------------
 
+// True when a regular file, or a link to one, is under the name; false for an empty name, a folder and any error.
+bool isRegularFile(const std::string& name);
 // Read-only means the owner may not write the file.
 bool isFileReadOnly(const std::string& name);
 // 37 attributes unreadable, 8 not read-only, 9 cleared, 10 clearing failed.

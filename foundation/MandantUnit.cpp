@@ -45,12 +45,6 @@ std::string defaultCoreText(int n)
 
 TRegisterCoreTextFn g_coreText = &defaultCoreText;
 
-bool mandantFileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-
 bool folderExists(const std::string& name)
 {
     std::error_code ec;
@@ -116,13 +110,13 @@ std::string dataPathFromCommandLine(bool verify)
         ExpandUserNameMacro(value);
         makeAbsolutePath(gPgmSet.programFileFolder, value);
         value = includeTrailingPathDelimiter(value);
-        if (!verify || mandantFileExists(value + std::string(kDataFileName)))
+        if (!verify || isRegularFile(value + std::string(kDataFileName)))
             return value;
     }
     if (PgmParams().findParam("datafile", &value) > 0 && !value.empty()) {
         ExpandUserNameMacro(value);
         makeAbsolutePath(gPgmSet.programFileFolder, value);
-        if (!verify || mandantFileExists(value))
+        if (!verify || isRegularFile(value))
             return extractFilePath(value);
     }
     return {};
@@ -155,7 +149,7 @@ std::string programDataFolder()
         return {};
     for (const char* sub : {"Data/", "DemoData/"}) {
         const std::string candidate = folder + sub;
-        if (mandantFileExists(candidate + std::string(kDataFileName)))
+        if (isRegularFile(candidate + std::string(kDataFileName)))
             return candidate;
     }
     return {};
@@ -220,7 +214,7 @@ void defaultDataFolder(std::string& folder, int csidl, bool requireDataFile)
     if (special.empty())
         return;
     folder = joinPath(joinPath(special, kAppSubfolder), "Data/");
-    if (requireDataFile && !mandantFileExists(folder + std::string(kDataFileName)))
+    if (requireDataFile && !isRegularFile(folder + std::string(kDataFileName)))
         folder.clear();
 }
 
@@ -317,7 +311,7 @@ Status readRegisterFile(bool alt, TMandantInfosArray& entries)
     TStringList lines;
     Status status;
     if (isSpreadsheetFileName(fileName)) {
-        if (!mandantFileExists(fileName))
+        if (!isRegularFile(fileName))
             status = Status::FileNotFound;
         else
             status = ReadSpreadsheetIntoStrings(fileName, &lines) ? Status::Ok : Status::CannotOpenFile;

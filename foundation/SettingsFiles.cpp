@@ -2,6 +2,7 @@
 
 #include "foundation/BasicsUnit.h"
 #include "foundation/DateClock.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
@@ -33,12 +34,6 @@ std::unique_ptr<Stores>& stores()
     return s;
 }
 
-bool settingsFileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-
 std::string appDataSettingsFile(const std::string& configRoot)
 {
     if (configRoot.empty())
@@ -56,7 +51,7 @@ std::string settingsFileInAppData()
 {
     for (const std::string& root : {userConfigFolder(), commonConfigFolder()}) {
         const std::string name = appDataSettingsFile(root);
-        if (settingsFileExists(name))
+        if (isRegularFile(name))
             return name;
     }
     return {};
@@ -71,7 +66,7 @@ std::string settingsFileFromRegistry()
         if (exec.empty())
             continue;
         const std::string name = changeFileExt(nativePath(exec), ".ini");
-        if (settingsFileExists(name))
+        if (isRegularFile(name))
             return name;
     }
     return {};
@@ -134,7 +129,7 @@ void getSettingsFileName(std::string& fileName, bool find, bool useRegistry)
         gPgmSet.programFileFolder.empty() ? std::string() : joinPath(gPgmSet.programFileFolder, kSettingsFileName);
     if (!find)
         return;
-    if (settingsFileExists(fileName)) {
+    if (isRegularFile(fileName)) {
         gPortableSettings = true;
         return;
     }
@@ -249,7 +244,7 @@ bool setSettingValue(int scope, std::string_view name, std::string_view value)
     const bool mayWrite = store->state == TSettingsStore::FileMissing || store->state == TSettingsStore::Loaded;
     if (!mayWrite || store->fileName.empty())
         return false;
-    if (!gPgmSet.languageFileBesideProgram && !settingsFileExists(store->fileName))
+    if (!gPgmSet.languageFileBesideProgram && !isRegularFile(store->fileName))
         return false;
     const bool saved = saveToFile_asAnsi_detourTMP(&store->lines, store->fileName);
     if (!saved)
@@ -263,7 +258,7 @@ bool createUserSettingsFile()
         return false;
     std::string found;
     getSettingsFileName(found, true, true);
-    if (settingsFileExists(found))
+    if (isRegularFile(found))
         return false; // a settings file is there: a failure to write it is another matter
     const std::string name = appDataSettingsFile(userConfigFolder());
     if (name.empty())

@@ -88,12 +88,6 @@ std::string comparablePath(std::string_view path)
     return withSlash(result);
 }
 
-bool fileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 bool pathExists(const std::string& path)
 {
     std::error_code error;
@@ -538,7 +532,7 @@ TCopyToDataFolder CopyFileToDataFolder(std::int32_t file)
     const std::string original = FullPathOfFile(file);
     if (original.empty())
         return TCopyToDataFolder::NotDone;
-    if (!fileExists(original)) {
+    if (!isRegularFile(original)) {
         (void)showFileNotFound(original);
         return TCopyToDataFolder::NotDone;
     }

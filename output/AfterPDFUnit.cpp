@@ -42,12 +42,6 @@ bool sameFile(const std::string& a, const std::string& b)
     return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
-bool afterPdfFileExists(const std::string& name)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(name, error);
-}
-
 void reportCopyFailure(const std::string& source, const std::string& target)
 {
     (void)showError(errorText(Status::CannotCopyFile) + "\rFrom: " + source + "\rTo: " + target);
@@ -95,7 +89,7 @@ TKeepResult KeepResultFile(TPrintOrder* order)
         return TKeepResult::Nothing;
     if (!order->ResultIsTemporary)
         return TKeepResult::Closed;
-    if (!afterPdfFileExists(order->ResultFile))
+    if (!isRegularFile(order->ResultFile))
         return TKeepResult::Nothing;
     const std::string target = ReceiptFileName(DocumentNumberText(order->Sampler), "", order->DocumentTime,
                                                order->DocumentGuid, order->OutputKind == kOutputWord);

@@ -22,12 +22,6 @@ std::int32_t wholeNumberOr0(const std::string& text)
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-bool roadFileExists(const std::string& name)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(name, error);
-}
-
 } // namespace
 
 void SetRenderMargins(TRenderOrder& order, const TPrintOrder& printOrder)
@@ -95,7 +89,7 @@ bool convertHtmlFileToPdf(const std::vector<std::string>* files, TPrintOrder* or
 
     std::vector<std::string> usable;
     for (const std::string& file : *files)
-        if (!file.empty() && roadFileExists(file))
+        if (!file.empty() && isRegularFile(file))
             usable.push_back(file);
 
     bool converted = false;

@@ -34,12 +34,6 @@
 namespace
 {
 
-bool dispatchFileExists(const std::string& name)
-{
-    std::error_code error;
-    return !name.empty() && std::filesystem::is_regular_file(name, error);
-}
-
 bool dispatchTerminating()
 {
     return shellContext().terminating && shellContext().terminating();
@@ -95,7 +89,7 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string html, TPrintOrder* 
             status.message = render.errorText;
         return;
     }
-    if (order->ResultIsTemporary && dispatchFileExists(order->ResultFile)) {
+    if (order->ResultIsTemporary && isRegularFile(order->ResultFile)) {
         std::error_code error;
         if (!std::filesystem::remove(order->ResultFile, error))
             order->ResultFile.clear();
@@ -167,7 +161,7 @@ bool RunHtmlTemplate(TPrintOrder* order)
         DebugShowMessage("Err #38a\r" + statusResultText(status));
         return false;
     }
-    if (!dispatchFileExists(order->ResultFile)) {
+    if (!isRegularFile(order->ResultFile)) {
         DebugShowMessage("Err #38b");
         return false;
     }
@@ -209,7 +203,7 @@ bool RunWordTemplate(TPrintOrder* order)
     }
     if (order->DocumentTime == 0)
         order->DocumentTime = nowLocal();
-    return dispatchFileExists(order->ResultFile);
+    return isRegularFile(order->ResultFile);
 }
 
 bool RunTemplate(TPrintOrder* order)

@@ -2,6 +2,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/EncodingDetect.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MarkupEscape.h"
@@ -151,12 +152,6 @@ void parseAttributes(std::string_view text, TPlaceholderAttributes& attributes)
     }
 }
 
-bool quittungFileExists(const std::string& path)
-{
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
 std::string imageValue(const TPlaceholderAttributes* attributes)
 {
     const std::string* fileAttr = attributeValue(attributes, "file");
@@ -165,7 +160,7 @@ std::string imageValue(const TPlaceholderAttributes* attributes)
     std::string file = *fileAttr;
     replaceAllIgnoringCase(file, "%datapath%\\", gPgmSet.dataPath);
     replaceAllIgnoringCase(file, "%datapath%", gPgmSet.dataPath);
-    if (!quittungFileExists(file))
+    if (!isRegularFile(file))
         return {};
     std::string value = "<img src=\"" + markupEscaped(file) + "\"";
     if (const std::string* width = attributeValue(attributes, "width"); width && !width->empty()) {
@@ -527,15 +522,15 @@ void TemplateName(std::string& fileName, std::uint8_t recordKind, int transferKi
                                                                         : nullptr;
     const auto fileIn = [&](const std::string& languageFolder) {
         const std::string templates = programFolder + "System/Languages/" + languageFolder + "/Templates/";
-        if (cylinderBase && quittungFileExists(templates + cylinderBase + extension))
+        if (cylinderBase && isRegularFile(templates + cylinderBase + extension))
             return templates + cylinderBase + extension;
         return templates + base + extension;
     };
     fileName = fileIn(folder);
-    if (!mustExist || quittungFileExists(fileName))
+    if (!mustExist || isRegularFile(fileName))
         return;
     fileName.clear();
-    if (folder != "en" && quittungFileExists(fileIn("en")))
+    if (folder != "en" && isRegularFile(fileIn("en")))
         fileName = fileIn("en");
 }
 

@@ -1,6 +1,7 @@
 #include "output/TemplateStoreUnit.h"
 
 #include "foundation/CommaText.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/NumberParse.h"
@@ -24,12 +25,6 @@ std::int64_t wholeNumberOrZero(const std::string& text)
 {
     const std::int64_t n = strToInt64M1(text);
     return n < 0 && text != "-1" ? 0 : n;
-}
-
-bool templateFileExists(const std::string& path)
-{
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 // An HTML text without an own one: the standard template (3), else none at all (8).
@@ -143,7 +138,7 @@ void SelectTemplateSolution(TTemplateSolutionRec& solution, bool wordAvailable, 
             TemplateName(solution.WordFile, solution.dskind, transtype, true, true);
             if (!solution.WordFile.empty())
                 solution.SolutionCode = kSolutionStandardWord;
-        } else if (checkExistence && !templateFileExists(solution.WordFile)) {
+        } else if (checkExistence && !isRegularFile(solution.WordFile)) {
             if (missingIsError) {
                 solution.SolutionCode = kSolutionWordFileMissing;
                 return;

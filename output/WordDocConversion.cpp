@@ -47,7 +47,7 @@ std::vector<std::string> splitPath(std::string_view path)
 
 bool isExecutableFile(const std::string& path)
 {
-    return fileExists(path) && ::access(path.c_str(), X_OK) == 0;
+    return isRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // file:// URL of a local path, every byte outside the unreserved set and "/" percent-encoded.
@@ -124,12 +124,6 @@ bool runWithTimeLimit(const std::string& program, const std::vector<std::string>
 
 } // namespace
 
-bool fileExists(const std::string& path)
-{
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
-}
-
 std::string makeWorkFolder()
 {
     const std::string base = getInstanceTempFolder(true);
@@ -188,7 +182,7 @@ bool ConvertWithLibreOffice(const std::string& source, const std::string& target
     std::error_code ec;
     const std::string input = fs::absolute(source, ec).lexically_normal().string();
     const std::string work = worddoc::makeWorkFolder();
-    if (work.empty() || input.empty() || !worddoc::fileExists(input)) {
+    if (work.empty() || input.empty() || !isRegularFile(input)) {
         error = TWordError::ConverterFailed;
         return false;
     }
@@ -208,7 +202,7 @@ bool ConvertWithLibreOffice(const std::string& source, const std::string& target
                                                 input};
     const std::string extension = targetFilter.substr(0, targetFilter.find(':'));
     const std::string produced = outFolder + "/" + fs::path(input).stem().string() + "." + extension;
-    bool ok = worddoc::runWithTimeLimit(program, arguments, worddoc::g_timeLimitMs) && worddoc::fileExists(produced);
+    bool ok = worddoc::runWithTimeLimit(program, arguments, worddoc::g_timeLimitMs) && isRegularFile(produced);
     if (!ok) {
         error = TWordError::ConverterFailed;
     } else if (isFileLockedByOther(target)) {

@@ -12,7 +12,6 @@ namespace worddoc
 // Stands for a tab or line break in a paragraph's text: never part of XML text, so no search text spans it.
 constexpr char kSeparator = '\x01';
 
-bool fileExists(const std::string& path);
 // A private folder below the instance's temporary folder, with a trailing "/"; empty on failure.
 std::string makeWorkFolder();
 void removeWorkFolder(const std::string& folder);

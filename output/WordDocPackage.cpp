@@ -4,6 +4,7 @@
 #include "output/WordDocOLEUnit.h"
 
 #include "foundation/ErrorUnit.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/TextChars.h"
 #include "foundation/ZipReader.h"
 #include "foundation/ZipWriter.h"
@@ -114,7 +115,7 @@ bool TWordOLE::OpenDocument(const std::string& fileName, bool readOnly)
     m_error = TWordError::None;
     if (fileName.empty())
         return fail(TWordError::NoDocument);
-    if (!worddoc::fileExists(fileName))
+    if (!isRegularFile(fileName))
         return fail(TWordError::Unreadable);
     if (!m_connected && !Connect())
         return false;
@@ -212,7 +213,7 @@ bool TWordOLE::SaveAs(const std::string& fileName, int format)
     if (format == kWordFormatDocx) {
         if (!isOk(zip.save(fileName)))
             return fail(TWordError::WriteFailed);
-        return worddoc::fileExists(fileName) || fail(TWordError::WriteFailed);
+        return isRegularFile(fileName) || fail(TWordError::WriteFailed);
     }
     const std::string work = worddoc::makeWorkFolder();
     if (work.empty())
@@ -224,5 +225,5 @@ bool TWordOLE::SaveAs(const std::string& fileName, int format)
     else
         ok = ConvertWithLibreOffice(docx, "pdf", fileName, m_error);
     worddoc::removeWorkFolder(work);
-    return ok && worddoc::fileExists(fileName);
+    return ok && isRegularFile(fileName);
 }

@@ -43,12 +43,6 @@ bool isSafeRelativeName(const std::string& name)
     return true;
 }
 
-bool setupFileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 } // namespace
 
 void InstallDefaults(TInstallOptions& options)
@@ -234,7 +228,7 @@ bool copyProgramFiles(TInstall& install, bool full, bool write)
     if (!WriteFolderIdIni(install, systemFolder))
         return false;
     const std::string settings = target + "Clavora.ini";
-    if (!setupFileExists(settings) && !install.WriteFile(settings, ""))
+    if (!isRegularFile(settings) && !install.WriteFile(settings, ""))
         return false;
     if (full)
         RemoveObsoleteFiles(install);
@@ -245,11 +239,11 @@ bool EnsureHtmlToPdfLibrary(std::string& path)
 {
     const std::string relative = std::string("System/") + kHtmlToPdfLibrary;
     path = gPgmSet.programFileFolder + relative;
-    if (setupFileExists(path))
+    if (isRegularFile(path))
         return true;
     if (!gPgmSet.programFolder.empty() && gPgmSet.programFolder != gPgmSet.programFileFolder) {
         path = gPgmSet.programFolder + relative;
-        if (setupFileExists(path))
+        if (isRegularFile(path))
             return true;
     }
     TFileSections* sections = ProgramFileSections();

@@ -26,12 +26,6 @@ IUrlBuffer* TransferHelpBuffer = nullptr;
 namespace
 {
 
-bool programFileExists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 // The arguments as one command line split into words: blanks separate, double quotes group (and are dropped).
 std::vector<std::string> splitArguments(std::string_view line)
 {
@@ -98,14 +92,14 @@ std::string singleLine(std::string text)
 std::string SystemFilePath(std::string_view name, bool mustExist, bool trySettingsFolder)
 {
     std::string path = includeTrailingPathDelimiter(gPgmSet.programFolder) + "System/" + std::string(name);
-    if (!mustExist || programFileExists(path))
+    if (!mustExist || isRegularFile(path))
         return path;
     if (trySettingsFolder) {
         std::string folder;
         getSettingsFolder(folder);
         if (!folder.empty()) {
             path = includeTrailingPathDelimiter(folder) + "System/" + std::string(name);
-            if (programFileExists(path))
+            if (isRegularFile(path))
                 return path;
         }
     }
@@ -123,7 +117,7 @@ std::string HelpFilePath(std::string_view name, bool mustExist)
     if (name.empty())
         return {};
     std::string path = HelpFolder() + std::string(name);
-    return !mustExist || programFileExists(path) ? path : std::string();
+    return !mustExist || isRegularFile(path) ? path : std::string();
 }
 
 std::string PictureFileFilter(std::string_view pictureWord, std::string_view extraPatterns,

@@ -1,5 +1,6 @@
 #include "store/MiniDBUnit.h"
 
+#include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/MsgDlgUnit.h"
@@ -29,12 +30,6 @@ namespace
 
 // The share (hundredths) of a reread that reading the file takes; indexing its lines takes the rest.
 constexpr int kReadShare = 50;
-
-bool fileExists(const std::string& path)
-{
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
 
 // Other workstations notice a save by the file's size, time and identity. Two saves within one tick of the file
 // system's clock can leave all three as they were (same size, a reused inode, or the same file written in place),
@@ -117,7 +112,7 @@ bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, con
         full = folder;
     m_folder = full.back() == '/' ? full : full + "/";
     m_fileName = m_folder + m_baseName + m_extension;
-    if (!fileExists(m_fileName) && fileExists(m_fileName + "X")) {
+    if (!isRegularFile(m_fileName) && isRegularFile(m_fileName + "X")) {
         m_extension += "X";
         m_extensionFellBack = true;
         m_fileName += "X";
@@ -693,7 +688,7 @@ void TMiniDB::logRecordLineOf(std::int32_t id, const std::string& line)
 {
     m_linesChangedInPlace.erase(id);
     std::string snapshot = m_changeLog->logRecordLine(id, line);
-    if (!snapshot.empty() && !fileExists(snapshot))
+    if (!snapshot.empty() && !isRegularFile(snapshot))
         writeSnapshot(snapshot);
 }
 

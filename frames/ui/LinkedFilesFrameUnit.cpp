@@ -1,6 +1,7 @@
 #include "frames/ui/LinkedFilesFrameUnit.h"
 
 #include "foundation/DateUnit.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
@@ -46,12 +47,6 @@ std::string numbered(int n)
     for (std::size_t at = text.find("#13#"); at != std::string::npos; at = text.find("#13#", at + 1))
         text.replace(at, 4, "\r");
     return text;
-}
-
-bool fileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
 }
 
 std::string folderOf(const std::string& path)
@@ -249,7 +244,7 @@ void TLinkedFilesFrame::OpenSelectedFile()
     const std::string path = SelectedFilePath();
     if (path.empty())
         return;
-    if (!fileExists(path)) {
+    if (!isRegularFile(path)) {
         (void)showFileNotFound(path);
         return;
     }
@@ -272,7 +267,7 @@ void TLinkedFilesFrame::OpenFolder1Click()
     const std::string path = FullPathOfFile(file);
     if (path.empty() || !MainDB)
         return;
-    if (!fileExists(path)) {
+    if (!isRegularFile(path)) {
         (void)showFileNotFound(path);
         (void)ExploreFolder(folderOf(path));
         return;

@@ -1,5 +1,6 @@
 #include "shell/ui/HelpViewer.h"
 
+#include "foundation/FileCtrl2.h"
 #include "foundation/MessagePump.h"
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
@@ -19,12 +20,6 @@ namespace
 {
 
 constexpr int kTopPanelHeight = 33;
-
-bool fileExists(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
 
 bool isAbsoluteName(const std::string& name)
 {
@@ -97,7 +92,7 @@ bool TUrlBuffer::OpenPage(const std::string& name, bool mustExist)
             return false;
         path = (std::filesystem::path(CurrentUrl).parent_path() / name).lexically_normal().string();
     }
-    if (mustExist && !fileExists(path))
+    if (mustExist && !isRegularFile(path))
         return false;
     CurrentUrl = path;
     if (m_browser)
@@ -123,7 +118,7 @@ TAWebBrowser::~TAWebBrowser()
 
 bool TAWebBrowser::OpenFile(const std::string& path)
 {
-    if (!fileExists(path))
+    if (!isRegularFile(path))
         return false;
     setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     return true;
