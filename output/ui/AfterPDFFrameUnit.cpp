@@ -47,11 +47,6 @@ TLngUnitTexts& afterPdfTexts()
     return t;
 }
 
-QString afterPdfText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 constexpr int kAfterPdfWidth = 560;
 constexpr int kAfterPdfButtonHeight = 28;
 constexpr int kActionButtonWidth = 120;
@@ -73,7 +68,7 @@ int fitWidth(QPushButton* b, std::initializer_list<std::string> captions)
 
 QPushButton* afterPdfButton(QWidget* parent, int textNumber)
 {
-    auto* b = new QPushButton(afterPdfText(AfterPdfText(textNumber)), parent);
+    auto* b = new QPushButton(QString::fromStdString(AfterPdfText(textNumber)), parent);
     b->setAutoDefault(false);
     return b;
 }
@@ -172,14 +167,14 @@ void TAfterPDFFrame::applyLanguage()
     // The window may stand while the program's language changes: its texts follow, as its title does.
     const TPrintOrder* o = order();
     const bool temporary = o && o->ResultIsTemporary;
-    TopText->setText(afterPdfText(lngNumberedText(temporary ? 85 : 86)));
-    RenameBtn->setText(afterPdfText(AfterPdfText(renaming() ? 10 : 2)));
-    RenameCancelBtn->setText(afterPdfText(AfterPdfText(3)));
-    OpenFolderBtn->setText(afterPdfText(AfterPdfText(4)));
-    OpenFileBtn->setText(afterPdfText(AfterPdfText(kindText(o, 5))));
-    CopyToBtn->setText(afterPdfText(AfterPdfText(temporary ? 7 : 6)));
-    KeepBtn->setText(afterPdfText(AfterPdfText(kindText(o, 8))));
-    DeleteBtn->setText(afterPdfText(AfterPdfText(kindText(o, 9))));
+    TopText->setText(QString::fromStdString(lngNumberedText(temporary ? 85 : 86)));
+    RenameBtn->setText(QString::fromStdString(AfterPdfText(renaming() ? 10 : 2)));
+    RenameCancelBtn->setText(QString::fromStdString(AfterPdfText(3)));
+    OpenFolderBtn->setText(QString::fromStdString(AfterPdfText(4)));
+    OpenFileBtn->setText(QString::fromStdString(AfterPdfText(kindText(o, 5))));
+    CopyToBtn->setText(QString::fromStdString(AfterPdfText(temporary ? 7 : 6)));
+    KeepBtn->setText(QString::fromStdString(AfterPdfText(kindText(o, 8))));
+    DeleteBtn->setText(QString::fromStdString(AfterPdfText(kindText(o, 9))));
     if (!o)
         return;
     layoutPanels();
@@ -240,21 +235,21 @@ void TAfterPDFFrame::Setup(TPrintOrder*& order)
     m_orderVar = &order;
     const TPrintOrder* o = order;
     const bool temporary = o && o->ResultIsTemporary;
-    TopText->setText(afterPdfText(lngNumberedText(temporary ? 85 : 86)));
-    OpenFileBtn->setText(afterPdfText(AfterPdfText(kindText(o, 5))));
-    KeepBtn->setText(afterPdfText(AfterPdfText(kindText(o, 8))));
-    DeleteBtn->setText(afterPdfText(AfterPdfText(kindText(o, 9))));
+    TopText->setText(QString::fromStdString(lngNumberedText(temporary ? 85 : 86)));
+    OpenFileBtn->setText(QString::fromStdString(AfterPdfText(kindText(o, 5))));
+    KeepBtn->setText(QString::fromStdString(AfterPdfText(kindText(o, 8))));
+    DeleteBtn->setText(QString::fromStdString(AfterPdfText(kindText(o, 9))));
     if (temporary) {
         NamePanel->hide();
-        CopyToBtn->setText(afterPdfText(AfterPdfText(7)));
+        CopyToBtn->setText(QString::fromStdString(AfterPdfText(7)));
         KeepBtn->setVisible(o->TransferMode != tmList);
     } else {
         NamePanel->show();
-        CopyToBtn->setText(afterPdfText(AfterPdfText(6)));
+        CopyToBtn->setText(QString::fromStdString(AfterPdfText(6)));
         KeepBtn->show();
         const std::string file = o ? o->ResultFile : std::string();
-        FnEd->setText(afterPdfText(NameWithoutGuid(extractFileName(file))));
-        FolderEd->setText(afterPdfText(extractFilePath(file)));
+        FnEd->setText(QString::fromStdString(NameWithoutGuid(extractFileName(file))));
+        FolderEd->setText(QString::fromStdString(extractFilePath(file)));
     }
     KeepBtn->setDefault(!KeepBtn->isHidden());
     layoutPanels();
@@ -322,7 +317,7 @@ void TAfterPDFFrame::RenameBtnClick()
         FnEd->setReadOnly(false);
         FnEd->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFC0; }"));
         FnEd->setFocus();
-        RenameBtn->setText(afterPdfText(AfterPdfText(10)));
+        RenameBtn->setText(QString::fromStdString(AfterPdfText(10)));
         RenameCancelBtn->show();
         KeepBtn->setDefault(false);
         RenameBtn->setDefault(true);
@@ -339,10 +334,10 @@ void TAfterPDFFrame::RenameCancelBtnClick()
     const TPrintOrder* o = order();
     FnEd->setReadOnly(true);
     FnEd->setStyleSheet(QString());
-    FnEd->setText(afterPdfText(NameWithoutGuid(extractFileName(o ? o->ResultFile : std::string()))));
+    FnEd->setText(QString::fromStdString(NameWithoutGuid(extractFileName(o ? o->ResultFile : std::string()))));
     if (TWindowFrame* host = hostFrame(); host && o)
         host->SetCaption(windowCaption(o), lngFinal); // a renamed document is named anew
-    RenameBtn->setText(afterPdfText(AfterPdfText(2)));
+    RenameBtn->setText(QString::fromStdString(AfterPdfText(2)));
     RenameBtn->setDefault(false);
     RenameCancelBtn->hide();
     KeepBtn->setDefault(true);

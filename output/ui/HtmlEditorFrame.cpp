@@ -68,14 +68,9 @@ TLngUnitTexts& editorTexts()
     return t;
 }
 
-QString editorText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QString caption(int n)
 {
-    return editorText(editorTexts().text(n));
+    return QString::fromStdString(editorTexts().text(n));
 }
 
 std::string numbered(std::int32_t n)
@@ -126,8 +121,8 @@ std::string chooseWithDialog(bool save, const std::string& startFile)
     }
     RecallFileDialog(&dialog, memory);
     const fs::path start(startFile);
-    dialog.setDirectory(editorText(start.parent_path().string()));
-    dialog.selectFile(editorText(start.filename().string()));
+    dialog.setDirectory(QString::fromStdString(start.parent_path().string()));
+    dialog.selectFile(QString::fromStdString(start.filename().string()));
     const bool chosen = ShowModalTracked(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     RememberFileDialog(&dialog, memory);
     if (!chosen)
@@ -175,7 +170,7 @@ THtmlEditorFrame::THtmlEditorFrame(QWidget* owner) : TContentFrame(owner)
     HtmlRadio = new QRadioButton(caption(6), this);
     HtmlRadio->setObjectName(QStringLiteral("HtmlRadio"));
     SystemLabel = new QLabel(this);
-    PlaceholdersBtn = new QPushButton(editorText(lngTranslated("Placeholders", lngEnglish)), this);
+    PlaceholdersBtn = new QPushButton(QString::fromStdString(lngTranslated("Placeholders", lngEnglish)), this);
     PlaceholdersBtn->setAutoDefault(false);
     ViewMarginsBtn = editorButton(this, 7, "ViewMarginsBtn");
     LogoBtn = editorButton(this, 8, "LogoBtn");
@@ -358,7 +353,7 @@ void THtmlEditorFrame::LogoPanelResize()
 
 void THtmlEditorFrame::refreshSystemLabel()
 {
-    SystemLabel->setText(WordAvailable() ? QString() : editorText(numbered(kTextWordMissing)));
+    SystemLabel->setText(WordAvailable() ? QString() : QString::fromStdString(numbered(kTextWordMissing)));
 }
 
 void THtmlEditorFrame::setWordMode(bool word)
@@ -401,8 +396,8 @@ void THtmlEditorFrame::ShowWordFileState(const std::string& fileText)
     SaveDefaultFileAsBtn->setEnabled(true);
     ShowFolderBtn->setEnabled(state.ShowFolderEnabled);
     MoveFileBtn->setEnabled(state.MoveEnabled);
-    FileLabel1->setText(editorText(numbered(state.Label1)));
-    FileLabel2->setText(editorText(numbered(state.Label2)));
+    FileLabel1->setText(QString::fromStdString(numbered(state.Label1)));
+    FileLabel2->setText(QString::fromStdString(numbered(state.Label2)));
 }
 
 void THtmlEditorFrame::putStandardHtml()
@@ -411,7 +406,7 @@ void THtmlEditorFrame::putStandardHtml()
     std::string text;
     if (o)
         LoadDefaultTemplateText(text, o->RecordKind, o->TransferMode);
-    SynEdit1->setPlainText(editorText(text));
+    SynEdit1->setPlainText(QString::fromStdString(text));
 }
 
 void THtmlEditorFrame::LoadTemplate(std::int32_t templateId)
@@ -435,17 +430,18 @@ void THtmlEditorFrame::LoadTemplate(std::int32_t templateId)
     }
     DefaultMargins(def.margins);
     m_def = def;
-    NameEd->setText(def.name.empty() ? caption(20) : editorText(def.name));
+    NameEd->setText(def.name.empty() ? caption(20) : QString::fromStdString(def.name));
     ShowWordFileState(def.WordFN);
-    FilenameEd->setText(def.WordFN.empty() ? editorText(numbered(kTextNoWordFile)) : editorText(def.WordFN));
-    MarginLeftEd->setText(editorText(def.margins.MarginLeft));
-    MarginRightEd->setText(editorText(def.margins.MarginRight));
-    MarginTopEd->setText(editorText(def.margins.MarginTop));
-    MarginBottomEd->setText(editorText(def.margins.MarginBottom));
+    FilenameEd->setText(def.WordFN.empty() ? QString::fromStdString(numbered(kTextNoWordFile))
+                                           : QString::fromStdString(def.WordFN));
+    MarginLeftEd->setText(QString::fromStdString(def.margins.MarginLeft));
+    MarginRightEd->setText(QString::fromStdString(def.margins.MarginRight));
+    MarginTopEd->setText(QString::fromStdString(def.margins.MarginTop));
+    MarginBottomEd->setText(QString::fromStdString(def.margins.MarginBottom));
     std::string html = def.html;
     if (html.empty())
         LoadDefaultTemplateText(html, o->RecordKind, o->TransferMode);
-    SynEdit1->setPlainText(editorText(html));
+    SynEdit1->setPlainText(QString::fromStdString(html));
     const bool word = !def.useWord.empty();
     WordFileRadio->setChecked(word);
     HtmlRadio->setChecked(!word);
@@ -529,7 +525,7 @@ void THtmlEditorFrame::WordFileRadioClick()
     if (o && ResolveTemplateFileText(FilenameEd->text().toStdString()).empty()) {
         const std::string form = FormTemplateFile(o->TransferMode, o->RecordKind);
         if (!form.empty())
-            FilenameEd->setText(editorText(PathToDataPathMacro(form)));
+            FilenameEd->setText(QString::fromStdString(PathToDataPathMacro(form)));
     }
     ShowWordFileState(FilenameEd->text().toStdString());
     setWordMode(true);
@@ -624,7 +620,7 @@ void THtmlEditorFrame::SelectWordFileBtnClick()
     std::error_code error;
     if (chosen.empty() || !fs::is_regular_file(chosen, error))
         return;
-    FilenameEd->setText(editorText(PathToDataPathMacro(chosen)));
+    FilenameEd->setText(QString::fromStdString(PathToDataPathMacro(chosen)));
     FileLabel1->clear();
     FileLabel2->clear();
     refreshSystemLabel();
@@ -658,7 +654,7 @@ void THtmlEditorFrame::MoveFileBtnClick()
     if (result != TMoveTemplateResult::Moved && result != TMoveTemplateResult::Copied)
         return;
     MoveFileBtn->setEnabled(false);
-    FilenameEd->setText(editorText(PathToDataPathMacro(target)));
+    FilenameEd->setText(QString::fromStdString(PathToDataPathMacro(target)));
     ShowWordFileState(FilenameEd->text().toStdString());
     (void)SaveDefinition(GatherDefinition());
 }
@@ -681,7 +677,7 @@ void THtmlEditorFrame::SaveDefaultFileAsBtnClick()
     if (!CopyStandardWordTemplate(o->RecordKind, o->TransferMode, target))
         return;
     if (ResolveTemplateFileText(FilenameEd->text().toStdString()).empty())
-        FilenameEd->setText(editorText(PathToDataPathMacro(target)));
+        FilenameEd->setText(QString::fromStdString(PathToDataPathMacro(target)));
     ShowWordFileState(FilenameEd->text().toStdString());
 }
 

@@ -52,11 +52,6 @@ TLngUnitTexts& printSelectTexts()
     return t;
 }
 
-QString selectText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 constexpr int kDesignWidth = 380;
 constexpr int kBoxLeft = 10;
 constexpr int kBoxGap = 30;
@@ -118,27 +113,27 @@ TPrintSelectFrame::TPrintSelectFrame(QWidget* owner) : TContentFrame(owner), m_d
     m_body = new QWidget;
     m_body->setAutoFillBackground(false);
     m_scroll->setWidget(m_body);
-    WhatBox = new QGroupBox(selectText(PrintSelectText(2)), m_body);
-    FieldsBox = new QGroupBox(selectText(PrintSelectText(3)), m_body);
+    WhatBox = new QGroupBox(QString::fromStdString(PrintSelectText(2)), m_body);
+    FieldsBox = new QGroupBox(QString::fromStdString(PrintSelectText(3)), m_body);
     FieldsCheckListBox = new QListWidget(FieldsBox);
     FieldsCheckListBox->setGeometry(10, 22, kDesignWidth - 2 * kBoxLeft - 20, kFieldsBoxHeight - 32);
     FieldsCheckListBox->hide();
     FieldsBox->hide();
 
-    FileTypeBox = new QGroupBox(selectText(PrintSelectText(4)), m_body);
-    ExcelRadio = new QRadioButton(selectText(PrintSelectText(5)), FileTypeBox);
-    WordRadio = new QRadioButton(selectText(PrintSelectText(6)), FileTypeBox);
-    PdfRadio = new QRadioButton(selectText(PrintSelectText(7)), FileTypeBox);
+    FileTypeBox = new QGroupBox(QString::fromStdString(PrintSelectText(4)), m_body);
+    ExcelRadio = new QRadioButton(QString::fromStdString(PrintSelectText(5)), FileTypeBox);
+    WordRadio = new QRadioButton(QString::fromStdString(PrintSelectText(6)), FileTypeBox);
+    PdfRadio = new QRadioButton(QString::fromStdString(PrintSelectText(7)), FileTypeBox);
     PdfRadio->setChecked(true);
-    SignPadCheck = new QCheckBox(selectText(PrintSelectText(8)), FileTypeBox);
-    SignPadCheck->setToolTip(selectText(PrintSelectText(9)));
+    SignPadCheck = new QCheckBox(QString::fromStdString(PrintSelectText(8)), FileTypeBox);
+    SignPadCheck->setToolTip(QString::fromStdString(PrintSelectText(9)));
     SignPadCheck->setChecked(true);
-    SignAutostartCheck = new QCheckBox(selectText(PrintSelectText(10)), FileTypeBox);
+    SignAutostartCheck = new QCheckBox(QString::fromStdString(PrintSelectText(10)), FileTypeBox);
     SignAutostartCheck->setChecked(true);
     TemplateCombo = new QComboBox(FileTypeBox);
-    TemplateEdBtn = new QPushButton(selectText(PrintSelectText(11)), FileTypeBox);
+    TemplateEdBtn = new QPushButton(QString::fromStdString(PrintSelectText(11)), FileTypeBox);
     TemplateEdBtn->setAutoDefault(false);
-    LandscapeCheck = new QCheckBox(selectText(PrintSelectText(12)), FileTypeBox);
+    LandscapeCheck = new QCheckBox(QString::fromStdString(PrintSelectText(12)), FileTypeBox);
 
     const int inner = kDesignWidth - 2 * kBoxLeft - 32;
     ExcelRadio->setGeometry(16, 24, inner, 22);
@@ -173,10 +168,10 @@ void TPrintSelectFrame::ClearWhatChoices()
 QRadioButton* TPrintSelectFrame::AddWhatChoice(const std::string& caption, int number, bool enabled, bool showsFields,
                                                bool checked)
 {
-    auto* choice = new QRadioButton(selectText(caption), WhatBox);
+    auto* choice = new QRadioButton(QString::fromStdString(caption), WhatBox);
     const TWhatChoice what{caption, number & 0xFF, enabled, showsFields, checked};
     choice->setProperty(kTagName, what.tag());
-    choice->setProperty(kCaptionName, selectText(caption));
+    choice->setProperty(kCaptionName, QString::fromStdString(caption));
     // The first option sits below the group box's title. An option shows its whole caption (a receipt names the key
     // and its holder): the window widens for a caption longer than the box, but only as far as the form and the
     // screen show it; a longer caption (a holder named with one endless word) is shortened in the middle and shown
@@ -186,8 +181,8 @@ QRadioButton* TPrintSelectFrame::AddWhatChoice(const std::string& caption, int n
     if (needed > room) {
         const QFontMetrics metrics = choice->fontMetrics();
         const int textRoom = room - (needed - metrics.horizontalAdvance(choice->text()));
-        choice->setText(metrics.elidedText(selectText(caption), Qt::ElideMiddle, std::max(0, textRoom)));
-        choice->setToolTip(selectText(caption));
+        choice->setText(metrics.elidedText(QString::fromStdString(caption), Qt::ElideMiddle, std::max(0, textRoom)));
+        choice->setToolTip(QString::fromStdString(caption));
         needed = std::min(room, choice->sizeHint().width());
     }
     m_designWidth = std::max(m_designWidth, 2 * kBoxLeft + 16 + needed + 8);
@@ -233,7 +228,8 @@ void TPrintSelectFrame::SetFieldColumns(TTableCols* columns)
     FieldsCheckListBox->setUpdatesEnabled(false);
     for (int i = 0; i < columns->count(); ++i) {
         const TTableCol* col = columns->col(i);
-        auto* line = new QListWidgetItem(selectText(col ? col->Caption : std::string()), FieldsCheckListBox);
+        auto* line =
+            new QListWidgetItem(QString::fromStdString(col ? col->Caption : std::string()), FieldsCheckListBox);
         line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
         line->setCheckState(col && !col->Hidden ? Qt::Checked : Qt::Unchecked);
     }
@@ -251,7 +247,7 @@ void TPrintSelectFrame::FillTemplateCombo(std::int32_t selectId)
     int selected = 0;
     for (int i = 0; i < names.count(); ++i) {
         const auto id = static_cast<std::int32_t>(names.objectInt(i));
-        TemplateCombo->addItem(selectText(names.strings(i)), id);
+        TemplateCombo->addItem(QString::fromStdString(names.strings(i)), id);
         if (id != 0 && id == selectId)
             selected = i;
     }

@@ -51,11 +51,6 @@ TLngUnitTexts& contactTexts()
     return table;
 }
 
-QString contactText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QFrame* panel(QWidget* parent, const char* name)
 {
     auto* frame = new QFrame(parent);
@@ -231,11 +226,11 @@ void TContactForm::Fill()
         LogoImage = CreateLogoImage(this, 100, kContactLogoTop, kContactLogoBottom);
     // The version is a fixed text: a later language switch leaves it as it is.
     lngSetCaption(VersionLabel, contactTexts().text(kVersionCaption) + ": " + std::string(kProgramVersion), lngFinal);
-    Memo->setPlainText(contactText(ContactPostalAddress()));
+    Memo->setPlainText(QString::fromStdString(ContactPostalAddress()));
     lngSetCaption(wwwLabel, ContactWebAddress(), lngFinal);
     lngSetCaption(MailLabel, ContactMailAddress(), lngFinal);
-    DataDirEd->setText(contactText(gPgmSet.dataPath));
-    PgmDirEd->setText(contactText(gPgmSet.programFile));
+    DataDirEd->setText(QString::fromStdString(gPgmSet.dataPath));
+    PgmDirEd->setText(QString::fromStdString(gPgmSet.programFile));
 }
 
 void TContactForm::wwwLabelClick()
@@ -266,12 +261,12 @@ void TContactForm::OpenPgmFolderBtnClick()
 
 void TContactForm::copyURL1Click()
 {
-    QGuiApplication::clipboard()->setText(contactText(ContactWebAddress()));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ContactWebAddress()));
 }
 
 void TContactForm::copyMail1Click()
 {
-    QGuiApplication::clipboard()->setText(contactText(ContactMailAddress()));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ContactMailAddress()));
 }
 
 void TContactForm::copyAddressClick()

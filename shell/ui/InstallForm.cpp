@@ -100,15 +100,12 @@ bool isFolder(const std::string& path)
     return !path.empty() && fs::is_directory(path, error);
 }
 
-QString installText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 std::string chooseInstallFolder(QWidget* owner, const std::string& title, const std::string& initialFolder)
 {
     const TActivationReturn giveBack(nullptr, owner);
-    return QFileDialog::getExistingDirectory(owner, installText(title), installText(initialFolder)).toStdString();
+    return QFileDialog::getExistingDirectory(owner, QString::fromStdString(title),
+                                             QString::fromStdString(initialFolder))
+        .toStdString();
 }
 
 } // namespace
@@ -262,7 +259,7 @@ void TInstallForm::FormCreate()
     const std::string earlier = earlierFolder();
     if (!earlier.empty() && asciiUpperCopy(earlier.substr(0, 7)) != "S:\\APPS") {
         m_initialFolder = withSlash(earlier);
-        PathEd->setText(installText(m_initialFolder));
+        PathEd->setText(QString::fromStdString(m_initialFolder));
         return;
     }
     // The folder dialog opens where an earlier vendor folder lies, else in the home folder.
@@ -292,7 +289,7 @@ void TInstallForm::PrepareShow()
     if (TFormTranslator* translator = lngFindFormTranslator(this))
         translator->setCaption(this, " " + caption, lngFinal, false);
     else
-        setWindowTitle(installText(" " + caption));
+        setWindowTitle(QString::fromStdString(" " + caption));
     FillExplanation();
     ArrangePanels();
     if (trimBlanks(PathEd->text().toStdString()).empty())
@@ -322,7 +319,7 @@ void TInstallForm::FillExplanation()
         colours.setColor(QPalette::WindowText, winColorToQColor(kLinkColour));
         m_link->setPalette(colours);
         m_link->setCursor(Qt::PointingHandCursor);
-        m_link->setToolTip(installText(m_linkAddress));
+        m_link->setToolTip(QString::fromStdString(m_linkAddress));
         m_link->installEventFilter(this);
     }
     area.NewHalfLine();
@@ -369,14 +366,14 @@ void TInstallForm::ProgramFilesBtnClick()
 {
     const std::string root = programFilesFolder();
     if (!root.empty())
-        PathEd->setText(installText(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
+        PathEd->setText(QString::fromStdString(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
 }
 
 void TInstallForm::UserProfileBtnClick()
 {
     const std::string root = userProfileInstallRoot();
     if (!root.empty())
-        PathEd->setText(installText(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
+        PathEd->setText(QString::fromStdString(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
 }
 
 void TInstallForm::ChooseFolderBtnClick()
@@ -389,7 +386,7 @@ void TInstallForm::ChooseFolderBtnClick()
     std::string path = withSlash(chosen);
     if (path.find(m_description.FolderName) == std::string::npos)
         path += m_description.FolderName + "/";
-    PathEd->setText(installText(path));
+    PathEd->setText(QString::fromStdString(path));
 }
 
 void TInstallForm::refuse(const std::string& text)
