@@ -220,13 +220,14 @@ void TQStringList::addStrings(const TStringList& other)
 // ---------------------------------------------------------------------------------------------------------------
 // Reading
 
-Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage, LineEnds lineEnds,
-                                const TReadProgress& progress)
+namespace
 {
-    if (!list || fd < 0) {
-        logStatus(4, Status::ParameterError, kLoadAnsiRoutine);
-        return Status::ParameterError;
-    }
+
+// The 8-bit reader of a file or of another source of blocks; sampleFd, when not -1, lets a large file's estimate of
+// its lines sample blocks from its middle and end.
+Status loadAnsiBlocks(const TTextBlockRead& read, int sampleFd, std::int64_t size, TStringList* list,
+                      std::uint16_t codePage, LineEnds lineEnds, const TReadProgress& progress)
+{
     if (size < 1)
         return Status::Ok;
     const std::uint16_t cp = resolveCodePage(codePage);
@@ -245,7 +246,7 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     // The list gets room for the lines the file is estimated to hold once the first block is read, so that it is
     // not grown by doubling (which leaves up to half its slots unused); should the estimate prove short, the room
     // grows by a new estimate for the rest of the file.
-    const std::int64_t start = static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR));
+    const std::int64_t start = sampleFd < 0 ? -1 : static_cast<std::int64_t>(::lseek(sampleFd, 0, SEEK_CUR));
     double linesPerByte = -1;
     std::int64_t left = size;
     auto growRoom = [&] {
@@ -269,14 +270,14 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     while (left > 0) {
         const std::size_t want =
             left < static_cast<std::int64_t>(block.size()) ? static_cast<std::size_t>(left) : block.size();
-        const std::int64_t got = readAll(fd, block.data(), want);
+        const std::int64_t got = read(block.data(), want);
         if (got != static_cast<std::int64_t>(want)) {
             logStatus(4, Status::FileReadError, kLoadAnsiRoutine, "FileRead() bytes read = " + std::to_string(got));
             return Status::FileReadError;
         }
         if (left == size && left > static_cast<std::int64_t>(want)) {
             std::vector<char> sample(block.size());
-            linesPerByte = estimatedLinesPerByte(fd, start, size, std::string_view(block.data(), want),
+            linesPerByte = estimatedLinesPerByte(sampleFd, start, size, std::string_view(block.data(), want),
                                                  lineEnds == LineEnds::CrOrLf, sample);
             reserveLines(*list, linesPerByte, size);
         }
@@ -290,6 +291,29 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     if (size > static_cast<std::int64_t>(block.size()))
         trimEstimatedCapacity(*list);
     return splitter.sawZero() ? Status::DataContainsZeros : Status::Ok;
+}
+
+} // namespace
+
+Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage, LineEnds lineEnds,
+                                const TReadProgress& progress)
+{
+    if (!list || fd < 0) {
+        logStatus(4, Status::ParameterError, kLoadAnsiRoutine);
+        return Status::ParameterError;
+    }
+    return loadAnsiBlocks([fd](char* buffer, std::size_t count) { return readAll(fd, buffer, count); }, fd, size, list,
+                          codePage, lineEnds, progress);
+}
+
+Status loadAnsiTextToStringlist(const TTextBlockRead& read, std::int64_t size, TStringList* list,
+                                std::uint16_t codePage, LineEnds lineEnds)
+{
+    if (!list || !read) {
+        logStatus(4, Status::ParameterError, kLoadAnsiRoutine);
+        return Status::ParameterError;
+    }
+    return loadAnsiBlocks(read, -1, size, list, codePage, lineEnds, {});
 }
 
 Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds,

@@ -58,6 +58,12 @@ Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool
 // Reads size bytes of 8-bit text in codePage (0 = gAnsiCodePage) from an open file, from its current position.
 Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage,
                                 LineEnds lineEnds = LineEnds::Cr, const TReadProgress& progress = {});
+// Fills the buffer with the next count bytes of a text; answers how many it put (fewer, or -1, when they cannot be
+// read).
+using TTextBlockRead = std::function<std::int64_t(char* buffer, std::size_t count)>;
+// The same for size bytes handed over by read, block by block (a reader that checks its own reads).
+Status loadAnsiTextToStringlist(const TTextBlockRead& read, std::int64_t size, TStringList* list,
+                                std::uint16_t codePage, LineEnds lineEnds = LineEnds::Cr);
 // Reads size bytes of UTF-16LE text (an odd last byte is ignored) from an open file.
 Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds = LineEnds::Cr,
                                  const TReadProgress& progress = {});
