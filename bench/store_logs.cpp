@@ -291,7 +291,8 @@ void BM_ConvertUtf16YearLog(benchmark::State& state)
         state.PauseTiming();
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         state.ResumeTiming();
-        if (!convertUtf16LogFile(path))
+        const TLogWriteAccess access;
+        if (!convertUtf16LogFile(access, path))
             state.SkipWithError("not converted");
     }
     state.counters["MB_in"] = static_cast<double>(bytes.size()) / 1e6;

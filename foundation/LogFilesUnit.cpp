@@ -1,6 +1,7 @@
 #include "foundation/LogFilesUnit.h"
 
 #include "foundation/HeldLocks.h"
+#include "foundation/LogFileReads.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
@@ -23,9 +24,6 @@ namespace
 constexpr std::size_t kFlushAtBytes = 80000;
 constexpr int kCannotReadLogText = 221;
 
-TLogFilesLockStart g_lockStart = nullptr;
-TLogFilesLockFinish g_lockFinish = nullptr;
-
 void defaultErrorReport(const std::string& fileName)
 {
     std::string text = lngNumberedText(kCannotReadLogText);
@@ -45,21 +43,6 @@ void noteBytesRead(const std::string& fileName, std::int64_t bytes)
         g_readObserver(fileName, bytes);
 }
 
-// Whether the file's last line is a piece of an append cut off (see isLogLinePiece).
-bool endsInPiece(const std::string& fileName)
-{
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {
-    };
-    char last = '\n';
-    if (::fstat(fd, &st) != 0 || st.st_size == 0 || ::pread(fd, &last, 1, st.st_size - 1) != 1)
-        last = '\n';
-    ::close(fd);
-    return last != '\n' && last != '\r';
-}
-
 // The lines as read, without the pieces of lines that appends cut off or ended.
 void dropPieces(TStringList& lines, bool lastIsPiece)
 {
@@ -70,32 +53,7 @@ void dropPieces(TStringList& lines, bool lastIsPiece)
             lines.erase(i);
 }
 
-// The write-access lock for the span of one disk access.
-class LogLock
-{
-public:
-    LogLock() : m_held(g_lockStart ? g_lockStart(m_ticket) : true) {}
-    ~LogLock()
-    {
-        if (m_held && g_lockStart && g_lockFinish)
-            g_lockFinish(m_ticket);
-    }
-    LogLock(const LogLock&) = delete;
-    LogLock& operator=(const LogLock&) = delete;
-    bool held() const { return m_held; }
-
-private:
-    std::int32_t m_ticket = 0;
-    bool m_held;
-};
-
 } // namespace
-
-void setLogFilesAccessLock(TLogFilesLockStart start, TLogFilesLockFinish finish)
-{
-    g_lockStart = start;
-    g_lockFinish = finish;
-}
 
 void setLogFileErrorReport(TLogFileErrorReport report)
 {
@@ -174,14 +132,15 @@ bool TLogFile::loadLocked(bool report)
         return false;
     if (isUnchanged())
         return true;
-    LogLock lock;
+    TLogFilesLock lock;
     if (!lock.held())
         return false;
-    convertUtf16LogFile(m_fileName);
+    // A log still in the earlier program's form comes converted in memory: a reader never rewrites it.
     TStringList fresh;
-    const Status status = loadFileToStringlist(m_fileName, &fresh, true, false, 0);
+    bool lastIsPiece = false;
+    const Status status = loadLogFileLines(m_fileName, fresh, lastIsPiece);
     if (status == Status::Ok)
-        dropPieces(fresh, endsInPiece(m_fileName));
+        dropPieces(fresh, lastIsPiece);
     if (status != Status::Ok && status != Status::FileNotFound) {
         // Kept for the next attempt: the old lines stay, and lines added meanwhile wait in the buffer.
         m_bad = true;
@@ -250,7 +209,7 @@ bool TLogFile::flush(bool silent)
             g_errorReport(m_fileName);
         return false;
     }
-    LogLock lock;
+    TLogFilesLock lock;
     if (!lock.held())
         return false;
     const bool unchanged = m_loaded && isUnchanged();
@@ -279,7 +238,7 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
     // Buffered lines stay where they are: they may belong to a change not saved yet.
     if (m_disabled || m_fileName.empty())
         return false;
-    LogLock lock;
+    TLogFilesLock lock;
     if (!lock.held())
         return false;
     const bool unchanged = m_loaded && isUnchanged();
@@ -393,41 +352,21 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     std::vector<bool> found(texts.size(), false);
     if (texts.empty() || m_fileName.empty())
         return found;
-    LogLock lock;
+    TLogFilesLock lock;
     if (!lock.held())
         return {};
-    // A file that is not there holds none of the lines; one that does not read is not known to lack them.
-    int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? found : std::vector<bool>{};
-    const auto unread = [&fd] {
-        ::close(fd);
-        return std::vector<bool>{};
-    };
-    struct stat st {
-    };
-    if (::fstat(fd, &st) != 0)
-        return unread();
-    std::int64_t size = st.st_size;
-    // A legacy file is converted once, as a reader would; its offsets then mean nothing.
-    char head[2] = {};
-    if (size >= 2 && !readLogBytesAt(fd, head, 2, 0))
-        return unread();
-    if (size >= 2 && head[0] == '\xFF' && head[1] == '\xFE') {
-        ::close(fd);
-        fd = convertUtf16LogFile(m_fileName) ? ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-        if (fd < 0)
-            return {};
-        if (::fstat(fd, &st) != 0)
-            return unread();
-        size = st.st_size;
-        from = 0;
-    }
-    if (from < 0 || from > size)
+    // A file that is not there holds none of the lines; one that does not read is not known to lack them. A log in
+    // the earlier program's form is searched in its conversion, whole: offsets noted in the file mean nothing there.
+    TLogReader reader;
+    const TLogRead opened = reader.open(m_fileName);
+    if (opened != TLogRead::Read)
+        return opened == TLogRead::Missing ? found : std::vector<bool>{};
+    if (reader.converted() || from < 0 || from > reader.size())
         from = 0;
     // From the start of the line that holds the offset: an append may have cut a piece before it back since.
-    if (from > 0 && (from = logLineStartAt(fd, from)) == kLogLineStartUnread)
-        return unread();
+    if (from > 0 && (from = reader.lineStartAt(from)) == kLogLineStartUnread)
+        return {};
+    reader.seek(from);
     // Per text the positions not found yet, the first last.
     std::unordered_map<std::string_view, std::vector<std::size_t>> wanted;
     for (std::size_t i = texts.size(); i-- > 0;)
@@ -447,17 +386,9 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
         --missing;
     };
     // Read in blocks; a line goes on into the next block.
-    constexpr std::int64_t kBlock = 65536;
-    std::string block;
+    std::string_view block;
     std::string line;
-    std::int64_t pos = from;
-    while (missing > 0 && pos < size) {
-        block.resize(static_cast<std::size_t>(std::min(kBlock, size - pos)));
-        if (!readLogBytesAt(fd, block.data(), block.size(), pos)) {
-            noteBytesRead(m_fileName, pos - from);
-            return unread();
-        }
-        pos += static_cast<std::int64_t>(block.size());
+    while (missing > 0 && reader.next(block)) {
         std::size_t begin = 0;
         for (std::size_t lf = block.find('\n'); lf != std::string::npos && missing > 0; lf = block.find('\n', begin)) {
             line.append(block, begin, lf - begin);
@@ -468,16 +399,17 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
         if (missing > 0)
             line.append(block, begin);
     }
+    noteBytesRead(m_fileName, reader.position() - from);
+    if (reader.failed())
+        return {};
     if (missing > 0 && !line.empty())
         take(std::move(line), true);
-    noteBytesRead(m_fileName, pos - from);
-    ::close(fd);
     return found;
 }
 
-bool TLogFile::rewriteFile(bool encipher)
+bool TLogFile::rewriteFile(const TLogWriteAccess& access, bool encipher)
 {
-    if (m_lines.empty() || m_fileName.empty())
+    if (m_lines.empty() || m_fileName.empty() || !access.held())
         return false;
     m_buffer.clear();
     ++m_bufferGeneration;
@@ -488,7 +420,7 @@ bool TLogFile::rewriteFile(bool encipher)
         content += encoded;
         content += "\r\n";
     }
-    if (!writeFileAtomically(m_fileName, content)) {
+    if (!rewriteLogFile(access, m_fileName, content)) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.rewriteFile()", {}, m_fileName);
         return false;
     }

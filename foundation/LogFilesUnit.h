@@ -5,6 +5,7 @@
 // never reads a file: a save appends, whatever the size of the log. Several workstations append to the same files;
 // every disk access happens under the data store's write-access lock, and a file that another workstation changed
 // is read again before its lines are used.
+#include "foundation/LogAccess.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/StringList.h"
 #include "foundation/FileCtrl2.h"
@@ -15,12 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The write-access lock lives in the data store, above this library; the store installs it at start-up. Until
-// then (and in tests that need no other process) every request is granted.
-using TLogFilesLockStart = bool (*)(std::int32_t& ticket);
-using TLogFilesLockFinish = void (*)(std::int32_t ticket);
-void setLogFilesAccessLock(TLogFilesLockStart start, TLogFilesLockFinish finish);
 
 // Where the error "log file cannot be read" is shown; the default shows numbered text 221 and the file name in
 // an error box. Tests count the reports.
@@ -81,8 +76,8 @@ public:
     // file rewritten shorter) reads the file from its start. All false when there is no file; empty (none known)
     // when the lock cannot be had or the file does not read: the caller must not take the texts as missing.
     std::vector<bool> findLines(std::int64_t from, const std::vector<std::string>& texts);
-    // Writes all lines anew as one whole file (enciphered when asked); callers hold the write-access lock.
-    bool rewriteFile(bool encipher);
+    // Writes all lines anew as one whole file (enciphered when asked), under the caller's write access.
+    bool rewriteFile(const TLogWriteAccess& access, bool encipher);
     // True without a file name; false when never loaded; else whether size, time and identity are as last seen.
     bool isUnchanged() const;
 

@@ -38,19 +38,6 @@ std::function<void()> g_appendStopped;
 bool g_pieceCutRefused = false;
 std::function<bool(std::size_t)> g_readFault;
 
-// How a log's first bytes show its form.
-enum class LogForm { Lines, Utf16, Unread };
-
-LogForm logFormOf(int fd, std::int64_t size)
-{
-    char head[2] = {};
-    if (size < 2)
-        return LogForm::Lines;
-    if (!readLogBytesAt(fd, head, 2, 0))
-        return LogForm::Unread;
-    return head[0] == '\xFF' && head[1] == '\xFE' ? LogForm::Utf16 : LogForm::Lines;
-}
-
 std::int64_t sizeOfOpenFile(int fd)
 {
     struct stat st {
@@ -58,18 +45,13 @@ std::int64_t sizeOfOpenFile(int fd)
     return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
-// Opens the log to append to it, for reading too where this workstation may (how the file ends is looked at first);
-// a missing file is made with its missing folders. -1 when it cannot be opened.
-int openLogForAppend(const std::string& fileName, bool& readable)
+// Opens the log to append to it, for reading too: its form and how it ends are looked at first, and a log this
+// workstation may not read is not appended to. A missing file is made with its missing folders. -1 when it cannot be
+// opened.
+int openLogForAppend(const std::string& fileName)
 {
-    readable = true;
     int fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    }
     if (fd < 0 && errno == ENOENT) {
-        readable = true;
         createFolders(extractFilePath(fileName));
         fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
@@ -83,14 +65,13 @@ int openLogForAppend(const std::string& fileName, bool& readable)
 // from that line's start; a piece whose start it cannot find (no line end before it, a read that fails) is ended
 // instead. False, with the file untouched, when not even its last byte reads: the append is refused and its lines
 // stay with their owner.
-bool endInLineEnd(int fd, bool readable, const std::string& fileName, bool& empty)
+bool endInLineEnd(int fd, const std::string& fileName, bool& empty)
 {
     const std::int64_t size = sizeOfOpenFile(fd);
     if (size < 0)
         return false;
     empty = size == 0;
-    // A file this workstation may append to but not read (opened for writing only) is taken as it is.
-    if (empty || !readable)
+    if (empty)
         return true;
     char last = 0;
     if (!readLogBytesAt(fd, &last, 1, size - 1)) {
@@ -256,31 +237,34 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
 {
     if (fileName.empty())
         return false;
-    bool readable = true;
-    int fd = openLogForAppend(fileName, readable);
+    int fd = openLogForAppend(fileName);
     if (fd < 0)
         return false;
-    // A log of the earlier program (UTF-16) is converted first, as its readers convert it: its lines have no
-    // single-byte line end, and a line appended behind its last one would be glued to it.
-    const LogForm form = readable ? logFormOf(fd, sizeOfOpenFile(fd)) : LogForm::Lines;
-    if (form != LogForm::Lines) {
+    // A log of the earlier program (UTF-16) is converted first: its lines have no single-byte line end, and a line
+    // appended behind its last one would be glued to it. A log whose form is not known (a read that fails) is not
+    // appended to, nor one still not in the line form after its conversion: its lines stay with their owner.
+    TLogForm form = logFormOf(fd, sizeOfOpenFile(fd));
+    if (form == TLogForm::Utf16) {
         ::close(fd);
-        if (form == LogForm::Unread) {
-            logStatus(3, Status::FileReadError, "LogFilesUnit.appendToLogFile()", "start of the log not read",
-                      fileName);
+        const TLogWriteAccess access;
+        if (!convertUtf16LogFile(access, fileName))
             return false;
-        }
-        if (!convertUtf16LogFile(fileName))
-            return false;
-        fd = openLogForAppend(fileName, readable);
+        fd = openLogForAppend(fileName);
         if (fd < 0)
             return false;
+        form = logFormOf(fd, sizeOfOpenFile(fd));
+    }
+    if (form != TLogForm::Lines) {
+        ::close(fd);
+        logStatus(3, Status::FileReadError, "LogFilesUnit.appendToLogFile()",
+                  form == TLogForm::Unread ? "start of the log not read" : "log not converted", fileName);
+        return false;
     }
     TPieceWriter out(fd);
     if (g_appendLimit)
         out.limitBytes(g_appendLimit(fileName));
     bool empty = false;
-    bool ok = endInLineEnd(fd, readable, fileName, empty);
+    bool ok = endInLineEnd(fd, fileName, empty);
     ok = ok && (!empty || out.add(kLogFileHead));
     ok = ok && fill(out) && out.flush();
     if (!out.ok() && g_appendStopped)
@@ -308,6 +292,26 @@ bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset
             return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+TLogForm logFormOf(int fd, std::int64_t size)
+{
+    char head[2] = {};
+    if (size < 2)
+        return TLogForm::Lines;
+    if (!readLogBytesAt(fd, head, 2, 0))
+        return TLogForm::Unread;
+    return head[0] == '\xFF' && head[1] == '\xFE' ? TLogForm::Utf16 : TLogForm::Lines;
+}
+
+bool readLogBytes(int fd, std::int64_t size, std::string& bytes)
+{
+    constexpr std::int64_t kBlock = 65536;
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    for (std::int64_t at = 0; at < size; at += kBlock)
+        if (!readLogBytesAt(fd, bytes.data() + at, static_cast<std::size_t>(std::min(kBlock, size - at)), at))
+            return false;
     return true;
 }
 
@@ -354,7 +358,7 @@ std::int64_t logSearchStart(const std::string& fileName)
     const std::int64_t size = sizeOfOpenFile(fd);
     char last = '\n';
     std::int64_t start = 0;
-    if (size > 0 && logFormOf(fd, size) == LogForm::Lines && readLogBytesAt(fd, &last, 1, size - 1))
+    if (size > 0 && logFormOf(fd, size) == TLogForm::Lines && readLogBytesAt(fd, &last, 1, size - 1))
         start = last == '\n' ? size : std::max<std::int64_t>(0, logLineStartAt(fd, size));
     ::close(fd);
     return start;
@@ -382,15 +386,9 @@ void setLogAppendObserver(TLogAppendObserver observer)
     g_appendObserver = observer;
 }
 
-bool convertUtf16LogFile(const std::string& fileName)
+std::string convertedUtf16Log(std::string_view bytes)
 {
-    std::string head;
-    if (!isOk(loadFileToStringMax(fileName, head, 4)) || head.size() < 2 || head[0] != '\xFF' || head[1] != '\xFE')
-        return true;
-    std::string bytes;
-    if (!isOk(loadFileToString(bytes, fileName)))
-        return false;
-    const std::string_view rest = std::string_view(bytes).substr(2);
+    const std::string_view rest = bytes.substr(std::min<std::size_t>(2, bytes.size()));
     std::string out;
     std::size_t pos = 0;
     // The next line end of each kind, searched again only once a line has passed it: a log of one kind would
@@ -418,11 +416,48 @@ bool convertUtf16LogFile(const std::string& fileName)
             pos = wide + kUtf16LineEnd.size();
         }
     }
-    if (!writeFileAtomically(fileName, out, true)) {
-        logStatus(3, Status::FileWriteError, "LogFilesUnit.convertUtf16LogFile()", {}, fileName);
+    return out;
+}
+
+bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, std::string_view content)
+{
+    if (!access.held()) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.rewriteLogFile()", "no write access", fileName);
+        return false;
+    }
+    // The form on disk decides whether the old file stays as the ".bak" of the earlier program's log.
+    TLogForm form = TLogForm::Lines;
+    if (const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        form = logFormOf(fd, sizeOfOpenFile(fd));
+        ::close(fd);
+    } else if (errno != ENOENT) {
+        form = TLogForm::Unread;
+    }
+    if (form == TLogForm::Unread || !writeFileAtomically(fileName, content, form == TLogForm::Utf16)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.rewriteLogFile()",
+                  form == TLogForm::Unread ? "start of the log not read" : "", fileName);
         return false;
     }
     return true;
+}
+
+bool convertUtf16LogFile(const TLogWriteAccess& access, const std::string& fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const std::int64_t size = sizeOfOpenFile(fd);
+    const TLogForm form = size < 0 ? TLogForm::Unread : logFormOf(fd, size);
+    std::string bytes;
+    const bool read = form == TLogForm::Utf16 && readLogBytes(fd, size, bytes);
+    ::close(fd);
+    if (form == TLogForm::Lines)
+        return true;
+    if (!read) {
+        logStatus(3, Status::FileReadError, "LogFilesUnit.convertUtf16LogFile()", "log not read", fileName);
+        return false;
+    }
+    return rewriteLogFile(access, fileName, convertedUtf16Log(bytes));
 }
 
 void nowStampNbsp(std::string& text)

@@ -4,6 +4,7 @@
 // byte cipher's output over the plain line followed by its check byte. A new log file starts with the bytes
 // 01 0D 0A. In memory every line is UTF-8 text.
 #include "foundation/ByteCipher.h"
+#include "foundation/LogAccess.h"
 #include "platform/AtomicFile.h"
 
 #include <cstdint>
@@ -36,7 +37,9 @@ void decodeLogLine(std::string& line);
 // Appends the bytes to the file with one open and one sync, written in pieces of bounded size (the callers hold the
 // log lock); a missing or empty file is created (with its missing folders) and gets the head 01 0D 0A first. False
 // for an empty name or an I/O error; true for empty bytes. A log in the earlier program's UTF-16 form is converted
-// first (convertUtf16LogFile, keeping the ".bak"); false when it cannot be.
+// first (convertUtf16LogFile, keeping the ".bak", under the write access); false when it cannot be, when its form is
+// not known (its first bytes do not read, or this workstation may not read it) and when it is still not in the line
+// form after the conversion.
 //
 // A kill inside an earlier append may have left the file ending in a piece of a line. The append first makes the
 // file end in a line end: the piece is cut back to the start of its line (a line of a save is still in the save's
@@ -70,19 +73,33 @@ void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fil
                                 std::function<void()> stopped);
 // Tests let the cut of a piece fail, as on a file that takes appends only: the piece is then ended instead.
 void setLogPieceCutRefusedForTesting(bool refused);
-// Reads count bytes of a log at offset, repeating short reads; false when the file holds fewer or a read fails. The
-// append, the line search and the search for its lines read a log's bytes through it.
+// Reads count bytes of a log at offset, repeating short reads; false when the file holds fewer or a read fails. Every
+// read of a log goes through it: the append's, the converter's, the readers' (LogFileReads.h) and the searches'.
 bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset);
+// The whole of an open log of size bytes, through readLogBytesAt in blocks.
+bool readLogBytes(int fd, std::int64_t size, std::string& bytes);
+// How a log's first bytes show its form: the line form above, the earlier program's UTF-16 (with its byte-order
+// mark), or not known, as a read failed.
+enum class TLogForm { Lines, Utf16, Unread };
+TLogForm logFormOf(int fd, std::int64_t size);
 // Tests let these reads fail (EIO), as on a file share: fails is asked before each read with the number of bytes it
 // asks for (a look at a file's ends asks for 1 or 2, a search for more). Empty function: none.
 void setLogReadFaultForTesting(std::function<bool(std::size_t bytes)> fails);
 // Told of every append that reached the disk; tests count the appends (and so the syncs) of a save. nullptr: none.
 using TLogAppendObserver = void (*)(const std::string& fileName);
 void setLogAppendObserver(TLogAppendObserver observer);
-// A log written as UTF-16 (with its byte-order mark) is rewritten in the line format above, every line that is
-// neither "z=" nor shorter than 2 bytes enciphered; the old file stays as fileName + ".bak". Other files are left
-// alone. False only when a UTF-16 file could not be converted.
-bool convertUtf16LogFile(const std::string& fileName);
+// The bytes of a log in the earlier program's UTF-16 form (its byte-order mark first) in the line format above, every
+// line that is neither "z=" nor shorter than 2 bytes enciphered. Readers take a log in that form so, in memory.
+std::string convertedUtf16Log(std::string_view bytes);
+// Replaces the log whole with content (temporary file, rename); one still in the earlier program's form stays as
+// fileName + ".bak". The one way a log is rewritten: only under the write access, since a rename that lands after
+// another workstation's append takes its lines away. False without it, when the log's first bytes do not read and on
+// a failed write.
+bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, std::string_view content);
+// A log written as UTF-16 (with its byte-order mark) is rewritten as convertedUtf16Log makes it (rewriteLogFile: the
+// old file stays as the ".bak"). Other files and a missing one are left alone. False when a UTF-16 file could not be
+// converted, and when the form is not known because a read failed.
+bool convertUtf16LogFile(const TLogWriteAccess& access, const std::string& fileName);
 
 // Time stamps of the history lines: local "yyyy-mm-dd hh:nn:ss" with a no-break space (U+00A0) in place of the
 // blank, local "yyyy-mm-dd_hh:nn:ss", and the base-32 text of the current UTC date-time value.

@@ -1,6 +1,6 @@
 // History maintenance: emptying lines, backing up the year files and anonymising a deleted person. Each runs
 // under the write-access lock of the client database open now, so that no other workstation appends to a year
-// file between its reading and its rewriting.
+// file between its reading and its rewriting (a rewrite asks for the write access as its proof).
 #include "store/HistoryUnit.h"
 
 #include "foundation/CommaText.h"
@@ -69,7 +69,7 @@ bool currentLines(TLogFile& file, std::vector<std::string>& lines)
 
 // Writes the lines anew as the whole file, every line enciphered; the head line and emptied lines stay as they
 // are, so every other line keeps its index. The file object reads the new file on its next use.
-bool rewriteYearFile(const TLogFile& file, const std::vector<std::string>& lines)
+bool rewriteYearFile(const TLogWriteAccess& access, const TLogFile& file, const std::vector<std::string>& lines)
 {
     std::string content;
     std::string encoded;
@@ -82,7 +82,7 @@ bool rewriteYearFile(const TLogFile& file, const std::vector<std::string>& lines
         }
         content += "\r\n";
     }
-    if (!writeFileAtomically(file.fileName(), content)) {
+    if (!rewriteLogFile(access, file.fileName(), content)) {
         logStatus(3, Status::FileWriteError, "HistoryUnit.rewriteYearFile()", {}, file.fileName());
         return false;
     }
@@ -150,8 +150,8 @@ int DeleteHistoryLines(std::string_view yearKey, const std::vector<std::int32_t>
 {
     if (!gHistoryLog || gHistoryLog->disabled())
         return 0;
-    DataFolderLock lock;
-    if (!lock.held())
+    const TLogWriteAccess access;
+    if (!access.held())
         return 0;
     TLogFile* file = gHistoryLog->findOrAdd(yearKey, true);
     std::vector<std::string> lines;
@@ -168,7 +168,7 @@ int DeleteHistoryLines(std::string_view yearKey, const std::vector<std::int32_t>
         lines[index].clear();
         ++emptied;
     }
-    if (emptied > 0 && !rewriteYearFile(*file, lines))
+    if (emptied > 0 && !rewriteYearFile(access, *file, lines))
         return 0;
     return emptied;
 }
@@ -243,8 +243,8 @@ bool AnonymizeInHistory(std::int32_t personId)
 {
     if (!gHistoryLog || gHistoryLog->disabled())
         return true;
-    DataFolderLock lock;
-    if (!lock.held())
+    const TLogWriteAccess access;
+    if (!access.held())
         return false;
     const std::string replacement = encodeStoredValue(kHistoryDeletedName);
     const std::string id = std::to_string(personId);
@@ -273,7 +273,7 @@ bool AnonymizeInHistory(std::int32_t personId)
         for (std::string& line : lines)
             if (line.find(filter) != std::string::npos && anonymizeLine(line, id, replacement))
                 changed = true;
-        if (changed && !rewriteYearFile(*file, lines))
+        if (changed && !rewriteYearFile(access, *file, lines))
             return false;
     }
     return ok;

@@ -40,6 +40,13 @@ void finishLogAccess(std::int32_t ticket)
     lock->Finish(ticket);
 }
 
+// A process that shows a past state (a time travel, or the database after a rebuild) only reads the shared folder:
+// the lock it holds is its own.
+bool dataFolderWritable()
+{
+    return !(MainDB && MainDB->isOpen() && MainDB->loadState() == TMiniDB::kPastState);
+}
+
 } // namespace
 
 TAccessProtection* CurrentDataAccessLock()
@@ -51,7 +58,7 @@ TAccessProtection* CurrentDataAccessLock()
 
 void installLogFilesAccessLock()
 {
-    setLogFilesAccessLock(&startLogAccess, &finishLogAccess);
+    setLogFilesAccessLock(&startLogAccess, &finishLogAccess, &dataFolderWritable);
 }
 
 void uninstallLogFilesAccessLock()

@@ -1,6 +1,7 @@
 #pragma once
 // Connects the log files of the foundation library to the data store's write-access lock: every append and read
-// of a log file then happens while this process holds the lock of the client database that is open now.
+// of a log file then happens while this process holds the lock of the client database that is open now, and a log
+// is rewritten only there and never while that database shows a past state.
 class TAccessProtection;
 
 void installLogFilesAccessLock();

@@ -3,6 +3,7 @@
 #include "foundation/Base32.h"
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
+#include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
@@ -21,7 +22,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -239,45 +239,35 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
 {
     // Heard every so many lines: often enough for a wait panel to move, rarely enough to cost nothing.
     constexpr int kLinesPerProgress = 64;
-    // A change log of the earlier program (UTF-16) is converted first, as every log reader converts it; its lines are
-    // then enciphered and it has no head.
-    if (!convertUtf16LogFile(path))
-        return false;
-    std::vector<char> buffer(64512);
-    std::ifstream in;
-    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    in.open(path, std::ios::binary);
-    if (!in)
+    // A change log of the earlier program (UTF-16) comes converted in memory, its lines then enciphered and without
+    // head; the file stays as it is, since a reader never rewrites a log.
+    TLogReader reader;
+    if (reader.open(path) != TLogRead::Read)
         return false;
     if (changes)
         changes->beginUpdate();
     std::int32_t remaining = std::numeric_limits<std::int32_t>::max();
-    std::string line;
     bool first = true;
-    std::int64_t bytesInAll = 0;
-    if (progress) {
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        bytesInAll = ec ? 0 : static_cast<std::int64_t>(size);
+    const std::int64_t bytesInAll = reader.size();
+    if (progress)
         progress(0, bytesInAll);
-    }
     std::int64_t bytesRead = 0;
     int linesRead = 0;
-    while (remaining > 0 && std::getline(in, line)) {
+    const auto replayLine = [&](std::string& line, bool atFileEnd) {
         bytesRead += static_cast<std::int64_t>(line.size()) + 1;
         if (progress && ++linesRead % kLinesPerProgress == 0)
             progress(bytesRead, bytesInAll);
         // A piece of a line that an append cut off is no change.
-        const bool piece = isLogLinePiece(line, in.eof());
+        const bool piece = isLogLinePiece(line, atFileEnd);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (first) {
             first = false;
             if (line.empty() || line == "\x01")
-                continue; // the head
+                return; // the head
         }
         if (piece)
-            continue;
+            return;
         if (line.starts_with("z="))
             decodeLogLine(line); // a line of a converted log
         const std::size_t tab = line.find('\t');
@@ -296,7 +286,7 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
             items[0] = items[0].substr(0, 15);
         const TDateTime time = items[0].empty() ? 0 : base32ToDouble(items[0]);
         if (time == 0 || !std::isfinite(time))
-            continue;
+            return;
         const std::int32_t id = items.size() > 1 ? toInt0(items[1]) : 0;
         const std::int32_t user = items.size() > 2 ? toInt0(items[2]) : 0;
         if (time > upTo) {
@@ -317,14 +307,32 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
                 *lastUser = user;
         }
         --remaining;
+    };
+    std::string_view block;
+    std::string line;
+    while (remaining > 0 && reader.next(block)) {
+        std::size_t begin = 0;
+        for (std::size_t lf = block.find('\n'); lf != std::string_view::npos && remaining > 0;
+             lf = block.find('\n', begin)) {
+            line.append(block, begin, lf - begin);
+            replayLine(line, false);
+            line.clear();
+            begin = lf + 1;
+        }
+        if (remaining > 0)
+            line.append(block, begin);
     }
+    // A read that failed ends the replay without its later lines: that is no state of the past.
+    const bool read = !reader.failed();
+    if (read && remaining > 0 && !line.empty())
+        replayLine(line, true);
     if (restore)
         db.flushCache();
     if (changes)
         changes->endUpdate();
     if (progress)
         progress(bytesRead, bytesInAll);
-    return true;
+    return read;
 }
 
 bool replayTimebackFile(TMiniDB& db, TDateTime upTo, bool restore, std::int32_t* lastUser, TStringList* changes)
@@ -385,12 +393,23 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
 {
     if (fileName.empty() || id == 0)
         return true;
-    // A change log of the earlier program (UTF-16) is converted first, as its readers convert it: its record lines
-    // are then enciphered and are purged by what they decipher to.
-    if (fileName.ends_with(".tbl") && fs::exists(fileName) && !convertUtf16LogFile(fileName))
+    // Read and written back under the write access: no other workstation appends between the two.
+    const TLogWriteAccess access;
+    if (!access.held())
         return false;
+    // A change log is read as its readers read it: one of the earlier program (UTF-16) converted, its record lines
+    // then enciphered and purged by what they decipher to.
+    const bool log = fileName.ends_with(".tbl");
     std::string bytes;
-    Status status = loadFileToString(bytes, fileName);
+    Status status = Status::Ok;
+    if (log) {
+        const TLogRead read = readLogFile(fileName, bytes);
+        status = read == TLogRead::Read      ? Status::Ok
+                 : read == TLogRead::Missing ? Status::FileNotFound
+                                             : Status::FileReadError;
+    } else {
+        status = loadFileToString(bytes, fileName);
+    }
     if (status == Status::FileNotFound)
         return true;
     if (!isOk(status))
@@ -425,7 +444,7 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
     // The file is replaced by rename, which a read-only file would not stop on its own.
     if (::access(fileName.c_str(), W_OK) != 0)
         return false;
-    return writeFileAtomically(fileName, out);
+    return log ? rewriteLogFile(access, fileName, out) : writeFileAtomically(fileName, out);
 }
 
 bool PurgeItemFromTimeTravel(const std::string& timeTravelFolder, std::int32_t id, TTimebackLog* openLog,

@@ -4,15 +4,19 @@
 #include "foundation/CipherSettings.h"
 #include "foundation/DateClock.h"
 #include "foundation/HeldLocks.h"
+#include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/Utf16.h"
+#include "support/ReadFaults.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -509,20 +513,21 @@ TEST_F(LogFiles, AnAppendFirstEndsTheLogInALineEnd)
 }
 
 // A client of the earlier program keeps its logs in UTF-16 with a byte-order mark, in which no single-byte line end
-// stands. Its first append converts the log as a reader does (keeping the ".bak") and then appends: every old line
-// stays and the new one follows.
-TEST_F(LogFiles, AnAppendToALogInTheOlderFormKeepsEveryLine)
+// stands: the forms such a log comes in, and its lines as a reader reads them.
+struct OlderForm {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+std::vector<OlderForm> olderForms()
 {
     const std::string bom("\xFF\xFE", 2);
     const std::u16string l1 = u"a=Login,u=H\u00e4ndler", l2 = u"a=New,o=c=4;i=7", l3 = u"a=Del,o=c=4;i=8";
     std::string later;
     encodeLogLine(later, "a=Login,u=later", true);
     const std::vector<std::string> old = {"a=Login,u=H\xC3\xA4ndler", "a=New,o=c=4;i=7", "a=Del,o=c=4;i=8"};
-    const struct {
-        const char* name;
-        std::string bytes;
-        std::vector<std::string> lines;
-    } cases[] = {
+    return {
         {"last line ended", bom + unitsToUtf16LEBytes(l1 + u"\r\n" + l2 + u"\r\n" + l3 + u"\r\n"), old},
         {"last line not ended", bom + unitsToUtf16LEBytes(l1 + u"\r\n" + l2 + u"\r\n" + l3), old},
         {"single-byte lines after the UTF-16 ones",
@@ -530,7 +535,13 @@ TEST_F(LogFiles, AnAppendToALogInTheOlderFormKeepsEveryLine)
          {old[0], old[1], "a=Login,u=later", "a=Note"}},
         {"one unended line", bom + unitsToUtf16LEBytes(l1), {old[0]}},
     };
-    for (const auto& c : cases) {
+}
+
+// Its first append converts the log (keeping the ".bak") and then appends: every old line stays and the new one
+// follows.
+TEST_F(LogFiles, AnAppendToALogInTheOlderFormKeepsEveryLine)
+{
+    for (const OlderForm& c : olderForms()) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(file("2026") + ".bak");
         writeFileBytes(file("2026"), c.bytes);
@@ -544,6 +555,90 @@ TEST_F(LogFiles, AnAppendToALogInTheOlderFormKeepsEveryLine)
         TLogFilesList reader;
         reader.setLocation(folder(), "Log", ".cvl", false);
         EXPECT_EQ(linesOf(*reader.getLines("2026")), expected);
+    }
+}
+
+// Every read of a log in the older form fails once in turn (an append's, its conversion's, a reader's, a search's),
+// at the system call and in the read hook: none costs a line. An append that meets it is refused and its line stays
+// buffered for the next; a reader has all the lines or reports the log unreadable; a search knows all or nothing.
+// No reader rewrites the log.
+TEST_F(LogFiles, AReadThatFailsOnceCostsNoLineOfALogInTheOlderForm)
+{
+    const std::string added = "a=Login,u=U";
+    const auto reader = [this] {
+        auto list = std::make_unique<TLogFilesList>();
+        list->setLocation(folder(), "Log", ".cvl", false);
+        return list;
+    };
+    const struct {
+        const char* name;
+        // Runs the way while the faults do and checks what came of it.
+        std::function<void(const OlderForm&, TOneReadFails&)> run;
+    } ways[] = {
+        {"append",
+         [&](const OlderForm& c, TOneReadFails& faults) {
+             TLogFilesList writer;
+             writer.setLocation(folder(), "Log", ".cvl", false);
+             if (!writer.addLine("2026", added, true)) {
+                 EXPECT_EQ(writer.findOrAdd("2026", false)->bufferedLineCount(), 1) << "the line waits";
+             }
+             // The next append, with none failing, writes it.
+             faults.stop();
+             writer.flushAll(false, false);
+             std::vector<std::string> expected = c.lines;
+             expected.push_back(added);
+             EXPECT_EQ(linesOf(*reader()->getLines("2026")), expected);
+             EXPECT_EQ(readFileBytes(file("2026") + ".bak"), c.bytes);
+         }},
+        {"reader",
+         [&](const OlderForm& c, TOneReadFails&) {
+             const int reportsBefore = g_reports;
+             auto list = reader();
+             const std::vector<std::string> lines = linesOf(*list->getLines("2026"));
+             if (list->findOrAdd("2026", false)->bad()) {
+                 EXPECT_EQ(g_reports, reportsBefore + 1) << "reported";
+             } else {
+                 EXPECT_EQ(lines, c.lines);
+             }
+         }},
+        {"search",
+         [&](const OlderForm& c, TOneReadFails&) {
+             const std::vector<bool> found = reader()->findOrAdd("2026", true)->findLines(0, c.lines);
+             if (!found.empty()) {
+                 EXPECT_EQ(found, std::vector<bool>(c.lines.size(), true));
+             }
+         }},
+    };
+    for (const OlderForm& c : olderForms()) {
+        for (const bool atSystemCall : {true, false}) {
+            for (const auto& way : ways) {
+                SCOPED_TRACE(std::string(c.name) + ", " + way.name + (atSystemCall ? ", system call" : ", read hook"));
+                const auto start = [&] {
+                    std::filesystem::remove(file("2026") + ".bak");
+                    writeFileBytes(file("2026"), c.bytes);
+                };
+                start();
+                int reads = 0;
+                {
+                    TOneReadFails none(atSystemCall, file("2026"), -1);
+                    way.run(c, none);
+                    reads = none.reads();
+                }
+                ASSERT_GT(reads, 0);
+                for (int failAt = 0; failAt < reads; ++failAt) {
+                    SCOPED_TRACE("read " + std::to_string(failAt) + " of " + std::to_string(reads) + " fails");
+                    start();
+                    {
+                        TOneReadFails one(atSystemCall, file("2026"), failAt);
+                        way.run(c, one);
+                    }
+                    if (std::string(way.name) != "append") {
+                        EXPECT_EQ(readFileBytes(file("2026")), c.bytes) << "a reader leaves the log as it is";
+                        EXPECT_FALSE(std::filesystem::exists(file("2026") + ".bak"));
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -640,21 +735,22 @@ TEST_F(LogFiles, RewriteKeepsCharactersMissingFromTheAnsiCodePage)
     ASSERT_TRUE(list.addLine("2024", "M\xC3\xBCller", false));
     TLogFile* f = list.findOrAdd("2024", false);
     ASSERT_EQ(f->getLines().count(), 3);
-    EXPECT_TRUE(f->rewriteFile(false));
+    const TLogWriteAccess access;
+    EXPECT_TRUE(f->rewriteFile(access, false));
     EXPECT_EQ(readFileBytes(file("2024")), "&#1;\r\nDvo&#345;&#225;k &#269;\r\nM&#252;ller\r\n");
 
     TLogFilesList reader;
     reader.setLocation(folder(), "Log", ".cvl", false);
     EXPECT_EQ(linesOf(*reader.getLines("2024")),
               (std::vector<std::string>{"\x01", "Dvo\xC5\x99\xC3\xA1k \xC4\x8D", "M\xC3\xBCller"}));
-    EXPECT_TRUE(reader.findOrAdd("2024", false)->rewriteFile(true));
+    EXPECT_TRUE(reader.findOrAdd("2024", false)->rewriteFile(access, true));
     TLogFilesList again;
     again.setLocation(folder(), "Log", ".cvl", false);
     EXPECT_EQ(linesOf(*again.getLines("2024")), linesOf(*reader.getLines("2024")));
     EXPECT_EQ(readFileBytes(file("2024")).substr(0, 2), "z=");
 
     TLogFile empty(&list, file("2099"), "2099", false);
-    EXPECT_FALSE(empty.rewriteFile(false));
+    EXPECT_FALSE(empty.rewriteFile(access, false));
 }
 
 TEST_F(LogFiles, ChangeByAnotherWriterIsReadBeforeTheNextLine)
@@ -675,23 +771,56 @@ TEST_F(LogFiles, ChangeByAnotherWriterIsReadBeforeTheNextLine)
               (std::vector<std::string>{"\x01", "mine", "theirs", "theirs again", "mine again", "buffered"}));
 }
 
-TEST_F(LogFiles, LegacyUtf16LogIsConvertedAndBackedUp)
+// A reader takes a log of the earlier program converted in memory and leaves the file as it is; only the holder of
+// the write access converts it on disk, keeping the old file as the ".bak", and once.
+TEST_F(LogFiles, LegacyUtf16LogIsConvertedOnDiskOnlyUnderTheWriteAccess)
 {
     const std::string original = std::string("\xFF\xFE", 2) + unitsToUtf16LEBytes(u"H\u00e4ndler \u010d\r\n") +
                                  unitsToUtf16LEBytes(u"x\r\n") + "z=ABCD\r\n" + unitsToUtf16LEBytes(u"last");
+    const std::vector<std::string> lines = {"H\xC3\xA4ndler \xC4\x8D", "x", "", "last"};
     writeFileBytes(file("2023"), original);
-    const std::vector<std::string> lines = linesOf(*list.getLines("2023"));
+    EXPECT_EQ(linesOf(*list.getLines("2023")), lines);
+    EXPECT_EQ(readFileBytes(file("2023")), original);
+    EXPECT_FALSE(std::filesystem::exists(file("2023") + ".bak"));
+
+    // Refused where the lock is, and in a process that may not write the shared folder (a past state).
+    g_lockFree = false;
+    {
+        const TLogWriteAccess access;
+        EXPECT_FALSE(access.held());
+        EXPECT_FALSE(convertUtf16LogFile(access, file("2023")));
+    }
+    g_lockFree = true;
+    setLogFilesAccessLock(&fakeStart, &fakeFinish, [] { return false; });
+    {
+        const TLogWriteAccess access;
+        EXPECT_FALSE(convertUtf16LogFile(access, file("2023")));
+        EXPECT_EQ(g_lockHeld, 0) << "nothing taken";
+    }
+    setLogFilesAccessLock(&fakeStart, &fakeFinish);
+    EXPECT_EQ(readFileBytes(file("2023")), original);
+
+    {
+        const TLogWriteAccess access;
+        EXPECT_EQ(g_lockHeld, 1);
+        ASSERT_TRUE(convertUtf16LogFile(access, file("2023")));
+    }
     EXPECT_EQ(readFileBytes(file("2023") + ".bak"), original);
     const std::string converted = readFileBytes(file("2023"));
     EXPECT_EQ(converted.substr(0, 2), "z=");
     EXPECT_NE(converted.find("\r\nx\r\nz=ABCD\r\nz="), std::string::npos) << converted;
-    EXPECT_EQ(lines, (std::vector<std::string>{"H\xC3\xA4ndler \xC4\x8D", "x", "", "last"}));
+    std::string read;
+    EXPECT_EQ(readLogFile(file("2023"), read), TLogRead::Read);
+    EXPECT_EQ(read, converted) << "a reader's conversion is the same";
 
     // A converted file is not converted again.
+    const TLogWriteAccess access;
+    ASSERT_TRUE(convertUtf16LogFile(access, file("2023")));
+    EXPECT_EQ(readFileBytes(file("2023")), converted);
+    EXPECT_EQ(readFileBytes(file("2023") + ".bak"), original);
     TLogFilesList again;
     again.setLocation(folder(), "Log", ".cvl", false);
     EXPECT_EQ(linesOf(*again.getLines("2023")), lines);
-    EXPECT_EQ(readFileBytes(file("2023") + ".bak"), original);
 }
 
 } // namespace

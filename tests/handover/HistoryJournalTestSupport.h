@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "TransferFixture.h"
 
+#include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "store/HistoryJournal.h"
 #include "store/SaveSteps.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -135,14 +137,10 @@ protected:
         std::map<std::string, std::string> replayed = recordsIn(snapshot);
         ASSERT_FALSE(replayed.empty());
         std::vector<std::string> lines;
-        // A log in the earlier program's UTF-16 form is read as the replay reads it: converted (a copy here).
-        std::string readPath = logPath;
-        if (testsupport::readFileBytes(logPath).starts_with("\xFF\xFE")) {
-            readPath = folder() + "older-change-log.read";
-            fs::copy_file(logPath, readPath, fs::copy_options::overwrite_existing);
-            ASSERT_TRUE(convertUtf16LogFile(readPath));
-        }
-        std::ifstream in(readPath, std::ios::binary);
+        // Read as the replay reads it: a log in the earlier program's UTF-16 form converted in memory.
+        std::string bytes;
+        ASSERT_NE(readLogFile(logPath, bytes), TLogRead::Unread);
+        std::istringstream in(bytes);
         for (std::string line; std::getline(in, line);) {
             if (isLogLinePiece(line, in.eof()))
                 continue; // as the replay passes over it
@@ -158,11 +156,6 @@ protected:
             // Header values (the locking systems' names) are logged too; only record lines make records.
             if (record.starts_with("i="))
                 replayed[record.substr(2, record.find(',') - 2)] = record;
-        }
-        if (readPath != logPath) {
-            in.close();
-            fs::remove(readPath);
-            fs::remove(readPath + ".bak");
         }
         EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "each change once";
         EXPECT_EQ(replayed, recordsIn(dataFile()));

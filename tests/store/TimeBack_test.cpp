@@ -1,12 +1,14 @@
 #include "RecordTestSupport.h"
 
 #include "foundation/Base32.h"
+#include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/PgmSet.h"
 #include "platform/ProcessLauncher.h"
 #include "store/ChangeEntries.h"
 #include "store/MiniDBGuards.h"
 #include "store/TimeBackUnit.h"
+#include "support/ReadFaults.h"
 
 #include <filesystem>
 #include <map>
@@ -349,13 +351,17 @@ TEST_P(OlderChangeLogReplay, GivesEveryRecordOfIt)
     testsupport::writeFileBytes(path,
                                 olderLog({stamp + ";9;0\ti=9,c=4,n=first", stamp + ";10;0\ti=10,c=4,n=second"}, c));
     if (c.convertedBefore) {
-        ASSERT_TRUE(convertUtf16LogFile(path));
+        const TLogWriteAccess access;
+        ASSERT_TRUE(convertUtf16LogFile(access, path));
     }
     TMiniDB past;
     ASSERT_TRUE(past.openDB(dir.path().string(), "Leer", "Clavora"));
     past.setPastState();
     TStringList changes;
+    const std::map<std::string, std::string> before = testsupport::folderFileBytes(dir.path());
     ASSERT_TRUE(replayTimebackLog(past, path, moment, true, nullptr, &changes));
+    // A reader converts in memory: only the holder of the write access rewrites a log.
+    EXPECT_EQ(testsupport::folderFileBytes(dir.path()), before);
     for (const auto& [id, name] : {std::pair{9, "first"}, std::pair{10, "second"}}) {
         std::string line;
         TQStringList items;
@@ -368,6 +374,51 @@ TEST_P(OlderChangeLogReplay, GivesEveryRecordOfIt)
     past.closeDB();
 }
 
+// Every read of the log fails once in turn, at the system call and in the read hook: the replay gives every change or
+// answers false, never a past without some of them.
+TEST_P(OlderChangeLogReplay, AReadThatFailsOnceGivesEveryChangeOrNone)
+{
+    const OlderChangeLog& c = GetParam();
+    const TDateTime moment = at(2024, 3, 5);
+    const std::string stamp = doubleToBase32(moment - 1);
+    const std::string path = dir.path().string() + "/older.tbl";
+    testsupport::writeFileBytes(path,
+                                olderLog({stamp + ";9;0\ti=9,c=4,n=first", stamp + ";10;0\ti=10,c=4,n=second"}, c));
+    if (c.convertedBefore) {
+        const TLogWriteAccess access;
+        ASSERT_TRUE(convertUtf16LogFile(access, path));
+    }
+    const auto replay = [&](bool atSystemCall, int failAt, int& reads) {
+        TMiniDB past;
+        EXPECT_TRUE(past.openDB(dir.path().string(), "Leer", "Clavora"));
+        past.setPastState();
+        TStringList changes;
+        TOneReadFails faults(atSystemCall, path, failAt);
+        const bool replayed = replayTimebackLog(past, path, moment, true, nullptr, &changes);
+        reads = faults.reads();
+        faults.stop();
+        if (replayed) {
+            EXPECT_EQ(changes.count(), 2);
+            std::string line;
+            EXPECT_TRUE(past.getRecordLine(10, line) && line.find("n=second") != std::string::npos) << line;
+        }
+        ClearChangeEntries(changes);
+        past.closeDB();
+        return replayed;
+    };
+    for (const bool atSystemCall : {true, false}) {
+        SCOPED_TRACE(atSystemCall ? "system call" : "read hook");
+        int reads = 0;
+        ASSERT_TRUE(replay(atSystemCall, -1, reads));
+        ASSERT_GT(reads, 0);
+        for (int failAt = 0; failAt < reads; ++failAt) {
+            SCOPED_TRACE("read " + std::to_string(failAt) + " fails");
+            int ignored = 0;
+            (void)replay(atSystemCall, failAt, ignored);
+        }
+    }
+}
+
 // A purge finds the record's lines in such a log too: none of them is left to read, the other records' lines stay.
 TEST_P(OlderChangeLogReplay, PurgeLeavesNoneOfTheRecordsLines)
 {
@@ -377,12 +428,14 @@ TEST_P(OlderChangeLogReplay, PurgeLeavesNoneOfTheRecordsLines)
     testsupport::writeFileBytes(path,
                                 olderLog({stamp + ";9;0\ti=9,c=4,n=Geheim", stamp + ";10;0\ti=10,c=4,n=Offen"}, c));
     if (c.convertedBefore) {
-        ASSERT_TRUE(convertUtf16LogFile(path));
+        const TLogWriteAccess access;
+        ASSERT_TRUE(convertUtf16LogFile(access, path));
     }
     ASSERT_TRUE(PurgeItemFromFile(path, 9));
-    ASSERT_TRUE(convertUtf16LogFile(path)); // read as its readers read it
+    std::string bytes;
+    ASSERT_EQ(readLogFile(path, bytes), TLogRead::Read); // as its readers read it
     std::vector<std::string> records;
-    std::istringstream in(testsupport::readFileBytes(path));
+    std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

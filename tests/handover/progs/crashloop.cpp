@@ -27,6 +27,7 @@
 #include "handover/KeysPageTestSupport.h"
 
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/BulkToolSupport.h"
@@ -896,12 +897,7 @@ protected:
         std::string bytes = testsupport::readFileBytes(path);
         if (bytes.starts_with("\xFF\xFE")) {
             // Not converted yet (no append since): read as its readers read it, converted, and all again next time.
-            const std::string copy = folder() + "older-form.read";
-            std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
-            EXPECT_TRUE(convertUtf16LogFile(copy));
-            bytes = testsupport::readFileBytes(copy);
-            fs::remove(copy);
-            fs::remove(copy + ".bak");
+            EXPECT_EQ(readLogFile(path, bytes), TLogRead::Read);
             log = {};
             m_readLogs.erase(path);
             m_olderRead = {};
@@ -1007,6 +1003,8 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         round.readFaults = std::uniform_int_distribution<int>(0, 3)(random) == 0;
         round.oneKey = std::uniform_int_distribution<int>(0, 2)(random) == 0;
         const int olderForm = std::uniform_int_distribution<int>(0, 23)(random); // 1-3: a variant of the old form
+        // Most rounds from the old form meet failing reads too, among them the reads of the log's conversion.
+        round.readFaults = round.readFaults || olderForm == 1 || olderForm == 2;
         const int secondSignalMs = std::uniform_int_distribution<int>(20, 100)(random);
         const int intoAppendUs = std::uniform_int_distribution<int>(0, 3000)(random);
         m_state->op = -1;
