@@ -4,6 +4,7 @@
 #include "PlanFixture.h"
 
 #include "admin/ChangeLogUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/StringList.h"
 #include "tables/FieldCatalogue.h"
 #include "tables/GridCells.h"
@@ -371,6 +372,32 @@ TEST_F(ChangeLogTest, MonthsWithoutOrWithDamagedFiles)
     EXPECT_EQ(model.entries.count(), 0);
     EXPECT_EQ(testsupport::readFileBytes(db.fileName()), mainBytes);
     EXPECT_FALSE(std::filesystem::exists(travel + "2024/2024-02.cvd.tmp"));
+}
+
+// A month log still in the earlier program's UTF-16 form shows the same changes, and the browser, which holds no write
+// access, leaves it as it is; a log that does not read is damaged to it, not a month without its later changes.
+TEST_F(ChangeLogTest, AMonthLogInTheOlderFormIsReadAndLeftAsItIs)
+{
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    const int entries = model.entries.count();
+    ASSERT_GT(entries, 0);
+    const std::string path = travel + "2024/2024-03.tbl";
+    const std::string lines = testsupport::readFileBytes(path);
+    std::string older = "\xFF\xFE";
+    for (std::size_t at = lines.find("\r\n") + 2; at < lines.size(); ++at) // without the head line
+        older += {lines[at], '\0'};
+    older.resize(older.size() - 4); // the last line unended, as that program left it
+    testsupport::writeFileBytes(path, older);
+    const std::map<std::string, std::string> before = testsupport::folderFileBytes(travel);
+
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    EXPECT_EQ(model.entries.count(), entries);
+    EXPECT_EQ(testsupport::folderFileBytes(travel), before);
+
+    setLogReadFaultForTesting([](std::size_t bytes) { return bytes > 2; });
+    EXPECT_EQ(model.loadMonth(travel), TLoadResult::Damaged);
+    setLogReadFaultForTesting({});
+    EXPECT_EQ(model.entries.count(), 0);
 }
 
 TEST_F(ChangeLogTest, LabelsOfFieldCodes)
