@@ -135,7 +135,9 @@ void closeOnSignal(int signal)
     logStatus(1, Status::Ok, "Clavora.closeOnSignal()", "signal " + std::to_string(signal));
     if (g_endedBySignal)
         return;
-    g_endedBySignal.emplace([](std::string_view text) { LogError(text, ""); });
+    // An outcome the closing tells (a stopped import's account) is read at this station's next start instead.
+    g_endedBySignal.emplace([](std::string_view text) { LogError(text, ""); },
+                            [](std::string_view text) { TellAtNextStart(text); });
     setApplicationTerminating(true);
     QGuiApplication::setQuitOnLastWindowClosed(true);
     leaveOpenBoxes();

@@ -8,7 +8,10 @@
 //   warn <text>  shows a warning as the program's own box, which waits for an answer nobody gives: "box" first,
 //                "left" once it is left
 //   ask <text>   the same with the write access's question, "Try again" or Cancel
-// The language file is taken as loaded. "errorlog=<file>" among the switches names the error log.
+//   outcome <text>  tells the text as a piece of work's outcome once the program ends (as a stopped import's
+//                account comes after the window's close): "outcome"
+// The language file is taken as loaded. "errorlog=<file>" among the switches names the error log, "stderr=<file>"
+// takes the standard error. Boxes the start shows before "ready" are printed after it.
 #include "app/Subsystems.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
@@ -28,6 +31,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -39,9 +43,22 @@
 namespace
 {
 
+bool g_ready = false;
+std::vector<std::string> g_beforeReady;
+
 void say(const std::string& line)
 {
+    if (!g_ready && line != "ready") {
+        g_beforeReady.push_back(line);
+        return;
+    }
     std::cout << line << std::endl;
+    if (line == "ready") {
+        g_ready = true;
+        for (const std::string& held : g_beforeReady)
+            std::cout << held << std::endl;
+        g_beforeReady.clear();
+    }
 }
 
 class PrintingHost : public IDialogHost
@@ -92,6 +109,12 @@ void run(const std::string& line)
         else
             (void)askTryAgain(text);
         say("left");
+    } else if (command == "outcome") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [text] { tellOutcome(TMsgDlgType::Error, text); });
+        say("outcome");
     } else if (command == "quit") {
         say("bye");
         QCoreApplication::quit();
@@ -110,6 +133,8 @@ int main(int argc, char** argv)
         const std::string_view arg(argv[i]);
         if (arg.starts_with("errorlog="))
             errorLog = arg.substr(9);
+        else if (arg.starts_with("stderr="))
+            (void)std::freopen(std::string(arg.substr(7)).c_str(), "w", stderr);
         else
             switches.emplace_back(arg);
     }
