@@ -445,7 +445,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     if (const std::string holder = locks.lockAll(); !holder.empty()) {
         access.end();
         if (context.quiet)
-            ImportRowFailed(context, MiniDBTextParam(9, holder));
+            ImportRowFailed(context, ExclusiveAccessRefusedText(holder));
         else
             ShowExclusiveAccessRefused(holder);
         return false;
