@@ -121,6 +121,8 @@ TLngUnitTexts& coreLogTexts()
             {1, "Als das Programm an diesem Arbeitsplatz zuletzt beendet wurde, hat niemand diese Meldungen gelesen:"},
             {2, "%1 Verlaufszeilen konnten nirgends geschrieben werden. Sie sind im Fehlerprotokoll aufgef\xC3\xBChrt:"
                 "#13#%2"},
+            {3, "Eine Verlaufszeile konnte nirgends geschrieben werden. Sie ist im Fehlerprotokoll aufgef\xC3\xBChrt:"
+                "#13#%2"},
         });
     return table;
 }
@@ -266,7 +268,7 @@ void ShowTextsOfLastRun()
 
 std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog)
 {
-    std::string text = coreLogText(2);
+    std::string text = coreLogText(lines == 1 ? 3 : 2);
     lngReplacePlaceholder(text, "%1", std::to_string(lines));
     lngReplacePlaceholder(text, "%2", errorLog);
     return text;

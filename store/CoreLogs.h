@@ -34,5 +34,6 @@ std::vector<std::string> TakeTextsOfLastRun();
 // Shows the texts kept so far in one warning and forgets them; nothing while nobody answers a box (they wait for a
 // start somebody watches).
 void ShowTextsOfLastRun();
-// "<lines> history lines could be written nowhere. They are listed in the error log: <file>".
+// "<lines> history lines could be written nowhere. They are listed in the error log: <file>" (one: "A history
+// line ...").
 std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog);

@@ -22,7 +22,6 @@
 #include "shell/ui/QtTranslations.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
-#include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
@@ -92,9 +91,6 @@ void TClavoraForm::afterFormCreate2()
     }
     if (const QRect area = workAreaOf(this); area.isValid() && area.width() < kMinScreenWidth)
         showError(TextOf(3));
-    // Before the login: history lines the last run could write nowhere, or an outcome nobody read when a signal ended
-    // it, are told to the user of this station now.
-    ShowTextsOfLastRun();
     if (m_hooks.gotoLogin)
         m_hooks.gotoLogin(true);
     m_loaderEndTimer->start();
