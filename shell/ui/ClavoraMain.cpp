@@ -139,7 +139,9 @@ TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavor
     hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };
     hooks.afterFormCreate2 = [&window] { window->afterFormCreate2(); };
     hooks.bringToFront = [&window] { bringToFront(window.get()); };
-    hooks.runMessageLoop = [] { return QApplication::exec(); };
+    // A signal acted on during the start-up (in a box's loop) asked to quit before this loop ran, and the loop would
+    // not see it: the program ends now instead of running on without a window.
+    hooks.runMessageLoop = [] { return g_endedBySignal ? 0 : QApplication::exec(); };
     hooks.tearDown = [&window] { tearDownProgram(window); };
     return hooks;
 }

@@ -163,6 +163,17 @@ TEST_F(TerminatingSignal, WithoutAnErrorLogSetTheNextStartTellsWhatFoundNoPlace)
     EXPECT_EQ(dialogs.requests().size(), shown) << "told once";
 }
 
+// A signal taken while the program starts (a box of the start-up open) ends it as well, rather than leaving it
+// running without a window once its message loop begins.
+TEST_F(TerminatingSignal, ASignalWhileItStartsEndsIt)
+{
+    writeClient();
+    testsupport::LineChild station(std::string(TEST_PROGS_DIR) + "/app_station",
+                                   {"datapath=" + base, "errorlog=" + errorLog(), "signalatstart"});
+    EXPECT_FALSE(station.ready()) << "its message loop never ran";
+    EXPECT_TRUE(endedAsExitEnds(station.endBySignalWithin(SIGTERM, 60s)));
+}
+
 // A box of the program's own open when the signal comes (a warning, the write access's question) is left, and the
 // end asks nothing after it.
 TEST_F(TerminatingSignal, EndsWhileABoxIsOpen)
