@@ -45,6 +45,7 @@ IDialogHost* gHost = nullptr;
 QWidget* gOwner = nullptr; // TScopedDialogOwner's window
 int gNobodyAnswers = 0;    // living TNobodyAnswers scopes
 TNobodyAnswers::TLog gUnansweredLog;
+TNobodyAnswers::TLog gKeptOutcomes;
 
 // The toolkit's own English caption of a box kind.
 std::string_view kindCaption(TMsgDlgType kind)
@@ -172,9 +173,11 @@ int customResult(int modalResult)
 
 } // namespace
 
-TNobodyAnswers::TNobodyAnswers(TLog alsoLog) : m_previousLog(std::move(gUnansweredLog))
+TNobodyAnswers::TNobodyAnswers(TLog alsoLog, TLog keepOutcome)
+    : m_previousLog(std::move(gUnansweredLog)), m_previousKeep(std::move(gKeptOutcomes))
 {
     gUnansweredLog = std::move(alsoLog);
+    gKeptOutcomes = std::move(keepOutcome);
     ++gNobodyAnswers;
 }
 
@@ -182,6 +185,14 @@ TNobodyAnswers::~TNobodyAnswers()
 {
     --gNobodyAnswers;
     gUnansweredLog = std::move(m_previousLog);
+    gKeptOutcomes = std::move(m_previousKeep);
+}
+
+void tellOutcome(TMsgDlgType kind, std::string_view text, std::string_view keptAs)
+{
+    if (gNobodyAnswers > 0 && gKeptOutcomes)
+        gKeptOutcomes(keptAs.empty() ? text : keptAs);
+    (void)msgDlg(text, kind, mbOK);
 }
 
 bool NobodyAnswers()

@@ -105,20 +105,26 @@ private:
 // While one lives nobody is there to answer a box: the deadline check's walk through the clients before any window,
 // the run of an unattended import. No box is shown then, whatever host is installed: its text goes to the status log
 // (and to the log given) and it is answered at once as closed (Cancel, No), so that the run ends instead of waiting
-// for a click that never comes. Scopes nest; the innermost log is written.
+// for a click that never comes. Scopes nest; the innermost log is written. A scope that can have an outcome read
+// later (the end by a terminating signal: at the next start) takes it through keepOutcome (see tellOutcome).
 class TNobodyAnswers
 {
 public:
     using TLog = std::function<void(std::string_view text)>;
-    explicit TNobodyAnswers(TLog alsoLog = {});
+    explicit TNobodyAnswers(TLog alsoLog = {}, TLog keepOutcome = {});
     ~TNobodyAnswers();
     TNobodyAnswers(const TNobodyAnswers&) = delete;
     TNobodyAnswers& operator=(const TNobodyAnswers&) = delete;
 
 private:
     TLog m_previousLog;
+    TLog m_previousKeep;
 };
 bool NobodyAnswers();
+// The account of what a piece of work saved and what not, in a box of that kind. Where nobody answers, it is kept
+// for later reading when the scope can keep it: as keptAs where given (the text with what it is about), else as
+// shown.
+void tellOutcome(TMsgDlgType kind, std::string_view text, std::string_view keptAs = {});
 // What a box would have said, or why a question was not asked, written where the scope's logs are: the status log
 // (level 3, with routine) and the scope's own log.
 void logUnanswered(std::string_view routine, std::string_view text);

@@ -51,16 +51,18 @@ std::vector<TUserAuthIndex> rightsOfKind(int kind)
     }
 }
 
-// Whoever reads standard error learns where the lines went: only a log that exists is named.
+// Whoever reads standard error learns where the lines went (the setting's log, else the one in the user's data
+// folder): only a log that exists is named.
 void sayWhereTheErrorLogIs()
 {
     std::error_code ec;
-    if (ErrorLogFile.empty())
+    const std::string file = ErrorLogFileInUse();
+    if (file.empty())
         std::fprintf(stderr, "No error log is written: the setting \"ErrorLogFile\" names none.\n");
-    else if (std::filesystem::is_regular_file(ErrorLogFile, ec))
-        std::fprintf(stderr, "Error log: %s\n", ErrorLogFile.c_str());
+    else if (std::filesystem::is_regular_file(file, ec))
+        std::fprintf(stderr, "Error log: %s\n", file.c_str());
     else
-        std::fprintf(stderr, "The error log %s could not be written.\n", ErrorLogFile.c_str());
+        std::fprintf(stderr, "The error log %s could not be written.\n", file.c_str());
 }
 
 void failed(const std::string& reason, const std::string& profile, const std::vector<std::string>& rows)

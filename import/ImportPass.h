@@ -90,6 +90,8 @@ struct TImportPassContext {
     bool stopLeftRowsBehind = false;
     // The pass's save was refused: nothing of it is in the file.
     bool notSaved = false;
+    // Stopped while rows were put off: the whole pass was dropped, nothing of it is in the file.
+    bool dropped = false;
     // The table's rows the pass has imported so far (rows of blanks are none), the rows put off once carried out.
     int rowsImported = 0;
     // The current row's error, set by a step; the row fails with it.

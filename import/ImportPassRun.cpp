@@ -297,6 +297,12 @@ std::string importedRowsText(const TImportPassContext& context)
     return text;
 }
 
+// An outcome as it is kept for reading later (see tellOutcome): with the table it is about.
+std::string importOutcomeToKeep(const TImportPassContext& context, const std::string& text)
+{
+    return importText1(42, context.model.fileName()) + "\r" + text;
+}
+
 // The row loop: every data row, each repeat group in turn, the progress told to the window. False when a row
 // failed; a row with repeat groups is marked processed as a whole while no row failed.
 bool importRows(TImportPassContext& context)
@@ -445,7 +451,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     if (const std::string holder = locks.lockAll(); !holder.empty()) {
         access.end();
         if (context.quiet)
-            ImportRowFailed(context, MiniDBTextParam(9, holder));
+            ImportRowFailed(context, ExclusiveAccessRefusedText(holder));
         else
             ShowExclusiveAccessRefused(holder);
         return false;
@@ -472,12 +478,25 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
         if (context.removeUnlistedPersons && !checkOnly)
             (void)takeListedMarks(db);
         rowsFailed = !importRows(context);
-        if (context.kind == kKindPerson && context.removeUnlistedPersons && !checkOnly)
+        // Stopped while rows wait for the clerk's answer: their questions cannot be asked any more, and saving the
+        // rows booked after them would leave the table imported out of its order, the put-off rows missing. As a bulk
+        // tool's stop does, the stop drops the whole pass.
+        if (!checkOnly && context.stoppedAtRow > 0 && !context.putOffRows.empty()) {
+            update.abandon();
+            context.dropped = true;
+        }
+        if (context.kind == kKindPerson && context.removeUnlistedPersons && !checkOnly && !context.dropped)
             removeUnlistedPersons(context, db, rowsFailed);
-        if (context.kind == kImportRenaming && !checkOnly)
+        if (context.kind == kImportRenaming && !checkOnly && !context.dropped)
             takeNewExternalIds(context, db);
-        if (!checkOnly)
+        if (!checkOnly && !context.dropped)
             db.rebuildListTexts();
+    }
+    if (context.dropped) {
+        context.putOffRows.clear();
+        context.handoverKeysPutOff.clear();
+        context.rowsImported = 0;
+        model.clearMarks();
     }
     const bool notSaved = saves && saves->outcome().refused();
     context.notSaved = notSaved;
@@ -490,7 +509,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
         const std::string text = saves->refusalText();
         ImportRowFailed(context, text);
         if (!context.quiet)
-            showError(text);
+            tellOutcome(TMsgDlgType::Error, text, importOutcomeToKeep(context, text));
         // The rows put off wait for the pass's changes, which are not in the file.
         context.putOffRows.clear();
     }
@@ -556,16 +575,19 @@ bool reportPassOutcome(TImportPassContext& context, TLoopRun& loop, bool failed)
         std::string text;
         if (context.checkOnly)
             text = CheckFailedAtRowText(context.stoppedAtRow);
+        else if (context.dropped)
+            text = importText(37);
         else if (rowsBeforeImported)
             text = importText1(35, std::to_string(context.stoppedAtRow));
         else
             text = importedRowsText(context);
         model.passFailures.push_back(text);
         if (!quiet)
-            showError(withNote(text));
+            tellOutcome(TMsgDlgType::Error, withNote(text), importOutcomeToKeep(context, text));
         failed = true;
     } else if (!leftNote.empty() && !quiet) {
-        showInfo(context.checkOnly ? leftNote : withNote(importedRowsText(context)));
+        const std::string text = context.checkOnly ? leftNote : withNote(importedRowsText(context));
+        tellOutcome(TMsgDlgType::Information, text, importOutcomeToKeep(context, importedRowsText(context)));
     }
     return !failed;
 }

@@ -52,7 +52,8 @@ TLngUnitTexts& importTexts()
          {38, "\"%1\" hat %2 Zeichen; gespeichert werden höchstens %3."},
          {39, "Name (Nachname, Vorname)"},
          {40, "%1 ohne Namen: die Zeile nennt keinen Datensatz."},
-         {41, "Zeile %1 nennt denselben Datensatz wie Zeile %2, %3: beide werden in ihn importiert."}});
+         {41, "Zeile %1 nennt denselben Datensatz wie Zeile %2, %3: beide werden in ihn importiert."},
+         {42, "Tabellenimport aus %1:"}});
     return table;
 }
 

@@ -143,16 +143,37 @@ bool TAccessProtection::attemptRound(QWidget* waitParent, std::int32_t& ticket)
             }
         }
         if (tryOpen()) {
-            m_held = true;
-            ++m_holdNumber;
-            // An object made outside the run's list stands in for another workstation (tests).
-            if (isListed(this))
-                noteWriteAccessHeld(this, true);
-            ticket = newTicket();
+            granted(ticket);
             return true;
         }
     }
     return false;
+}
+
+void TAccessProtection::granted(std::int32_t& ticket)
+{
+    m_held = true;
+    ++m_holdNumber;
+    // An object made outside the run's list stands in for another workstation (tests).
+    if (isListed(this))
+        noteWriteAccessHeld(this, true);
+    ticket = newTicket();
+    releaseWaitingRecordLocks(*this);
+}
+
+bool TAccessProtection::TryOnce(std::int32_t& ticket)
+{
+    ticket = 0;
+    if (m_held) {
+        ticket = newTicket();
+        return true;
+    }
+    if (m_lockFilePath.empty())
+        return grantWithoutPath;
+    if (!tryOpen())
+        return false;
+    granted(ticket);
+    return true;
 }
 
 std::string TAccessProtection::refusalReason() const

@@ -27,6 +27,8 @@ public:
     // holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show. Where nobody answers
     // (NobodyAnswers) nothing is asked either: the reason is logged and the access refused.
     [[nodiscard]] bool Start(QWidget* waitParent, std::int32_t& ticket);
+    // One attempt, without waiting or asking: for work that may as well come later (a retry on a timer).
+    [[nodiscard]] bool TryOnce(std::int32_t& ticket);
     // Returns a ticket; the last one returned closes the lock file. Unknown or negative tickets do no harm.
     void Finish(std::int32_t ticket);
     std::int32_t newTicket();
@@ -46,6 +48,8 @@ private:
     friend void ReleaseAccessProtection(TAccessProtection*& lock);
 
     bool tryOpen();
+    // Held from now on: the ticket, and the record locks whose release waited for this access are given back.
+    void granted(std::int32_t& ticket);
     bool attemptRound(QWidget* waitParent, std::int32_t& ticket);
     std::string refusalReason() const;
     std::string refusalQuestion() const;

@@ -2,12 +2,18 @@
 
 #include "foundation/DateClock.h"
 #include "foundation/DateUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsFiles.h"
+#include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "store/CoreGlobals.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +52,88 @@ void appendOnOneLine(std::string& line, std::string_view text)
     }
 }
 
+std::string logLine(std::string_view word, std::string_view text, std::string_view parameter)
+{
+    std::string line = localStamp();
+    line += '\t';
+    line += word;
+    line += '\t';
+    appendOnOneLine(line, text);
+    line += '\t';
+    appendOnOneLine(line, parameter);
+    line += "\r\n";
+    return line;
+}
+
+// Appends the bytes with one write, so that appends of several processes do not interleave within a line; the file
+// and its folder are made when missing. False when nothing or only part was written.
+bool appendBytes(const std::string& file, std::string_view bytes)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
+// The program's folder of the user's data; empty when the system names no home.
+std::string userProgramDataFolder()
+{
+    const std::string data = userDataFolder();
+    return data.empty() ? std::string() : joinPath(data, kAppSubfolder);
+}
+
+// One file per host: a home folder shared between machines must not carry one station's texts to another.
+std::string nextStartFile()
+{
+    const std::string folder = userProgramDataFolder();
+    if (folder.empty())
+        return {};
+    char host[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(host, sizeof host) != 0 || host[0] == 0)
+        std::snprintf(host, sizeof host, "%s", "host");
+    host[HOST_NAME_MAX] = 0;
+    std::string name = host;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return joinPath(folder, "NextStart-" + name + ".txt");
+}
+
+// A text keeps its line breaks in the file as "#13#", the language files' sign for one.
+constexpr std::string_view kLineBreak = "#13#";
+
+TLngUnitTexts& coreLogTexts()
+{
+    static TLngUnitTexts table(
+        "CoreLogs",
+        {
+            {1, "Als das Programm an diesem Arbeitsplatz zuletzt beendet wurde, hat niemand diese Meldungen gelesen:"},
+            {2, "%1 Verlaufszeilen konnten nirgends geschrieben werden. Sie sind im Fehlerprotokoll aufgef\xC3\xBChrt:"
+                "#13#%2"},
+            {3, "Eine Verlaufszeile konnte nirgends geschrieben werden. Sie ist im Fehlerprotokoll aufgef\xC3\xBChrt:"
+                "#13#%2"},
+        });
+    return table;
+}
+
+std::string coreLogText(int n)
+{
+    std::string text = coreLogTexts().text(n);
+    lngReplacePlaceholder(text, kLineBreak, "\r");
+    return text;
+}
+
 } // namespace
 
 void RegistryWriteExec()
@@ -69,35 +157,35 @@ void AppendLogLine(const std::string& file, std::string_view word, std::string_v
 {
     if (file.empty() || word.empty() || text.empty())
         return;
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ec);
-    std::string line = localStamp();
-    line += '\t';
-    line += word;
-    line += '\t';
-    appendOnOneLine(line, text);
-    line += '\t';
-    appendOnOneLine(line, parameter);
-    line += "\r\n";
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    // One write per line: appends of several processes do not interleave within a line.
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    (void)appendBytes(file, logLine(word, text, parameter));
+}
+
+std::string DefaultErrorLogFile()
+{
+    const std::string folder = userProgramDataFolder();
+    return folder.empty() ? std::string() : joinPath(folder, "Error.log");
+}
+
+std::string ErrorLogFileInUse()
+{
+    return ErrorLogFile.empty() ? DefaultErrorLogFile() : ErrorLogFile;
 }
 
 void LogError(std::string_view text, std::string_view parameter)
 {
-    AppendLogLine(ErrorLogFile, "Error", text, parameter);
+    if (!ErrorLogFile.empty()) {
+        AppendLogLine(ErrorLogFile, "Error", text, parameter);
+        return;
+    }
+    if (text.empty())
+        return;
+    // Without the setting an error (a history line nobody took, a refusal nobody read) is still listed where the
+    // user can find it, and told to whoever started the program.
+    const std::string line = logLine("Error", text, parameter);
+    if (const std::string file = DefaultErrorLogFile(); !file.empty())
+        (void)appendBytes(file, line);
+    std::fprintf(stderr, "Clavora: %.*s\n", static_cast<int>(line.size() - 2), line.data());
+    std::fflush(stderr);
 }
 
 void LogFileNotLoaded(const std::string& fileName)
@@ -108,4 +196,80 @@ void LogFileNotLoaded(const std::string& fileName)
 void LogOk(std::string_view text, std::string_view parameter)
 {
     AppendLogLine(SuccessLogFile, "OK", text, parameter);
+}
+
+void TellAtNextStart(std::string_view text)
+{
+    const std::string file = nextStartFile();
+    if (text.empty() || file.empty())
+        return;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            line += kLineBreak;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    line += "\r\n";
+    (void)appendBytes(file, line);
+}
+
+std::vector<std::string> TakeTextsOfLastRun()
+{
+    const std::string file = nextStartFile();
+    if (file.empty())
+        return {};
+    // Taken under a name of this process's own, so that a text another instance adds meanwhile waits for the next
+    // start instead of going with this one unread.
+    const std::string taken = file + "." + std::to_string(::getpid());
+    if (std::rename(file.c_str(), taken.c_str()) != 0)
+        return {};
+    std::string bytes;
+    if (std::FILE* in = std::fopen(taken.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    std::remove(taken.c_str());
+    std::vector<std::string> texts;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string text = bytes.substr(start, end - start);
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        lngReplacePlaceholder(text, kLineBreak, "\r");
+        if (!text.empty())
+            texts.push_back(std::move(text));
+        start = end + 1;
+    }
+    return texts;
+}
+
+void ShowTextsOfLastRun()
+{
+    // Nobody would read them now (an unattended start): they wait for a start somebody watches.
+    if (NobodyAnswers())
+        return;
+    const std::vector<std::string> texts = TakeTextsOfLastRun();
+    if (texts.empty())
+        return;
+    std::string box = coreLogText(1);
+    for (const std::string& text : texts)
+        box += "\r\r" + text;
+    (void)showWarning(box);
+}
+
+std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog)
+{
+    std::string text = coreLogText(lines == 1 ? 3 : 2);
+    lngReplacePlaceholder(text, "%1", std::to_string(lines));
+    lngReplacePlaceholder(text, "%2", errorLog);
+    return text;
 }

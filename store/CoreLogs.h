@@ -1,8 +1,10 @@
 #pragma once
 // The registry values the program writes at login, and the two append-only logs of errors and successes whose
 // file names the settings "ErrorLogFile" and "SuccessLogFile" give.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Only when the settings file lies beside the program: "Exec" = the program file, "Ver" = the version, so that
 // other programs and later starts find the settings through "Exec".
@@ -14,6 +16,24 @@ void RegistryWriteLoginDate();
 // file and folder; a line break inside text or parameter becomes a blank. Nothing for an empty file name, word or
 // text, or when the file cannot be opened.
 void AppendLogLine(const std::string& file, std::string_view word, std::string_view text, std::string_view parameter);
+// An "Error" line in the error log the setting "ErrorLogFile" names; without the setting in the default one
+// (DefaultErrorLogFile) and on the standard error, so that no error goes unrecorded.
 void LogError(std::string_view text, std::string_view parameter);
+// "Error.log" in the program's folder of the user's data (<XDG data>/Olvar/Clavora); empty without a home.
+std::string DefaultErrorLogFile();
+// The file LogError writes to now.
+std::string ErrorLogFileInUse();
 void LogFileNotLoaded(const std::string& fileName);
 void LogOk(std::string_view text, std::string_view parameter);
+
+// What the program could tell nobody (history lines it could write nowhere, an outcome left unread after a
+// terminating signal), kept in the user's data folder for the next start at this workstation, which shows it.
+void TellAtNextStart(std::string_view text);
+// The texts kept so far, taken: the file goes.
+std::vector<std::string> TakeTextsOfLastRun();
+// Shows the texts kept so far in one warning and forgets them; nothing while nobody answers a box (they wait for a
+// start somebody watches).
+void ShowTextsOfLastRun();
+// "<lines> history lines could be written nowhere. They are listed in the error log: <file>" (one: "A history
+// line ...").
+std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog);

@@ -152,15 +152,20 @@ void HistoryUnitShutdown()
         return;
     gHistoryLog->flushAll(true, true);
     // Lines that neither their log nor the journal took are gone with the process: the error log keeps them as they
-    // would have stood in their file, so that they can be added by hand.
+    // would have stood in their file, so that they can be added by hand, and the next start says where they are.
+    std::size_t lost = 0;
     if (!gHistoryLog->disabled())
         for (int i = 0; i < gHistoryLog->count(); ++i) {
             const TLogFile* file = gHistoryLog->file(i);
             if (file->bufferedBytes() == 0)
                 continue;
-            for (const std::string& line : file->bufferedLines())
+            for (const std::string& line : file->bufferedLines()) {
                 LogError("History line not written (lost): " + file->fileName(), line);
+                ++lost;
+            }
         }
+    if (lost > 0)
+        TellAtNextStart(LostHistoryLinesText(lost, ErrorLogFileInUse()));
     // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
     setSandboxHistoryBackup({});
     gHistoryLog = nullptr;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include <climits>
 #include <fcntl.h>
@@ -232,6 +233,7 @@ struct RunMark {
     off_t at;
     int fd;
     int users;
+    int waitingUsers; // lock objects of the run whose releases wait
 };
 std::mutex g_runMarksMutex;
 std::vector<RunMark> g_runMarks;
@@ -257,7 +259,7 @@ int takeRunMark(const std::string& path, off_t at)
         ::close(fd);
         return -1;
     }
-    g_runMarks.push_back({st.st_dev, st.st_ino, at, fd, 1});
+    g_runMarks.push_back({st.st_dev, st.st_ino, at, fd, 1, 0});
     return fd;
 }
 
@@ -269,6 +271,45 @@ void dropRunMark(int fd)
         return;
     ::close(fd);
     g_runMarks.erase(mark);
+}
+
+// In a range of its own beside the presence marks: the mark that an identity's releases wait for the write access.
+off_t releaseWaitOffset(std::string_view identity)
+{
+    return presenceOffset(identity) + static_cast<off_t>(kPresenceSlots);
+}
+
+// Placed while any lock object of the run has releases waiting, taken away once none has.
+void markReleasesWaiting(int fd, std::string_view identity, bool waiting)
+{
+    const std::lock_guard guard(g_runMarksMutex);
+    auto mark = std::find_if(g_runMarks.begin(), g_runMarks.end(), [fd](const RunMark& m) { return m.fd == fd; });
+    if (mark == g_runMarks.end())
+        return;
+    if (waiting ? mark->waitingUsers++ > 0 : --mark->waitingUsers > 0)
+        return;
+    struct flock range = presenceRange(releaseWaitOffset(identity));
+    range.l_type = waiting ? F_RDLCK : F_UNLCK;
+    (void)::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+// The lock objects of the process whose releases wait, and the timer that retries them.
+std::vector<TItemsLock*> g_waitingLocks;
+std::function<void(bool)> g_waitingTimer;
+// The holders of the latest conflicts whose releases wait, as the refusals name them.
+std::set<std::string> g_holdersWaiting;
+
+void noteConflictHolder(int fd, const std::string& name)
+{
+    if (presenceHeld(fd, releaseWaitOffset(trimBlanks(name))))
+        g_holdersWaiting.insert(name);
+    else
+        g_holdersWaiting.erase(name);
+}
+
+bool listHasItem(const std::vector<std::string>& items, const std::string& item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 std::atomic<std::int64_t> lockFileReads{0};
@@ -521,12 +562,14 @@ TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
     // such an instance it was left by a run that ended without cleaning up, and is taken over.
     if (!m_sharedIdentity)
         m_ownEntry = readOwnEntry();
-    noteRecordLocksHeld(this, m_identity, m_ownEntry);
+    noteHeld();
 }
 
 TItemsLock::~TItemsLock()
 {
     releaseAll();
+    // What still waits goes with the object: once the program is gone, the others take its line as left.
+    setReleasesWaiting({});
     noteRecordLocksHeld(this, m_identity, {});
     ReleaseAccessProtection(m_writeAccess);
     if (m_presenceFd >= 0)
@@ -579,9 +622,20 @@ std::string TItemsLock::setDBAccess(int action, std::vector<std::string>* ids)
     if (action == kLock) {
         if (m_allNesting > 0)
             return {};
+        // Ids whose release waits are still this workstation's: taken again they stay, and go back into the list, so
+        // that the caller's unlock gives them back.
+        const std::vector<std::string> retaken = takeBackWaiting(*ids);
         dropOwnItems(*ids);
-        if (ids->empty())
+        if (ids->empty()) {
+            *ids = retaken;
             return {};
+        }
+        std::string conflict = access(action, ids, nullptr);
+        if (conflict.empty())
+            ids->insert(ids->end(), retaken.begin(), retaken.end());
+        else
+            releaseLater(retaken);
+        return conflict;
     } else if (action == kUnlock) {
         if (!ItemListsIntersect(m_ownEntry, *ids, false)) {
             ids->clear();
@@ -607,6 +661,8 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     if (!StartAccess(m_writeAccess, nullptr, ticket)) {
         if (action == kLock)
             ids->clear();
+        if (action == kUnlock)
+            releaseLater(*ids);
         return "*";
     }
     std::string conflict;
@@ -617,6 +673,8 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         m_writeAccess->Finish(ticket);
         if (action == kLock)
             ids->clear();
+        if (action == kUnlock)
+            releaseLater(*ids);
         return "*";
     }
     std::vector<std::string> lines = run ? run->lines : splitLines(text);
@@ -640,6 +698,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
             }
             if (presenceHeld(fd, presenceOffset(trimBlanks(lineName(line))))) {
                 conflict = lineName(line);
+                noteConflictHolder(fd, conflict);
                 break;
             }
             // The holder's program is gone (the kernel dropped its mark with it): its line holds nothing.
@@ -658,8 +717,10 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     const std::string othersHere = RemoveItemsFromList(ownList, taken, unused);
     if (action == kLock && conflict.empty() && !othersHere.empty() &&
         (ItemListsIntersect(othersHere, *ids, true) || std::find(ids->begin(), ids->end(), "all") != ids->end()) &&
-        otherInstanceRunning())
+        otherInstanceRunning()) {
         conflict = lineName(*own);
+        noteConflictHolder(fd, conflict);
+    }
     std::vector<std::string> freed;
     if (action == kUnlock)
         std::copy_if(ids->begin(), ids->end(), std::back_inserter(freed), [&taken](const std::string& id) {
@@ -694,8 +755,13 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         m_ownEntry = AddItemsToList(m_ownEntry, *ids, unused);
     else if (conflict.empty() && action == kUnlock)
         m_ownEntry = RemoveItemsFromList(m_ownEntry, freed, unused);
-    noteRecordLocksHeld(this, m_identity, m_ownEntry);
+    noteHeld();
     m_writeAccess->Finish(ticket);
+    // Given back now, or not given back at all (the file could not be written): waits no more, or waits on.
+    if (action == kUnlock && conflict.empty())
+        (void)takeBackWaiting(*ids);
+    else if (action == kUnlock)
+        releaseLater(*ids);
     if (!conflict.empty() && action == kLock)
         ids->clear();
     return conflict;
@@ -725,7 +791,8 @@ void TItemsLock::unlockAll()
     }
     m_allNesting = 0;
     std::vector<std::string> ids{"all"};
-    if (!setDBAccess(kUnlock, &ids).empty())
+    // A release that waits for the write access is made later (releaseLater): the whole database is given back.
+    if (!setDBAccess(kUnlock, &ids).empty() && !listHasItem(m_releasesWaiting, "all"))
         m_allNesting = 1;
 }
 
@@ -758,8 +825,10 @@ std::string TItemsLock::findOtherHolder() const
         const std::string name(trimBlanks(lineName(line)));
         const std::string value(trimBlanks(lineValue(line)));
         if (!equalsIgnoringAsciiCase(name, m_identity) && !value.empty() && value != "attend" &&
-            !isLeftInstance(fd, name))
+            !isLeftInstance(fd, name)) {
+            noteConflictHolder(fd, name);
             return name;
+        }
     }
     return {};
 }
@@ -792,4 +861,115 @@ std::string TItemsLock::readOwnEntry()
 std::int64_t RecordLockFileReads()
 {
     return lockFileReads.load(std::memory_order_relaxed);
+}
+
+// ---- releases that wait for the write access ----
+
+void TItemsLock::noteHeld() const
+{
+    // A release that waits holds nobody up for long (it is made at the next grant of the write access, or by the
+    // timer while a box is open): boxes need not wait for it.
+    bool unused = false;
+    noteRecordLocksHeld(this, m_identity, RemoveItemsFromList(m_ownEntry, m_releasesWaiting, unused));
+}
+
+void TItemsLock::setReleasesWaiting(std::vector<std::string> ids)
+{
+    const bool before = !m_releasesWaiting.empty();
+    m_releasesWaiting = std::move(ids);
+    noteHeld();
+    const bool now = !m_releasesWaiting.empty();
+    if (before == now)
+        return;
+    if (m_presenceFd >= 0)
+        markReleasesWaiting(m_presenceFd, m_identity, now);
+    if (now) {
+        g_waitingLocks.push_back(this);
+        if (g_waitingLocks.size() == 1 && g_waitingTimer)
+            g_waitingTimer(true);
+        return;
+    }
+    g_waitingLocks.erase(std::remove(g_waitingLocks.begin(), g_waitingLocks.end(), this), g_waitingLocks.end());
+    if (g_waitingLocks.empty() && g_waitingTimer)
+        g_waitingTimer(false);
+}
+
+void TItemsLock::releaseLater(const std::vector<std::string>& ids)
+{
+    const std::vector<std::string> own = parseCommaText(m_ownEntry);
+    std::vector<std::string> waiting = m_releasesWaiting;
+    std::string added;
+    for (const std::string& id : ids)
+        if (listHasItem(own, id) && !listHasItem(waiting, id)) {
+            waiting.push_back(id);
+            added += (added.empty() ? "" : ",") + id;
+        }
+    if (added.empty())
+        return;
+    logStatus(3, Status::FileWriteError, "ItemsLock.releaseLater()", "(release waits for the write access) " + added,
+              m_lockFilePath);
+    setReleasesWaiting(std::move(waiting));
+}
+
+std::vector<std::string> TItemsLock::takeBackWaiting(const std::vector<std::string>& ids)
+{
+    std::vector<std::string> taken;
+    std::vector<std::string> waiting;
+    for (const std::string& id : m_releasesWaiting)
+        (listHasItem(ids, id) ? taken : waiting).push_back(id);
+    if (!taken.empty())
+        setReleasesWaiting(std::move(waiting));
+    return taken;
+}
+
+void TItemsLock::releaseWaiting()
+{
+    std::vector<std::string> ids = m_releasesWaiting;
+    if (!ids.empty())
+        (void)access(kUnlock, &ids, nullptr);
+}
+
+void releaseWaitingRecordLocks(const TAccessProtection& writeAccess)
+{
+    // The releases take further tickets of the access just taken; a grant inside them is no new one.
+    static bool releasing = false;
+    if (releasing || g_waitingLocks.empty())
+        return;
+    releasing = true;
+    const std::vector<TItemsLock*> locks = g_waitingLocks;
+    for (TItemsLock* lock : locks)
+        if (lock->m_writeAccess == &writeAccess &&
+            std::find(g_waitingLocks.begin(), g_waitingLocks.end(), lock) != g_waitingLocks.end())
+            lock->releaseWaiting();
+    releasing = false;
+}
+
+bool RetryWaitingReleases()
+{
+    std::vector<TAccessProtection*> accesses;
+    for (const TItemsLock* lock : g_waitingLocks)
+        if (lock->m_writeAccess && std::find(accesses.begin(), accesses.end(), lock->m_writeAccess) == accesses.end())
+            accesses.push_back(lock->m_writeAccess);
+    for (TAccessProtection* access : accesses) {
+        // Held here: an action of this program is under way, and the releases wait for the next grant or tick.
+        if (access->held())
+            continue;
+        std::int32_t ticket = 0;
+        // The grant itself makes the releases (releaseWaitingRecordLocks).
+        if (access->TryOnce(ticket))
+            access->Finish(ticket);
+    }
+    return !g_waitingLocks.empty();
+}
+
+void setWaitingReleaseTimer(std::function<void(bool waiting)> timer)
+{
+    g_waitingTimer = std::move(timer);
+    if (g_waitingTimer && !g_waitingLocks.empty())
+        g_waitingTimer(true);
+}
+
+bool HolderReleaseWaits(std::string_view identity)
+{
+    return g_holdersWaiting.contains(std::string(identity));
 }

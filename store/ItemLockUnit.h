@@ -11,7 +11,13 @@
 // workstation (same identity before "@@") whose mark is gone were left by a crashed run: they hold nothing and are
 // removed at the next rewrite of the file. A lock attempt that meets a line of any other identity whose mark is
 // gone removes that line (logged) instead of being refused by it.
+//
+// A release the write access refuses (another workstation saves just then) is not dropped: the ids wait, and are
+// given back as soon as this program takes the write access again (its next save, or the retry timer). While they
+// wait, a second mark beside the presence mark says so, and the refusal another workstation meets names it: the
+// program there could not give its lock back yet.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +65,19 @@ std::string displayIdentity(std::string_view identity);
 // records (the write access itself names nobody). Empty when the file tells no single one.
 std::string LikelyWriteAccessHolder(const std::string& recordLockFilePath);
 
+// ---- Releases that wait for the write access ----
+
+// Called by the write access when this process has just taken it: the releases that waited for it are made now.
+void releaseWaitingRecordLocks(const TAccessProtection& writeAccess);
+// Tries each waiting release once, with one attempt at the write access and no question; true while some still wait.
+bool RetryWaitingReleases();
+// The logic has no clock: the program installs the timer that calls RetryWaitingReleases while releases wait. It is
+// told true when the first starts waiting and false once none waits.
+void setWaitingReleaseTimer(std::function<void(bool waiting)> timer);
+// Whether the holder named by the latest conflict this process met (a lock refused, another holder found) could not
+// give that lock back yet: its release waits for the write access.
+bool HolderReleaseWaits(std::string_view identity);
+
 // ---- Comma texts of ids ----
 
 // True when allCounts is set, ids is not empty and the text holds "all"; otherwise when any id is an item of text.
@@ -97,6 +116,11 @@ public:
     void unlockAll();
     // Unlocks everything this workstation holds; false only when the file was out of reach.
     bool releaseAll();
+    // Gives the ids back once the write access can be had: for a release that could not take it now. Ids this object
+    // does not hold are left alone. A lock of such an id before then takes it again.
+    void releaseLater(const std::vector<std::string>& ids);
+    // The ids whose release waits for the write access.
+    const std::vector<std::string>& releasesWaiting() const { return m_releasesWaiting; }
     // For a run that holds the write access from start to end: until the run ends, every lock object of this file in
     // the process reads and changes one copy of it, read now, instead of the file; the end writes the copy back once
     // when it changed. Nobody can change the file meanwhile (that takes the write access, which the run keeps), so
@@ -129,6 +153,14 @@ private:
     static constexpr int kTidy = 0;
     std::string access(int action, std::vector<std::string>* ids, int* removed);
     bool isLeftInstance(int fd, const std::string& name) const;
+    friend void releaseWaitingRecordLocks(const TAccessProtection& writeAccess);
+    friend bool RetryWaitingReleases();
+    // The waiting ids among these leave the list of waiting releases; answers them.
+    std::vector<std::string> takeBackWaiting(const std::vector<std::string>& ids);
+    void setReleasesWaiting(std::vector<std::string> ids);
+    // Tells the held-locks record what this object holds, its waiting releases left out.
+    void noteHeld() const;
+    void releaseWaiting();
 
     std::string m_ownEntry;
     std::string m_identity;
@@ -137,4 +169,5 @@ private:
     int m_allNesting = 0;
     int m_presenceFd = -1; // this run's presence mark of the identity, shared with its other lock objects
     bool m_sharedIdentity = false;
+    std::vector<std::string> m_releasesWaiting; // held ids given back while the write access was out of reach
 };

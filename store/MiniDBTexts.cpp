@@ -34,6 +34,10 @@ TLngUnitTexts& miniDbTexts()
             {14, "Bis dahin kann hier nichts gespeichert werden.#13##13#Erneut versuchen: weiter warten.#13#Abbrechen: "
                  "was Sie gerade tun, wird nicht gespeichert."},
             {15, "Es wurde nichts gespeichert: Sie haben das Warten auf den Schreibzugriff abgebrochen."},
+            {16, "Das Programm am Arbeitsplatz %1 konnte seine Sperre noch nicht zur\xC3\xBC"
+                 "ckgeben; es gibt sie zur\xC3\xBC"
+                 "ck, sobald es wieder speichern kann."},
+            {17, "Es konnte kein exklusiver Datenbankzugriff reserviert werden."},
         });
     return table;
 }
@@ -87,9 +91,20 @@ void ShowDbAccessRefused(std::string_view identity, bool saving)
 {
     std::string who = displayIdentity(identity);
     std::string text = MiniDBText(saving ? 2 : 3) + "\r";
-    text += (who.empty() || who == "*") ? MiniDBText(4) : MiniDBTextParam(5, who);
+    if (who.empty() || who == "*")
+        text += MiniDBText(4);
+    else
+        text += MiniDBTextParam(HolderReleaseWaits(identity) ? 16 : 5, who);
     text += "\r\r" + MiniDBText(6);
     showErrorWhenFree(std::move(text));
+}
+
+std::string ExclusiveAccessRefusedText(std::string_view identity)
+{
+    // A holder whose release only waits for the write access is not at work: the refusal says it ends by itself.
+    if (HolderReleaseWaits(identity))
+        return MiniDBText(17) + "\r" + MiniDBTextParam(16, displayIdentity(identity)) + "\r" + MiniDBText(6);
+    return MiniDBTextParam(9, identity);
 }
 
 std::string WriteAccessRefusedText()
@@ -99,5 +114,5 @@ std::string WriteAccessRefusedText()
 
 void ShowExclusiveAccessRefused(std::string_view identity)
 {
-    showErrorWhenFree(MiniDBTextParam(9, identity));
+    showErrorWhenFree(ExclusiveAccessRefusedText(identity));
 }

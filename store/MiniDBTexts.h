@@ -13,11 +13,13 @@ std::string MiniDBTextParam(int n, std::string_view param);
 std::string MiniDBLanguageText(int n);
 
 // "The save / the edit was refused": names the other workstation (cut before "@@"), or says that no write access
-// could be reserved when the identity is empty or "*".
+// could be reserved when the identity is empty or "*". Where that workstation's program could not give its lock back
+// yet (HolderReleaseWaits), says so instead of that the record is being changed there.
 void ShowDbAccessRefused(std::string_view identity, bool saving);
 // Both shown once the locks are free (see showErrorWhenFree).
-// No exclusive access: names the workstation as given.
+// No exclusive access: names the workstation as given, or says that its program could not give its lock back yet.
 void ShowExclusiveAccessRefused(std::string_view identity);
+std::string ExclusiveAccessRefusedText(std::string_view identity);
 // Why a change could not take the write access: core text 27 "Der Dateizugriff wird derzeit von einem anderen
 // Benutzer blockiert.", or, where the user cancelled the wait for it in this action, that nothing was saved.
 std::string WriteAccessRefusedText();

@@ -858,6 +858,10 @@ void TMiniDB::unlockItem(std::int32_t id)
     m_saveAtOnce = true;
     TWriteAccess access(*this);
     if (!access.held()) {
+        // The record is given back all the same: its lock goes as soon as this program has the write access again,
+        // and meanwhile the other workstations are told why it still stands.
+        if (m_itemsLock)
+            m_itemsLock->releaseLater({std::to_string(id)});
         showErrorWhenFree(MiniDBText(1) + "\r" + m_fileName);
         return;
     }

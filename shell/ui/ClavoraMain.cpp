@@ -22,13 +22,16 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemLockUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -40,12 +43,37 @@ namespace
 TClavoraForm* g_mainWindow = nullptr;
 std::function<void()> g_subsystemInstaller;
 // Set by a terminating signal for the rest of the run: nobody is there to answer a box while the desktop ends the
-// program, so every box and question from then on (the closing's, the end's) is logged and answered as closed.
+// program, so every box and question from then on (the closing's, the end's) is logged and answered as closed; an
+// outcome is kept for the next start.
 std::optional<TNobodyAnswers> g_endedBySignal;
+
+// How often a record lock whose release the write access refused is given back again: one attempt each time, so
+// that the other workstations are not kept out long after the one that saved is done.
+constexpr int kWaitingReleaseRetryMs = 2000;
+
+void retryWaitingReleasesOnATimer(bool waiting)
+{
+    static QPointer<QTimer> timer;
+    if (!timer && waiting) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(kWaitingReleaseRetryMs);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            if (!RetryWaitingReleases() && timer)
+                timer->stop();
+        });
+    }
+    if (!timer)
+        return;
+    if (waiting)
+        timer->start();
+    else
+        timer->stop();
+}
 
 // The services of the run that need no window: dialogs, the core and its database, languages, the shell's seams.
 void installProgramServices()
 {
+    setWaitingReleaseTimer(&retryWaitingReleasesOnATimer);
     installQtMessagePump();
     installQtDialogs(nullptr);
     setDebugMessageSink(&showPlainMessage);
@@ -111,7 +139,9 @@ TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavor
     hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };
     hooks.afterFormCreate2 = [&window] { window->afterFormCreate2(); };
     hooks.bringToFront = [&window] { bringToFront(window.get()); };
-    hooks.runMessageLoop = [] { return QApplication::exec(); };
+    // A signal acted on during the start-up (in a box's loop) asked to quit before this loop ran, and the loop would
+    // not see it: the program ends now instead of running on without a window.
+    hooks.runMessageLoop = [] { return g_endedBySignal ? 0 : QApplication::exec(); };
     hooks.tearDown = [&window] { tearDownProgram(window); };
     return hooks;
 }
@@ -135,7 +165,9 @@ void closeOnSignal(int signal)
     logStatus(1, Status::Ok, "Clavora.closeOnSignal()", "signal " + std::to_string(signal));
     if (g_endedBySignal)
         return;
-    g_endedBySignal.emplace([](std::string_view text) { LogError(text, ""); });
+    // An outcome the closing tells (a stopped import's account) is read at this station's next start instead.
+    g_endedBySignal.emplace([](std::string_view text) { LogError(text, ""); },
+                            [](std::string_view text) { TellAtNextStart(text); });
     setApplicationTerminating(true);
     QGuiApplication::setQuitOnLastWindowClosed(true);
     leaveOpenBoxes();

@@ -181,6 +181,10 @@ void GotoLogin(TClavoraForm& form, bool firstTime)
         const std::string code = TClavoraForm::StoredLanguageCode();
         form.SwitchProgramLanguage(code.empty() ? lngNone : gRootLanguages->idOfCode(code));
     }
+    // In the program's language, before the first login: history lines the last run could write nowhere, or an
+    // outcome nobody read when a signal ended it, are told to the user of this station now.
+    if (firstTime)
+        ShowTextsOfLastRun();
     form.UpdateMainCaption();
     form.menuBar()->setVisible(true);
     form.PageControl()->setEnabled(true);

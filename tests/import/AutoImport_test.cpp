@@ -8,13 +8,16 @@
 #include "shell/ShellSession.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
 #include "store/StoreSession.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,19 +201,30 @@ TEST_F(AutoImportTest, FailuresAndTheirLogLines)
     EXPECT_TRUE(dialogs.requests().empty());
 }
 
-// With the default settings no error log is written: standard error says so instead of pointing to one, and the
-// reason is there all the same.
-TEST_F(AutoImportTest, WithoutAnErrorLogStandardErrorSaysSo)
+// With the default settings the error log of the user's data folder takes the failure, and standard error names it
+// after the reason.
+TEST_F(AutoImportTest, WithoutAnErrorLogSetTheDefaultOneIsNamed)
 {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> savedDataHome = dataHome ? std::optional<std::string>(dataHome) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     ErrorLogFile.clear();
     form.loads = false;
     form.unreadFile = dir.file("imports/handovers.csv");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(run());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Import failed: Data file not found (" + form.unreadFile + "): " + dir.file("imports/handovers.ipo") +
-                  "\nNo error log is written: the setting \"ErrorLogFile\" names none.\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string reason = "Data file not found (" + form.unreadFile + "): " + dir.file("imports/handovers.ipo");
+    EXPECT_NE(said.find("\nImport failed: " + reason + "\nError log: " + DefaultErrorLogFile() + "\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(testsupport::readFileBytes(DefaultErrorLogFile()).find("\tError\tImport failed\t" + reason),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("logs/errors.log")));
+    if (savedDataHome)
+        ::setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 // Whoever started the unattended import learns on standard error why it failed: the profile, then each failing row

@@ -2,8 +2,10 @@
 // login and the error and success logs.
 #include "CoreModelTestSupport.h"
 
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsEnv.h"
+#include "store/CoreLogs.h"
 #include "foundation/StringList.h"
 #include "store/RecordParseCount.h"
 
@@ -176,6 +178,47 @@ TEST(CoreLogs, ALineBreakInTheTextBecomesABlank)
               "2024-03-05 00:00:00\tError\tError in line 3 No key. No holder.\tb .csv\r\n");
     ErrorLogFile.clear();
     setDateClock(nullptr);
+}
+
+class CoreLogsWithoutSetting : public SettingsEnv
+{
+protected:
+    std::string defaultLog() const { return home + "/.local/share/Olvar/Clavora/Error.log"; }
+};
+
+// Without the setting an error still goes somewhere: to the error log in the user's data folder, and to the standard
+// error for whoever started the program.
+TEST_F(CoreLogsWithoutSetting, AnErrorGoesToTheUsersDataFolderAndTheStandardError)
+{
+    ErrorLogFile.clear();
+    EXPECT_EQ(ErrorLogFileInUse(), defaultLog());
+    testing::internal::CaptureStderr();
+    LogError("History line not written (lost): /data/Log2024.cvl", "t=2024-03-05 14:07:09;a=Login");
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "\tError\tHistory line not written (lost): /data/Log2024.cvl\tt=2024-03-05 14:07:09;a=Login";
+    EXPECT_NE(testsupport::readFileBytes(defaultLog()).find(line + "\r\n"), std::string::npos);
+    EXPECT_NE(told.find(line + "\n"), std::string::npos) << told;
+}
+
+// What a run could tell nobody waits for a start somebody watches, and is told there once, in one box.
+TEST_F(CoreLogsWithoutSetting, TextsForTheNextStartWaitForSomebodyToReadThem)
+{
+    TellAtNextStart("Tabellenimport aus a.csv:\rDer Import wurde abgebrochen.");
+    TellAtNextStart("2 Verlaufszeilen");
+    TScriptedDialogHost dialogs;
+    const TScopedDialogHost host(&dialogs);
+    {
+        const TNobodyAnswers nobody;
+        ShowTextsOfLastRun();
+    }
+    EXPECT_TRUE(dialogs.requests().empty());
+    ShowTextsOfLastRun();
+    ShowTextsOfLastRun();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    const std::string& text = dialogs.last().text;
+    EXPECT_TRUE(text.ends_with("\r\rTabellenimport aus a.csv:\rDer Import wurde abgebrochen.\r\r2 Verlaufszeilen"))
+        << text;
 }
 
 std::string hexId(std::int32_t id)

@@ -153,6 +153,67 @@ TEST_F(MultiProcessTest, RecordLockConflictNamesTheHolderAndChangesNothing)
     EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
 }
 
+// A release the write access refuses (another workstation saves just then) is made at this workstation's next write
+// access, or by its retry timer while it waits; until then the others' refusals say that the program there could not
+// give its lock back yet, not that an input is under way.
+TEST_F(MultiProcessTest, ALockGivenBackWhileAnotherSavesGoesAtTheNextWriteAccess)
+{
+    const std::string path = sample();
+    Workstation anna(path, "anna", "pc1");
+    Workstation bert(path, "bert", "pc2");
+    ASSERT_EQ(anna.send("open"), "open 1");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    const std::string notGivenBack = MiniDBTextParam(16, "bert@pc2");
+    for (const bool byTimer : {false, true}) {
+        SCOPED_TRACE(byTimer ? "retry timer" : "next write access");
+        ASSERT_EQ(bert.send("begin"), "begin 1");
+        ASSERT_EQ(bert.send("lock 5"), "lock 1");
+        ASSERT_EQ(bert.send("end"), "end");
+
+        ASSERT_EQ(anna.send("begin"), "begin 1");
+        bert.messages.clear();
+        EXPECT_EQ(bert.send("unlock 5"), "unlock");
+        // Told at once (no question is asked while the record is held); the box waits for nothing held.
+        EXPECT_EQ(bert.messages, std::vector<std::string>{MiniDBText(1) + "|" + path});
+        EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=5\r\n");
+        EXPECT_EQ(bert.send("timer"), "timer 1");
+        EXPECT_EQ(anna.send("end"), "end");
+
+        // anna's bulk tool and record edit are refused meanwhile, told why.
+        anna.messages.clear();
+        EXPECT_EQ(anna.send("lockall"), "lockall refused bert@pc2");
+        ASSERT_EQ(anna.send("begin"), "begin 1");
+        EXPECT_EQ(anna.send("lock 5"), "lock 0");
+        EXPECT_EQ(anna.messages, (std::vector<std::string>{MiniDBText(17) + "|" + notGivenBack + "|" + MiniDBText(6),
+                                                           MiniDBText(3) + "|" + notGivenBack + "||" + MiniDBText(6)}));
+
+        if (byTimer) {
+            EXPECT_EQ(bert.send("retry"), "retry 0");
+        } else {
+            EXPECT_EQ(bert.send("begin"), "begin 1");
+            EXPECT_EQ(bert.send("end"), "end");
+        }
+        EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
+        EXPECT_EQ(bert.send("timer"), "timer 0");
+        EXPECT_EQ(anna.send("lockall"), "lockall ok");
+    }
+
+    // Locked again while its release waits, the record stays bert's, and its next unlock gives it back.
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    ASSERT_EQ(bert.send("lock 5"), "lock 1");
+    ASSERT_EQ(bert.send("end"), "end");
+    ASSERT_EQ(anna.send("begin"), "begin 1");
+    EXPECT_EQ(bert.send("unlock 5"), "unlock");
+    EXPECT_EQ(anna.send("end"), "end");
+    EXPECT_EQ(bert.send("lock 5"), "lock 1");
+    EXPECT_EQ(bert.send("timer"), "timer 0");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=5\r\n");
+    EXPECT_EQ(bert.send("unlock 5"), "unlock");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
+    EXPECT_EQ(bert.send("quit"), "bye");
+    EXPECT_EQ(anna.send("quit"), "bye");
+}
+
 TEST_F(MultiProcessTest, LocksOfAKilledInstanceOfTheSameWorkstationAreReleased)
 {
     const std::string path = sample();

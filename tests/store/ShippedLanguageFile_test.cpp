@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
 #include "foundation/MsgDlgUnit.h"
+#include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBTexts.h"
 
@@ -23,6 +24,7 @@ TEST(ShippedLanguageFile, TranslatesEveryUnitText)
     (void)msgDlgText(1);
     (void)MiniDBText(1);
     (void)CoreText(1);
+    (void)LostHistoryLinesText(1, "");
 
     ASSERT_NE(gTextTables, nullptr);
     int checked = 0;

@@ -8,7 +8,11 @@
 //   warn <text>  shows a warning as the program's own box, which waits for an answer nobody gives: "box" first,
 //                "left" once it is left
 //   ask <text>   the same with the write access's question, "Try again" or Cancel
-// The language file is taken as loaded. "errorlog=<file>" among the switches names the error log.
+//   outcome <text>  tells the text as a piece of work's outcome once the program ends (as a stopped import's
+//                account comes after the window's close): "outcome"
+// The language file is taken as loaded. "errorlog=<file>" among the switches names the error log, "stderr=<file>"
+// takes the standard error, "signalatstart" sends the program a SIGTERM that it takes while it starts, before its
+// message loop runs. Boxes the start shows before "ready" are printed after it.
 #include "app/Subsystems.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
@@ -28,6 +32,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -39,9 +45,22 @@
 namespace
 {
 
+bool g_ready = false;
+std::vector<std::string> g_beforeReady;
+
 void say(const std::string& line)
 {
+    if (!g_ready && line != "ready") {
+        g_beforeReady.push_back(line);
+        return;
+    }
     std::cout << line << std::endl;
+    if (line == "ready") {
+        g_ready = true;
+        for (const std::string& held : g_beforeReady)
+            std::cout << held << std::endl;
+        g_beforeReady.clear();
+    }
 }
 
 class PrintingHost : public IDialogHost
@@ -92,6 +111,12 @@ void run(const std::string& line)
         else
             (void)askTryAgain(text);
         say("left");
+    } else if (command == "outcome") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [text] { tellOutcome(TMsgDlgType::Error, text); });
+        say("outcome");
     } else if (command == "quit") {
         say("bye");
         QCoreApplication::quit();
@@ -106,10 +131,15 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> switches;
     std::string errorLog;
+    bool signalAtStart = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         if (arg.starts_with("errorlog="))
             errorLog = arg.substr(9);
+        else if (arg == "signalatstart")
+            signalAtStart = true;
+        else if (arg.starts_with("stderr="))
+            (void)std::freopen(std::string(arg.substr(7)).c_str(), "w", stderr);
         else
             switches.emplace_back(arg);
     }
@@ -118,14 +148,19 @@ int main(int argc, char** argv)
     InstallSubsystems();
     PrintingHost host;
     int qtArgc = 1;
-    return ClavoraMain(qtArgc, argv, [&host, &errorLog](TMainProgramHooks& hooks) {
+    return ClavoraMain(qtArgc, argv, [&host, &errorLog, signalAtStart](TMainProgramHooks& hooks) {
         hooks.ensureLanguageFile = [] { return true; };
-        hooks.createMainWindow = [&host, &errorLog, make = hooks.createMainWindow] {
+        hooks.createMainWindow = [&host, &errorLog, signalAtStart, make = hooks.createMainWindow] {
             make();
             g_programsHost = dialogHost();
             setDialogHost(&host);
             if (!errorLog.empty())
                 ErrorLogFile = errorLog;
+            // Taken in the start-up's own message handling, as a box open then takes it.
+            if (signalAtStart) {
+                (void)::raise(SIGTERM);
+                QCoreApplication::processEvents();
+            }
         };
         hooks.runMessageLoop = [loop = hooks.runMessageLoop] {
             QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

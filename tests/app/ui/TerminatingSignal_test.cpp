@@ -3,9 +3,10 @@
 // the program's end keeps it on disk once they take it, where before the signal ended the program on the spot. Nobody
 // is asked anything on the way out: the program ends within seconds whatever box is open or would open, a line that
 // finds no place is listed in the error log, and a second signal while it ends changes nothing.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "foundation/LogFilesUnit.h"
+#include "store/CoreLogs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 using namespace std::chrono_literals;
 
-class TerminatingSignal : public ProgramEnv
+class TerminatingSignal : public RunningProgram
 {
 protected:
     void writeClient()
@@ -41,9 +42,11 @@ protected:
     // A station logged in; where its year log and journal refuse from the login on, its login line waits in memory.
     std::unique_ptr<testsupport::LineChild> loggedInStation(bool linesRefused)
     {
-        auto station = std::make_unique<testsupport::LineChild>(
-            std::string(TEST_PROGS_DIR) + "/app_station",
-            std::vector<std::string>{"datapath=" + base, "errorlog=" + errorLog()});
+        return loggedInStation(linesRefused, {"datapath=" + base, "errorlog=" + errorLog()});
+    }
+    std::unique_ptr<testsupport::LineChild> loggedInStation(bool linesRefused, const std::vector<std::string>& switches)
+    {
+        auto station = std::make_unique<testsupport::LineChild>(std::string(TEST_PROGS_DIR) + "/app_station", switches);
         EXPECT_TRUE(station->ready());
         if (linesRefused) {
             fs::create_directory(yearLog());
@@ -124,6 +127,51 @@ TEST_F(TerminatingSignal, EndsWithoutWaitingWhereTheLinesFindNoPlace)
     EXPECT_TRUE(endedAsExitEnds(status)) << "ended without an answer: " << status;
     const std::string errors = errorLogText();
     EXPECT_NE(errors.find("History line not written (lost): " + yearLog()), std::string::npos) << errors;
+}
+
+// With the default settings, which name no error log, a line nobody could take is listed in the error log of the
+// user's data folder and on the standard error; the next start at this station says so before the login, with an
+// outcome the end told nobody, and the start after it says nothing more.
+TEST_F(TerminatingSignal, WithoutAnErrorLogSetTheNextStartTellsWhatFoundNoPlace)
+{
+    writeClient();
+    const std::string standardError = path("stderr.txt");
+    const auto station = loggedInStation(true, {"datapath=" + base, "stderr=" + standardError});
+    const std::string outcome = "Zeilen importiert und gespeichert: 0; nicht importiert: 2000.";
+    EXPECT_EQ(station->send("outcome " + outcome), "outcome");
+    EXPECT_TRUE(endedAsExitEnds(station->endBySignalWithin(SIGTERM, 60s)));
+
+    const std::string defaultLog = home + "/.local/share/Olvar/Clavora/Error.log";
+    const std::string logged = testsupport::readFileBytes(defaultLog);
+    const std::string lost = "History line not written (lost): " + yearLog();
+    EXPECT_NE(logged.find(lost + "\t"), std::string::npos) << logged;
+    EXPECT_NE(testsupport::readFileBytes(standardError).find(lost), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t at = logged.find(lost); at != std::string::npos; at = logged.find(lost, at + 1))
+        ++lines;
+
+    fs::remove(yearLog());
+    fs::remove(journal());
+    runProgram([](TClavoraForm&) {});
+    ASSERT_FALSE(dialogs.requests().empty());
+    const TDialogRequest& told = dialogs.requests().front();
+    EXPECT_EQ(told.kind, TMsgDlgType::Warning);
+    EXPECT_NE(told.text.find("\r\r" + outcome + "\r\r" + LostHistoryLinesText(lines, defaultLog)), std::string::npos)
+        << told.text;
+    const std::size_t shown = dialogs.requests().size();
+    runProgram([](TClavoraForm&) {});
+    EXPECT_EQ(dialogs.requests().size(), shown) << "told once";
+}
+
+// A signal taken while the program starts (a box of the start-up open) ends it as well, rather than leaving it
+// running without a window once its message loop begins.
+TEST_F(TerminatingSignal, ASignalWhileItStartsEndsIt)
+{
+    writeClient();
+    testsupport::LineChild station(std::string(TEST_PROGS_DIR) + "/app_station",
+                                   {"datapath=" + base, "errorlog=" + errorLog(), "signalatstart"});
+    EXPECT_FALSE(station.ready()) << "its message loop never ran";
+    EXPECT_TRUE(endedAsExitEnds(station.endBySignalWithin(SIGTERM, 60s)));
 }
 
 // A box of the program's own open when the signal comes (a warning, the write access's question) is left, and the

@@ -10,6 +10,8 @@
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
+#include "foundation/LoopRun.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "handover/ImportTransferExecution.h"
 #include "import/ImportTexts.h"
@@ -23,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,6 +308,58 @@ INSTANTIATE_TEST_SUITE_P(Answers, HandoverImportStockQuestion,
                                                              {"Trans2 2021-05-03 1", "Trans2 2021-05-04 1"},
                                                              {"row 2", "row 3", "row 6"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Stopped while a row waits for its stock question (the wait panel's Cancel, or the window closed as a terminating
+// signal closes it), the pass cannot ask it any more: saving the rows booked after it would leave the table imported
+// out of its order, that row missing. The stop drops the whole pass, and says so; where nobody is there to read it
+// (the program ends by a signal), the account is kept, naming the table, for the next start to tell.
+TEST_F(HandoverImportRun, AStopWhileARowWaitsForItsQuestionDropsThePass)
+{
+    const std::int32_t K2 = addKeyK2();
+    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                  "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
+                  "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n"
+                  "K1;Schulz, Eva;04.05.2021;;Ausgabe;1\r\n"
+                  "K2;Schulz, Eva;;05.05.2021;Rückgabe;1\r\n");
+    for (const bool nobodyThere : {false, true}) {
+        SCOPED_TRACE(nobodyThere ? "ended by a signal" : "Cancel");
+        int rows = 0;
+        model->seams.progress = [&rows](int) {
+            if (++rows == 3)
+                (void)stopRunningLoops(); // after row 4, with rows 2 and 4 put off and row 3 booked
+        };
+        std::vector<std::string> kept;
+        std::optional<TNobodyAnswers> nobody;
+        if (nobodyThere)
+            nobody.emplace([](std::string_view) {}, [&kept](std::string_view text) { kept.emplace_back(text); });
+        const std::size_t before = dialogs.requests().size();
+        EXPECT_FALSE(RunImportPass(*model, false, false));
+        nobody.reset();
+
+        std::vector<std::string> shown;
+        for (std::size_t i = before; i < dialogs.requests().size(); ++i)
+            shown.push_back(dialogs.requests()[i].text);
+        if (nobodyThere) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(kept, std::vector<std::string>{importText1(42, model->fileName()) + "\r" + importText(37)});
+        } else {
+            EXPECT_EQ(shown, std::vector<std::string>{importText(37)}) << "no question after the stop";
+        }
+        EXPECT_EQ(model->passFailures.back(), importText(37));
+        EXPECT_NE(model->grid().object(0, 3), kProcessedMark);
+
+        TMiniDB file;
+        setWorkstationNames("leser", "pc9");
+        ASSERT_TRUE(file.openDB(folder(), "Kunde", "Clavora"));
+        EXPECT_EQ(file.getField(K1, "cnt"), "3");
+        EXPECT_EQ(file.getField(K2, "cnt"), "1") << "row 3 is not saved without row 2 before it";
+        file.closeDB();
+        setWorkstationNames("anna", "pc1");
+        EXPECT_EQ(db->getField(K2, "cnt"), "1");
+        EXPECT_TRUE(handovers(2021).empty());
+    }
+    model->seams.progress = nullptr;
+}
 
 // While the question is open the other workstations go on; one that changes the key's stock meanwhile makes the
 // question asked again on the count the booking finds.

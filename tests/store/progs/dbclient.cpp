@@ -2,11 +2,13 @@
 // argument, as that program instance) and runs one command per stdin line, answering one line each. Prints "ready"
 // first. Waiting for a lock never sleeps: it is counted, or with "begin step" it reports "wait <ms>" and waits for
 // a line on stdin, so that the test decides what happens between two attempts. Messages are printed as
-// "message <text>" lines before the answer.
+// "message <text>" lines before the answer. The timer that retries a waiting release is the test's: "timer" tells
+// whether it runs, "retry" ticks it.
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SLUnit.h"
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "store/StoredValue.h"
@@ -128,6 +130,9 @@ int main(int argc, char** argv)
             std::this_thread::yield(); // a busy worker lets the holder finish
         }
     });
+    // The program's timer that retries a waiting release: here the test ticks it ("retry").
+    bool retryTimerOn = false;
+    setWaitingReleaseTimer([&retryTimerOn](bool waiting) { retryTimerOn = waiting; });
     setWorkstationNames(argv[2], argv[3]);
     if (argc > 4) {
         setInstanceTag(argv[4]);
@@ -169,6 +174,18 @@ int main(int argc, char** argv)
         } else if (cmd == "unlock" && in >> id) {
             db.unlockItem(id);
             std::cout << "unlock\n";
+        } else if (cmd == "lockall") {
+            // A bulk tool's whole-database lock, given back at once; a refusal is shown as the tools show it.
+            const std::string conflict = db.itemsLock()->lockAll();
+            if (conflict.empty())
+                db.itemsLock()->unlockAll();
+            else
+                ShowExclusiveAccessRefused(conflict);
+            std::cout << "lockall " << (conflict.empty() ? "ok" : "refused " + conflict) << "\n";
+        } else if (cmd == "timer") {
+            std::cout << "timer " << retryTimerOn << "\n";
+        } else if (cmd == "retry") {
+            std::cout << "retry " << RetryWaitingReleases() << "\n";
         } else if (cmd == "set" && in >> id) {
             std::string key, value;
             in >> key;
