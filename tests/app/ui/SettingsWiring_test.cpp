@@ -11,6 +11,7 @@
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/MsgDlgHost.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameMotherView.h"
@@ -43,6 +44,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -191,6 +193,50 @@ TEST_F(SettingsWiringTest, ChoosingAnotherDataFolderRestartsTheProgramOnIt)
         menu(form, "SelDBFile1");
         ASSERT_EQ(launcher.requests.size(), 1u);
         EXPECT_EQ(launcher.requests[0].arguments.back(), "DataPath=" + path("other") + "/");
+    });
+}
+
+// The locking-systems editor gives back a name that is still in use with a notice. The user presses the close
+// button of the main window behind the editor meanwhile (the window system's request, as the X11 filter takes it):
+// the editor holds the main window back, so nothing closes and nothing stops: the notice stands until it is read,
+// and then the names are stored.
+TEST_F(SettingsWiringTest, TheMainWindowsCloseBehindTheNamesEditorLeavesItsNoticeStanding)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        const std::int32_t key = newRecord(4, "Generalschl\xC3\xBCssel");
+        {
+            TWriteAccess access(*MainDB);
+            MainDB->setField(key, "ks", "1");
+            MainDB->flushCacheAndSaveDB();
+        }
+        const std::string inUse = KeySystemName(1);
+        ASSERT_FALSE(inUse.empty());
+        TQtDialogHost boxes;
+        setDialogHost(&boxes);
+        std::string notice;
+        bool stood = false;
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "Keysystems1"); },
+                      [&](QDialog& d) {
+                          auto& names = static_cast<TKeySystemsForm&>(d);
+                          names.Edits[0]->clear();
+                          names.Edits[1]->setText("Nordfl\xC3\xBCgel");
+                          whenShown<QMessageBox>([&](QMessageBox& box) {
+                              notice = box.text().toStdString();
+                              EXPECT_FALSE(blockedWindowCloseRequested(form.winId()));
+                              stood = QApplication::activeModalWidget() == &box && box.isVisible();
+                              QTest::keyClick(&box, Qt::Key_Return);
+                          });
+                          names.SaveBtn->click();
+                      }),
+                  "TKeySystemsForm");
+        setDialogHost(&dialogs);
+        EXPECT_NE(notice.find(inUse), std::string::npos) << notice;
+        EXPECT_TRUE(stood) << "the notice stays";
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(KeySystemName(1), inUse) << "given back";
+        EXPECT_EQ(KeySystemName(2), "Nordfl\xC3\xBCgel") << "stored";
     });
 }
 
