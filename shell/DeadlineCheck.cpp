@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
+#include "foundation/RootLanguages.h"
 #include "foundation/StatusMsgList.h"
 #include "shell/DeadlineAutostart.h"
 #include "shell/MainSettings.h"
@@ -169,8 +170,14 @@ int RunDeadlineCheck()
         return endStartWithFailure(kExitFailure, kRoutine, "no data folder was found for the deadline check");
     gPgmSet.dataPath = gBaseDataFolder;
 
-    if (gLngEnv && gLngEnv->fileCount() > 0)
-        gLngEnv->switchLanguage(gLngEnv->defaultLanguage(), lngEnglish);
+    // The check speaks as the program it offers to start will: in the station's language, else the default one.
+    if (gLngEnv && gLngEnv->fileCount() > 0) {
+        const std::string code = StationLanguageCode();
+        TLngId language = code.empty() || !gRootLanguages ? lngNone : gRootLanguages->idOfCode(code);
+        if (language == lngNone)
+            language = gLngEnv->defaultLanguage();
+        gLngEnv->switchLanguage(language, lngEnglish);
+    }
     LoadMainSettings();
     reloadClientRegister();
 

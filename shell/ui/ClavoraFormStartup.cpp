@@ -238,8 +238,5 @@ void TClavoraForm::OnLanguageMenuClick(TLngId language, const std::string& code)
 
 std::string TClavoraForm::StoredLanguageCode()
 {
-    std::string code = getSettingValue(0, "Lng");
-    if (code.empty())
-        code = getRegistrySetting("Lng");
-    return code.substr(0, 3);
+    return StationLanguageCode();
 }
