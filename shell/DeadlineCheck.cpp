@@ -8,6 +8,7 @@
 #include "foundation/ProcessStart.h"
 #include "foundation/RootLanguages.h"
 #include "foundation/StatusMsgList.h"
+#include "shell/DataFileActions.h"
 #include "shell/DeadlineAutostart.h"
 #include "shell/MainSettings.h"
 #include "shell/StartModeEntries.h"
@@ -63,7 +64,8 @@ struct TUncheckedClients {
 
 // Opens folder + baseName as MainDB and marks it at once as not to be saved, so that whatever closes it (also the
 // opening of the next client) never writes it. A missing data file is not opened: opening would make the folder
-// and a new empty database. A file that is there but does not open is logged and counted.
+// and a new empty database. A file that is there but does not open, or is no database of this program, is logged
+// and counted.
 bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& baseName, const std::string& client,
                   TUncheckedClients& unchecked)
 {
@@ -72,10 +74,13 @@ bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& bas
     const std::string file = (folder.back() == '/' ? folder : folder + "/") + baseName + db.extension();
     if (!exists(file) && !exists(file + "X"))
         return false;
-    if (!db.openDB(folder, baseName, std::string(kDataFileAppName))) {
+    // A file that is no database of this program is not opened at all: the opening would put lock files beside it.
+    const bool mayOpen = MayOpenClientFile(ClientFileIn(folder, baseName), false);
+    if (!mayOpen || !db.openDB(folder, baseName, std::string(kDataFileAppName))) {
         db.setLoadState(kLoadStateNotToBeSaved);
         ++unchecked.count;
-        const std::string reason = lngNumberedTextRec(db.loadError() ? kNotCheckedDamaged : kNotCheckedSaving).Text;
+        const std::string reason =
+            lngNumberedTextRec(!mayOpen || db.loadError() ? kNotCheckedDamaged : kNotCheckedSaving).Text;
         unchecked.lines.push_back(client.empty() ? reason : client + ": " + reason);
         logStatus(4, Status::CannotOpenFile, kRoutine, "client not checked", file);
         return false;

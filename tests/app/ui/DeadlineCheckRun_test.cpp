@@ -225,6 +225,27 @@ TEST_F(DeadlineCheckRun, NothingDueOrNoDatabaseAsksNothing)
     EXPECT_TRUE(launcher.requests.empty());
 }
 
+// A register entry whose data file is a letter under the client's name is no database: the check does not open it
+// (no lock files beside it), says it could not be checked, and leaves it as it was.
+TEST_F(DeadlineCheckRun, AClientFileThatIsNoDatabaseIsNamedAndLeftAsItWas)
+{
+    makeDatabase(base + "a", "Data-A", 1);
+    write("data/b/Data-B.cvd", "Sehr geehrte Damen und Herren,\r\n");
+    write("data/automaticRegister.csv", "\r\nKurz\tName\t\t\t\t\r\nA\tWerk A\t\t\ta\t\r\nB\tWerk B\t\t\tb\t\r\n");
+    testing::internal::CaptureStderr();
+    const int code = runCheck({"datapath=" + base}, mrNo);
+    (void)testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->last().text, lngNumberedTextRec(17).Text + "\r\rWerk A: " + due(1) + "\rWerk B: " +
+                                        lngNumberedTextRec(478).Text + "\r" + lngNumberedTextRec(14).Text);
+    EXPECT_EQ(opened, std::vector<std::string>{base + "a/Data-A.cvd"});
+    EXPECT_EQ(read("data/b/Data-B.cvd"), "Sehr geehrte Damen und Herren,\r\n");
+    for (const char* lock : {"data/b/Data-B.cvd.wpf", "data/b/Data-B.cvd.wpi"})
+        EXPECT_FALSE(exists(lock)) << lock;
+}
+
 // The check asks in the station's language, not the desktop's: the switch "lng" (which the autostart entry carries)
 // first, else the language stored for the station; the program it starts on Yes shows the same language.
 TEST_F(DeadlineCheckRun, TheQuestionSpeaksTheStationsLanguage)

@@ -723,7 +723,7 @@ TEST_P(InstanceLanguageTest, EveryInstanceTheProgramStartsShowsItsLanguage)
     const TLngId started = GetParam();
     const TLngId switched = started == lngEnglish ? lngGerman : lngEnglish;
     const auto code = [](TLngId language) { return std::string(language == lngEnglish ? "EN" : "DE"); };
-    write("other/Data.cvd", "");
+    write("other/Data.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
     const std::string otherData = path("other/Data.cvd");
     RecordingLauncher launcher;
     runProgram({"datapath=" + base, "lng=" + code(started)}, [&](TClavoraForm& form) {
