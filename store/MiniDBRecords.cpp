@@ -97,7 +97,8 @@ void dropEmptyLines(TQStringList& lines)
 bool beginsAsDatabaseFile(const std::string& file, std::string_view appName)
 {
     // The header lines of a new database come first and stay first: marker, "LastID", "FileTitle", "AppName",
-    // "AppOptions". A title is short; the first bytes hold them all.
+    // "AppOptions". A title is short; the first bytes hold them all. A database damaged further on still begins so,
+    // and is opened to be reported as damaged.
     constexpr std::size_t kHeaderBytes = 65536;
     constexpr int kHeaderLines = 8;
     std::ifstream in(file, std::ios::binary);
@@ -125,12 +126,13 @@ bool beginsAsDatabaseFile(const std::string& file, std::string_view appName)
     };
     if (lines.size() < 2 || lines[0] != kHeaderMarker || !startsWithName(lines[1], kLastId))
         return false;
+    // Another application's database (the locksmith's) begins the same way: its name tells it apart.
     for (std::size_t i = 2; i < lines.size(); ++i)
         if (startsWithName(lines[i], kAppName)) {
             const std::string_view name = lines[i].substr(kAppName.size());
             return name.empty() || name == appName;
         }
-    return false;
+    return true;
 }
 
 bool TMiniDB::readLastIdHeader()
