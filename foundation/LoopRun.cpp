@@ -88,7 +88,8 @@ private:
             if (!visible)
                 (void)stopRunningLoops();
         });
-        QMetaObject::invokeMethod(this, [hidden] { QObject::disconnect(*hidden); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [hidden] { QObject::disconnect(*hidden); }, Qt::QueuedConnection);
     }
 };
 

@@ -259,7 +259,7 @@ TEST_F(DeadlineCheckRun, TheQuestionSpeaksTheStationsLanguage)
         "Clavora deadline check\r\r1 return deadline(s) passed\rDo you want to start the program now?";
     const struct {
         const char* name;
-        const char* desktop; // the locale at the login
+        const char* desktop;  // the locale at the login
         const char* language; // the switch, empty for none
         const char* stored;   // the language stored for the station, empty for none
         const std::string& question;

@@ -779,7 +779,8 @@ TEST_P(InstanceLanguageTest, TheAutostartEntryCarriesTheStationsLanguage)
         for (const auto& entry : fs::directory_iterator(autostart)) {
             const std::string text = testsupport::readFileBytes(entry.path().string());
             const std::size_t exec = text.find("\nExec=");
-            lines.push_back(exec == std::string::npos ? text : text.substr(exec + 1, text.find('\n', exec + 1) - exec - 1));
+            lines.push_back(exec == std::string::npos ? text
+                                                      : text.substr(exec + 1, text.find('\n', exec + 1) - exec - 1));
         }
         return lines;
     };

@@ -263,11 +263,8 @@ TEST_F(SettingsWiringTest, TheFileChosenIsTheFileOpened)
         const char* file;
         const char* restart; // the last argument's switch
     } cases[] = {
-        {"data/Data-Export.cvdX", "DataFile="},
-        {"data/Data.cvdX", "DataFile="}, // the folder opens its "Data.cvd"
-        {"export/Data.cvdX", "DataPath="},
-        {"other/Data.cvd", "DataPath="},
-        {"other/Kunde.cvd", "DataFile="},
+        {"data/Data-Export.cvdX", "DataFile="}, {"data/Data.cvdX", "DataFile="}, // the folder opens its "Data.cvd"
+        {"export/Data.cvdX", "DataPath="},      {"other/Data.cvd", "DataPath="}, {"other/Kunde.cvd", "DataFile="},
     };
     write("data/Data.cvd", header);
     for (const auto& c : cases) {
@@ -328,7 +325,8 @@ TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
         const std::string spellings[] = {
             snapshot,
             base + "./TimeTravel/" + monthFolder.filename().string() + "/./" + name,
-            base + "TimeTravel/" + monthFolder.filename().string() + "/../" + monthFolder.filename().string() + "/" + name,
+            base + "TimeTravel/" + monthFolder.filename().string() + "/../" + monthFolder.filename().string() + "/" +
+                name,
             path("other/Data.cvd"),
             path("year/" + name),
         };
