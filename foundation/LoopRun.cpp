@@ -9,6 +9,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -19,9 +21,16 @@ int g_noticeOnly = 0;
 
 constexpr const char* kAnsweringWindow = "clavoraAnsweringWindow";
 
-// The windows the work runs in: those of the program that stood open when a running loop began. A tooltip, a
-// popup or a menu is none, nor is a window opened meanwhile (a box, a form, a helper the program shows and closes).
-std::vector<QPointer<QWindow>> g_workingWindows;
+// The windows the work runs in, each with the run that works in it: the window the user worked in as that run began.
+// A window standing beside it (a list of demo records, the template editor), a tooltip, a popup or a menu is none,
+// nor is a window opened meanwhile (a box, a form, a helper the program shows and closes). A nested run's windows
+// go with it.
+struct TWorkingWindow {
+    const TLoopRun* run;
+    QPointer<QWindow> window;
+};
+std::vector<TWorkingWindow> g_workingWindows;
+std::function<QWindow*()> g_fallbackWorkingWindow;
 
 bool isWorkingWindowKind(const QWindow& window)
 {
@@ -32,29 +41,55 @@ bool isWorkingWindowKind(const QWindow& window)
 bool isWorkingWindow(const QObject* watched)
 {
     return std::any_of(g_workingWindows.begin(), g_workingWindows.end(),
-                       [watched](const QPointer<QWindow>& w) { return w == watched; });
+                       [watched](const TWorkingWindow& w) { return w.window == watched; });
 }
 
-void noteWorkingWindows()
+// The window itself, else the first of the windows it stands over, that a run can work in.
+QWindow* workingWindowAt(QWindow* window)
+{
+    for (; window; window = window->parent(QWindow::IncludeTransients))
+        if (window->isVisible() && isWorkingWindowKind(*window))
+            return window;
+    return nullptr;
+}
+
+// The window the user works in now: the modal window in front, else the active window, else the one the program
+// last activated or its main window.
+QWindow* windowWorkedIn()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->isVisible() && isWorkingWindowKind(*window) && !isWorkingWindow(window))
-            g_workingWindows.emplace_back(window);
+        return nullptr;
+    if (QWindow* modal = workingWindowAt(QGuiApplication::modalWindow()))
+        return modal;
+    if (QWindow* active = workingWindowAt(QGuiApplication::focusWindow()))
+        return active;
+    return g_fallbackWorkingWindow ? workingWindowAt(g_fallbackWorkingWindow()) : nullptr;
 }
 
 // While a loop runs, the user closing a window the work runs in (its close button, or Escape where the window closes
-// on it) stops it: the close request of a top-level window reaches the window before its widget. The window closes
-// as it would.
+// on it) stops it: the close request of a top-level window reaches the window before its widget. Only a close that
+// goes through stops: the window is hidden while the request is delivered, before the event loop goes on. A close
+// its window refuses, or that a window in front of it holds back, stops nothing.
 class TCloseWatch : public QObject
 {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Close && isRunningLoopWindow(*watched))
-            (void)stopRunningLoops();
+            stopWhenHidden(static_cast<QWindow&>(*watched));
         return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void stopWhenHidden(QWindow& window)
+    {
+        auto hidden = std::make_shared<QMetaObject::Connection>();
+        *hidden = QObject::connect(&window, &QWindow::visibleChanged, this, [](bool visible) {
+            if (!visible)
+                (void)stopRunningLoops();
+        });
+        QMetaObject::invokeMethod(
+            this, [hidden] { QObject::disconnect(*hidden); }, Qt::QueuedConnection);
     }
 };
 
@@ -71,7 +106,6 @@ void watchCloses(bool on)
             app->removeEventFilter(g_closeWatch);
         delete g_closeWatch;
         g_closeWatch = nullptr;
-        g_workingWindows.clear();
     }
 }
 
@@ -82,13 +116,14 @@ TLoopRun::TLoopRun() : m_outer(g_innermost)
     g_innermost = this;
     if (!m_outer)
         watchCloses(true);
-    // A run started inside another works in the windows standing open now as well.
-    noteWorkingWindows();
+    if (QWindow* window = windowWorkedIn())
+        g_workingWindows.push_back({this, window});
 }
 
 TLoopRun::~TLoopRun()
 {
     g_innermost = m_outer;
+    std::erase_if(g_workingWindows, [this](const TWorkingWindow& w) { return w.run == this; });
     if (!m_outer)
         watchCloses(false);
 }
@@ -193,4 +228,9 @@ bool isRunningLoopWindow(const QObject& window)
 void markAnsweringWindow(QObject& window)
 {
     window.setProperty(kAnsweringWindow, true);
+}
+
+void setFallbackWorkingWindow(std::function<QWindow*()> window)
+{
+    g_fallbackWorkingWindow = std::move(window);
 }

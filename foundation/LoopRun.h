@@ -5,13 +5,17 @@
 #include <utility>
 
 class QObject;
+class QWindow;
 
 // The one way out of a long loop. A loop that asks per row or per record, or works long under a wait panel, runs
 // inside a TLoopRun and reads stopped() before each step. While a run lives, only the user's own "stop" ends it:
 // Cancel on a box that offers Cancel (Escape and the box's close button answer the same), the Cancel button of a
-// wait panel, and the user closing (close button or Escape) a window the run works in, that is one that stood open
-// when the run began. Tooltips, popups, menus, boxes answered Yes, No or OK and windows the program opens meanwhile
-// stop nothing. Nested runs stop together: the user leaves the work, not one loop of it.
+// wait panel, and the user closing (close button or Escape) the window the run works in, that is the window the
+// user worked in as it began (the modal window in front, else the active window, else the main window), where the
+// close goes through. Tooltips, popups, menus, boxes answered Yes, No or OK, windows the program opens meanwhile,
+// windows standing beside the working window and a close that closes nothing stop nothing. A nested run works in
+// a window of its own, counted while it runs; nested runs stop together: the user leaves the work, not one loop of
+// it.
 //
 // A box that only informs stops no work: left by Escape or its close button, it ends the run's notices (those held
 // back are not shown, and that is said once) while the work goes on.
@@ -90,6 +94,10 @@ std::string runningLoopOutcome();
 void sayLeftNoteOnce(const std::string& note, const std::function<void(const std::string&)>& show);
 // Whether a loop runs and window is one it works in (see TLoopRun): the user closing it stops the loop.
 bool isRunningLoopWindow(const QObject& window);
+// The window a run works in when the window system names no active window of the program as it begins (right after a
+// box closed, or the program in the background): the window the program gave the activation to, else its main
+// window. Set by the code that shows the program's boxes.
+void setFallbackWorkingWindow(std::function<QWindow*()> window);
 // The window of a box whose answer is read once it closes: its closing stops no loop, its answer does (a Cancel, see
 // showDialogRequest), so that Yes, No or OK go on with the loop.
 void markAnsweringWindow(QObject& window);

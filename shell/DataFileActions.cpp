@@ -1,9 +1,11 @@
 #include "shell/DataFileActions.h"
 
+#include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
 #include "foundation/SettingsFiles.h"
@@ -22,7 +24,6 @@
 #include <QCoreApplication>
 
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -83,6 +84,8 @@ bool sameFile(const TMiniDB& db, const TClientTarget& target)
 // the access ends.
 bool copyInto(const TClientTarget& target, std::uint8_t kind, const std::string& guid, const TQStringList& fields)
 {
+    if (!MayOpenClientFile(ClientFileIn(target.folder, target.baseName), false))
+        return false;
     TMiniDB other;
     if (!other.openDB(target.folder, target.baseName, "Clavora"))
         return false;
@@ -386,28 +389,67 @@ bool RestartWithDataFile(std::string_view file)
     return startSuccessor({"wait:2", "multistart", "DataFile=" + std::string(file)});
 }
 
+std::string DataFileOfCommandLine()
+{
+    std::string dataFile;
+    if (PgmParams().findParam("datafile", &dataFile) <= 0 || dataFile.empty())
+        return {};
+    // Resolved as the data folder was taken from it: a relative name lies below the program's folder.
+    ExpandUserNameMacro(dataFile);
+    makeAbsolutePath(gPgmSet.programFileFolder, dataFile);
+    return dataFile;
+}
+
+bool LiesInTimeTravelFolder(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    // Decided on the path the system resolves ("./", "..", symbolic links of the file or of a folder): a link
+    // beside the data file may lead into a snapshot's folder. The part that does not exist yet stays as written.
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (error)
+        resolved = fs::path(path).lexically_normal();
+    for (const fs::path& part : resolved.parent_path()) {
+        const std::string folder = part.string();
+        if (folder == "TimeTravel" || folder.starts_with("TimeTravel-"))
+            return true;
+    }
+    return false;
+}
+
 bool IsOpenableDataFile(const std::string& file)
 {
     namespace fs = std::filesystem;
-    const fs::path path(file);
-    const std::string extension = asciiLowerCopy(path.extension().string());
+    const std::string extension = asciiLowerCopy(fs::path(file).extension().string());
     if (extension != ".cvd" && extension != ".cvdx")
         return false;
-    const std::string folder = path.parent_path().filename().string();
-    if (folder == "TimeTravel" || folder.starts_with("TimeTravel-"))
+    std::error_code error;
+    if (!fs::is_regular_file(file, error) || LiesInTimeTravelFolder(file))
         return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    return beginsAsDatabaseFile(file, kDataFileAppName);
+}
+
+std::string ClientFileIn(const std::string& folder, const std::string& baseName)
+{
+    namespace fs = std::filesystem;
+    std::string file = (fs::path(folder) / baseName).string() + ".cvd";
+    std::error_code error;
+    if (!fs::exists(file, error) && fs::exists(file + "X", error))
+        file += "X";
+    return file;
+}
+
+bool MayOpenClientFile(const std::string& file, bool named)
+{
+    namespace fs = std::filesystem;
+    if (file.empty() || LiesInTimeTravelFolder(file))
         return false;
-    // The header's lines come first: marker, "LastID", "FileTitle", "AppName", "AppOptions".
-    std::string line;
-    for (int i = 0; i < 8 && std::getline(in, line, '\r'); ++i) {
-        if (!line.empty() && line.front() == '\n')
-            line.erase(0, 1);
-        if (line.starts_with("AppName="))
-            return line.size() == 8 || line.substr(8) == kDataFileAppName;
-    }
-    return !in.bad();
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return true;
+    if (named)
+        return IsOpenableDataFile(file);
+    return fs::file_size(file, error) == 0 || beginsAsDatabaseFile(file, kDataFileAppName);
 }
 
 void ShowNotADataFile(const std::string& file)

@@ -81,10 +81,23 @@ bool RestartWithDataPath(std::string_view path);
 // False for an empty name or when the program cannot be started.
 bool RestartWithDataFile(std::string_view file);
 
-// A file the program can open as a client's database: a data file it writes (".cvd", ".cvdX", any name) that is no
-// other application's database (the locksmith's lies in the data folder too) and no month snapshot of a client's
-// time travel (its folder "TimeTravel" or "TimeTravel-<short name>"), which only the time-travel instance opens
-// read-only. Any other file would be taken for a client and written over by the first save.
+// The file the start switch "datafile" names, made absolute against the program's folder; empty without it.
+std::string DataFileOfCommandLine();
+// A file the program can open as a client's database: a data file it writes (".cvd", ".cvdX", any name) that begins
+// as its databases begin, is no other application's database (the locksmith's lies in the data folder too) and lies
+// below no time-travel folder ("TimeTravel" or "TimeTravel-<short name>", however the path is spelt), whose month
+// snapshots only the time-travel instance opens, read-only. Only read: any other file would be taken for a client,
+// given lock files and header lines at once and written over by the first save.
 bool IsOpenableDataFile(const std::string& file);
+// Whether the path, resolved, lies in a client's time-travel folder or below it.
+bool LiesInTimeTravelFolder(const std::string& path);
+// The data file of a client in folder under its base name: ".cvd", or ".cvdX" where only that one is there, as the
+// store takes it.
+std::string ClientFileIn(const std::string& folder, const std::string& baseName);
+// Whether the program may open the file as a client's live database, which writes lock files beside it and saves into
+// it: never below a time-travel folder; a file that is there must begin as a database of this program. A file the
+// user named (named) must be one IsOpenableDataFile takes; a folder's own file may also have no bytes, which the store
+// reads as a new database, as it reads a file that is not there yet. Only read.
+bool MayOpenClientFile(const std::string& file, bool named);
 // Says that the file cannot be opened as a database, naming it.
 void ShowNotADataFile(const std::string& file);

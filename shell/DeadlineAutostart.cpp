@@ -2,6 +2,7 @@
 
 #include "foundation/MandantUnit.h"
 #include "foundation/PgmParams.h"
+#include "foundation/ProcessStart.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -76,9 +77,13 @@ std::string AutostartExecLine(std::string_view programFile, const std::vector<st
 
 std::vector<std::string> DeadlineCheckArguments()
 {
-    if (PgmParams().findParam("datapath") <= 0 || gBaseDataFolder.empty())
-        return {};
-    return {"datapath=" + gBaseDataFolder};
+    std::vector<std::string> arguments;
+    if (PgmParams().findParam("datapath") > 0 && !gBaseDataFolder.empty())
+        arguments.push_back("datapath=" + gBaseDataFolder);
+    // The check asks in the language this station works in, whatever the desktop's locale at login.
+    if (std::string language = InstanceLanguageArgument(); !language.empty())
+        arguments.push_back(std::move(language));
+    return arguments;
 }
 
 bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view name, std::string_view programFile,

@@ -17,7 +17,7 @@ std::string AutostartExecLine(std::string_view programFile, const std::vector<st
 
 // The further arguments of the deadline check for this run: a data folder given on the command line goes with it
 // ("datapath=" and the base data folder, whose register lists the clients), since the check would otherwise look
-// in the default folder.
+// in the default folder, and so does the language the program shows ("Lng=").
 std::vector<std::string> DeadlineCheckArguments();
 
 // Writes the entry (replacing an older one of that name); true when it was written completely.

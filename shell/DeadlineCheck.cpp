@@ -6,7 +6,9 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
+#include "foundation/RootLanguages.h"
 #include "foundation/StatusMsgList.h"
+#include "shell/DataFileActions.h"
 #include "shell/DeadlineAutostart.h"
 #include "shell/MainSettings.h"
 #include "shell/StartModeEntries.h"
@@ -62,7 +64,8 @@ struct TUncheckedClients {
 
 // Opens folder + baseName as MainDB and marks it at once as not to be saved, so that whatever closes it (also the
 // opening of the next client) never writes it. A missing data file is not opened: opening would make the folder
-// and a new empty database. A file that is there but does not open is logged and counted.
+// and a new empty database. A file that is there but does not open, or is no database of this program, is logged
+// and counted.
 bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& baseName, const std::string& client,
                   TUncheckedClients& unchecked)
 {
@@ -71,10 +74,13 @@ bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& bas
     const std::string file = (folder.back() == '/' ? folder : folder + "/") + baseName + db.extension();
     if (!exists(file) && !exists(file + "X"))
         return false;
-    if (!db.openDB(folder, baseName, std::string(kDataFileAppName))) {
+    // A file that is no database of this program is not opened at all: the opening would put lock files beside it.
+    const bool mayOpen = MayOpenClientFile(ClientFileIn(folder, baseName), false);
+    if (!mayOpen || !db.openDB(folder, baseName, std::string(kDataFileAppName))) {
         db.setLoadState(kLoadStateNotToBeSaved);
         ++unchecked.count;
-        const std::string reason = lngNumberedTextRec(db.loadError() ? kNotCheckedDamaged : kNotCheckedSaving).Text;
+        const std::string reason =
+            lngNumberedTextRec(!mayOpen || db.loadError() ? kNotCheckedDamaged : kNotCheckedSaving).Text;
         unchecked.lines.push_back(client.empty() ? reason : client + ": " + reason);
         logStatus(4, Status::CannotOpenFile, kRoutine, "client not checked", file);
         return false;
@@ -169,8 +175,14 @@ int RunDeadlineCheck()
         return endStartWithFailure(kExitFailure, kRoutine, "no data folder was found for the deadline check");
     gPgmSet.dataPath = gBaseDataFolder;
 
-    if (gLngEnv && gLngEnv->fileCount() > 0)
-        gLngEnv->switchLanguage(gLngEnv->defaultLanguage(), lngEnglish);
+    // The check speaks as the program it offers to start will: in the station's language, else the default one.
+    if (gLngEnv && gLngEnv->fileCount() > 0) {
+        const std::string code = StationLanguageCode();
+        TLngId language = code.empty() || !gRootLanguages ? lngNone : gRootLanguages->idOfCode(code);
+        if (language == lngNone)
+            language = gLngEnv->defaultLanguage();
+        gLngEnv->switchLanguage(language, lngEnglish);
+    }
     LoadMainSettings();
     reloadClientRegister();
 

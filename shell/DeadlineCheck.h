@@ -21,9 +21,9 @@ constexpr int kLoadStateNotToBeSaved = 1;
 constexpr std::size_t kDeadlineReportLines = 10;
 
 // Settles the data path, reads the settings and the register, counts the due holdings of every client (or of the
-// one data folder when there is no register), asks language texts 17 and 14 around the report lines and on Yes
-// starts the program again without arguments. Answers the exit code: 0 when done, non-zero when there is no base
-// data folder or the program could not be started again.
+// one data folder when there is no register), asks language texts 17 and 14 around the report lines in the station's
+// language (StationLanguageCode, else the default one) and on Yes starts the program again without arguments. Answers
+// the exit code: 0 when done, non-zero when there is no base data folder or the program could not be started again.
 int RunDeadlineCheck();
 
 // The question the check asks for the report lines.

@@ -73,6 +73,14 @@ ISettingsViews& settingsViews()
     return installed ? *installed : nothing;
 }
 
+std::string StationLanguageCode()
+{
+    std::string code = getSettingValue(0, "Lng");
+    if (code.empty())
+        code = getRegistrySetting("Lng");
+    return code.substr(0, 3);
+}
+
 void LoadMainSettings()
 {
     if (const std::string sample = getSettingValue(kProgramScope, "DateFormat"); !sample.empty())

@@ -30,6 +30,9 @@ public:
 ISettingsViews& settingsViews();
 
 void LoadMainSettings();
+// The language chosen for this station ("Lng": the start switch, else the program settings, else the user's own
+// settings), its code's first three characters; empty when none was chosen.
+std::string StationLanguageCode();
 void LoadClientSettings();
 // From the "ini" field of the logged-in user's record.
 void LoadViewSettings(TMiniDB& db, std::int32_t userId);

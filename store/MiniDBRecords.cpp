@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <fstream>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -90,6 +93,47 @@ void dropEmptyLines(TQStringList& lines)
 }
 
 } // namespace
+
+bool beginsAsDatabaseFile(const std::string& file, std::string_view appName)
+{
+    // The header lines of a new database come first and stay first: marker, "LastID", "FileTitle", "AppName",
+    // "AppOptions". A title is short; the first bytes hold them all. A database damaged further on still begins so,
+    // and is opened to be reported as damaged.
+    constexpr std::size_t kHeaderBytes = 65536;
+    constexpr int kHeaderLines = 8;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::string head(kHeaderBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    // Lines as the reader splits them: at CR, a LF right after it dropped.
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (lines.size() < kHeaderLines) {
+        const std::size_t end = head.find('\r', start);
+        if (end == std::string::npos)
+            break;
+        lines.push_back(std::string_view(head).substr(start, end - start));
+        start = end + 1;
+        if (start < head.size() && head[start] == '\n')
+            ++start;
+    }
+    constexpr std::string_view kLastId = "LastID=";
+    constexpr std::string_view kAppName = "AppName=";
+    const auto startsWithName = [](std::string_view line, std::string_view name) {
+        return line.size() >= name.size() && equalsIgnoringAsciiCase(line.substr(0, name.size()), name);
+    };
+    if (lines.size() < 2 || lines[0] != kHeaderMarker || !startsWithName(lines[1], kLastId))
+        return false;
+    // Another application's database (the locksmith's) begins the same way: its name tells it apart.
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        if (startsWithName(lines[i], kAppName)) {
+            const std::string_view name = lines[i].substr(kAppName.size());
+            return name.empty() || name == appName;
+        }
+    return true;
+}
 
 bool TMiniDB::readLastIdHeader()
 {

@@ -535,3 +535,8 @@ private:
 
 // The load-error text of a database; "No database assigned." without one.
 std::string getLoadErrorText(const TMiniDB* db);
+
+// Whether the file begins as this store writes a database of that application: the marker line and "LastID=", and
+// no "AppName=" among the header lines after them that names another application. Only read: a file that is no
+// database must not be opened, which would write lock files beside it and header lines into it.
+bool beginsAsDatabaseFile(const std::string& file, std::string_view appName);

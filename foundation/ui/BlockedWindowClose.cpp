@@ -23,17 +23,6 @@
 namespace
 {
 
-// The window of the program that the system means, when a box blocks it.
-QWindow* blockedWindowOf(WId id)
-{
-    if (!QGuiApplication::modalWindow())
-        return nullptr;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->handle() && window->winId() == id && window != QGuiApplication::modalWindow())
-            return window;
-    return nullptr;
-}
-
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie =
@@ -65,9 +54,9 @@ public:
         const auto* client = static_cast<const xcb_client_message_event_t*>(message);
         if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_deleteWindow)
             return false;
-        if (QWindow* window = blockedWindowOf(static_cast<WId>(client->window)))
-            (void)leaveBoxesForClosing(*window);
-        // The toolkit goes on with the request: no box blocks the window any more, so it closes.
+        (void)blockedWindowCloseRequested(static_cast<WId>(client->window));
+        // The toolkit goes on with the request: where the boxes were left nothing blocks the window any more, so it
+        // closes; otherwise it drops the request as before.
         return false;
     }
 

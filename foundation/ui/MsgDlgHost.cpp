@@ -9,12 +9,14 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -105,21 +107,49 @@ int escapeResultOf(const TDialogRequest& request)
     return request.buttons.size() == 1 ? request.buttons.front().modalResult : mrNone;
 }
 
-// The boxes open now, innermost last: each with the way to leave it as Escape does.
-std::vector<std::function<void()>>& openBoxes()
+// The boxes open now, innermost last: each with its window and the way to leave it as Escape does.
+struct TStandingBox {
+    QPointer<QWindow> window;
+    std::function<void()> leave;
+};
+std::vector<TStandingBox>& openBoxes()
 {
-    static std::vector<std::function<void()>> boxes;
+    static std::vector<TStandingBox> boxes;
     return boxes;
 }
 
 class TOpenBox
 {
 public:
-    explicit TOpenBox(std::function<void()> leave) { openBoxes().push_back(std::move(leave)); }
+    TOpenBox(QWidget& box, std::function<void()> leave)
+    {
+        openBoxes().push_back({box.windowHandle(), std::move(leave)});
+    }
     ~TOpenBox() { openBoxes().pop_back(); }
     TOpenBox(const TOpenBox&) = delete;
     TOpenBox& operator=(const TOpenBox&) = delete;
 };
+
+bool isOpenBox(const QWindow* window)
+{
+    return std::any_of(openBoxes().begin(), openBoxes().end(),
+                       [window](const TStandingBox& box) { return box.window == window; });
+}
+
+// Whether the toolkit lets the window close once the open boxes are gone: no other modal window holds it back, as
+// the toolkit decides it (an application-modal window that is neither the window nor one it stands over, a
+// window-modal one that stands over it). The main window behind a modal editor stays where it is.
+bool closesOnceBoxesLeft(const QWindow& window)
+{
+    for (QWindow* modal : QGuiApplication::topLevelWindows()) {
+        if (modal == &window || !modal->isVisible() || modal->modality() == Qt::NonModal || isOpenBox(modal) ||
+            modal->isAncestorOf(&window, QWindow::IncludeTransients))
+            continue;
+        if (modal->modality() == Qt::ApplicationModal || window.isAncestorOf(modal, QWindow::IncludeTransients))
+            return false;
+    }
+    return true;
+}
 
 // The box's own window, made now, is marked: closing after its answer is no stop of a running loop.
 void answeredOnClosing(QWidget& box)
@@ -167,7 +197,7 @@ TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
         box.setCheckBox(new QCheckBox(QString::fromStdString(request.checkBoxCaption), &box));
 
     answeredOnClosing(box);
-    const TOpenBox open([&box] {
+    const TOpenBox open(box, [&box] {
         if (QAbstractButton* escape = box.escapeButton())
             escape->click();
         else
@@ -225,7 +255,7 @@ TDialogAnswer runEditDialog(const TDialogRequest& request, QWidget* parent)
     else
         edit->setFocus();
     answeredOnClosing(dialog);
-    const TOpenBox open([&dialog] { dialog.reject(); });
+    const TOpenBox open(dialog, [&dialog] { dialog.reject(); });
     dialog.exec();
 
     TDialogAnswer answer;
@@ -259,14 +289,24 @@ TDialogAnswer TQtDialogHost::execute(const TDialogRequest& request)
 
 bool leaveBoxesForClosing(QWindow& window)
 {
-    if (openBoxes().empty() || !isRunningLoopWindow(window))
+    if (openBoxes().empty() || !isRunningLoopWindow(window) || !closesOnceBoxesLeft(window))
         return false;
     (void)stopRunningLoops();
     // Innermost first; each leaves the list as its exec returns, which comes after this.
-    const std::vector<std::function<void()>> boxes = openBoxes();
+    const std::vector<TStandingBox> boxes = openBoxes();
     for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
-        (*it)();
+        it->leave();
     return true;
+}
+
+bool blockedWindowCloseRequested(WId id)
+{
+    if (!QGuiApplication::modalWindow())
+        return false;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->handle() && window->winId() == id && window != QGuiApplication::modalWindow())
+            return leaveBoxesForClosing(*window);
+    return false;
 }
 
 void installQtDialogs(QWidget* mainWindow)
@@ -274,6 +314,12 @@ void installQtDialogs(QWidget* mainWindow)
     static TQtDialogHost host;
     host.setMainWindow(mainWindow);
     setMainDialogWindow(mainWindow);
+    // Right after a box closed the window system names no active window yet: a run that begins then works in the
+    // window the program gave the activation back to, else in the main window.
+    setFallbackWorkingWindow([] {
+        QWidget* window = askingWindow(nullptr);
+        return window ? window->windowHandle() : nullptr;
+    });
     setDialogHost(&host);
     setPlainMessageSink(&plainMessageSink);
     watchCloseRequestsOfBlockedWindows();

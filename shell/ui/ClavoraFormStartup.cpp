@@ -7,6 +7,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
+#include "foundation/ProgramModes.h"
 #include "foundation/ProcessStart.h"
 #include "foundation/RootLanguages.h"
 #include "foundation/SettingsFiles.h"
@@ -14,6 +15,7 @@
 #include "foundation/ui/LngCaptions.h"
 #include "foundation/ui/WindowActivation.h"
 #include "foundation/ui/MsgDlgHost.h"
+#include "shell/DataFileActions.h"
 #include "shell/MainSettings.h"
 #include "shell/InstallSetup.h"
 #include "shell/MainWindowLayout.h"
@@ -158,7 +160,10 @@ void TClavoraForm::UpdateMainCaption()
 {
     const std::string label = PgmParams().getParamValue("multistart");
     const std::string client = gCurrentClientEntry ? gCurrentClientEntry->title : std::string();
-    const std::string text = !label.empty() && !client.empty() ? label + "  -  " + client : label + client;
+    std::string text = !label.empty() && !client.empty() ? label + "  -  " + client : label + client;
+    // A file opened by its name, not as its folder's own, is named: the window says which file it shows.
+    if (const std::string file = DataFileOfCommandLine(); !file.empty() && !TimeTravelActive)
+        text = text.empty() ? file : text + "  -  " + file;
     setWindowTitle(QString::fromStdString(MainCaption(text)));
     setApplicationTitleText(ApplicationTitle(text));
 }
@@ -238,8 +243,5 @@ void TClavoraForm::OnLanguageMenuClick(TLngId language, const std::string& code)
 
 std::string TClavoraForm::StoredLanguageCode()
 {
-    std::string code = getSettingValue(0, "Lng");
-    if (code.empty())
-        code = getRegistrySetting("Lng");
-    return code.substr(0, 3);
+    return StationLanguageCode();
 }

@@ -16,6 +16,7 @@
 #include "foundation/RootLanguages.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
+#include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
 #include "shell/KeySystemList.h"
 #include "shell/LoginLogic.h"
@@ -59,6 +60,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace
 {
@@ -251,22 +253,45 @@ struct TClientOpening {
     bool inUseHere = false; // another running program holds this workstation's lock identity
 };
 
-// The "datafile" switch names the file; otherwise the client's data folder holds it under the client's name.
+// The file an opening takes for the client's database: the one the "datafile" switch names, else the client's file
+// in its data folder (".cvdX" where only that one is there, as the store takes it).
+struct TClientFile {
+    std::string path;
+    bool named = false;
+};
+
+TClientFile clientFileOf(const std::string& dataPath)
+{
+    namespace fs = std::filesystem;
+    if (std::string dataFile = DataFileOfCommandLine(); !dataFile.empty()) {
+        // A sandbox of the file holds its copy under the file's own name.
+        if (gCurrentClientEntry && gCurrentClientEntry->sandbox && !dataPath.empty())
+            dataFile = dataPath + fs::path(dataFile).filename().string();
+        return {dataFile, true};
+    }
+    if (dataPath.empty())
+        return {};
+    std::string baseName;
+    dataFolderName(baseName, gCurrentClientEntry);
+    return {ClientFileIn(dataPath, baseName), false};
+}
+
+// Outside a time travel a file that is no database of this program, or any file in a time-travel folder, is refused
+// before anything is written into it or beside it: a live client there would be saved into a stranger's file or into
+// the past.
+bool openingRefused(const TClientFile& file)
+{
+    return !file.path.empty() && !TimeTravelActive && !MayOpenClientFile(file.path, file.named);
+}
+
 TClientOpening openClientFile(TMiniDB& db, const std::string& dataPath)
 {
     TClientOpening opening;
-    std::string dataFile;
-    if (PgmParams().findParam("datafile", &dataFile) > 0 && !dataFile.empty()) {
+    if (const TClientFile file = clientFileOf(dataPath); file.named) {
         opening.tried = true;
-        // Resolved as the data folder was taken from it: a relative name lies below the program's folder.
-        ExpandUserNameMacro(dataFile);
-        makeAbsolutePath(gPgmSet.programFileFolder, dataFile);
-        // A sandbox of the file holds its copy under the file's own name.
-        if (gCurrentClientEntry && gCurrentClientEntry->sandbox && !dataPath.empty())
-            dataFile = dataPath + std::filesystem::path(dataFile).filename().string();
         // A time travel opens a month's snapshot, which nobody writes: no lock files beside it.
-        opening.opened = TimeTravelActive ? db.openPastFile(dataFile, std::string(kDataFileAppName))
-                                          : db.openFile(dataFile, std::string(kDataFileAppName));
+        opening.opened = TimeTravelActive ? db.openPastFile(file.path, std::string(kDataFileAppName))
+                                          : db.openFile(file.path, std::string(kDataFileAppName));
     } else if (!dataPath.empty()) {
         opening.tried = true;
         std::string baseName;
@@ -359,6 +384,12 @@ void OpenClientDatabase(TClavoraForm& form)
     g_inUseHere = false;
 
     const std::string& dataPath = gPgmSet.dataPath;
+    if (const TClientFile file = clientFileOf(dataPath); openingRefused(file)) {
+        CloseLoaderWindow();
+        ShowNotADataFile(file.path);
+        EndApplication(1);
+        return;
+    }
     if (const auto& networkCheck = loginChainServices().localDataOfNetworkProgram;
         networkCheck && networkCheck(gPgmSet.programFolder, dataPath))
         showInfo(TClavoraForm::TextOfFmt(1, gPgmSet.programFolder) + " " + dataPath);

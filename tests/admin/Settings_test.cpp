@@ -253,7 +253,7 @@ TEST_F(SettingsTest, ALowerCaseBackupIsAnOrdinaryFolder)
 {
     const std::string file = folder() + "backups/Data.cvd";
     fs::create_directories(folder() + "backups");
-    testsupport::writeFileBytes(file, "x");
+    testsupport::writeFileBytes(file, "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
     dataFilePicker() = [file] { return file; };
     EXPECT_TRUE(ChooseDataFolder());
     ASSERT_EQ(launcher.requests.size(), 1u);

@@ -85,7 +85,7 @@ TEST_P(OtherDBStartTest, EachItemIsOneArgumentAndTheLoginTravelsInAFile)
     const std::string path = dir.file("andere Daten") + (GetParam().file ? "/Data.cvd" : "");
     fs::create_directories(dir.file("andere Daten"));
     if (GetParam().file)
-        testsupport::writeFileBytes(path, "x");
+        testsupport::writeFileBytes(path, "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
     storeSession().LoggedInUserId = 2;
 
     ASSERT_TRUE(StartOtherDatabase(path));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -290,6 +291,39 @@ TEST_F(DataFileActions, RecordLayerCopiesTheRecordByItsGuid)
     const std::int32_t copy = reader.findByGuid(guid, 5);
     ASSERT_GT(copy, 0);
     EXPECT_EQ(reader.getField(copy, "n"), "Pf\xC3\xB6rtner");
+}
+
+// A register entry whose file is no database of this program (a letter under the client's name) or lies in a
+// time-travel folder is no client to copy into: it is named among the failures and left as it was, without lock
+// files beside it.
+TEST_F(DataFileActions, CopyLeavesAFileThatIsNoClientsDatabaseAsItWas)
+{
+    namespace fs = std::filesystem;
+    makeClient("other").reset();
+    fs::create_directories(folder("letter"));
+    testsupport::writeFileBytes(folder("letter") + "/Kunde.cvd", "Sehr geehrte Damen und Herren,\r\n");
+    fs::create_directories(folder("other/TimeTravel/2026"));
+    testsupport::writeFileBytes(folder("other/TimeTravel/2026") + "/Kunde.cvd", kFile);
+    const auto filesIn = [](const std::string& dir) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir))
+            files.push_back(entry.path().filename().string() + ":" + testsupport::readFileBytes(entry.path().string()));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto letterBefore = filesIn(folder("letter"));
+    const auto pastBefore = filesIn(folder("other/TimeTravel/2026"));
+    dataFileServices().otherClients = [this] {
+        return std::vector<TClientTarget>{{"Andere", folder("other"), "Kunde"},
+                                          {"Brief", folder("letter"), "Kunde"},
+                                          {"Vergangenheit", folder("other/TimeTravel/2026"), "Kunde"}};
+    };
+
+    const TCopyReport report = CopyItemToOtherDatabases(3);
+    EXPECT_EQ(report.copies, 1);
+    EXPECT_EQ(report.failed, (std::vector<std::string>{"Brief", "Vergangenheit"}));
+    EXPECT_EQ(filesIn(folder("letter")), letterBefore);
+    EXPECT_EQ(filesIn(folder("other/TimeTravel/2026")), pastBefore);
 }
 
 TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)

@@ -9,6 +9,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/SettingsFiles.h"
 #include "platform/ProcessLauncher.h"
 #include "shell/FileSections.h"
 #include "shell/DataFileActions.h"
@@ -222,6 +223,73 @@ TEST_F(DeadlineCheckRun, NothingDueOrNoDatabaseAsksNothing)
     EXPECT_EQ(opened, std::vector<std::string>{base + "a/Data-A.cvd"});
     EXPECT_FALSE(fs::exists(base + "b"));
     EXPECT_TRUE(launcher.requests.empty());
+}
+
+// A register entry whose data file is a letter under the client's name is no database: the check does not open it
+// (no lock files beside it), says it could not be checked, and leaves it as it was.
+TEST_F(DeadlineCheckRun, AClientFileThatIsNoDatabaseIsNamedAndLeftAsItWas)
+{
+    makeDatabase(base + "a", "Data-A", 1);
+    write("data/b/Data-B.cvd", "Sehr geehrte Damen und Herren,\r\n");
+    write("data/automaticRegister.csv", "\r\nKurz\tName\t\t\t\t\r\nA\tWerk A\t\t\ta\t\r\nB\tWerk B\t\t\tb\t\r\n");
+    testing::internal::CaptureStderr();
+    const int code = runCheck({"datapath=" + base}, mrNo);
+    (void)testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->last().text, lngNumberedTextRec(17).Text + "\r\rWerk A: " + due(1) + "\rWerk B: " +
+                                        lngNumberedTextRec(478).Text + "\r" + lngNumberedTextRec(14).Text);
+    EXPECT_EQ(opened, std::vector<std::string>{base + "a/Data-A.cvd"});
+    EXPECT_EQ(read("data/b/Data-B.cvd"), "Sehr geehrte Damen und Herren,\r\n");
+    for (const char* lock : {"data/b/Data-B.cvd.wpf", "data/b/Data-B.cvd.wpi"})
+        EXPECT_FALSE(exists(lock)) << lock;
+}
+
+// The check asks in the station's language, not the desktop's: the switch "lng" (which the autostart entry carries)
+// first, else the language stored for the station; the program it starts on Yes shows the same language.
+TEST_F(DeadlineCheckRun, TheQuestionSpeaksTheStationsLanguage)
+{
+    const std::string german = "Clavora Fristenpr\xC3\xBC"
+                               "fung\r\r1 \xC3\xBC"
+                               "berschrittene R\xC3\xBC"
+                               "ckgabefrist(en)\rM\xC3\xB6"
+                               "chten Sie das Programm jetzt starten?";
+    const std::string english =
+        "Clavora deadline check\r\r1 return deadline(s) passed\rDo you want to start the program now?";
+    const struct {
+        const char* name;
+        const char* desktop;  // the locale at the login
+        const char* language; // the switch, empty for none
+        const char* stored;   // the language stored for the station, empty for none
+        const std::string& question;
+    } cases[] = {
+        {"German switch on an English desktop", "en_US.UTF-8", "lng=de", "", german},
+        {"English switch on a German desktop", "de_DE.UTF-8", "lng=EN", "", english},
+        {"English stored on a German desktop", "de_DE.UTF-8", "", "EN", english},
+        {"German stored on an English desktop", "en_GB.UTF-8", "", "DE", german},
+        {"the switch before the stored language", "de_DE.UTF-8", "Lng=en", "DE", english},
+    };
+    makeDatabase(base, "Data", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("LC_ALL", c.desktop, 1);
+        readUserLanguage();
+        setRegistrySetting("Lng", c.stored);
+        launcher.requests.clear();
+        std::vector<std::string> switches{"datapath=" + base};
+        if (*c.language)
+            switches.emplace_back(c.language);
+        ASSERT_EQ(runCheck(switches, mrYes), 0);
+        ASSERT_EQ(dialogs->requests().size(), 1u);
+        EXPECT_EQ(dialogs->last().text, c.question);
+        ASSERT_EQ(launcher.requests.size(), 1u);
+        std::vector<std::string> started{"datapath=" + base};
+        if (*c.language)
+            started.emplace_back("Lng=" + std::string(c.language).substr(4));
+        EXPECT_EQ(launcher.requests[0].arguments, started);
+    }
+    setRegistrySetting("Lng", "");
 }
 
 // Without any data folder the check cannot start: it says why and fails.

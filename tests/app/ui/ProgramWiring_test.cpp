@@ -723,7 +723,7 @@ TEST_P(InstanceLanguageTest, EveryInstanceTheProgramStartsShowsItsLanguage)
     const TLngId started = GetParam();
     const TLngId switched = started == lngEnglish ? lngGerman : lngEnglish;
     const auto code = [](TLngId language) { return std::string(language == lngEnglish ? "EN" : "DE"); };
-    write("other/Data.cvd", "");
+    write("other/Data.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
     const std::string otherData = path("other/Data.cvd");
     RecordingLauncher launcher;
     runProgram({"datapath=" + base, "lng=" + code(started)}, [&](TClavoraForm& form) {
@@ -763,6 +763,44 @@ TEST_P(InstanceLanguageTest, EveryInstanceTheProgramStartsShowsItsLanguage)
         ASSERT_EQ(launcher.requests.size(), 3u);
         EXPECT_EQ(carried(), std::vector<std::string>{"Lng=" + code(switched)});
         EXPECT_EQ(launcher.requests.back().arguments.back(), "DataPath=" + path("other") + "/");
+    });
+}
+
+// Info > "Fristenprüfung in den Autostart legen" writes an entry that runs the check in the language the station
+// works in, also after a switch in the Language menu: the desktop's locale at the login does not decide it.
+TEST_P(InstanceLanguageTest, TheAutostartEntryCarriesTheStationsLanguage)
+{
+    const TLngId started = GetParam();
+    const TLngId switched = started == lngEnglish ? lngGerman : lngEnglish;
+    const auto code = [](TLngId language) { return std::string(language == lngEnglish ? "EN" : "DE"); };
+    const fs::path autostart = fs::path(path("home/.config")) / "autostart";
+    const auto execLines = [&autostart] {
+        std::vector<std::string> lines;
+        for (const auto& entry : fs::directory_iterator(autostart)) {
+            const std::string text = testsupport::readFileBytes(entry.path().string());
+            const std::size_t exec = text.find("\nExec=");
+            lines.push_back(exec == std::string::npos ? text
+                                                      : text.substr(exec + 1, text.find('\n', exec + 1) - exec - 1));
+        }
+        return lines;
+    };
+    const std::string check = "\" DeadlineCheck \"datapath=" + base + "\" ";
+    const auto carries = [&](const std::vector<std::string>& lines, TLngId language) {
+        return lines.size() == 1 && lines[0].starts_with("Exec=\"") &&
+               lines[0].ends_with(check + "\"Lng=" + code(language) + "\"");
+    };
+    runProgram({"datapath=" + base, "lng=" + code(started)}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        menu(form, "DeadlineCheckToAutostart1");
+        EXPECT_TRUE(carries(execLines(), started)) << testing::PrintToString(execLines());
+        fs::remove_all(autostart);
+
+        for (QAction* item : form.menus()->languageMenu()->actions())
+            if (const TRootLanguage* language = lngLanguageOfMenuItem(item); language && language->id == switched)
+                item->trigger();
+        menu(form, "DeadlineCheckToAutostart1");
+        EXPECT_TRUE(carries(execLines(), switched)) << testing::PrintToString(execLines());
     });
 }
 

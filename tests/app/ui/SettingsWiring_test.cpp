@@ -10,7 +10,9 @@
 #include "admin/ui/KeySystemsFormUnit.h"
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
+#include "frames/ui/ExtraDbLinkForm.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/MsgDlgHost.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameMotherView.h"
@@ -43,6 +45,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -109,6 +113,17 @@ protected:
         poll->stop();
         delete poll;
         return shown;
+    }
+    // "Verknüpfung zu anderer Datenbank ..." for the key holder shown, as the edit menu offers it once opened.
+    static void linkToOtherDatabase(TClavoraForm& form)
+    {
+        QAction* item = form.menus()->item("LinkToExtraDB1");
+        ASSERT_NE(item, nullptr);
+        for (QObject* owner : item->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                emit menu->aboutToShow();
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
     }
     static std::int32_t newRecord(std::uint8_t kind, const std::string& name)
     {
@@ -183,7 +198,7 @@ TEST_F(SettingsWiringTest, TheSettingsWindowItsTemplatesPageAndTheNamesEditorOpe
 
 TEST_F(SettingsWiringTest, ChoosingAnotherDataFolderRestartsTheProgramOnIt)
 {
-    write("other/Data.cvd", "");
+    write("other/Data.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
     const std::string other = path("other/Data.cvd");
     runProgram([this, &other](TClavoraForm& form) {
         setProcessLauncher(&launcher);
@@ -194,67 +209,270 @@ TEST_F(SettingsWiringTest, ChoosingAnotherDataFolderRestartsTheProgramOnIt)
     });
 }
 
+// The locking-systems editor gives back a name that is still in use with a notice. The user presses the close
+// button of the main window behind the editor meanwhile (the window system's request, as the X11 filter takes it):
+// the editor holds the main window back, so nothing closes and nothing stops: the notice stands until it is read,
+// and then the names are stored.
+TEST_F(SettingsWiringTest, TheMainWindowsCloseBehindTheNamesEditorLeavesItsNoticeStanding)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        const std::int32_t key = newRecord(4, "Generalschl\xC3\xBCssel");
+        {
+            TWriteAccess access(*MainDB);
+            MainDB->setField(key, "ks", "1");
+            MainDB->flushCacheAndSaveDB();
+        }
+        const std::string inUse = KeySystemName(1);
+        ASSERT_FALSE(inUse.empty());
+        TQtDialogHost boxes;
+        setDialogHost(&boxes);
+        std::string notice;
+        bool stood = false;
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "Keysystems1"); },
+                      [&](QDialog& d) {
+                          auto& names = static_cast<TKeySystemsForm&>(d);
+                          names.Edits[0]->clear();
+                          names.Edits[1]->setText("Nordfl\xC3\xBCgel");
+                          whenShown<QMessageBox>([&](QMessageBox& box) {
+                              notice = box.text().toStdString();
+                              EXPECT_FALSE(blockedWindowCloseRequested(form.winId()));
+                              stood = QApplication::activeModalWidget() == &box && box.isVisible();
+                              QTest::keyClick(&box, Qt::Key_Return);
+                          });
+                          names.SaveBtn->click();
+                      }),
+                  "TKeySystemsForm");
+        setDialogHost(&dialogs);
+        EXPECT_NE(notice.find(inUse), std::string::npos) << notice;
+        EXPECT_TRUE(stood) << "the notice stays";
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(KeySystemName(1), inUse) << "given back";
+        EXPECT_EQ(KeySystemName(2), "Nordfl\xC3\xBCgel") << "stored";
+    });
+}
+
 // "Datenbank auswählen ..." offers every data file the program writes and the program restarts on the file chosen,
 // never on another one of its folder: the export's "Data-Export.cvdX" beside the live "Data.cvd" opens the export,
-// not the live client. A file that is no database of this program, or a month snapshot of the time travel, is refused
-// with a sentence.
+// not the live client, and the window's title names the file it shows.
 TEST_F(SettingsWiringTest, TheFileChosenIsTheFileOpened)
 {
     const std::string header = std::string("\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
     const struct {
         const char* file;
-        std::string content;
-        const char* restart; // the last argument's switch; empty: refused
+        const char* restart; // the last argument's switch
     } cases[] = {
-        {"data/Data-Export.cvdX", header, "DataFile="},
-        {"data/Data.cvdX", header, "DataFile="}, // the folder opens its "Data.cvd"
-        {"export/Data.cvdX", header, "DataPath="},
-        {"other/Data.cvd", header, "DataPath="},
-        {"other/Kunde.cvd", header, "DataFile="},
-        {"other/notes.txt", "Telefon 123\r\n", ""},
-        {"other/Locksmith.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=ClavoraLocksmith\r\n", ""},
-        // A month snapshot of a client's time travel: opened as a client it would be written into.
-        {"data/TimeTravel/2026-11.cvd", header, ""},
-        {"data/TimeTravel-nord/2026-12.cvd", header, ""},
+        {"data/Data-Export.cvdX", "DataFile="}, {"data/Data.cvdX", "DataFile="}, // the folder opens its "Data.cvd"
+        {"export/Data.cvdX", "DataPath="},      {"other/Data.cvd", "DataPath="}, {"other/Kunde.cvd", "DataFile="},
     };
     write("data/Data.cvd", header);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         resetClientRegister();
         gPgmSet.dataPath.clear();
-        write(c.file, c.content);
+        write(c.file, header);
         const std::string chosen = path(c.file);
         RecordingLauncher recorder;
         runProgram([&](TClavoraForm& form) {
             setProcessLauncher(&recorder);
             dataFilePicker() = [&chosen] { return chosen; };
-            const std::size_t shown = errors().size();
             menu(form, "SelDBFile1");
             setProcessLauncher(nullptr);
-            if (!*c.restart) {
-                EXPECT_TRUE(recorder.requests.empty());
-                ASSERT_EQ(errors().size(), shown + 1);
-                EXPECT_EQ(errors().back(), "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
-                                           "ffnet werden:\r" +
-                                               chosen);
-                return;
-            }
+            EXPECT_TRUE(errors().empty()) << errors().front();
             ASSERT_EQ(recorder.requests.size(), 1u);
             const std::string& last = recorder.requests[0].arguments.back();
             EXPECT_TRUE(last.starts_with(c.restart)) << last;
         });
-        if (!*c.restart || recorder.requests.size() != 1)
+        if (recorder.requests.size() != 1)
             continue;
         // The instance the restart starts opens the file chosen.
         std::vector<std::string> arguments = recorder.requests[0].arguments;
         std::erase(arguments, "wait:2");
         resetClientRegister();
         gPgmSet.dataPath.clear();
-        RunningProgram::runProgram(arguments, [&](TClavoraForm&) {
+        RunningProgram::runProgram(arguments, [&](TClavoraForm& form) {
             ASSERT_NE(MainDB, nullptr);
             EXPECT_EQ(MainDB->fileName(), chosen);
+            const std::string title = form.windowTitle().toStdString();
+            EXPECT_EQ(title.find(chosen) != std::string::npos, std::string_view(c.restart) == "DataFile=") << title;
         });
         fs::remove(chosen);
+    }
+}
+
+// The month snapshots lie where the opening of a client writes them, TimeTravel/<year>/<year-month>.cvd. Chosen in
+// "Datenbank auswählen ..." or as a key holder's other database, as written or through "./" and links, each is
+// refused with the sentence: no instance starts on it as a live client, which would save into the past, and the
+// snapshot stays as the program wrote it, with nothing beside it.
+TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        std::string snapshot;
+        for (const auto& entry : fs::recursive_directory_iterator(base + "TimeTravel"))
+            if (entry.path().extension() == ".cvd")
+                snapshot = entry.path().string();
+        ASSERT_FALSE(snapshot.empty()) << "the opening writes this month's snapshot";
+        const fs::path monthFolder = fs::path(snapshot).parent_path();
+        ASSERT_EQ(monthFolder.parent_path(), fs::path(base + "TimeTravel"));
+        const std::string written = testsupport::readFileBytes(snapshot);
+        fs::create_directories(path("other"));
+        fs::create_symlink(snapshot, path("other/Data.cvd"));
+        fs::create_directory_symlink(monthFolder, path("year"));
+        const std::string name = fs::path(snapshot).filename().string();
+        const std::string spellings[] = {
+            snapshot,
+            base + "./TimeTravel/" + monthFolder.filename().string() + "/./" + name,
+            base + "TimeTravel/" + monthFolder.filename().string() + "/../" + monthFolder.filename().string() + "/" +
+                name,
+            path("other/Data.cvd"),
+            path("year/" + name),
+        };
+        const std::int32_t holder = newRecord(5, "Meier");
+        ASSERT_TRUE(ShowItemInItsPage(holder, true));
+        setProcessLauncher(&launcher);
+        for (const std::string& chosen : spellings) {
+            SCOPED_TRACE(chosen);
+            const std::string refusal = "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                        "ffnet werden:\r" +
+                                        chosen;
+            dataFilePicker() = [&chosen] { return chosen; };
+            menu(form, "SelDBFile1");
+            ASSERT_FALSE(errors().empty());
+            EXPECT_EQ(errors().back(), refusal);
+            const std::size_t shown = errors().size();
+
+            bool stayedOpen = false;
+            whenShown<TExtraDbLinkForm>([&chosen, &stayedOpen](TExtraDbLinkForm& window) {
+                window.PathEd->setText(QString::fromStdString(chosen));
+                window.OkBtn->click();
+                stayedOpen = window.isVisible();
+                window.EscBtn->click();
+            });
+            linkToOtherDatabase(form);
+            ASSERT_EQ(errors().size(), shown + 1);
+            EXPECT_EQ(errors().back(), refusal);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(MainDB->getField(holder, "otherDB"), "") << "no link is kept to it";
+        }
+        setProcessLauncher(nullptr);
+        EXPECT_TRUE(launcher.requests.empty());
+        EXPECT_EQ(testsupport::readFileBytes(snapshot), written);
+        for (const auto& entry : fs::directory_iterator(monthFolder))
+            EXPECT_TRUE(entry.path() == snapshot || entry.path().extension() == ".tbl") << entry.path();
+    });
+}
+
+// Files that are no database of this program: a letter, an empty file, a picture, another program's file and the
+// locksmith's database. Chosen in either dialog or named at the start ("datafile="), each is refused with the
+// sentence before anything touches it: its bytes stay, and no lock file, header line or time-travel folder is made.
+TEST_F(SettingsWiringTest, AFileThatIsNoDatabaseIsRefusedAndLeftAsItWas)
+{
+    const struct {
+        const char* file;
+        std::string content;
+    } cases[] = {
+        {"letter.cvd", "Sehr geehrte Damen und Herren,\r\nanbei die Schl\xC3\xBCsselliste.\r\n"},
+        {"leer.cvd", ""},
+        {"bild.cvdX", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20)},
+        {"kalkulation.cvd", std::string("SQLite format 3\0\x10\0\x01\x01\0@  ", 24)},
+        {"Locksmith.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=ClavoraLocksmith\r\nAppOptions=\r\n"},
+        {"ohne-Kopf.cvd", "i=1,c=5,n=Meier\r\n"},
+    };
+    const auto folderOf = [this](const std::string& file) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(path(file)).parent_path()))
+            files[entry.path().string()] = entry.is_regular_file() ? testsupport::readFileBytes(entry.path()) : "/";
+        return files;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = std::string("fremd/") + c.file;
+        write(file, c.content);
+        const std::string chosen = path(file);
+        const std::string refusal = "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                    "ffnet werden:\r" +
+                                    chosen;
+        const auto before = folderOf(file);
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        const std::size_t shownBefore = errors().size();
+        runProgram([&](TClavoraForm& form) {
+            logIn(form);
+            setProcessLauncher(&launcher);
+            dataFilePicker() = [&chosen] { return chosen; };
+            menu(form, "SelDBFile1");
+            ASSERT_EQ(errors().size(), shownBefore + 1);
+            EXPECT_EQ(errors().back(), refusal);
+            const std::int32_t holder = newRecord(5, "Meier");
+            ASSERT_TRUE(ShowItemInItsPage(holder, true));
+            whenShown<TExtraDbLinkForm>([&chosen](TExtraDbLinkForm& window) {
+                window.PathEd->setText(QString::fromStdString(chosen));
+                window.OkBtn->click();
+                window.EscBtn->click();
+            });
+            linkToOtherDatabase(form);
+            ASSERT_EQ(errors().size(), shownBefore + 2);
+            EXPECT_EQ(errors().back(), refusal);
+            setProcessLauncher(nullptr);
+            EXPECT_TRUE(launcher.requests.empty());
+        });
+        EXPECT_EQ(folderOf(file), before);
+
+        // Named at the start, as a restart or the link would name it: the program says why and ends.
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        endCodes.clear();
+        const std::size_t shownAtStart = errors().size();
+        RunningProgram::runProgram({"datafile=" + chosen}, [&](TClavoraForm&) {
+            ASSERT_EQ(errors().size(), shownAtStart + 1);
+            EXPECT_EQ(errors().back(), refusal);
+            EXPECT_EQ(endCodes, std::vector<int>{1});
+            EXPECT_TRUE(MainDB == nullptr || !MainDB->isOpen());
+        });
+        EXPECT_EQ(folderOf(file), before);
+        fs::remove_all(path("fremd"));
+    }
+}
+
+// A data folder is opened by its own file: the program started on a folder whose "Data.cvd" is a letter (a key
+// holder's link to another database names folders too), or on a folder of a client's time travel, refuses it before
+// anything is written there.
+TEST_F(SettingsWiringTest, AFolderWhoseFileIsNoDatabaseIsRefusedAtTheStart)
+{
+    write("brief/Data.cvd", "Sehr geehrte Damen und Herren,\r\n");
+    write("data/TimeTravel/2026/2026-05.cvd", "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
+    const auto filesIn = [](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files[entry.path().string()] = entry.is_regular_file() ? testsupport::readFileBytes(entry.path()) : "/";
+        return files;
+    };
+    const struct {
+        std::string folder;
+        std::string refused;
+    } cases[] = {
+        {path("brief") + "/", path("brief/Data.cvd")},
+        {base + "TimeTravel/2026/", base + "TimeTravel/2026/Data.cvd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto before = filesIn(c.folder);
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        endCodes.clear();
+        const std::size_t shown = errors().size();
+        RunningProgram::runProgram({"datapath=" + c.folder}, [&](TClavoraForm&) {
+            ASSERT_EQ(errors().size(), shown + 1);
+            EXPECT_EQ(errors().back(), "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                       "ffnet werden:\r" +
+                                           c.refused);
+            EXPECT_EQ(endCodes, std::vector<int>{1});
+            EXPECT_TRUE(MainDB == nullptr || !MainDB->isOpen());
+        });
+        EXPECT_EQ(filesIn(c.folder), before);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/ui/WaitPanelUnit.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -259,6 +260,7 @@ TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
     QWidget window;
     auto* control = new QWidget(&window);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const TLoopRun loop;
     control->close();
     EXPECT_FALSE(loop.stopped());
@@ -270,6 +272,7 @@ TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
 
     QDialog dialog;
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     const TLoopRun next;
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(next.stopped()) << "Escape on a window that works";
@@ -349,7 +352,7 @@ TEST(LoopRun, TheWorkingWindowsCloseWhileAQuestionIsOpenStopsTheRun)
     const TScopedDialogHost scope(&qt);
     QDialog working;
     working.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&working));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&working));
     const auto answerOk = [] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
@@ -361,6 +364,7 @@ TEST(LoopRun, TheWorkingWindowsCloseWhileAQuestionIsOpenStopsTheRun)
     });
     EXPECT_EQ(askOkCancel("Zeile 2: Person anlegen?"), mrOk);
 
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&working));
     const TLoopRun run;
     QWidget helper;
     helper.show();
@@ -374,6 +378,105 @@ TEST(LoopRun, TheWorkingWindowsCloseWhileAQuestionIsOpenStopsTheRun)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     working.windowHandle()->close(); // the request, let through now
     EXPECT_FALSE(working.isVisible());
+}
+
+// A window that refuses to close (its form asks first, or has work of its own to finish).
+class TRefusingWindow : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// The run works in the window the user worked in as it began. Closing a window standing beside it (a list of demo
+// records, the template editor) stops nothing, nor does a close its working window refuses; a nested run works in a
+// window of its own, which stops the work while that run lives and nothing once it has ended.
+TEST(LoopRun, OnlyAClosedWorkingWindowStopsItsRun)
+{
+    QWidget main;
+    QWidget beside;
+    beside.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    {
+        const TLoopRun run;
+        beside.windowHandle()->close();
+        EXPECT_FALSE(run.stopped()) << "a window beside the one the run works in";
+        EXPECT_FALSE(beside.isVisible());
+        main.windowHandle()->close();
+        EXPECT_TRUE(run.stopped());
+    }
+    {
+        TRefusingWindow refusing;
+        refusing.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&refusing));
+        const TLoopRun run;
+        refusing.windowHandle()->close();
+        EXPECT_TRUE(refusing.isVisible());
+        EXPECT_FALSE(run.stopped()) << "a close that closes nothing";
+    }
+
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const TLoopRun outer;
+    QWidget records; // a window the work opens, in which an inner run works
+    records.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&records));
+    {
+        const TLoopRun inner;
+    }
+    records.windowHandle()->close();
+    EXPECT_FALSE(outer.stopped()) << "the inner run's window, once that run has ended";
+    records.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&records));
+    {
+        const TLoopRun inner;
+        records.windowHandle()->close();
+        EXPECT_TRUE(inner.stopped());
+    }
+    EXPECT_TRUE(outer.stopped()) << "the user leaves the work, not one loop of it";
+}
+
+// The window system's close button of a window behind a modal editor whose run shows a notice: the request is taken
+// apart from the display as the X11 filter takes it. The main window and a window beside it cannot close (the editor
+// holds them back): the notice stays, the run goes on. The editor's own close button leaves the notice, stops the run
+// and closes the editor.
+TEST(LoopRun, AWindowBehindTheModalEditorStopsNothing)
+{
+    TQtDialogHost qt;
+    const TScopedDialogHost scope(&qt);
+    QWidget main;
+    QWidget beside;
+    beside.show();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QDialog editor(&main);
+    editor.resize(300, 200);
+    bool stoppedWhileBehind = true;
+    bool noticeStood = false;
+    bool editorClosed = false;
+    QTimer::singleShot(0, &editor, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        const TLoopRun names;
+        QTimer::singleShot(0, [&] {
+            QWidget* notice = QApplication::activeModalWidget();
+            ASSERT_NE(notice, nullptr);
+            ASSERT_NE(notice, &editor);
+            EXPECT_FALSE(blockedWindowCloseRequested(main.winId()));
+            EXPECT_FALSE(blockedWindowCloseRequested(beside.winId()));
+            noticeStood = QApplication::activeModalWidget() == notice && notice->isVisible();
+            stoppedWhileBehind = names.stopped();
+            EXPECT_TRUE(blockedWindowCloseRequested(editor.winId()));
+            editor.windowHandle()->close(); // the request, let through now
+        });
+        (void)showInfo("System1 wird noch verwendet.");
+        EXPECT_TRUE(names.stopped());
+        editorClosed = !editor.isVisible();
+    });
+    editor.exec();
+    EXPECT_TRUE(noticeStood);
+    EXPECT_FALSE(stoppedWhileBehind);
+    EXPECT_TRUE(editorClosed);
 }
 
 } // namespace

@@ -229,6 +229,7 @@ TEST_F(PlanFormTest, CancelOrTheCloseButtonWhileTheRowsAreWrittenSavesNothing)
         form.PrepareImportPlanForm();
         installWaitPanelFactory(&form);
         form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << "the window the user works in";
         ASSERT_TRUE(form.LoadSheetFile(sheet));
         form.ContinueBtn->click();
         const std::string before = fileBytes();
