@@ -26,11 +26,20 @@ struct TScreenCase {
     bool maximised; // the window system grants the maximised state
 };
 
-std::string caseName(const testing::TestParamInfo<TScreenCase>& info)
+std::string caseText(const TScreenCase& c)
 {
-    const TScreenCase& c = info.param;
     return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.frame ? "Framed" : "Bare") +
            (c.maximised ? "Maximised" : "NotMaximised");
+}
+
+std::string caseName(const testing::TestParamInfo<TScreenCase>& info)
+{
+    return caseText(info.param);
+}
+
+void PrintTo(const TScreenCase& c, std::ostream* out)
+{
+    *out << caseText(c);
 }
 
 class FirstStartPlacement : public testing::TestWithParam<TScreenCase>
@@ -49,7 +58,10 @@ TEST_P(FirstStartPlacement, TheWindowFillsTheWorkArea)
     std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
     const std::string config = dir.file("screen.json");
-    testsupport::writeFileBytes(config, "{\"windowFrameMargins\": " + std::string(screen.frame ? "true" : "false") +
+    // The window system's events come at once, so that the probe's window system can answer the maximising before
+    // the window is exposed.
+    testsupport::writeFileBytes(config, "{\"synchronousWindowSystemEvents\": true, \"windowFrameMargins\": " +
+                                            std::string(screen.frame ? "true" : "false") +
                                             ", \"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": " +
                                             std::to_string(screen.width) +
                                             ", \"height\": " + std::to_string(screen.height) + "}]}");

@@ -1,8 +1,8 @@
 // The program's start with its main window, for the tests of where the window stands at its first start. The
-// screen and the frame around windows are the platform's (the tests give the offscreen platform a configuration).
-// With the environment variable CLAVORA_PROBE_UNMAXIMISED set, the window system leaves the window at the bounds it
-// had before it asked to be maximised, as X11 does without a window manager. Once the window is shown and its
-// placement has settled, the probe writes one line and ends:
+// screen and the frame around windows are the platform's (the tests give the offscreen platform a configuration,
+// with the window system's events delivered at once). With the environment variable CLAVORA_PROBE_UNMAXIMISED set,
+// the window system does not maximise the window: it stays at the bounds it had before it asked, as on X11 without
+// a window manager. Once the window is shown and its placement has settled, the probe writes one line and ends:
 //   "frame <left> <top> <width> <height> area <left> <top> <width> <height>"
 // (the window's frame and the work area of its screen).
 #include "shell/ui/ClavoraForm.h"
@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -34,6 +35,28 @@ void settle(int milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// The window system that leaves a window unmaximised: the first resize to the maximised size is taken back at once,
+// before the window is exposed.
+class TNoMaximising : public QObject
+{
+public:
+    explicit TNoMaximising(QWidget* form) : QObject(form), m_form(form) { form->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_form->isMaximized() &&
+            m_form->geometry() != m_form->normalGeometry()) {
+            m_form->removeEventFilter(this);
+            m_form->setGeometry(m_form->normalGeometry());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,10 +64,10 @@ int main(int argc, char** argv)
     return ClavoraMain(argc, argv, [](TMainProgramHooks& hooks) {
         hooks.ensureLanguageFile = [] { return true; };
         hooks.afterFormCreate1 = [first = hooks.afterFormCreate1] {
+            if (TClavoraForm* form = ClavoraMainWindow(); form && std::getenv("CLAVORA_PROBE_UNMAXIMISED")) {
+                new TNoMaximising(form);
+            }
             first();
-            TClavoraForm* form = ClavoraMainWindow();
-            if (std::getenv("CLAVORA_PROBE_UNMAXIMISED") && form && form->isMaximized())
-                form->setGeometry(form->normalGeometry());
         };
         hooks.runMessageLoop = [] {
             TClavoraForm* form = ClavoraMainWindow();
