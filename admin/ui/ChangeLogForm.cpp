@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/UpDown.h"
 #include "tables/FieldCatalogue.h"
 #include "tables/TableUnit.h"
 #include "shell/ShellPages.h"
@@ -96,20 +97,17 @@ TChangeLogForm::TChangeLogForm(QWidget* parent) : QDialog(parent)
     auto* bar = new QHBoxLayout;
     MonthLabel = new QLabel(this);
     MonthLabel->setObjectName("MonthLabel");
-    MonthDownBtn = new QToolButton(this);
-    MonthDownBtn->setObjectName("MonthDownBtn");
-    MonthDownBtn->setArrowType(Qt::LeftArrow);
-    MonthUpBtn = new QToolButton(this);
-    MonthUpBtn->setObjectName("MonthUpBtn");
-    MonthUpBtn->setArrowType(Qt::RightArrow);
+    MonthUpDown = new TUpDown(this, Qt::Horizontal, QSize(22, 22));
+    MonthUpDown->setObjectName("MonthUpDown");
+    MonthUpBtn = MonthUpDown->UpBtn;
+    MonthDownBtn = MonthUpDown->DownBtn;
     SeekBtn = new QPushButton(QStringLiteral("Suchen"), this);
     SeekBtn->setObjectName("SeekBtn");
     SeekBtn->setToolTip(QStringLiteral("Logdatei durchsuchen"));
     TwoLinesCheck = new QCheckBox(QStringLiteral("vorherige Werte anzeigen (zweizeilig)"), this);
     TwoLinesCheck->setObjectName("TwoLinesCheck");
     bar->addWidget(MonthLabel);
-    bar->addWidget(MonthDownBtn);
-    bar->addWidget(MonthUpBtn);
+    bar->addWidget(MonthUpDown);
     bar->addWidget(SeekBtn);
     bar->addWidget(TwoLinesCheck);
     bar->addStretch();
@@ -147,8 +145,7 @@ TChangeLogForm::TChangeLogForm(QWidget* parent) : QDialog(parent)
     foot->addWidget(CloseBtn);
     layout->addLayout(foot);
 
-    connect(MonthUpBtn, &QToolButton::clicked, this, [this] { MonthUpDownClick(1); });
-    connect(MonthDownBtn, &QToolButton::clicked, this, [this] { MonthUpDownClick(-1); });
+    connect(MonthUpDown, &TUpDown::stepped, this, [this](bool up) { MonthUpDownClick(up ? 1 : -1); });
     connect(SeekBtn, &QPushButton::clicked, this, [this] { SeekBtnClick(); });
     connect(GotoBtn, &QPushButton::clicked, this, [this] { done(kResultGoto); });
     connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });

@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TStringGrid;
+class TUpDown;
 
 class TChangeLogForm : public QDialog
 {
@@ -32,7 +33,8 @@ public:
     std::string timeTravelFolder;
 
     QLabel* MonthLabel = nullptr;
-    QToolButton* MonthUpBtn = nullptr;
+    TUpDown* MonthUpDown = nullptr;
+    QToolButton* MonthUpBtn = nullptr; // the arrows of MonthUpDown
     QToolButton* MonthDownBtn = nullptr;
     QPushButton* SeekBtn = nullptr;
     QCheckBox* TwoLinesCheck = nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/UpDown.h"
 #include "shell/ShellPages.h"
 #include "store/ItemKinds.h"
 #include "store/KeyTypes.h"
@@ -58,14 +59,14 @@ TLngUnitTexts& texts()
     return table;
 }
 
-QToolButton* arrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
+// Held down, an arrow goes on stepping.
+TUpDown* arrows(QWidget* parent, const char* name, Qt::Orientation orientation)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setArrowType(arrow);
-    button->setAutoRepeat(true);
-    button->setFixedSize(20, 20);
-    return button;
+    auto* made = new TUpDown(parent, orientation, orientation == Qt::Vertical ? QSize(20, 11) : QSize(20, 20));
+    made->setObjectName(QString::fromLatin1(name));
+    for (QToolButton* arrow : {made->UpBtn, made->DownBtn})
+        arrow->setAutoRepeat(true);
+    return made;
 }
 
 QAction* action(QMenu* menu, const char* name, const char* text)
@@ -135,23 +136,19 @@ TFloorPlanFrame::TFloorPlanFrame(QWidget* owner) : QFrame(owner), Visual(std::ma
     FloorCombo->setObjectName(QStringLiteral("FloorCombo"));
     FloorCombo->setMinimumWidth(100);
     ZoomLabel = label(ScreenPanel, "ZoomLabel", "100%");
-    ScreenZoomUp = arrowButton(ScreenPanel, "ScreenZoomUp", Qt::UpArrow);
-    ScreenZoomDown = arrowButton(ScreenPanel, "ScreenZoomDown", Qt::DownArrow);
+    ScreenZoomUpDown = arrows(ScreenPanel, "ScreenZoomUpDown", Qt::Vertical);
     AngleLabel = label(ScreenPanel, "AngleLabel", "0°");
-    ScreenRotateUp = arrowButton(ScreenPanel, "ScreenRotateUp", Qt::UpArrow);
-    ScreenRotateDown = arrowButton(ScreenPanel, "ScreenRotateDown", Qt::DownArrow);
+    ScreenRotateUpDown = arrows(ScreenPanel, "ScreenRotateUpDown", Qt::Vertical);
     screen->addWidget(HouseCombo);
     screen->addWidget(FloorCombo);
     screen->addSpacing(12);
     screen->addWidget(label(ScreenPanel, "ZoomCaption", "Zoom:"));
     screen->addWidget(ZoomLabel);
-    screen->addWidget(ScreenZoomUp);
-    screen->addWidget(ScreenZoomDown);
+    screen->addWidget(ScreenZoomUpDown);
     screen->addSpacing(12);
     screen->addWidget(label(ScreenPanel, "AngleCaption", "Drehung:"));
     screen->addWidget(AngleLabel);
-    screen->addWidget(ScreenRotateUp);
-    screen->addWidget(ScreenRotateDown);
+    screen->addWidget(ScreenRotateUpDown);
     screen->addStretch(1);
     ScreenPanel->setVisible(false);
     layout->addWidget(ScreenPanel);
@@ -208,21 +205,15 @@ TFloorPlanFrame::TFloorPlanFrame(QWidget* owner) : QFrame(owner), Visual(std::ma
         ed->addLayout(line);
         return line;
     };
-    SizeUp = arrowButton(EdPanel, "SizeUp", Qt::UpArrow);
-    SizeDown = arrowButton(EdPanel, "SizeDown", Qt::DownArrow);
-    row("SizeLabel", "Größe")->addWidget(SizeDown), ed->itemAt(ed->count() - 1)->layout()->addWidget(SizeUp);
-    PosLeft = arrowButton(EdPanel, "PosLeft", Qt::LeftArrow);
-    PosRight = arrowButton(EdPanel, "PosRight", Qt::RightArrow);
-    PosUp = arrowButton(EdPanel, "PosUp", Qt::UpArrow);
-    PosDown = arrowButton(EdPanel, "PosDown", Qt::DownArrow);
+    SizeUpDown = arrows(EdPanel, "SizeUpDown", Qt::Vertical);
+    row("SizeLabel", "Größe")->addWidget(SizeUpDown);
+    PosLeftRight = arrows(EdPanel, "PosLeftRight", Qt::Horizontal);
+    PosUpDown = arrows(EdPanel, "PosUpDown", Qt::Vertical);
     QHBoxLayout* posRow = row("PosLabel", "Position");
-    for (QToolButton* b : {PosLeft, PosRight, PosUp, PosDown})
-        posRow->addWidget(b);
-    RotateLeft = arrowButton(EdPanel, "RotateLeft", Qt::LeftArrow);
-    RotateRight = arrowButton(EdPanel, "RotateRight", Qt::RightArrow);
-    QHBoxLayout* rotRow = row("RotLabel", "Drehung");
-    rotRow->addWidget(RotateLeft);
-    rotRow->addWidget(RotateRight);
+    posRow->addWidget(PosLeftRight);
+    posRow->addWidget(PosUpDown);
+    RotateLeftRight = arrows(EdPanel, "RotateLeftRight", Qt::Horizontal);
+    row("RotLabel", "Drehung")->addWidget(RotateLeftRight);
     QHBoxLayout* doorRow = row("DoorLabel", "Tür:");
     DoorEd = new QLineEdit(EdPanel);
     DoorEd->setObjectName(QStringLiteral("DoorEd"));
@@ -277,21 +268,16 @@ TFloorPlanFrame::TFloorPlanFrame(QWidget* owner) : QFrame(owner), Visual(std::ma
         ImagePopupPopup(at);
         ImagePopup->popup(Image->mapToGlobal(at));
     });
-    connect(SizeUp, &QToolButton::clicked, this, [this] { SizeUpDownClick(true); });
-    connect(SizeDown, &QToolButton::clicked, this, [this] { SizeUpDownClick(false); });
-    connect(PosLeft, &QToolButton::clicked, this, [this] { PosLeftRightClick(false); });
-    connect(PosRight, &QToolButton::clicked, this, [this] { PosLeftRightClick(true); });
-    connect(PosUp, &QToolButton::clicked, this, [this] { PosUpDownClick(true); });
-    connect(PosDown, &QToolButton::clicked, this, [this] { PosUpDownClick(false); });
-    connect(RotateLeft, &QToolButton::clicked, this, [this] { RotateUpDownClick(false); });
-    connect(RotateRight, &QToolButton::clicked, this, [this] { RotateUpDownClick(true); });
+    connect(SizeUpDown, &TUpDown::stepped, this, [this](bool up) { SizeUpDownClick(up); });
+    connect(PosLeftRight, &TUpDown::stepped, this, [this](bool right) { PosLeftRightClick(right); });
+    connect(PosUpDown, &TUpDown::stepped, this, [this](bool up) { PosUpDownClick(up); });
+    connect(RotateLeftRight, &TUpDown::stepped, this, [this](bool right) { RotateUpDownClick(right); });
     connect(SelectDoorBtn, &QPushButton::clicked, this, [this] { SelectDoorBtnClick(); });
     connect(EdSaveBtn, &QPushButton::clicked, this, [this] { EdSaveBtnClick(); });
     connect(EdCancelBtn, &QPushButton::clicked, this, [this] { EdCancelBtnClick(); });
-    connect(ScreenZoomUp, &QToolButton::clicked, this, [this] { ZoomIn1Click(); });
-    connect(ScreenZoomDown, &QToolButton::clicked, this, [this] { ZoomOut1Click(); });
-    connect(ScreenRotateUp, &QToolButton::clicked, this, [this] { Rotate90r1Click(); });
-    connect(ScreenRotateDown, &QToolButton::clicked, this, [this] { Rotate90ccw1Click(); });
+    connect(ScreenZoomUpDown, &TUpDown::stepped, this, [this](bool up) { up ? ZoomIn1Click() : ZoomOut1Click(); });
+    connect(ScreenRotateUpDown, &TUpDown::stepped, this,
+            [this](bool up) { up ? Rotate90r1Click() : Rotate90ccw1Click(); });
     connect(HouseCombo, &QComboBox::activated, this, [this] { HouseComboSelect(); });
     connect(FloorCombo, &QComboBox::activated, this, [this] { FloorComboSelect(); });
 

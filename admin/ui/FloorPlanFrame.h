@@ -22,8 +22,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
 class TFloorplanForm;
+class TUpDown;
 
 // Text n of the view's table ("FloorPlanFrame"), translated, with CR line breaks.
 std::string FloorPlanFrameText(int n);
@@ -69,11 +69,9 @@ public:
     QComboBox* HouseCombo = nullptr;
     QComboBox* FloorCombo = nullptr;
     QLabel* ZoomLabel = nullptr;
-    QToolButton* ScreenZoomUp = nullptr;
-    QToolButton* ScreenZoomDown = nullptr;
+    TUpDown* ScreenZoomUpDown = nullptr;
     QLabel* AngleLabel = nullptr;
-    QToolButton* ScreenRotateUp = nullptr;
-    QToolButton* ScreenRotateDown = nullptr;
+    TUpDown* ScreenRotateUpDown = nullptr;
     // The plan.
     QScrollArea* ScrollBox = nullptr;
     QLabel* Image = nullptr;
@@ -91,14 +89,10 @@ public:
     std::array<QLabel*, 3> InfoLabels{};
     // The editing panel.
     QFrame* EdPanel = nullptr;
-    QToolButton* SizeUp = nullptr;
-    QToolButton* SizeDown = nullptr;
-    QToolButton* PosLeft = nullptr;
-    QToolButton* PosRight = nullptr;
-    QToolButton* PosUp = nullptr;
-    QToolButton* PosDown = nullptr;
-    QToolButton* RotateLeft = nullptr;
-    QToolButton* RotateRight = nullptr;
+    TUpDown* SizeUpDown = nullptr;
+    TUpDown* PosLeftRight = nullptr;
+    TUpDown* PosUpDown = nullptr;
+    TUpDown* RotateLeftRight = nullptr;
     QLineEdit* DoorEd = nullptr;
     QPushButton* SelectDoorBtn = nullptr;
     QLineEdit* HintEd = nullptr;

@@ -1,6 +1,7 @@
 #include "frames/ui/FramePersonsView.h"
 
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/UpDown.h"
 #include "shell/PagePrints.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
@@ -36,9 +37,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSpinBox>
-#include <QStyle>
-#include <QStyleOption>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,36 +75,12 @@ QAction* personsAction(QMenu* menu, const char* name, const char* text, bool che
     return made;
 }
 
-// An up-down button pair: the value goes back to the middle after each step, whose direction is all that counts.
-// A date's up-down arrows: a spin box that shows no number, as wide as the style draws its two buttons with the
-// frame around them (a fixed 18 pixels cut them).
-class TDateStepper : public QSpinBox
+TUpDown* upDown(QWidget* parent, const char* name, QLineEdit* field)
 {
-public:
-    using QSpinBox::QSpinBox;
-
-protected:
-    QString textFromValue(int) const override { return {}; }
-};
-
-QSpinBox* upDown(QWidget* parent, const char* name)
-{
-    auto* spin = new TDateStepper(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(0, 30000);
-    spin->setValue(15000);
-    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    spin->setKeyboardTracking(false);
-    QStyleOptionSpinBox option;
-    option.initFrom(spin);
-    option.rect = QRect(0, 0, 200, spin->sizeHint().height());
-    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
-    option.frame = true;
-    const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
-    const int frame = spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, spin);
-    spin->setFixedWidth(option.rect.width() - up.left() + 2 * frame);
-    return spin;
+    auto* made = new TUpDown(parent);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setBuddy(field);
+    return made;
 }
 
 QWidget* place(QWidget* parent, const char* name, bool horizontal)
@@ -192,14 +166,14 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     DateLabel = personsLabel(EdPanel, "DateLabel", "Austritt:");
     DateEd = personsLineEdit(EdPanel, "DateEd");
     DateEd->setToolTip(QString::fromUtf8("späteste Rückgabefrist für alle Schlüssel dieser Person"));
-    DateUpDown = upDown(EdPanel, "DateUpDown");
+    DateUpDown = upDown(EdPanel, "DateUpDown", DateEd);
     Label8 = personsLabel(EdPanel, "Label8", "E-Mail:");
     Label8->setContextMenuPolicy(Qt::CustomContextMenu);
     EMailEd = personsLineEdit(EdPanel, "EMailEd");
     InspectionLabel = personsLabel(EdPanel, "InspectionLabel", "Kontrolle:");
     InspectionEd = personsLineEdit(EdPanel, "InspectionEd");
     InspectionEd->setToolTip(QString::fromUtf8("Datum der letzten Schlüssel-Inspektion"));
-    InspectionUpDown = upDown(EdPanel, "InspectionUpDown");
+    InspectionUpDown = upDown(EdPanel, "InspectionUpDown", InspectionEd);
     Label4 = personsLabel(EdPanel, "Label4", "Datei:");
     FileEd = personsLineEdit(EdPanel, "FileEd");
     FileEd->setReadOnly(true);
@@ -319,21 +293,14 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     connect(ShowLinkedFileFolder1, &QAction::triggered, this, [this] { Persons.ShowLinkedFileFolder1Click(); });
     connect(ShowLinkedFiles2, &QAction::triggered, this, [this] { Persons.ShowLinkedFiles2Click(); });
     connect(LinkFileToPerson1, &QAction::triggered, this, [this] { Persons.LinkFileToPerson1Click(); });
-    const auto stepper = [this](QSpinBox* spin, bool inspection) {
-        connect(spin, &QSpinBox::valueChanged, this, [=, this](int value) {
-            if (value == 15000)
-                return;
-            collectValues();
-            if (inspection)
-                Persons.InspectionUpDownClick(value > 15000);
-            else
-                Persons.DateUpDownClick(value > 15000);
-            const QSignalBlocker block(spin);
-            spin->setValue(15000);
-        });
-    };
-    stepper(DateUpDown, false);
-    stepper(InspectionUpDown, true);
+    connect(DateUpDown, &TUpDown::stepped, this, [this](bool up) {
+        collectValues();
+        Persons.DateUpDownClick(up);
+    });
+    connect(InspectionUpDown, &TUpDown::stepped, this, [this](bool up) {
+        collectValues();
+        Persons.InspectionUpDownClick(up);
+    });
     connect(DateEd, &QLineEdit::textChanged, this, [this] { dateChanged(DateEd); });
     connect(InspectionEd, &QLineEdit::textChanged, this, [this] { dateChanged(InspectionEd); });
 

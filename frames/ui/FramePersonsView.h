@@ -13,9 +13,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class TUpDown;
 
 class TFramePersonsView : public TFrameMotherView
 {
@@ -56,12 +56,12 @@ public:
     QLineEdit* TelEd = nullptr;
     QLabel* DateLabel = nullptr;
     QLineEdit* DateEd = nullptr;
-    QSpinBox* DateUpDown = nullptr;
+    TUpDown* DateUpDown = nullptr;
     QLabel* Label8 = nullptr;
     QLineEdit* EMailEd = nullptr;
     QLabel* InspectionLabel = nullptr;
     QLineEdit* InspectionEd = nullptr;
-    QSpinBox* InspectionUpDown = nullptr;
+    TUpDown* InspectionUpDown = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* FileEd = nullptr;
     QToolButton* FileBtn = nullptr;

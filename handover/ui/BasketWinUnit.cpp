@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/UpDown.h"
 #include "foundation/ui/WindowActivation.h"
 #include "foundation/ui/WinColor.h"
 #include "store/ItemKinds.h"
@@ -225,6 +226,7 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
     DateEd->setFixedWidth(101);
     DateUpDown = new TUpDown(IssuePanel);
     DateUpDown->setObjectName(QStringLiteral("DateUpDown"));
+    DateUpDown->setBuddy(DateEd);
     dateRow->addWidget(DateEd);
     dateRow->addWidget(DateUpDown);
     dateRow->addStretch(1);

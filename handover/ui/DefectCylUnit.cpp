@@ -4,6 +4,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/UpDown.h"
 #include "handover/RetireCylinder.h"
 #include "handover/ui/FormWidgets.h"
 #include "shell/ShellPages.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace
 {
@@ -64,14 +64,12 @@ TDefectCylForm::TDefectCylForm(QWidget* parent) : QDialog(parent)
     Label2 = placedLabel(this, "Label2", QStringLiteral("Datum"), 16, 122);
     DateEd = edit(this, "DateEd", {112, 118, 140, 24});
     DateEd->setMaxLength(17);
-    DateUp = new QToolButton(this);
-    DateUp->setObjectName(QStringLiteral("DateUp"));
-    DateUp->setArrowType(Qt::UpArrow);
-    DateUp->setGeometry(254, 118, 17, 12);
-    DateDown = new QToolButton(this);
-    DateDown->setObjectName(QStringLiteral("DateDown"));
-    DateDown->setArrowType(Qt::DownArrow);
-    DateDown->setGeometry(254, 130, 17, 12);
+    DateUpDown = new TUpDown(this, Qt::Vertical, QSize(17, 12));
+    DateUpDown->setObjectName(QStringLiteral("DateUpDown"));
+    DateUpDown->setGeometry(254, 118, 17, 24);
+    DateUpDown->setBuddy(DateEd);
+    DateUp = DateUpDown->UpBtn;
+    DateDown = DateUpDown->DownBtn;
     Label3 = placedLabel(this, "Label3", QStringLiteral("Bemerkung"), 16, 156);
     RemEd = edit(this, "RemEd", {112, 152, 256, 24});
     PrintCheck = new QCheckBox(QStringLiteral("Beleg drucken"), this);
@@ -86,8 +84,7 @@ TDefectCylForm::TDefectCylForm(QWidget* parent) : QDialog(parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(248, 220, 120, 30);
 
-    connect(DateUp, &QToolButton::clicked, this, [this] { DateUpDownClick(true); });
-    connect(DateDown, &QToolButton::clicked, this, [this] { DateUpDownClick(false); });
+    connect(DateUpDown, &TUpDown::stepped, this, [this](bool up) { DateUpDownClick(up); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 

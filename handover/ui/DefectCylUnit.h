@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TUpDown;
 
 class TDefectCylForm : public QDialog
 {
@@ -31,6 +32,7 @@ public:
     QComboBox* ActionCombo = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* DateEd = nullptr;
+    TUpDown* DateUpDown = nullptr;
     QToolButton* DateUp = nullptr;   // the up arrow of the date's up-down control
     QToolButton* DateDown = nullptr; // its down arrow
     QLabel* Label3 = nullptr;

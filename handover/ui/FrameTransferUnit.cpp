@@ -4,6 +4,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
+#include "foundation/ui/UpDown.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ui/HelpViewer.h"
 #include "store/CoreTexts.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -91,6 +91,9 @@ void showInput(QLineEdit* edit, const TPanelInput& input)
         edit->setText(q8(input.Text));
     edit->setEnabled(input.Enabled);
     edit->setReadOnly(input.ReadOnly);
+    // Tab passes a field that takes no typing: keys typed after it go to the next field that does. A click still
+    // focuses it, to copy its text.
+    edit->setFocusPolicy(input.ReadOnly ? Qt::ClickFocus : Qt::StrongFocus);
     setBase(edit, input.Look);
 }
 
@@ -173,24 +176,15 @@ QLabel* newLabel(QWidget* parent, const char* text)
     return label;
 }
 
-} // namespace
-
-TUpDown::TUpDown(QWidget* parent) : QWidget(parent)
+TUpDown* newUpDown(QWidget* parent, const char* name, QLineEdit* field)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    UpBtn = new QToolButton(this);
-    UpBtn->setArrowType(Qt::UpArrow);
-    UpBtn->setFixedSize(17, 11);
-    DownBtn = new QToolButton(this);
-    DownBtn->setArrowType(Qt::DownArrow);
-    DownBtn->setFixedSize(17, 11);
-    layout->addWidget(UpBtn);
-    layout->addWidget(DownBtn);
-    connect(UpBtn, &QToolButton::clicked, this, [this] { emit stepped(true); });
-    connect(DownBtn, &QToolButton::clicked, this, [this] { emit stepped(false); });
+    auto* upDown = new TUpDown(parent);
+    upDown->setObjectName(QString::fromLatin1(name));
+    upDown->setBuddy(field);
+    return upDown;
 }
+
+} // namespace
 
 TFrameTransfer::TFrameTransfer(QWidget* owner) : QFrame(owner), m_helpBuffer(std::make_unique<TTransferHelpBuffer>())
 {
@@ -290,17 +284,17 @@ void TFrameTransfer::build()
     for (QPushButton* b : {TransferGoOldOwnerBtn, TransferGoNewOwnerBtn, TransferGoUserBtn})
         b->setFixedWidth(28);
     TransferDateEd = newEdit(TransferGroupBox, "TransferDateEd", 17);
-    TransferDateUpDown = new TUpDown(TransferGroupBox);
+    TransferDateUpDown = newUpDown(TransferGroupBox, "TransferDateUpDown", TransferDateEd);
     TransferLimitEd = newEdit(TransferGroupBox, "TransferLimitEd", 11);
     TransferLimitEd->setToolTip(QString::fromUtf8("R\xC3\xBC"
                                                   "ckgabefrist / Erinnerungstermin"));
-    TransferLimitUpDown = new TUpDown(TransferGroupBox);
+    TransferLimitUpDown = newUpDown(TransferGroupBox, "TransferLimitUpDown", TransferLimitEd);
     TransferUserEd = newEdit(TransferGroupBox, "TransferUserEd", 0);
     TransferRemEd = newEdit(TransferGroupBox, "TransferRemEd", 127);
     TransferOldQuantityEd = newEdit(TransferGroupBox, "TransferOldQuantityEd", 0);
     TransferQuantitySignLabel = new QLabel(TransferGroupBox);
     TransferAdjustQuantityEd = newEdit(TransferGroupBox, "TransferAdjustQuantityEd", 3);
-    TransferQuantityUpDown = new TUpDown(TransferGroupBox);
+    TransferQuantityUpDown = newUpDown(TransferGroupBox, "TransferQuantityUpDown", TransferAdjustQuantityEd);
     TransferNewQuantityEd = newEdit(TransferGroupBox, "TransferNewQuantityEd", 0);
     PrintCheck = new QCheckBox(QString::fromUtf8("Quittung"), TransferGroupBox);
     PrintCheck->setObjectName(QStringLiteral("PrintCheck"));
@@ -370,6 +364,16 @@ void TFrameTransfer::build()
     grid->addLayout(buttonRow, row++, 0, 1, 5);
     left->addWidget(TransferGroupBox);
     left->addStretch();
+
+    // Tab goes in reading order: each owner with its "..." button, and the buttons as they stand.
+    QWidget* const tabOrder[] = {
+        TransferKeyNameEd,        TransferKeyEmbossCombo, TransferOldOwnerEd, TransferGoOldOwnerBtn,
+        TransferNewOwnerEd,       TransferGoNewOwnerBtn,  TransferGoUserBtn,  TransferDateEd,
+        TransferLimitEd,          TransferUserEd,         TransferRemEd,      TransferOldQuantityEd,
+        TransferAdjustQuantityEd, TransferNewQuantityEd,  PrintCheck,         BestandCheck,
+        getSignatureCheck,        TransferCancelBtn,      TransferApplyBtn};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void TFrameTransfer::connectInputs()

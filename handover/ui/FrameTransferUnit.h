@@ -16,21 +16,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class TAWebBrowser;
 class TTransferHelpBuffer;
-
-// Two small arrow buttons that step a value up or down.
-class TUpDown : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TUpDown(QWidget* parent);
-    QToolButton* UpBtn = nullptr;
-    QToolButton* DownBtn = nullptr;
-signals:
-    void stepped(bool up);
-};
+class TUpDown;
 
 class TFrameTransfer : public QFrame, public IPageView
 {

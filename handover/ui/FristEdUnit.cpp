@@ -5,6 +5,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/UpDown.h"
 #include "foundation/ui/WinColor.h"
 #include "handover/HoldingProperties.h"
 #include "handover/TransferOrders.h"
@@ -24,12 +25,10 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace
 {
@@ -51,17 +50,6 @@ QLineEdit* namedEdit(QWidget* parent, const char* name)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
-}
-
-QToolButton* makeStep(QWidget* parent, const char* name, Qt::ArrowType arrow)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setArrowType(arrow);
-    button->setFixedSize(17, 11);
-    // Stepped with the mouse, or with the arrow keys in the field: Tab goes from the field to the next field.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
 // The key's list text as the label shows it: the detail column joined by a blank, at most 40 characters.
@@ -93,8 +81,11 @@ TFristEdForm::TFristEdForm(QWidget* parent) : QDialog(parent)
     FristLabel = fristLabel(this, "FristLabel", "Frist:");
     FristLabel->setToolTip(QString::fromUtf8("Rückgabefrist / Erinnerungstermin"));
     FristEd = namedEdit(this, "FristEd");
-    LimitUpBtn = makeStep(this, "LimitUpBtn", Qt::UpArrow);
-    LimitDownBtn = makeStep(this, "LimitDownBtn", Qt::DownArrow);
+    LimitUpDown = new TUpDown(this);
+    LimitUpDown->setObjectName(QStringLiteral("LimitUpDown"));
+    LimitUpDown->setBuddy(FristEd);
+    LimitUpBtn = LimitUpDown->UpBtn;
+    LimitDownBtn = LimitUpDown->DownBtn;
     Label4 = fristLabel(this, "Label4", "Bemerkung:");
     RemEd = namedEdit(this, "RemEd");
     SaveBtn = new QPushButton(QString::fromUtf8("Übernehmen"), this);
@@ -104,14 +95,10 @@ TFristEdForm::TFristEdForm(QWidget* parent) : QDialog(parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
 
-    auto* stepper = new QVBoxLayout;
-    stepper->setSpacing(0);
-    stepper->addWidget(LimitUpBtn);
-    stepper->addWidget(LimitDownBtn);
     auto* deadline = new QHBoxLayout;
     deadline->setSpacing(1);
     deadline->addWidget(FristEd);
-    deadline->addLayout(stepper);
+    deadline->addWidget(LimitUpDown);
     deadline->addStretch(1);
     FristEd->setFixedWidth(110);
 
@@ -139,8 +126,7 @@ TFristEdForm::TFristEdForm(QWidget* parent) : QDialog(parent)
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(FristEd, &QLineEdit::textChanged, this, [this] { FristEdChange(); });
-    connect(LimitUpBtn, &QToolButton::clicked, this, [this] { LimitUpDownClick(1); });
-    connect(LimitDownBtn, &QToolButton::clicked, this, [this] { LimitUpDownClick(-1); });
+    connect(LimitUpDown, &TUpDown::stepped, this, [this](bool up) { LimitUpDownClick(up ? 1 : -1); });
     FristEd->installEventFilter(this);
     (void)lngRegisterForm(this, lngGerman);
 }
@@ -171,17 +157,8 @@ void TFristEdForm::showEvent(QShowEvent* event)
 
 bool TFristEdForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FristEd) {
-        if (event->type() == QEvent::FocusOut) {
-            FristEdExit();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Up || key == Qt::Key_Down) {
-                LimitUpDownClick(key == Qt::Key_Up ? 1 : -1);
-                return true;
-            }
-        }
-    }
+    if (watched == FristEd && event->type() == QEvent::FocusOut)
+        FristEdExit();
     return QDialog::eventFilter(watched, event);
 }
 

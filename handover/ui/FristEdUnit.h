@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TUpDown;
 class TOwnerInfo;
 
 class TFristEdForm : public QDialog
@@ -37,7 +38,8 @@ public:
     QLabel* HolderLabel = nullptr;
     QLabel* FristLabel = nullptr;
     QLineEdit* FristEd = nullptr;
-    QToolButton* LimitUpBtn = nullptr;
+    TUpDown* LimitUpDown = nullptr;
+    QToolButton* LimitUpBtn = nullptr; // the arrows of LimitUpDown
     QToolButton* LimitDownBtn = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* RemEd = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/TextChars.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/UpDown.h"
 #include "import/ConcatCellsUnit.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
@@ -340,16 +341,13 @@ void TImportForm::buildControls()
 
     auto* order = new QVBoxLayout;
     order->addStretch(1);
-    UpBtn = new QToolButton(ColsPanel);
-    UpBtn->setObjectName("UpBtn");
-    UpBtn->setArrowType(Qt::UpArrow);
-    UpBtn->setToolTip(QString::fromUtf8("Reihenfolge ändern"));
-    DownBtn = new QToolButton(ColsPanel);
-    DownBtn->setObjectName("DownBtn");
-    DownBtn->setArrowType(Qt::DownArrow);
-    DownBtn->setToolTip(QString::fromUtf8("Reihenfolge ändern"));
-    order->addWidget(UpBtn);
-    order->addWidget(DownBtn);
+    UpDown = new TUpDown(ColsPanel, Qt::Vertical, QSize(24, 22));
+    UpDown->setObjectName("UpDown");
+    UpBtn = UpDown->UpBtn;
+    DownBtn = UpDown->DownBtn;
+    for (QToolButton* arrow : {UpBtn, DownBtn})
+        arrow->setToolTip(QString::fromUtf8("Reihenfolge ändern"));
+    order->addWidget(UpDown);
     order->addStretch(1);
     cols->addLayout(order);
 
@@ -405,8 +403,7 @@ void TImportForm::buildControls()
     connect(EscBtn, &QPushButton::clicked, this, [this] { Close1Click(); });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtnClick(); });
-    connect(UpBtn, &QToolButton::clicked, this, [this] { UpDownClick(-1); });
-    connect(DownBtn, &QToolButton::clicked, this, [this] { UpDownClick(1); });
+    connect(UpDown, &TUpDown::stepped, this, [this](bool up) { UpDownClick(up ? -1 : 1); });
     connect(StockBox, &QListWidget::itemDoubleClicked, this, [this] { AddBtnClick(); });
     connect(GoodBox, &QListWidget::itemDoubleClicked, this, [this] { DelBtnClick(); });
     connect(StockBox, &QListWidget::currentRowChanged, this, [this] { showButtons(); });

@@ -26,6 +26,7 @@ class QPushButton;
 class TPanelFollowsSave;
 class QTableView;
 class QToolButton;
+class TUpDown;
 
 // The file dialogs of the window; tests replace them. A filter is "caption|mask|caption|mask".
 struct TImportFileDialogs {
@@ -102,7 +103,8 @@ public:
     QPushButton* AddBtn = nullptr;
     QPushButton* DelBtn = nullptr;
     QListWidget* GoodBox = nullptr;
-    QToolButton* UpBtn = nullptr;
+    TUpDown* UpDown = nullptr;
+    QToolButton* UpBtn = nullptr; // the arrows of UpDown
     QToolButton* DownBtn = nullptr;
     QCheckBox* HeadlinesCheck = nullptr;
     QComboBox* KeysystemCombo = nullptr;

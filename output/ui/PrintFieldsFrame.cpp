@@ -1,13 +1,13 @@
 #include "output/ui/PrintFieldsFrame.h"
 
 #include "foundation/LngUnit.h"
+#include "foundation/ui/UpDown.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreTexts.h"
 
-#include <QAbstractSpinBox>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPointer>
@@ -15,8 +15,6 @@
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 
 namespace
 {
@@ -31,30 +29,6 @@ QString translated(std::string_view german)
     return QString::fromStdString(TranslateFromGerman(german).Text);
 }
 
-// An up-down control: its two arrows move the selected line, it holds no value of its own.
-class TLineUpDown : public QAbstractSpinBox
-{
-public:
-    TLineUpDown(QWidget* parent, std::function<void(bool up)> onStep)
-        : QAbstractSpinBox(parent), m_onStep(std::move(onStep))
-    {
-        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-        setReadOnly(true);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    void stepBy(int steps) override
-    {
-        if (steps != 0 && m_onStep)
-            m_onStep(steps > 0);
-    }
-
-protected:
-    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
-
-private:
-    std::function<void(bool up)> m_onStep;
-};
-
 QPointer<THandoverProtocolFieldsFrame> gOpenProtocolFields;
 
 } // namespace
@@ -66,7 +40,8 @@ TPrintFieldsFrame::TPrintFieldsFrame(QWidget* owner) : TContentFrame(owner)
     Box = new QListWidget(GroupBox);
     Box->setObjectName(QStringLiteral("Box"));
     Box->setSelectionMode(QAbstractItemView::SingleSelection);
-    UpDown = new TLineUpDown(GroupBox, [this](bool up) { UpDownClick(up); });
+    // Its two arrows move the selected line.
+    UpDown = new TUpDown(GroupBox, Qt::Vertical, QSize(28, 22));
     UpDown->setObjectName(QStringLiteral("UpDown"));
     SavePanel = new QFrame(this);
     SaveBtn = new QPushButton(translated("Speichern"), SavePanel);
@@ -74,6 +49,7 @@ TPrintFieldsFrame::TPrintFieldsFrame(QWidget* owner) : TContentFrame(owner)
     SaveBtn->setAutoDefault(false);
     SaveBtn->setEnabled(false);
 
+    connect(UpDown, &TUpDown::stepped, this, [this](bool up) { UpDownClick(up); });
     connect(Box, &QListWidget::itemChanged, this, [this] { BoxClickCheck(); });
     connect(Box, &QListWidget::itemDoubleClicked, this, [this] { BoxDblClick(); });
     SetDesiredSize(kFieldsWidth, kHeight);

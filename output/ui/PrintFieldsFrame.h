@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-class QAbstractSpinBox;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
 class QResizeEvent;
+class TUpDown;
 
 class TPrintFieldsFrame : public TContentFrame
 {
@@ -38,7 +38,7 @@ public:
 
     QGroupBox* GroupBox = nullptr;
     QListWidget* Box = nullptr;
-    QAbstractSpinBox* UpDown = nullptr;
+    TUpDown* UpDown = nullptr;
     QFrame* SavePanel = nullptr;
     QPushButton* SaveBtn = nullptr;
 

@@ -56,8 +56,17 @@ QRect fittedInto(QRect frame, const QRect& area)
     return frame;
 }
 
+// A maximised window's frame covers the work area of its screen. Without a window manager nobody grants the
+// state: the window keeps the flag it asked for but stands at its normal bounds.
+bool fillsWorkArea(const QWidget* form)
+{
+    const QRect frame = FrameRectOf(form);
+    return frame.contains(workAreaFor(form, frame));
+}
+
 // The window manager decorates a window only once it is mapped: the placement is made again with the frame that
-// then stands around the window, once, and only while the window keeps its normal state.
+// then stands around the window, once. A window that keeps its normal state gets the frame asked for; one that asked
+// to be maximised and is not gets the optimal size, as the Window menu gives it.
 class TFrameFitter : public QObject
 {
 public:
@@ -67,6 +76,7 @@ public:
         watchWindow();
     }
     void setFrame(const QRect& frame) { m_frame = frame; }
+    void setMaximiseAsked() { m_maximiseAsked = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -78,8 +88,14 @@ protected:
             QWidget* form = m_form;
             deleteLater();
             m_form = nullptr;
-            if (!form->isMaximized() && !form->isFullScreen() && !form->isMinimized())
+            if (form->isFullScreen() || form->isMinimized())
+                return false;
+            if (m_maximiseAsked) {
+                if (!form->isMaximized() || !fillsWorkArea(form))
+                    SmallWindowSize(form);
+            } else if (!form->isMaximized()) {
                 form->setGeometry(fittedInto(m_frame, workAreaFor(form, m_frame)).marginsRemoved(FrameMarginsOf(form)));
+            }
         }
         return false;
     }
@@ -96,7 +112,16 @@ private:
     QPointer<QWidget> m_form;
     QPointer<QWindow> m_watched;
     QRect m_frame;
+    bool m_maximiseAsked = false;
 };
+
+TFrameFitter* frameFitterOf(const QWidget* form)
+{
+    for (QObject* child : form->children())
+        if (auto* fitter = dynamic_cast<TFrameFitter*>(child))
+            return fitter;
+    return nullptr;
+}
 
 } // namespace
 
@@ -125,12 +150,10 @@ void PlaceFrameOnWorkArea(QWidget* form, const QRect& frame)
     form->setGeometry(placed.marginsRemoved(FrameMarginsOf(form)));
     if (form->isVisible())
         return;
-    for (QObject* child : form->children())
-        if (auto* fitter = dynamic_cast<TFrameFitter*>(child)) {
-            fitter->setFrame(placed);
-            return;
-        }
-    new TFrameFitter(form, placed);
+    if (TFrameFitter* fitter = frameFitterOf(form))
+        fitter->setFrame(placed);
+    else
+        new TFrameFitter(form, placed);
 }
 
 QRect workAreaOf(const QWidget* form)
@@ -214,4 +237,6 @@ void MaximiseInWorkArea(QWidget* form)
         return;
     PlaceFrameOnWorkArea(form, MaximisedNormalBounds(workAreaOf(form)));
     form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    if (TFrameFitter* fitter = frameFitterOf(form))
+        fitter->setMaximiseAsked();
 }

@@ -10,6 +10,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
+#include "foundation/ui/UpDown.h"
 #include "frames/PersonListsUnit.h"
 #include "frames/PersonPhotoUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
@@ -30,9 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QSpinBox>
-#include <QStyle>
-#include <QStyleOption>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -154,25 +153,21 @@ TEST_F(PersonSidePartsTest, TheThumbShowsTheStoredPhotoAndIsResetWithThePerson)
     EXPECT_FALSE(reddish(page->PhotoThumb->pixmap().toImage()));
 }
 
-// The date steppers beside "Austritt" and "Kontrolle" show their two arrows whole: each button is as wide as the
-// style draws it in a wide box, and the frame stays left of it. A stepper shows no number.
+// The date steppers beside "Austritt" and "Kontrolle" show their two arrows whole, right of their field.
 TEST_F(PersonSidePartsTest, TheDateSteppersShowTheirArrowsWhole)
 {
-    for (QSpinBox* spin : {page->DateUpDown, page->InspectionUpDown}) {
-        QStyleOptionSpinBox option;
-        option.initFrom(spin);
-        option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
-        option.frame = true;
-        const auto upButton = [&](int width) {
-            option.rect = QRect(0, 0, width, spin->height());
-            return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
-        };
-        const QRect up = upButton(spin->width());
-        EXPECT_EQ(up.width(), upButton(200).width()) << spin->objectName().toStdString();
-        EXPECT_GE(up.left(), spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, spin))
-            << spin->objectName().toStdString();
-        EXPECT_TRUE(spin->text().isEmpty());
+    for (auto [stepper, field] :
+         {std::pair{page->DateUpDown, page->DateEd}, std::pair{page->InspectionUpDown, page->InspectionEd}}) {
+        SCOPED_TRACE(stepper->objectName().toStdString());
+        const QRect panel = stepper->parentWidget()->rect();
+        const QRect fieldRect = field->geometry();
+        for (const QToolButton* arrow : {stepper->UpBtn, stepper->DownBtn}) {
+            const QRect shown(stepper->mapToParent(arrow->pos()), arrow->size());
+            EXPECT_EQ(arrow->size(), arrow->minimumSize()) << "cut";
+            EXPECT_TRUE(panel.contains(shown));
+            EXPECT_GE(shown.left(), fieldRect.right());
+        }
+        EXPECT_FALSE(stepper->UpBtn->geometry().intersects(stepper->DownBtn->geometry()));
     }
 }
 

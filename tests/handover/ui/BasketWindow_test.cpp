@@ -384,6 +384,32 @@ TEST_F(BasketWindowTest, AnOrderFailingInTheMiddleKeepsItsRowAndTheRest)
     EXPECT_TRUE(form->ApplyBtn->isEnabled());
 }
 
+// Typed with the keyboard alone: the issue date, the Down key, Tab, a blank. Tab goes from the date to the next
+// choice and never onto the date's arrows, so the blank ticks the single receipt instead of stepping the date; the
+// holding carries the date typed.
+TEST_F(BasketWindowTest, TypedFieldToFieldTheHoldingKeepsTheDateTyped)
+{
+    TRecordingPrinting printing;
+    installService<IReceiptPrinting>(&printing);
+    AddRecordToBasket(K, "", 0, true);
+    prepare(bmToPerson, P);
+    form->DateEd->setFocus();
+    QTest::keyClick(form->DateEd, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->DateEd, "19.02.2025");
+    QTest::keyClick(form->DateEd, Qt::Key_Down);
+    QTest::keyClick(form->DateEd, Qt::Key_Tab);
+    ASSERT_EQ(form->focusWidget(), form->PrintSingleCheck);
+    QTest::keyClick(form->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(form->DateEd->text(), "18.02.2025");
+    EXPECT_TRUE(form->PrintSingleCheck->isChecked());
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied) << lastText();
+    auto holdings = LoadHoldersOf(K, P, false);
+    ASSERT_EQ(holdings->count(), 1);
+    EXPECT_EQ(holdings->at(0)->date.substr(0, 10), "2025-02-18");
+    ASSERT_EQ(printing.printed.size(), 1u);
+    EXPECT_EQ(printing.printed[0].Holder, 0) << "the single receipt ticked by the blank";
+}
+
 TEST_F(BasketWindowTest, DoneTransfersGoToTheOverviewOrASingleReceipt)
 {
     TRecordingPrinting printing;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -167,6 +168,41 @@ TEST_F(DefectCylTest, DateStepperStartsFromTodayWhenTheFieldHoldsNoDate)
         EXPECT_EQ(form->DateEd->text().toStdString(), gPackedDateToText(previousDayPacked(todayPacked())));
         form->CancelBtn->click();
     });
+}
+
+// Typed with the keyboard alone: the count, Tab, the action chosen by the arrow key, Tab, the date, Tab, the remark
+// with its blanks, Enter. Tab goes field to field and never onto the date's arrows, so the blanks stay in the
+// remark and the date is the one typed; the Down key in the date field steps that date.
+TEST_F(DefectCylTest, TypedFieldToFieldTheHoldingKeepsWhatWasTyped)
+{
+    std::vector<std::string> afterTabs;
+    const bool applied = runWindow([&afterTabs](TDefectCylForm* form) {
+        const auto focused = [form] { return form->focusWidget(); };
+        const auto tab = [&] {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            afterTabs.push_back(focused() ? focused()->objectName().toStdString() : std::string());
+        };
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), "2");
+        tab();
+        QTest::keyClick(focused(), Qt::Key_Down);
+        tab();
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), "11.02.2025");
+        QTest::keyClick(focused(), Qt::Key_Down);
+        tab();
+        QTest::keyClicks(focused(), "kaputt am Tor");
+        QTest::keyClick(focused(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(afterTabs, (std::vector<std::string>{"ActionCombo", "DateEd", "RemEd"}));
+    auto holdings = LoadHoldersOf(cylinder, 0, true);
+    ASSERT_EQ(holdings->count(), 1);
+    const TOwnerInfo* defect = holdings->at(0);
+    EXPECT_EQ(defect->holderKey, "G0");
+    EXPECT_EQ(defect->quantity, "2");
+    EXPECT_EQ(defect->date.substr(0, 10), "2025-02-10");
+    EXPECT_EQ(defect->remark, "kaputt am Tor");
 }
 
 // The cylinders page as the retire command sees it.

@@ -180,6 +180,50 @@ TEST_P(IssueOnThePageTest, WritesTheIssueStoresTheReceiptTypeAndReturnsToThePrev
 
 INSTANTIATE_TEST_SUITE_P(SigPad, IssueOnThePageTest, ::testing::Bool());
 
+// Typed as a clerk types, with the keyboard alone: the date, Tab, the deadline, Tab, the remark with its blanks,
+// Tab, the quantity. Tab goes field to field in reading order, past the fields that take no typing and never onto
+// a stepper's arrows, so no key typed into one field changes another; the Up key in the deadline steps the deadline
+// alone. The holding keeps what was typed.
+TEST_F(FrameTransferTest, TypedFieldToFieldTheHoldingKeepsWhatWasTyped)
+{
+    TItemList keys;
+    (void)keys.add(K);
+    ASSERT_TRUE(view->startTransfer(tmIssue, P, C, {}, {}, {}, 0, &keys, {}, {}));
+    const auto focused = [this] { return view->focusWidget(); };
+    const auto name = [&focused] { return focused() ? focused()->objectName().toStdString() : std::string(); };
+    std::vector<std::string> afterTabs;
+    const auto tab = [&] {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        afterTabs.push_back(name());
+    };
+    const auto typeHere = [&focused](const char* text) {
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier); // typing replaces what the field shows
+        QTest::keyClicks(focused(), QString::fromUtf8(text));
+    };
+    view->TransferDateEd->setFocus();
+    typeHere("10.02.2025");
+    tab();
+    typeHere("28.02.2025");
+    QTest::keyClick(focused(), Qt::Key_Up);
+    tab();
+    typeHere("Rem am Tor");
+    tab();
+    typeHere("2");
+    tab();
+    EXPECT_EQ(afterTabs,
+              (std::vector<std::string>{"TransferLimitEd", "TransferRemEd", "TransferAdjustQuantityEd", "PrintCheck"}));
+    EXPECT_EQ(view->TransferDateEd->text(), "10.02.2025");
+    view->TransferApplyBtn->click();
+
+    auto holdings = LoadHoldersOf(K, P, false);
+    ASSERT_EQ(holdings->count(), 1);
+    const TOwnerInfo* h = holdings->at(0);
+    EXPECT_EQ(h->date, "2025-02-10");
+    EXPECT_EQ(h->deadline, "2025-03-01");
+    EXPECT_EQ(h->remark, "Rem am Tor");
+    EXPECT_EQ(h->quantity, "2");
+}
+
 // The owner choices show the panel's entries, in its order with its ids, and the entry chosen: for an issue every
 // person, for the return from a holder the same. Showing the panel again with the same entries leaves the list as it
 // is; a person renamed meanwhile and a return after the issue show as the panel has them.

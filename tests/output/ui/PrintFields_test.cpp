@@ -3,6 +3,7 @@
 #include "output/ui/PrintFieldsFrame.h"
 
 #include "foundation/Base32.h"
+#include "foundation/ui/UpDown.h"
 #include "tables/FieldTestDatabase.h"
 #include "output/ItemTableOfAPerson.h"
 #include "shell/ShellPages.h"
@@ -10,7 +11,7 @@
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/DataFileUnit.h"
 
-#include <QAbstractSpinBox>
+#include <QToolButton>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -64,7 +65,7 @@ TEST_F(PrintFieldsTest, LinesMoveWithTheUpDownAndChecksEnableSaving)
     EXPECT_FALSE(frame.SaveBtn->isEnabled());
 
     frame.Box->setCurrentRow(1);
-    frame.UpDown->stepUp();
+    frame.UpDown->UpBtn->click();
     EXPECT_EQ(frame.Box->currentRow(), 0);
     EXPECT_EQ(frame.Box->item(0)->text().toStdString(), "Anzahl");
     EXPECT_TRUE(frame.SaveBtn->isEnabled());
