@@ -551,6 +551,10 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
 
     TWidthResolver& tableWidth = table.widthResolver();
     std::int32_t cssWidth = tableWidth.resolve(TWidthResolver::cssOnly) - tableWidth.extras();
+    // A declared width takes at most the room there is: only content that cannot stand in it draws the page
+    // smaller.
+    if (offeredWidth > 0)
+        cssWidth = std::min(cssWidth, offeredWidth);
     if (cssWidth > 0)
         table.fixBoxWidth(cssWidth);
     else
