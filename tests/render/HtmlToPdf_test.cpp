@@ -941,7 +941,13 @@ TEST_F(HtmlToPdfTest, ADeclaredWidthTakesAtMostTheRoomThereIs)
         TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;}</style>"
                                          "</head><body><p>Titel</p><table " +
                                          declared + "><tr>" + cells + "</tr></table></body></html>");
-        return tool("pdftotext", {"-bbox", render(order), "-"});
+        // The words and their boxes, one a line.
+        std::istringstream lines(tool("pdftotext", {"-bbox", render(order), "-"}));
+        std::string words;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("<word ") != std::string::npos)
+                words += line.substr(line.find('<')) + "\n";
+        return words;
     };
     const auto box = [](const std::string& text, const std::string& word) {
         const std::regex tag(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">)re" + word +
