@@ -81,8 +81,8 @@ int defaultFontHalfPoints(const std::string& styles)
 constexpr int kSmallestHalfPoints = 10;
 constexpr int kNarrowestColumn = 400;
 
-// How many characters a text needs on one line, with its words whole, with its words broken into pieces of three
-// (a number or a date whole), and broken anywhere.
+// How many characters a text needs on one line, with its words whole (reckoned without wrapping at hyphens), and
+// with its words broken into pieces of four (a number or a date whole).
 TCellNeeds charactersNeeded(const std::string& text)
 {
     TCellNeeds need;
@@ -101,11 +101,12 @@ TCellNeeds charactersNeeded(const std::string& text)
             const std::string_view word = line.substr(wordStart, wordEnd - wordStart);
             const auto n = static_cast<std::int32_t>(characterCount(word));
             const bool whole = isNumberLike(word);
-            // Pieces of three to five characters make up any word of six or more; the widest is then 3 or 4.
-            const std::int32_t broken = whole || n < 6 ? n : (n % 3 == 0 ? 3 : 4);
+            // A word of eight characters or more breaks into as many pieces of four or more as it holds, the
+            // widest as narrow as they can share it.
+            const std::int32_t broken = whole || n < 8 ? n : (n + n / 4 - 1) / (n / 4);
             need.minimum = std::max(need.minimum, n);
+            need.hyphens = need.minimum;
             need.broken = std::max(need.broken, broken);
-            need.crumbs = std::max(need.crumbs, whole ? n : std::min(n, 1));
             wordStart = wordEnd + 1;
         }
         start = end + 1;
@@ -134,8 +135,8 @@ std::vector<TColumnStages> columnStagesOf(const TTable& table, int columns, int 
             TCellNeeds& need = (heading ? headings : values)[static_cast<std::size_t>(c)];
             need.maximum = std::max(need.maximum, chars.maximum * per + kCellPadding);
             need.minimum = std::max(need.minimum, chars.minimum * per + kCellPadding);
+            need.hyphens = std::max(need.hyphens, chars.hyphens * per + kCellPadding);
             need.broken = std::max(need.broken, chars.broken * per + kCellPadding);
-            need.crumbs = std::max(need.crumbs, chars.crumbs * per + kCellPadding);
         }
     }
     std::vector<TColumnStages> stages;
@@ -149,15 +150,18 @@ std::vector<TColumnStages> columnStagesOf(const TTable& table, int columns, int 
 }
 
 // The column widths in twips within the page's text width, found as the PDF lists find theirs: the lines whole
-// when they fit, the room left shared evenly; else the headings wrap, then the values, then the longest values'
-// words break, a heading's only where nothing else gives. Where even words broken anywhere leave the table too wide,
-// the font gets smaller (fontHalfPoints then holds the size the table is set in) until it fits or is as small as a
-// list's table gets; what still does not fit is narrowed evenly.
+// when they fit, the room left shared evenly; else the headings wrap, then the values. Where the words whole leave
+// the table too wide, the font gets smaller (fontHalfPoints then holds the size the table is set in); only at the
+// smallest size a list's table gets do words break, the headings' first, then the values'; what still does not fit
+// is narrowed evenly.
 std::vector<int> columnWidths(const TTable& table, int columns, int available, int& fontHalfPoints)
 {
     for (;;) {
-        const TColumnWidths fit = fitColumnWidths(columnStagesOf(table, columns, fontHalfPoints),
-                                                  static_cast<std::size_t>(columns), available, available, nullptr);
+        // Words break only once the font is as small as a list's table gets: until then it gets smaller instead.
+        const TTableRoom room{available, fontHalfPoints > kSmallestHalfPoints ? 0.0 : 1.0};
+        const TColumnWidths fit =
+            fitColumnWidths(columnStagesOf(table, columns, fontHalfPoints), static_cast<std::size_t>(columns),
+                            available, available, nullptr, nullptr, room);
         if (fit.tableWidth <= available || fontHalfPoints <= kSmallestHalfPoints) {
             std::vector<int> widths(fit.widths.begin(), fit.widths.end());
             if (fit.tableWidth > available)

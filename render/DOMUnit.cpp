@@ -258,8 +258,8 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
         return;
     }
     if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
-        if (const auto* word = dynamic_cast<const TWort*>(element); word && !isNumberLike(word->text)) {
-            addWordInPieces(*word, *pieces);
+        if (const auto* word = dynamic_cast<const TWort*>(element);
+            word && !isNumberLike(word->text) && addWordInPieces(*word, *pieces)) {
             m_wordsInPieces.push_back(word);
             return;
         }
@@ -267,24 +267,14 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
     appendToLine(element);
 }
 
-void TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces)
+bool TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces)
 {
     const std::string_view text = word.text;
     const TWordCharacters characters = measureCharacters(word, *m_adapter);
-    const auto room = static_cast<double>(m_availableWidth);
-    // Pieces of three characters or more where the room allows it, each as long as fits; else each piece the
-    // longest run of whole characters that fits, at least one character.
-    std::vector<std::size_t> ends = piecesOfThree(characters, room);
-    if (ends.empty()) {
-        for (std::size_t start = 0; start < characters.count();) {
-            std::size_t end = start + 1;
-            while (end < characters.count() && characters.width(start, end + 1) <= room)
-                ++end;
-            if (end < characters.count())
-                ends.push_back(end);
-            start = end;
-        }
-    }
+    std::vector<std::size_t> ends =
+        wordLineEnds(characters, hyphenEnds(text, characters), static_cast<double>(m_availableWidth));
+    if (ends.empty())
+        return false;
     ends.push_back(characters.count());
     TFontProps* const before = m_adapter->currentFont();
     m_adapter->SetFont(word.style.font, false);
@@ -303,6 +293,7 @@ void TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_p
         from = end;
     }
     m_adapter->style.font = before;
+    return true;
 }
 
 void TWrappedLines::appendToLine(TDrawElementBasis* element)

@@ -56,7 +56,7 @@ struct TRequest {
     float tallestItem = 0;
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
-    bool breakWordsAnywhere = false; // the runs of the block being wrapped break a too wide word inside it
+    bool breakWordsAnywhere = false; // the runs of the block being wrapped wrap or break a too wide word inside it
     std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
     // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
     // later, and a long document's elements need not wait for the whole tree).
@@ -303,8 +303,8 @@ public:
     std::int32_t outerHeight = 0;
     std::int32_t cssHeight = 0;
     TLengthContext lengthContext;
-    // Set by the table reflow on a cell narrower than its longest word: its text runs then break such a word
-    // inside the cell instead of running out of it.
+    // Set by the table reflow on a cell narrower than its longest word: its text runs then wrap such a word after
+    // its hyphens, or break it, inside the cell instead of running out of it.
     bool breakWordsAnywhere = false;
 
 private:
@@ -373,9 +373,10 @@ public:
 
     // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
     // start of a line are dropped. A block is refused. With pieces (and an adapter), a word wider than the available
-    // width starts a new line and is laid out in pieces as wide as the lines allow, of three characters or more
-    // where the width lets them be; the lines show the pieces, which are kept in pieces (it must outlive the lines),
-    // in place of the word. A number or a date stays whole.
+    // width starts a new line and is laid out in pieces as the lines allow (wordLineEnds): after its hyphens, and a
+    // part too wide for a line alone in pieces of four characters or more; the lines show the pieces, which are
+    // kept in pieces (it must outlive the lines), in place of the word. A number or a date stays whole, and so does
+    // a word that cannot break.
     void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
 
     std::int32_t availableWidth() const { return m_availableWidth; }
@@ -385,7 +386,8 @@ public:
 
 private:
     void appendToLine(TDrawElementBasis* element);
-    void addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces);
+    // False when the word stays whole.
+    bool addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces);
 
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;

@@ -321,7 +321,6 @@ void TStreamedRows::execGroup(TRequest& request, std::int32_t index, const Fold&
 void TStreamedRows::measureBreaks(std::vector<TColumnStages>& stages, TOutputAdapter& adapter)
 {
     std::vector<std::int32_t> broken(stages.size(), 0);
-    std::vector<std::int32_t> crumbs(stages.size(), 0);
     const TKeptStyle kept(&adapter);
     const TQuietErrors quiet(root());
     for (std::size_t i = 0; i < m_spans.size(); ++i) {
@@ -334,17 +333,13 @@ void TStreamedRows::measureBreaks(std::vector<TColumnStages>& stages, TOutputAda
         for (std::size_t c = 0; c < row.cells.size() && c < stages.size(); ++c) {
             TBlockElement& cell = *row.cells[c];
             const TWidthResolver& r = cell.widthResolver();
-            // A cell cannot go below the floor where its minimum is no more than it: not measured.
+            // A cell cannot go below the narrowest so far where its minimum is no more than it: not measured.
             if (r.minContent() + r.extras() > broken[c])
-                broken[c] = std::max(broken[c], narrowestCellContent(cell, adapter, false) + r.extras());
-            if (r.minContent() + r.extras() > crumbs[c])
-                crumbs[c] = std::max(crumbs[c], narrowestCellContent(cell, adapter, true) + r.extras());
+                broken[c] = std::max(broken[c], narrowestCellContent(cell, adapter, true) + r.extras());
         }
     }
-    for (std::size_t c = 0; c < stages.size(); ++c) {
-        stages[c][stageHeadingBroken] = broken[c];
-        stages[c][stageCrumbs] = crumbs[c];
-    }
+    for (std::size_t c = 0; c < stages.size(); ++c)
+        stages[c][stageValuesBroken] = broken[c];
 }
 
 std::int64_t TStreamedRows::heightSum() const

@@ -76,8 +76,8 @@ public:
     void execGroup(TRequest& request, std::int32_t group, const Fold& fold);
 
     const TColumnGather& columns() const { return m_columns; }
-    // Every column's narrowest with all words in pieces of three (stageHeadingBroken) and with words broken between
-    // any characters (stageCrumbs), from every row measured again.
+    // Every column's narrowest with all words broken into pieces (stageValuesBroken), from every row measured
+    // again.
     void measureBreaks(std::vector<TColumnStages>& stages, TOutputAdapter& adapter);
     void setColumnWidths(std::vector<std::int32_t> widths, TOutputAdapter* adapter);
     // All rows' outer heights.

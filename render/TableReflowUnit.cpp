@@ -1,6 +1,7 @@
 #include "render/TableReflowUnit.h"
 
 #include "render/DOMUnit.h"
+#include "render/FontStoreUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
 #include "render/StreamedRows.h"
 #include "render/XmlAsListUnit.h"
@@ -126,7 +127,7 @@ TColumnWidths widestToABound(const std::vector<TColumnLimits>& columns, std::siz
 TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
                               std::int32_t cssWidth,
                               const std::function<void(std::vector<TColumnStages>&)>& measureBreaks,
-                              TColumnStage* stage)
+                              TColumnStage* stage, const TTableRoom& room)
 {
     const auto keepOrder = [&columns](std::size_t from) {
         for (TColumnStages& c : columns)
@@ -140,36 +141,52 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
             limits.push_back({c[lower], c[upper]});
         return limits;
     };
+    const auto foundAt = [stage](TColumnWidths widths, std::size_t k) {
+        if (stage)
+            *stage = static_cast<TColumnStage>(k);
+        return widths;
+    };
     keepOrder(1);
     const std::size_t rowCells = std::min(firstRowCells, columns.size());
     std::int64_t maxima = 0;
     for (std::size_t i = 0; i < rowCells; ++i)
         maxima += columns[i][stageMaximum];
-    if (maxima <= target || rowCells == 0) {
-        if (stage)
-            *stage = stageMaximum;
-        return reflowColumnWidths(limitsOf(stageMaximum, stageMaximum), firstRowCells, target, cssWidth);
+    if (maxima <= target || rowCells == 0)
+        return foundAt(reflowColumnWidths(limitsOf(stageMaximum, stageMaximum), firstRowCells, target, cssWidth),
+                       stageMaximum);
+    // Wrapping takes the room evenly, one step for every column (the shrink).
+    TColumnWidths whole;
+    for (std::size_t k = stageHeadingWrapped; k <= stageHyphensWrapped; ++k) {
+        const std::vector<TColumnLimits> limits = limitsOf(k, k - 1);
+        whole = reflowColumnWidths(limits, firstRowCells, target, 0);
+        if (whole.tableWidth <= target)
+            return foundAt(
+                cssWidth > whole.tableWidth ? reflowColumnWidths(limits, firstRowCells, target, cssWidth) : whole, k);
     }
-    for (std::size_t k = stageHeadingWrapped; k < stageCount; ++k) {
+    // Every column at its narrowest with its words whole: a row the room holds overflows only its target; a wider
+    // one is drawn smaller as far as that keeps its text readable.
+    const std::int32_t roomWidth = room.width > 0 ? room.width : target;
+    if (whole.tableWidth <= roomWidth || roomWidth <= 0)
+        return foundAt(whole, stageHyphensWrapped);
+    whole.zoom = static_cast<double>(roomWidth) / whole.tableWidth;
+    if (whole.zoom >= room.smallestZoom)
+        return foundAt(whole, stageHyphensWrapped);
+    // At the smallest zoom words break, the widest columns first: the room is taken from them, so a narrower column
+    // keeps its words whole.
+    const double smallest = std::clamp(room.smallestZoom, 0.01, 1.0);
+    const auto atFloor = static_cast<std::int32_t>(std::min<double>(INT32_MAX, std::floor(roomWidth / smallest)));
+    for (std::size_t k = stageHeadingBroken; k < stageCount; ++k) {
         if (k == stageValuesBroken && measureBreaks) {
             measureBreaks(columns);
             keepOrder(stageValuesBroken);
         }
-        const std::vector<TColumnLimits> limits = limitsOf(k, k - 1);
-        // Wrapping takes the room evenly, one step for every column (the shrink); breaking words takes it from the
-        // widest columns first, so that only the longest words break.
-        const bool wraps = k == stageHeadingWrapped || k == stageValuesWrapped;
-        TColumnWidths widths =
-            wraps ? reflowColumnWidths(limits, firstRowCells, target, 0) : widestToABound(limits, rowCells, target);
-        if (widths.tableWidth <= target || k + 1 == stageCount) {
-            if (stage)
-                *stage = static_cast<TColumnStage>(k);
-            if (wraps && cssWidth > widths.tableWidth)
-                return reflowColumnWidths(limits, firstRowCells, target, cssWidth);
-            return widths;
+        TColumnWidths broken = widestToABound(limitsOf(k, k - 1), rowCells, atFloor);
+        if (broken.tableWidth <= atFloor) {
+            broken.zoom = broken.tableWidth > roomWidth ? static_cast<double>(roomWidth) / broken.tableWidth : 1.0;
+            return foundAt(broken, k);
         }
     }
-    return {};
+    return foundAt(whole, stageHyphensWrapped);
 }
 
 TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values)
@@ -178,10 +195,15 @@ TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values)
     c[stageMaximum] = std::max(heading.maximum, values.maximum);
     c[stageHeadingWrapped] = std::max(heading.minimum, values.maximum);
     c[stageValuesWrapped] = std::max(heading.minimum, values.minimum);
-    c[stageValuesBroken] = std::max(heading.minimum, values.broken);
-    c[stageHeadingBroken] = std::max(heading.broken, values.broken);
-    c[stageCrumbs] = std::max(heading.crumbs, values.crumbs);
+    c[stageHyphensWrapped] = std::max(heading.hyphens, values.hyphens);
+    c[stageHeadingBroken] = std::max(heading.broken, values.hyphens);
+    c[stageValuesBroken] = std::max(heading.broken, values.broken);
     return c;
+}
+
+double smallestZoomFor(std::int32_t smallestTextPt)
+{
+    return smallestTextPt > kSmallestTextPt ? static_cast<double>(kSmallestTextPt) / smallestTextPt : 1.0;
 }
 
 bool isNumberLike(std::string_view text)
@@ -217,61 +239,124 @@ TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter)
 namespace
 {
 
-constexpr std::size_t kShortestPiece = 3;
+constexpr std::size_t kShortestPiece = 4;
 
-} // namespace
-
-double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool anywhere)
+// How narrow the characters from..to get in pieces of kShortestPiece characters or more; as wide as they are when
+// too few to break.
+double narrowestPieces(const TWordCharacters& characters, std::size_t from, std::size_t to)
 {
-    if (isNumberLike(word.text))
-        return word.width;
-    const TWordCharacters characters = measureCharacters(word, adapter);
-    const std::size_t n = characters.count();
-    if (anywhere) {
-        double widest = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            widest = std::max(widest, characters.width(i, i + 1));
-        return widest;
-    }
+    const std::size_t n = to - from;
     if (n < 2 * kShortestPiece)
-        return characters.width(0, n);
-    // A piece longer than five characters splits into pieces of three or more, each narrower: the narrowest
-    // pieces of three or more are made of pieces of three to five. best[i]: the widest piece of the narrowest way
-    // to break the characters from i on.
+        return characters.width(from, to);
+    // A piece of twice the shortest or more splits into two, each narrower: the narrowest pieces are made of pieces
+    // shorter than that. best[i]: the widest piece of the narrowest way to break the characters from i on.
     constexpr double kNone = std::numeric_limits<double>::infinity();
     std::vector<double> best(n + 1, kNone);
     best[n] = 0;
     for (std::size_t i = n; i-- > 0;)
         for (std::size_t length = kShortestPiece; length < 2 * kShortestPiece && i + length <= n; ++length)
-            best[i] = std::min(best[i], std::max(characters.width(i, i + length), best[i + length]));
+            best[i] = std::min(best[i], std::max(characters.width(from + i, from + i + length), best[i + length]));
     return best[0];
 }
 
-std::vector<std::size_t> piecesOfThree(const TWordCharacters& characters, double room)
+// The ends of the pieces (to the last) of the characters from..to, each of kShortestPiece characters or more and
+// as long as fits the room; empty when that cannot be.
+std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::size_t from, std::size_t to, double room)
 {
-    const std::size_t n = characters.count();
-    // fits[i]: the characters from i on break into pieces of three or more that fit.
+    const std::size_t n = to - from;
+    if (n < 2 * kShortestPiece)
+        return {};
+    const auto fitsRoom = [&](std::size_t i, std::size_t j) { return characters.width(from + i, from + j) <= room; };
+    // fits[i]: the characters from i on break into pieces that fit.
     std::vector<char> fits(n + 1, 0);
     fits[n] = 1;
     for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = i + kShortestPiece; j <= n && characters.width(i, j) <= room; ++j)
+        for (std::size_t j = i + kShortestPiece; j <= n && fitsRoom(i, j); ++j)
             if (fits[j]) {
                 fits[i] = 1;
                 break;
             }
+    if (!fits[0])
+        return {};
     std::vector<std::size_t> ends;
-    if (n < 2 * kShortestPiece || !fits[0])
-        return ends;
     for (std::size_t i = 0; i < n;) {
         std::size_t end = i;
-        for (std::size_t j = i + kShortestPiece; j <= n && characters.width(i, j) <= room; ++j)
+        for (std::size_t j = i + kShortestPiece; j <= n && fitsRoom(i, j); ++j)
             if (fits[j])
                 end = j;
-        if (end == i)
-            return {};
+        ends.push_back(from + end);
+        i = end;
+    }
+    return ends;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::vector<std::size_t> hyphenEnds(std::string_view text, const TWordCharacters& characters)
+{
+    std::vector<std::size_t> ends;
+    for (std::size_t k = 1; k + 1 < characters.count(); ++k) {
+        const std::size_t at = characters.ends[k - 1];
+        if (characters.ends[k] != at + 1 || text[at] != '-')
+            continue;
+        const char after = text[at + 1];
+        if (text[at - 1] != '-' && after != '-' && !isDigit(after))
+            ends.push_back(k + 1);
+    }
+    return ends;
+}
+
+double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool broken)
+{
+    const std::string_view text = word.text;
+    // A word of fewer bytes than two pieces has fewer characters too.
+    const bool breaks = broken && text.size() >= 2 * kShortestPiece;
+    if (isNumberLike(text) || (!breaks && text.find('-') == std::string_view::npos))
+        return word.width;
+    const TWordCharacters characters = measureCharacters(word, adapter);
+    std::vector<std::size_t> parts = hyphenEnds(text, characters);
+    parts.push_back(characters.count());
+    double widest = 0;
+    std::size_t from = 0;
+    for (const std::size_t to : parts) {
+        widest = std::max(widest, broken ? narrowestPieces(characters, from, to) : characters.width(from, to));
+        from = to;
+    }
+    return widest;
+}
+
+std::vector<std::size_t> wordLineEnds(const TWordCharacters& characters, const std::vector<std::size_t>& hyphens,
+                                      double room)
+{
+    const std::size_t n = characters.count();
+    std::vector<std::size_t> stops = hyphens;
+    stops.push_back(n);
+    std::vector<std::size_t> ends;
+    std::size_t next = 0; // the first stop after the line's start
+    for (std::size_t start = 0; start < n;) {
+        while (stops[next] <= start)
+            ++next;
+        std::size_t end = start;
+        for (std::size_t s = next; s < stops.size() && characters.width(start, stops[s]) <= room; ++s)
+            end = stops[s];
+        if (end == start) {
+            // The part alone is wider than the room: its pieces end lines, the last one begins the next.
+            const std::vector<std::size_t> pieces = piecesThatFit(characters, start, stops[next], room);
+            if (pieces.size() >= 2) {
+                ends.insert(ends.end(), pieces.begin(), pieces.end() - 1);
+                start = pieces[pieces.size() - 2];
+                continue;
+            }
+            end = stops[next];
+        }
         if (end < n)
             ends.push_back(end);
-        i = end;
+        start = end;
     }
     return ends;
 }
@@ -311,10 +396,10 @@ std::int32_t assignRow(const TDomTable::Row& row)
     return clamped;
 }
 
-// How narrow the cell's content gets when its own words break: into pieces of three or more characters, or with
-// anywhere between any characters (numbers and dates whole either way); any other inline element at its width, a
-// nested block at its minimum (its words do not break).
-std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter, bool anywhere)
+// How narrow the cell's content gets when its own words wrap after their hyphens, or break into pieces as well
+// (numbers and dates whole either way); any other inline element at its width, a nested block at its minimum (its
+// words do not break).
+std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken)
 {
     const TElementsOfBlock* children = cell.children();
     const TFullLines* lines = children ? children->fullLines() : nullptr;
@@ -328,8 +413,8 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
         } else {
             for (const TDrawElementBasis* element : item.text->elements) {
                 const auto* word = dynamic_cast<const TWort*>(element);
-                width = std::max(width,
-                                 word ? narrowestWord(*word, adapter, anywhere) : static_cast<double>(element->width));
+                width =
+                    std::max(width, word ? narrowestWord(*word, adapter, broken) : static_cast<double>(element->width));
             }
         }
         result = lines->horizontal() ? result + width : std::max(result, width);
@@ -339,9 +424,9 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
 
 } // namespace
 
-std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool anywhere)
+std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken)
 {
-    return narrowestContent(cell, adapter, anywhere);
+    return narrowestContent(cell, adapter, broken);
 }
 
 TDomTable::TDomTable() = default;
@@ -390,18 +475,28 @@ void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
         const std::int32_t minimum = r.minContent() + r.extras();
         // As the shrink keeps every cell at its minimum, a maximum CSS holds lower does not count below it.
         const std::int32_t maximum = std::max(minimum, r.resolveOuter(TWidthResolver::maximum));
+        if (r.minContent() > 0) {
+            const std::int32_t size = fontSizeOf(cell.style.font);
+            m_smallestText = m_smallestText > 0 ? std::min(m_smallestText, size) : size;
+        }
+        const bool measure = adapter && r.minContent() > 0;
         if (first) {
-            const std::int32_t broken =
-                adapter && r.minContent() > 0 ? narrowestContent(cell, *adapter, false) + r.extras() : minimum;
-            m_first.push_back({minimum, maximum, broken, cell.tagId() == tagTh});
+            const std::int32_t hyphens = measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum;
+            const std::int32_t broken = measure ? narrowestContent(cell, *adapter, true) + r.extras() : minimum;
+            m_first.push_back({minimum, maximum, hyphens, broken, cell.tagId() == tagTh});
             continue;
         }
         if (m_valuesMinimum.size() <= i) {
             m_valuesMinimum.resize(i + 1, 0);
             m_valuesMaximum.resize(i + 1, 0);
+            m_valuesHyphens.resize(i + 1, 0);
         }
         m_valuesMinimum[i] = std::max(m_valuesMinimum[i], minimum);
         m_valuesMaximum[i] = std::max(m_valuesMaximum[i], maximum);
+        // A cell whose minimum is no wider than the column's so far cannot widen it: not measured.
+        if (minimum > m_valuesHyphens[i])
+            m_valuesHyphens[i] =
+                std::max(m_valuesHyphens[i], measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum);
     }
 }
 
@@ -416,22 +511,23 @@ std::vector<TColumnStages> TColumnGather::stages() const
     const bool isHeading = heading();
     std::vector<TColumnStages> columns;
     for (std::size_t i = 0; i < std::max(m_first.size(), m_valuesMinimum.size()); ++i) {
-        std::int32_t headingMinimum = 0;
-        std::int32_t headingMaximum = 0;
-        std::int32_t valuesMinimum = i < m_valuesMinimum.size() ? m_valuesMinimum[i] : 0;
-        std::int32_t valuesMaximum = i < m_valuesMaximum.size() ? m_valuesMaximum[i] : 0;
+        TCellNeeds heading;
+        TCellNeeds values;
+        if (i < m_valuesMinimum.size())
+            values = {m_valuesMaximum[i], m_valuesMinimum[i], m_valuesHyphens[i], 0};
         if (i < m_first.size()) {
+            const Cell& c = m_first[i];
             if (isHeading) {
-                headingMinimum = m_first[i].minimum;
-                headingMaximum = m_first[i].maximum;
+                heading = {c.maximum, c.minimum, c.hyphens, c.broken};
             } else {
-                valuesMinimum = std::max(valuesMinimum, m_first[i].minimum);
-                valuesMaximum = std::max(valuesMaximum, m_first[i].maximum);
+                values.maximum = std::max(values.maximum, c.maximum);
+                values.minimum = std::max(values.minimum, c.minimum);
+                values.hyphens = std::max(values.hyphens, c.hyphens);
             }
         }
-        // The breaks are measured only when needed: until then they stand at the words whole.
-        columns.push_back(columnStages({headingMaximum, headingMinimum, headingMinimum, headingMinimum},
-                                       {valuesMaximum, valuesMinimum, valuesMinimum, valuesMinimum}));
+        // The values' breaks are measured only when needed: until then they stand at the words whole.
+        values.broken = values.hyphens;
+        columns.push_back(columnStages(heading, values));
     }
     return columns;
 }
@@ -439,11 +535,6 @@ std::vector<TColumnStages> TColumnGather::stages() const
 std::int32_t TColumnGather::firstRowBroken(std::size_t column) const
 {
     return column < m_first.size() ? m_first[column].broken : 0;
-}
-
-std::int32_t TColumnGather::headingMinimum(std::size_t column) const
-{
-    return heading() && column < m_first.size() ? m_first[column].minimum : 0;
 }
 
 void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
@@ -460,49 +551,46 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
 
     TWidthResolver& tableWidth = table.widthResolver();
     std::int32_t cssWidth = tableWidth.resolve(TWidthResolver::cssOnly) - tableWidth.extras();
+    // A declared width takes at most the room there is: only content that cannot stand in it draws the page
+    // smaller.
+    if (offeredWidth > 0)
+        cssWidth = std::min(cssWidth, offeredWidth);
     if (cssWidth > 0)
         table.fixBoxWidth(cssWidth);
     else
         cssWidth = 0;
     const std::int32_t target = cssWidth > 0 && cssWidth < offeredWidth ? cssWidth : offeredWidth;
     const std::size_t firstRowCells = gather.firstRowCells();
-    // A column's narrowest when its cells' words break: a cell cannot go below it where its minimum is no more than
-    // the column's so far, so such a cell is not measured (a long list's cells are mostly short).
+    // Every word of a column in pieces: a cell cannot go below the column's narrowest so far where its minimum is no
+    // more than that, so such a cell is not measured (a long list's cells are mostly short).
     const auto measureBreaks = [&](std::vector<TColumnStages>& stages) {
         if (streamed) {
             streamed->measureBreaks(stages, *adapter);
         } else {
             for (std::size_t i = 0; i < stages.size(); ++i) {
-                for (const TColumnStage stage : {stageHeadingBroken, stageCrumbs}) {
-                    std::int32_t floor = 0;
-                    for (const Row& row : m_rows) {
-                        if (i >= row.cells.size())
-                            continue;
-                        TBlockElement& cell = *row.cells[i];
-                        const TWidthResolver& r = cell.widthResolver();
-                        if (r.minContent() + r.extras() > floor)
-                            floor =
-                                std::max(floor, narrowestContent(cell, *adapter, stage == stageCrumbs) + r.extras());
-                    }
-                    stages[i][stage] = floor;
+                std::int32_t narrowest = 0;
+                for (const Row& row : m_rows) {
+                    if (i >= row.cells.size())
+                        continue;
+                    TBlockElement& cell = *row.cells[i];
+                    const TWidthResolver& r = cell.widthResolver();
+                    if (r.minContent() + r.extras() > narrowest)
+                        narrowest = std::max(narrowest, narrowestContent(cell, *adapter, true) + r.extras());
                 }
+                stages[i][stageValuesBroken] = narrowest;
             }
         }
-        // Every word in pieces of three, the heading's too; before that stage the heading's words stay whole.
-        for (std::size_t i = 0; i < stages.size(); ++i) {
-            stages[i][stageHeadingBroken] = std::max(stages[i][stageHeadingBroken], gather.firstRowBroken(i));
-            stages[i][stageValuesBroken] = std::max(stages[i][stageHeadingBroken], gather.headingMinimum(i));
-        }
+        for (std::size_t i = 0; i < stages.size(); ++i)
+            stages[i][stageValuesBroken] = std::max(stages[i][stageValuesBroken], gather.firstRowBroken(i));
     };
-    const TColumnWidths widths =
-        fitColumnWidths(std::move(columns), firstRowCells, target, cssWidth,
-                        adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr);
-
-    // Even its narrowest is wider than the room around it: the document is drawn smaller, as much as this table
-    // needs. A table narrower than that room keeps overflowing only its own CSS width, as before; one in a cell
-    // leaves it to the table around it.
-    if (adapter && offeredWidth > 0 && widths.tableWidth > offeredWidth && !standsInCell(table))
-        adapter->zoom = std::min(adapter->zoom, static_cast<double>(offeredWidth) / widths.tableWidth);
+    // A table in a cell is held by the table around it, which draws the page smaller where it must.
+    const bool mayZoom = adapter && offeredWidth > 0 && !standsInCell(table);
+    const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(gather.smallestText()) : 1.0};
+    const TColumnWidths widths = fitColumnWidths(
+        std::move(columns), firstRowCells, target, cssWidth,
+        adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr, nullptr, room);
+    if (mayZoom && widths.zoom < 1.0)
+        adapter->zoom = std::min(adapter->zoom, widths.zoom);
 
     for (const Row& row : m_rows)
         assignWidths(row, widths.widths, adapter);

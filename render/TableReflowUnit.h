@@ -2,10 +2,12 @@
 // How a table spreads the width it may take over its columns: shrink every column towards its minimum until the
 // first row fits, then, with a CSS width the row falls short of, grow every column by an equal share of the rest
 // (from its maximum when the maxima fit). Where the maxima do not fit, the columns give way in steps, the cheapest
-// first: a heading row wraps, then the values wrap, then the values' words break into pieces of three letters or
-// more; a heading's words break only where the values' give no more room, and only when even that leaves the row
-// too wide do words break into smaller pieces. Numbers and dates never break: a table still wider than its room
-// asks the device to draw the document smaller (TOutputAdapter::zoom), so that nothing stands beyond the page.
+// first: a heading row wraps between its words, then the values do, then every cell wraps after the hyphens inside
+// its words. A table still wider than the room there is asks the device to draw the document smaller
+// (TOutputAdapter::zoom), down to a floor where its smallest text stands at 6 pt; only a table too wide even there
+// breaks words, its heading's first, then its values', into pieces of four letters or more. Numbers and dates never
+// break. A table that does not fit at the floor with its words broken keeps them whole and is drawn smaller still,
+// so that nothing stands beyond the page.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,8 @@ struct TColumnLimits {
 struct TColumnWidths {
     std::vector<std::int32_t> widths; // outer widths of the cells per column
     std::int32_t tableWidth = 0;      // the first row's width
+    // How much smaller the table must be drawn to fit its room (1: at its size); its width times the zoom fits.
+    double zoom = 1.0;
 };
 
 // firstRowCells: the first row's cell count (its cells are the first columns); target: the width the table aims
@@ -39,33 +43,48 @@ enum TColumnStage : std::size_t {
     stageMaximum = 0,    // every cell on one line
     stageHeadingWrapped, // the heading row wraps between its words; the values stay on one line
     stageValuesWrapped,  // the values wrap between their words too
-    stageValuesBroken,   // the values' words break into pieces of three letters or more; the heading's stay whole
-    stageHeadingBroken,  // the heading's words break into pieces of three letters or more as well
-    stageCrumbs,         // words break between any characters
+    stageHyphensWrapped, // every cell wraps after the hyphens inside its words as well; every word still whole
+    stageHeadingBroken,  // the heading's words break into pieces of four letters or more; the values' stay whole
+    stageValuesBroken,   // the values' words break into such pieces as well
     stageCount
 };
 using TColumnStages = std::array<std::int32_t, stageCount>;
 
-// What a column's cells need at most and at least: on one line; with their words whole; with the words broken into
-// pieces of three; broken between any characters (numbers and dates whole in both).
+// What a column's cells need at most and at least: on one line; wrapped between their words; wrapped after the
+// hyphens inside words too; with the words broken into pieces of four letters or more (numbers and dates whole).
 struct TCellNeeds {
     std::int32_t maximum = 0;
     std::int32_t minimum = 0;
+    std::int32_t hyphens = 0;
     std::int32_t broken = 0;
-    std::int32_t crumbs = 0;
 };
 // A column's stages from what its heading and its values need (a column without a heading: all 0 for it).
 TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values);
 
-// Widths for the first row's columns that fit the target at the first stage that can: within a stage every column
-// goes from its width of the stage before towards the stage's by one step for all (the shrink above), so the room
-// is taken evenly. The last three stages measure every cell's characters: measureBreaks fills them, asked only when
-// the row fits no earlier stage. When even the last stage does not fit, the columns keep its widths and the row
-// overflows. stage: where the widths were found (stageMaximum when the maxima fit, the grow applying then).
+// The room a table is drawn in: a table wider than it is drawn smaller, as far as the smallest zoom, before its
+// words break.
+struct TTableRoom {
+    std::int32_t width = 0;   // the widest the table may stand at its size; 0: the target
+    double smallestZoom = 1.; // how much smaller it may be drawn with its words whole (1: not at all)
+};
+// Text is drawn smaller for a table no further than to this size, before a word breaks.
+inline constexpr std::int32_t kSmallestTextPt = 6;
+// The smallest zoom that keeps text of the given size (points; 0 for none) at kSmallestTextPt or above.
+double smallestZoomFor(std::int32_t smallestTextPt);
+
+// Widths for the first row's columns. The row fits the target at the first stage of wrapping that can: within a
+// stage every column goes from its width of the stage before towards the stage's by one step for all (the shrink
+// above), so the room is taken evenly. A row wider than the target even with every column at its narrowest with
+// its words whole keeps those widths: within the room's width it overflows only its target; wider, its zoom draws
+// it smaller, down to the room's smallest zoom. Only where that is not enough do words break, the heading's first,
+// the widest columns giving way first (each lowered to one common bound), within the room at the smallest zoom;
+// measureBreaks fills stageValuesBroken, asked only then (measuring it costs). A row that does not fit even there
+// keeps its words whole and takes the zoom it needs. stage: where the widths were found (stageMaximum when the
+// maxima fit, the grow applying then; stageHyphensWrapped for a row at its narrowest with its words whole).
 TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
                               std::int32_t cssWidth,
                               const std::function<void(std::vector<TColumnStages>&)>& measureBreaks,
-                              TColumnStage* stage = nullptr);
+                              TColumnStage* stage = nullptr, const TTableRoom& room = {});
 
 // A word of digits and the marks between them (a number, a date, a time, an amount), which never breaks.
 bool isNumberLike(std::string_view text);
@@ -79,15 +98,21 @@ struct TWordCharacters {
     std::size_t count() const { return ends.size(); }
 };
 TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter);
-// How narrow the word gets when it breaks into pieces of at least three characters (a shorter word, a number or a
-// date stays whole), or, with anywhere, between any characters (a number or a date still whole).
-double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool anywhere);
-// How narrow a cell's content gets when its own words break (pieces of three, or with anywhere between any
-// characters); a nested block at its minimum.
-std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool anywhere);
-// Where a word breaks to fit room: the end of each piece but the last, every piece at least three characters and as
-// long as fits; empty when that cannot be (the caller then breaks it between any characters).
-std::vector<std::size_t> piecesOfThree(const TWordCharacters& characters, double room);
+// Where a line may end inside the word: the counts of characters up to and including each hyphen that has a
+// character before it and neither a digit nor another hyphen after it ("Müller-/Lüdenscheidt", "Gebäude-/Nr.",
+// not "S-12" or "-5").
+std::vector<std::size_t> hyphenEnds(std::string_view text, const TWordCharacters& characters);
+// How narrow the word gets wrapped after its hyphens (broken false) or with the parts between them broken into
+// pieces of four characters or more as well (a number or a date, and a part too short to break, stay whole).
+double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool broken);
+// How narrow a cell's content gets when its own words wrap after their hyphens (broken false), or break into
+// pieces as well; a nested block at its minimum.
+std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken);
+// Where a word that is wider than room ends its lines: after hyphens, as many parts on a line as fit; a part wider
+// than the room alone breaks into pieces of four characters or more, each as long as fits, or stays whole when it
+// cannot. The counts of characters before each line's end but the last; empty when the word stays whole.
+std::vector<std::size_t> wordLineEnds(const TWordCharacters& characters, const std::vector<std::size_t>& hyphens,
+                                      double room);
 
 // The rows and cells of a table block, found among its flow items ("tr" blocks, their "td" and "th" blocks).
 class TDomTable
@@ -107,10 +132,12 @@ public:
     // The row and its cells, from a "tr" block's flow items.
     static Row rowOf(TBlockElement& row);
     // Gives the row's cells the columns' outer widths, and the row their sum; a cell narrower than its longest
-    // word breaks its words (only with an adapter to measure them).
+    // word wraps such a word after its hyphens or breaks it (only with an adapter to measure them).
     static void assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter);
-    // Spreads the offered width over the columns and assigns the widths to cells, rows and the table; the adapter
-    // measures the characters of words that may have to break (without one, no word breaks).
+    // Spreads the offered width over the columns and assigns the widths to cells, rows and the table; a table wider
+    // than the offered width asks the adapter to draw the document smaller (not one in a cell, which the table
+    // around it holds). The adapter measures the characters of words that may have to break (without one, no word
+    // breaks).
     void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter);
     // Every cell of a row as high as the row's tallest cell; the table as high as its rows.
     void equaliseRowHeights(TBlockElement& table);
@@ -130,7 +157,7 @@ private:
 };
 
 // What the reflow reads of a table's rows, gathered row by row: the first row's cells apart (a heading when all are
-// "th" and more rows follow), the largest minimum and maximum of every column below it.
+// "th" and more rows follow), the largest minimum, maximum and minimum at hyphens of every column below it.
 class TColumnGather
 {
 public:
@@ -138,22 +165,26 @@ public:
     std::size_t rows() const { return m_rows; }
     std::size_t firstRowCells() const { return m_first.size(); }
     bool heading() const;
-    // Per column up to the widest row: the widths of each stage but the last three (measured only when needed).
+    // Per column up to the widest row: the widths of each stage; stageValuesBroken stands at the stage before
+    // until it is measured.
     std::vector<TColumnStages> stages() const;
-    // The first row's narrowest with its words broken into pieces of three; the heading's narrowest with its words
-    // whole (0 without a heading).
+    // The first row's narrowest with its words broken into pieces.
     std::int32_t firstRowBroken(std::size_t column) const;
-    std::int32_t headingMinimum(std::size_t column) const;
+    // The size of the smallest text in the cells (points; 0 without text).
+    std::int32_t smallestText() const { return m_smallestText; }
 
 private:
     struct Cell {
         std::int32_t minimum = 0;
         std::int32_t maximum = 0;
-        std::int32_t broken = 0; // the minimum with the words broken into pieces of three
+        std::int32_t hyphens = 0; // the minimum with the words wrapped after their hyphens
+        std::int32_t broken = 0;  // the minimum with the words broken into pieces
         bool th = false;
     };
     std::size_t m_rows = 0;
     std::vector<Cell> m_first;
     std::vector<std::int32_t> m_valuesMinimum; // the rows after the first
     std::vector<std::int32_t> m_valuesMaximum;
+    std::vector<std::int32_t> m_valuesHyphens;
+    std::int32_t m_smallestText = 0;
 };

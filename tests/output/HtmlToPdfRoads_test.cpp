@@ -2,6 +2,7 @@
 // from the print order, the output dispatch showing the engine's faults for the user once, and the program's list
 // prints at 5 to 30 columns staying on their pages.
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/Utf16.h"
 #include "output/ConverterProcess.h"
 #include "output/HtmlToPdfRoads.h"
 #include "output/OutputDispatch.h"
@@ -17,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -164,9 +167,11 @@ TEST_F(HtmlToPdfTest, MakePdfShowsTheEnginesStructureErrorOnce)
 }
 
 // The program's list prints, as the list view and the grids print them (the built-in list template and the plain
-// list page), with 5 to 30 columns of numbers, dates and long words, upright and on a landscape page: no text
-// stands beyond the page, no number or date breaks, and a word breaks only in a column narrower than it; where the
-// columns' longest words fit the page side by side, no word breaks at all.
+// list page), with 5 to 30 columns of numbers, dates, names and long words, upright and on a landscape page, at 12,
+// 9 and 8 pt: no text stands beyond the page and no number or date breaks. Words wrap at blanks and hyphens, then
+// the page is drawn smaller, down to where its text stands at 6 pt, before any word breaks: only there do words
+// break, into pieces of four letters or more; a list too wide even so keeps its words whole and is drawn smaller
+// still.
 struct ListPrintCase {
     const char* name;
     int columns;
@@ -174,6 +179,7 @@ struct ListPrintCase {
     bool listTemplate; // else the plain list page
     int fontPt = 12;
     int rows = 4;
+    bool keysAndHolders = false; // the keys-and-holders view's columns and values
 };
 
 class ListPrintTest : public HtmlToPdfTest, public ::testing::WithParamInterface<ListPrintCase>
@@ -183,17 +189,50 @@ class ListPrintTest : public HtmlToPdfTest, public ::testing::WithParamInterface
 const std::vector<std::string> kListHeadings = {"Kennung",   "Bestand",       "Gesamt",    "Anzahl",   "Ausgabedatum",
                                                 "Rückgabe",  "Schließanlage", "Zylinder",  "Nummer",   "Datum",
                                                 "Bemerkung", "Gebäude",       "Abteilung", "Besitzer", "Schlüsseltyp"};
+const std::vector<std::string> kKeysAndHoldersHeadings = {
+    "Schlüssel", "Bezeichnung", "Schließanlage", "Lager",   "Anzahl", "Gesamt", "Ausgabedatum", "Aktion",
+    "Abteilung", "Inhaber",     "Personal-Nr.",  "Telefon", "Raum",   "Tür",    "Gebäude"};
 
 std::string listCell(int row, int column)
 {
     const std::string n = std::to_string(10 + row * 7 + column % 50);
-    switch (column % 3) {
+    switch (column % 5) {
     case 0:
         return "47110000" + n;
     case 1:
         return "2026-12-" + n;
-    default:
+    case 2:
         return row % 2 ? "Schließanlagenverwaltung Nord" : "Gebäudemanagement " + n;
+    case 3:
+        return row % 2 ? "Keller, Maximilian" : "Müller-Lüdenscheidt, Jörg";
+    default:
+        return row % 2 ? "Hauptgebäude" : "Haupteingang Süd";
+    }
+}
+
+std::string keysAndHoldersCell(int row, int column)
+{
+    const std::string n = std::to_string(row);
+    const char* const fixed[] = {nullptr,       "Haupteingang Süd", "HS 1",  "0",     "1",     nullptr, "16.12.2026",
+                                 "Ausgabe",     "Verwaltung",       nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 "Hauptgebäude"};
+    if (const char* text = fixed[column % 15])
+        return text;
+    switch (column % 15) {
+    case 0:
+        return "S-" + n;
+    case 5:
+        return std::to_string(row * 37 % 997);
+    case 9:
+        return row % 2 ? "Keller, Maximilian" : "Müller-Lüdenscheidt, Jörg " + n;
+    case 10:
+        return "P" + n;
+    case 11:
+        return "0711 " + std::to_string(row * 7 % 100000);
+    case 12:
+        return "R " + n;
+    default:
+        return "Tür " + n;
     }
 }
 
@@ -202,24 +241,43 @@ bool numberOrDate(const std::string& word)
     return std::regex_match(word, std::regex(R"([0-9][0-9.,:/-]*)"));
 }
 
+// A word's parts between which a line may end: after a hyphen with neither a digit nor a hyphen after it.
+std::vector<std::string> hyphenParts(const std::string& word)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i + 1 < word.size(); ++i)
+        if (word[i] == '-' && word[i - 1] != '-' && word[i + 1] != '-' &&
+            !std::isdigit(static_cast<unsigned char>(word[i + 1]))) {
+            parts.push_back(word.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    parts.push_back(word.substr(start));
+    return parts;
+}
+
 struct DrawnWord {
     int page;
     double left, top, right, bottom;
     std::string text;
 };
 
-TEST_P(ListPrintTest, StaysOnThePageAndBreaksOnlyWhatItMust)
+TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
 {
     const ListPrintCase& c = GetParam();
+    const std::vector<std::string>& headings = c.keysAndHolders ? kKeysAndHoldersHeadings : kListHeadings;
+    const auto cell = [&](int row, int column) {
+        return c.keysAndHolders ? keysAndHoldersCell(row, column) : listCell(row, column);
+    };
     TTable table;
     TTableRow* heading = table.GetRow(0);
     heading->Kind = kRowHeading;
     for (int col = 0; col < c.columns; ++col)
-        heading->SetCellText(col, kListHeadings[static_cast<std::size_t>(col) % kListHeadings.size()]);
+        heading->SetCellText(col, headings[static_cast<std::size_t>(col) % headings.size()]);
     const int kRows = c.rows;
     for (int r = 1; r <= kRows; ++r)
         for (int col = 0; col < c.columns; ++col)
-            table.GetRow(r)->SetCellText(col, listCell(r, col));
+            table.GetRow(r)->SetCellText(col, cell(r, col));
     std::string html;
     if (c.listTemplate) {
         BuiltInListTemplate(html);
@@ -262,9 +320,8 @@ TEST_P(ListPrintTest, StaysOnThePageAndBreaksOnlyWhatItMust)
         EXPECT_GE(w.left, left - 0.5) << w.text << " stands beyond the page";
         EXPECT_LE(w.bottom, bottom) << w.text << " stands below the page";
     }
-    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnWord& w) {
-        return w.text == listCell(kRows, 0);
-    })) << "the last row is drawn";
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnWord& w) { return w.text == cell(kRows, 0); }))
+        << "the last row is drawn";
 
     // The columns start where the headings' first words do, on the table's first line.
     double firstTop = drawn.front().top;
@@ -282,43 +339,85 @@ TEST_P(ListPrintTest, StaysOnThePageAndBreaksOnlyWhatItMust)
     TFontStore fonts;
     TFontProps* plain = fonts.findOrCreateCachedFont({"Arial", false, false, false, false, c.fontPt});
     TFontProps* bold = fonts.findOrCreateCachedFont({"Arial", true, false, false, false, c.fontPt});
-    // How much smaller the page is drawn than laid out: a number is never broken.
+    // How much smaller the page is drawn than laid out: a date is never broken.
     double zoom = 0;
-    const std::string number = listCell(1, 0);
+    const std::string date = c.keysAndHolders ? keysAndHoldersCell(1, 6) : listCell(1, 1);
     for (const DrawnWord& w : drawn)
-        if (w.text == number)
-            zoom = (w.right - w.left) / plain->textWidth(number, 72);
-    ASSERT_GT(zoom, 0.2) << number << " is not drawn whole";
+        if (w.text == date)
+            zoom = (w.right - w.left) / plain->textWidth(date, 72);
+    ASSERT_GT(zoom, 0.1) << date << " is not drawn whole";
     EXPECT_LE(zoom, 1.01);
 
-    // Every word with its column and width; broken when its column does not show it whole.
-    std::map<int, double> longest; // per column, its longest word
-    std::vector<std::tuple<int, std::string, double>> words;
+    // Every word with its column; the width the list needs with every word whole (wrapped after its hyphens), its
+    // cells' paddings and borders with it.
+    const double extras = c.fontPt + (c.listTemplate ? 2 : 0);
+    std::map<int, double> widest;
+    // At a small size the text tool may read two words of a line as one ("R 2" as "R2"): either counts as drawn.
+    struct CellWord {
+        int column;
+        std::string word;
+        std::vector<std::string> drawnAs;
+    };
+    std::vector<CellWord> words;
+    std::vector<std::string> partsOfWords;
     for (int r = 0; r <= kRows; ++r)
         for (int col = 0; col < c.columns; ++col) {
             std::istringstream in(table.row(r)->GetCellText(col));
-            for (std::string word; in >> word;) {
-                const double width = (r == 0 ? bold : plain)->textWidth(word, 72);
-                longest[col] = std::max(longest[col], width);
-                words.emplace_back(col, word, width);
+            std::vector<std::string> cellWords;
+            for (std::string word; in >> word;)
+                cellWords.push_back(word);
+            for (std::size_t j = 0; j < cellWords.size(); ++j) {
+                const std::string& word = cellWords[j];
+                CellWord w{col, word, {word}};
+                if (j > 0)
+                    w.drawnAs.push_back(cellWords[j - 1] + word);
+                if (j + 1 < cellWords.size())
+                    w.drawnAs.push_back(word + cellWords[j + 1]);
+                partsOfWords.insert(partsOfWords.end(), w.drawnAs.begin(), w.drawnAs.end());
+                for (const std::string& part : hyphenParts(word)) {
+                    widest[col] = std::max(widest[col], (r == 0 ? bold : plain)->textWidth(part, 72) + extras);
+                    partsOfWords.push_back(part);
+                }
+                words.push_back(std::move(w));
             }
         }
     double needed = 0;
-    for (const auto& [col, width] : longest)
-        needed += width + c.fontPt + 2; // its paddings and borders
-    const bool wordsFit = needed <= right - left - 16;
-    for (const auto& [col, word, width] : words) {
-        const bool whole = std::any_of(drawn.begin(), drawn.end(), [&](const DrawnWord& w) {
-            return w.text == word && w.left >= columnLeft[static_cast<std::size_t>(col)] - 0.5 &&
-                   w.left < columnLeft[static_cast<std::size_t>(col) + 1];
-        });
-        if (whole)
+    for (const auto& [col, width] : widest)
+        needed += width;
+    // Each column's width is rounded up to whole points.
+    const double neededAtMost = needed + c.columns;
+    // The room as the engine has it, its margins in whole points.
+    const double room = pageWidth - std::nearbyint(22 * 72 / 25.4) - std::nearbyint(15 * 72 / 25.4);
+    const double smallest = std::min(1.0, 6.0 / c.fontPt);
+    const bool wholeAtTheFloor = neededAtMost <= room / smallest;
+    const auto inColumn = [&](const DrawnWord& w, int col) {
+        return w.left >= columnLeft[static_cast<std::size_t>(col)] - 0.5 &&
+               w.left < columnLeft[static_cast<std::size_t>(col) + 1];
+    };
+    bool anyBroken = false;
+    for (const CellWord& cellWord : words) {
+        const std::string& word = cellWord.word;
+        const auto drawnInColumn = [&](const std::string& text) {
+            return std::any_of(drawn.begin(), drawn.end(),
+                               [&](const DrawnWord& w) { return w.text == text && inColumn(w, cellWord.column); });
+        };
+        const std::vector<std::string> parts = hyphenParts(word);
+        if (std::any_of(cellWord.drawnAs.begin(), cellWord.drawnAs.end(), drawnInColumn) ||
+            std::all_of(parts.begin(), parts.end(), drawnInColumn))
             continue;
+        anyBroken = true;
         EXPECT_FALSE(numberOrDate(word)) << word << " is broken";
-        EXPECT_FALSE(wordsFit) << word << " is broken though every column's longest word fits";
-        // The column's room: from its left to the next one's, less its paddings and borders.
-        const double pitch = columnLeft[static_cast<std::size_t>(col) + 1] - columnLeft[static_cast<std::size_t>(col)];
-        EXPECT_GT(width * zoom, pitch - (c.fontPt + 2) * zoom - 0.5) << word << " is broken in a column that holds it";
+        EXPECT_FALSE(wholeAtTheFloor) << word << " is broken though the page drawn smaller down to " << smallest * 100
+                                      << " % holds it whole (drawn at " << zoom * 100 << " %)";
+    }
+    if (anyBroken) {
+        EXPECT_GE(zoom * c.fontPt, 6 - 0.05) << "words are broken in text under 6 pt";
+        for (const DrawnWord& w : drawn)
+            if (std::find(partsOfWords.begin(), partsOfWords.end(), w.text) == partsOfWords.end()) {
+                EXPECT_GE(utf8ToUtf16(w.text).size(), 4u) << "a piece of a word: " << w.text;
+            }
+    } else {
+        EXPECT_GE(zoom, std::min(1.0, room / neededAtMost) - 0.005) << "drawn smaller than its words need";
     }
 }
 
@@ -334,10 +433,19 @@ INSTANTIATE_TEST_SUITE_P(
         ListPrintCase{"Template20", 20, false, true}, ListPrintCase{"Template30", 30, false, true},
         ListPrintCase{"Template5Landscape", 5, true, true}, ListPrintCase{"Template15Landscape", 15, true, true},
         ListPrintCase{"Template30Landscape", 30, true, true},
-        // An own template's smaller text: fifteen columns at 9 pt upright, at 8 pt on a landscape page.
-        ListPrintCase{"Page15At9pt", 15, false, false, 9}, ListPrintCase{"Template15LandscapeAt8pt", 15, true, true, 8},
-        // Drawn smaller, a long list's pages hold more rows each.
-        ListPrintCase{"Page30LongList", 30, false, false, 12, 120}),
+        // An own template's smaller text: at 9 and 8 pt, upright and on a landscape page.
+        ListPrintCase{"Page10At9pt", 10, false, false, 9}, ListPrintCase{"Page15At9pt", 15, false, false, 9},
+        ListPrintCase{"Page15LandscapeAt9pt", 15, true, false, 9}, ListPrintCase{"Template10At8pt", 10, false, true, 8},
+        ListPrintCase{"Template15LandscapeAt8pt", 15, true, true, 8},
+        ListPrintCase{"Template20LandscapeAt8pt", 20, true, true, 8},
+        // The keys-and-holders view's fifteen columns, as it prints them.
+        ListPrintCase{"KeysAndHolders", 15, false, false, 12, 6, true},
+        ListPrintCase{"KeysAndHoldersLandscape", 15, true, false, 12, 6, true},
+        ListPrintCase{"KeysAndHoldersLandscapeAt9pt", 15, true, false, 9, 6, true},
+        // Drawn smaller, a long list's pages hold more rows each: at the floor over several pages, and below it
+        // on one (text under 3 pt, of which the text tool reads no more than 50,000 characters a page).
+        ListPrintCase{"Page15LongList", 15, false, false, 12, 120},
+        ListPrintCase{"Page30LongList", 30, false, false, 12, 80}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

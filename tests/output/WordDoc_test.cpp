@@ -321,8 +321,8 @@ TEST_F(WordDocFiles, TableColumnsHoldTheirTextsAndFillThePage)
 
 // A list whose words do not fit the page side by side squeezed every column by the same share, so that a word
 // processor broke "Area" into "Are/a" and "Schließung" into "Schließun/g", headings included: the columns are sized
-// by their contents as the PDF lists size theirs. The short words and the number keep their width, the heading
-// over short values stays whole, and only the columns of long words give way; the table stays within the page.
+// by their contents as the PDF lists size theirs, and the table is set smaller before any word breaks; it stays
+// within the page.
 TEST_F(WordDocFiles, ColumnsGiveWayByTheirContentsWithinThePage)
 {
     TTable table;
@@ -345,16 +345,26 @@ TEST_F(WordDocFiles, ColumnsGiveWayByTheirContentsWithinThePage)
     const std::string xml = documentXmlOf(dir.file("list-out.docx"));
     const ReadBack r = readBack(xml);
     ASSERT_EQ(r.gridWidths.size(), 5u);
-    constexpr int kMargins = 216;
-    EXPECT_GE(r.gridWidths[0], 4 * 160 + kMargins) << "\"Area\"";
-    EXPECT_GE(r.gridWidths[1], 10 * 160 + kMargins) << "the heading \"Schließung\" over short values";
-    EXPECT_GE(r.gridWidths[3], 10 * 120 + kMargins) << "the number";
-    EXPECT_GE(r.gridWidths[2], 9 * 160 + kMargins) << "the heading \"Bemerkung\" over long words";
+    // Too wide for the page with every word whole at the document's size: the table is set smaller before any word
+    // breaks. At 12 pt a bold heading letter takes up to 160 twips, a digit or a plain letter 120; the cell's own
+    // margins take 2 x 108.
+    const std::regex sizeTag("<w:sz w:val=\"([0-9]+)\"/>");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(xml, size, sizeTag)) << xml;
+    const int halfPoints = std::stoi(size[1]);
+    EXPECT_LT(halfPoints, 24);
+    const auto whole = [&](int characters, int twipsAt12pt) {
+        return characters * twipsAt12pt * halfPoints / 24 + 216;
+    };
+    EXPECT_GE(r.gridWidths[0], whole(4, 160)) << "\"Area\"";
+    EXPECT_GE(r.gridWidths[1], whole(10, 160)) << "the heading \"Schließung\" over short values";
+    EXPECT_GE(r.gridWidths[2], whole(31, 120)) << "\"Hausverwaltungsschlüsselschrank\"";
+    EXPECT_GE(r.gridWidths[3], whole(10, 120)) << "the number";
+    EXPECT_GE(r.gridWidths[4], whole(18, 120)) << "\"Verwaltungsgebäude\"";
     int total = 0;
     for (const int width : r.gridWidths)
         total += width;
     EXPECT_LE(total, 11906 - 2 * 1134) << "the table stays within the page's text width";
-    EXPECT_EQ(xml.find(":sz "), std::string::npos) << "the words fit at the document's size";
 }
 
 // Numbers that do not fit the page side by side at the document's size: the table is set smaller, every number

@@ -971,7 +971,8 @@ TEST(ReleasedDocument, RowsFreedAsTheirPagesAreDrawnDrawTheSamePages)
     TScopedDialogHost scope{&host};
     const auto cache = arialCache();
     std::string longWord;
-    for (int i = 0; i < 400; ++i)
+    // Drawn at half its size (the smallest before words break), the broken word still runs over a page.
+    for (int i = 0; i < 2000; ++i)
         longWord += "Schlüsselbund";
     std::string html = "<html><body style=\"font-family:Arial\"><p>Vorweg</p><table width=\"100%\"><thead><tr>"
                        "<th>Nummer</th><th>Inhaber</th></tr></thead><tbody>";
@@ -1049,7 +1050,8 @@ TEST(ReleasedDocument, RowsFreedAsTheirPagesAreDrawnDrawTheSamePages)
     const std::vector<std::string> before = draw(false, kept);
     const std::vector<std::string> after = draw(true, released);
     EXPECT_EQ(after, before);
-    ASSERT_GT(released.rowsHeld.size(), 5u);
+    // The long word draws the pages at half their size: each holds twice the rows.
+    ASSERT_GT(released.rowsHeld.size(), 3u);
     EXPECT_GT(std::count(before.begin(), before.end(), "page 1"), 0);
     EXPECT_NE(std::find_if(before.begin(), before.end(), [](const std::string& c) { return c.ends_with(" S-400"); }),
               before.end());

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -927,6 +929,63 @@ TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageDrawsThePageSmaller)
     EXPECT_GT(smaller, 0);
     EXPECT_LT(smaller, plain * 0.9) << "the whole page is drawn smaller";
     EXPECT_LE(right, 595 - 15 * 72 / 25.4 + 0.5);
+}
+
+// A declared width takes at most the room there is: a table declared wider than the page (in points, pixels,
+// centimetres, without a unit or as a percentage) stands as one as wide as the page, its text at its size; within
+// the page it is as wide as declared. Only content that cannot stand on the page draws the page smaller, whatever
+// width the table declares.
+TEST_F(HtmlToPdfTest, ADeclaredWidthTakesAtMostTheRoomThereIs)
+{
+    const auto boxes = [&](const std::string& declared, const std::string& cells) {
+        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;}</style>"
+                                         "</head><body><p>Titel</p><table " +
+                                         declared + "><tr>" + cells + "</tr></table></body></html>");
+        // The words and their boxes, one a line.
+        std::istringstream lines(tool("pdftotext", {"-bbox", render(order), "-"}));
+        std::string words;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("<word ") != std::string::npos)
+                words += line.substr(line.find('<')) + "\n";
+        return words;
+    };
+    const auto box = [](const std::string& text, const std::string& word) {
+        const std::regex tag(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">)re" + word +
+                             "</word>");
+        std::smatch found;
+        std::array<double, 4> edges{};
+        if (std::regex_search(text, found, tag))
+            for (std::size_t i = 0; i < 4; ++i)
+                edges[i] = std::stod(found[i + 1]);
+        return edges;
+    };
+    const std::string fewWords = "<td>a</td><td>b</td>";
+    std::string tooWide;
+    for (int c = 0; c < 14; ++c)
+        tooWide += "<td>Kennung</td><td>4711000012</td>";
+
+    // Where "b" starts: half the table's width right of the page's left edge (62 points), as the engine has always
+    // drawn a table whose declared width fits the page.
+    const std::string page = boxes("width=\"100%\"", fewWords);
+    const std::array<double, 4> title = box(page, "Titel");
+    ASSERT_GT(title[3] - title[1], 10) << page;
+    EXPECT_NEAR(box(page, "b")[0], 307, 0.01) << "the columns share the page";
+    for (const char* declared : {"width=\"3000\"", "width=\"650\"", "width=\"650px\"", "width=\"600pt\"",
+                                 "style=\"width:19cm\"", "style=\"width:3000px\"", "width=\"150%\""})
+        EXPECT_EQ(boxes(declared, fewWords), page) << declared;
+    const std::pair<const char*, double> within[] = {
+        {"width=\"300\"", 212}, {"style=\"width:10cm\"", 203}, {"width=\"50%\"", 184}};
+    for (const auto& [declared, b] : within) {
+        const std::string text = boxes(declared, fewWords);
+        EXPECT_EQ(box(text, "Titel"), title) << declared << " draws the page smaller";
+        EXPECT_NEAR(box(text, "b")[0], b, 0.01) << declared;
+    }
+
+    const std::string smaller = boxes("width=\"100%\"", tooWide);
+    EXPECT_LT(box(smaller, "Titel")[3] - box(smaller, "Titel")[1], (title[3] - title[1]) * 0.9)
+        << "the page is drawn smaller";
+    for (const char* declared : {"width=\"3000\"", "style=\"width:19cm\"", "width=\"300\"", "width=\"50%\""})
+        EXPECT_EQ(boxes(declared, tooWide), smaller) << declared;
 }
 
 TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)

@@ -63,18 +63,22 @@ public:
     void SetTextColor(const TCssColor& c) override { m_text = c; }
     void SetFillColor(const TCssColor& c) override { m_fill = c; }
     void SetStrokeColor(const TCssColor& c) override { m_stroke = c; }
+    // Where the page shows it: a layout drawn smaller (zoom) shrinks towards the top left margin corner.
     void DrawText(double x, double y, std::string_view text) override
     {
-        record("text", x, y, textWidth(text), textHeight("Xg", true), text, m_text);
+        record("text", pageX(x), pageY(y), textWidth(text) * zoom, textHeight("Xg", true) * zoom, text, m_text);
     }
     void DrawImage(TImageFile*, double x, double y, double width, double height) override
     {
-        record("image", x, y, width, height, "", TCssColor{});
+        record("image", pageX(x), pageY(y), width * zoom, height * zoom, "", TCssColor{});
     }
-    void DrawLine(double x1, double y1, double x2, double y2) override { record("line", x1, y1, x2, y2, "", m_stroke); }
+    void DrawLine(double x1, double y1, double x2, double y2) override
+    {
+        record("line", pageX(x1), pageY(y1), pageX(x2), pageY(y2), "", m_stroke);
+    }
     void DrawRect(double x, double y, double width, double height) override
     {
-        record("rect", x, y, width, height, "", m_fill);
+        record("rect", pageX(x), pageY(y), width * zoom, height * zoom, "", m_fill);
     }
     void DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& paginatePass) override
     {
@@ -106,6 +110,9 @@ private:
                 std::string(text) + "\" " + family + " " + std::to_string(size) + " " + (flags.empty() ? "-" : flags) +
                 " " + colour(c) + "\n";
     }
+
+    double pageX(double x) const { return zoom == 1.0 ? x : marginLeft + (x - marginLeft) * zoom; }
+    double pageY(double y) const { return zoom == 1.0 ? y : marginTop + (y - marginTop) * zoom; }
 
     std::int32_t m_page = 0;
     TCssColor m_text, m_fill, m_stroke;
@@ -186,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutGoldenTest, ::testing::ValuesIn(layoutCase
     return name;
 });
 
-// A word longer than its column breaks inside the column: every column stays on the page (the recording page is
-// A4 with 10 mm margins, its content from 28 to 567 points) and every word is there whole, the long ones in pieces
-// drawn one after the other.
+// A word longer than the page breaks inside its column, the page drawn at half its size: every column stays on the
+// page (the recording page is A4 with 10 mm margins, its content from 28 to 567 points) and every word is there
+// whole, the long ones in pieces drawn one after the other.
 struct LongWordCase {
     const char* name;
     const char* style;
@@ -259,7 +266,8 @@ TEST_P(LongWordInATableTest, ColumnsStayOnThePageAndTheWordIsWhole)
     for (const std::string& cell : cells) {
         std::istringstream words(cell);
         for (std::string word; words >> word;) {
-            if (word == c.longWord)
+            // The long word in pieces, "Personal-Nr." perhaps on two lines.
+            if (word == c.longWord || word.find('-') != std::string::npos)
                 EXPECT_NE(drawn.find(word), std::string::npos) << word << " in\n" << list;
             else
                 EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end()) << word << " in\n" << list;

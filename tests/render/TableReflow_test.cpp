@@ -1,9 +1,12 @@
+#include "render/DOMUnit.h"
 #include "render/TableReflowUnit.h"
 #include "render/WidthResolver.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -79,14 +82,17 @@ TEST(ReflowColumnWidths, SearchedStepEqualsTheRoundsOnManyColumns)
         EXPECT_EQ(reflowColumnWidths(columns, 10, target, 0).widths, shrinkByRounds(columns, 10, target)) << target;
 }
 
-// The stages of a column: maximum, heading wrapped, values wrapped, values broken, heading broken, crumbs.
+// The stages of a column: maximum, heading wrapped, values wrapped, wrapped at hyphens, heading broken, values
+// broken.
 struct FitCase {
     const char* name;
     std::vector<TColumnStages> columns;
     std::int32_t target;
     std::int32_t cssWidth;
+    TTableRoom room;
     std::vector<std::int32_t> widths;
     TColumnStage stage;
+    double zoom;
     bool breaksMeasured;
 };
 
@@ -94,13 +100,13 @@ class FitColumnWidthsTest : public ::testing::TestWithParam<FitCase>
 {
 };
 
-TEST_P(FitColumnWidthsTest, WidthsAndTheStageTheyFitAt)
+TEST_P(FitColumnWidthsTest, WidthsZoomAndTheStageTheyFitAt)
 {
     const FitCase& c = GetParam();
-    // The break stages are handed in late, as measuring them costs: before, they stand at the values wrapped.
+    // The values' breaks are handed in late, as measuring them costs: before, they stand at the heading's.
     std::vector<TColumnStages> early = c.columns;
     for (TColumnStages& column : early)
-        column[stageValuesBroken] = column[stageHeadingBroken] = column[stageCrumbs] = column[stageValuesWrapped];
+        column[stageValuesBroken] = column[stageHeadingBroken];
     bool measured = false;
     TColumnStage stage = stageCount;
     const TColumnWidths result = fitColumnWidths(
@@ -109,93 +115,153 @@ TEST_P(FitColumnWidthsTest, WidthsAndTheStageTheyFitAt)
             EXPECT_FALSE(measured);
             measured = true;
             for (std::size_t i = 0; i < columns.size(); ++i)
-                for (const TColumnStage k : {stageValuesBroken, stageHeadingBroken, stageCrumbs})
-                    columns[i][k] = c.columns[i][k];
+                columns[i][stageValuesBroken] = c.columns[i][stageValuesBroken];
         },
-        &stage);
+        &stage, c.room);
     EXPECT_EQ(result.widths, c.widths);
     EXPECT_EQ(stage, c.stage);
+    EXPECT_NEAR(result.zoom, c.zoom, 1e-9);
     EXPECT_EQ(measured, c.breaksMeasured);
+    const std::int32_t room = c.room.width > 0 ? c.room.width : c.target;
+    if (result.zoom < 1) {
+        EXPECT_LE(result.tableWidth * result.zoom, room + 1e-6) << "drawn smaller, the table fits its room";
+    }
 }
 
+// A list's page: 300 wide, drawn at half its size at the smallest.
+constexpr TTableRoom kPage{300, 0.5};
+
 const FitCase kFitCases[] = {
-    {"MaximaFitAndGrow", {{50, 50, 20, 10, 10, 5}, {60, 60, 30, 10, 10, 5}}, 200, 130, {60, 70}, stageMaximum, false},
+    {"MaximaFitAndGrow",
+     {{50, 50, 20, 20, 10, 10}, {60, 60, 30, 30, 10, 10}},
+     200,
+     130,
+     {},
+     {60, 70},
+     stageMaximum,
+     1,
+     false},
     // A list's heading over no values ("Department", an empty column) keeps its word whole while the values beside
-    // it ("Employee 1") wrap: before, the heading broke ("Depa/rtment") to keep the values on one line.
+    // it ("Employee 1") wrap.
     {"AHeadingOverNoValuesStaysWholeWhileValuesWrap",
-     {{80, 80, 80, 80, 50, 20}, {100, 100, 70, 40, 40, 10}},
+     {{80, 80, 80, 80, 50, 50}, {100, 100, 70, 70, 40, 40}},
      160,
      0,
+     {},
      {80, 80},
      stageValuesWrapped,
+     1,
      false},
-    // A heading of two words over short values wraps before any word breaks.
     {"AHeadingWrapsBeforeItsWordsBreak",
-     {{120, 70, 50, 50, 50, 20}, {100, 100, 70, 40, 40, 10}},
+     {{120, 70, 50, 50, 50, 20}, {100, 100, 70, 70, 40, 40}},
      180,
      0,
+     {},
      {80, 100},
      stageHeadingWrapped,
+     1,
      false},
     {"ValuesWrapBeforeAnyOfTheirWordsBreaks",
-     {{300, 300, 100, 60, 60, 10}, {120, 120, 80, 60, 60, 10}},
+     {{300, 300, 100, 100, 60, 60}, {120, 120, 80, 80, 60, 60}},
      300,
      0,
+     kPage,
      {220, 80},
      stageValuesWrapped,
+     1,
      false},
-    // Words break into pieces of three letters or more, in the widest column first: the narrow one keeps its
-    // words whole.
-    {"WordsBreakIntoPiecesOfThreeEachColumnByItsContent",
-     {{300, 300, 300, 90, 90, 20}, {100, 100, 100, 60, 60, 15}},
+    // "Müller-Lüdenscheidt" wraps after its hyphen before the page is drawn smaller.
+    {"WordsWrapAfterTheirHyphensBeforeThePageIsDrawnSmaller",
+     {{200, 200, 200, 120, 120, 60}, {100, 100, 100, 100, 100, 60}},
+     250,
+     0,
+     kPage,
+     {150, 100},
+     stageHyphensWrapped,
+     1,
+     false},
+    // Too wide with every word whole: drawn at three quarters, nothing breaks and nothing is measured.
+    {"DrawnSmallerBeforeAnyWordBreaks",
+     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
      300,
      0,
-     {200, 100},
-     stageValuesBroken,
-     true},
-    // "Schließanlage" over short values beside a column of long words: the values' words break, the heading's only
-    // where they give no more room.
-    {"AHeadingBreaksOnlyWhereTheValuesGiveNoMoreRoom",
-     {{90, 90, 90, 90, 40, 20}, {300, 300, 120, 60, 60, 15}},
-     200,
+     kPage,
+     {300, 100},
+     stageHyphensWrapped,
+     0.75,
+     false},
+    // A table wider than its own narrow CSS width but within the page overflows that width, its words whole.
+    {"WithinThePageOnlyItsOwnWidthOverflows",
+     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     300,
      0,
-     {90, 110},
-     stageValuesBroken,
-     true},
-    {"AHeadingBreaksWhereNothingElseGives",
-     {{90, 90, 90, 90, 40, 20}, {300, 300, 120, 60, 60, 15}},
-     140,
-     0,
-     {80, 60},
-     stageHeadingBroken,
-     true},
-    // Pieces of one or two letters only where pieces of three leave the row too wide.
-    {"CrumbsOnlyWherePiecesOfThreeCannotFit",
-     {{300, 300, 300, 90, 90, 20}, {100, 100, 100, 60, 60, 15}},
+     {500, 0.5},
+     {300, 100},
+     stageHyphensWrapped,
+     1,
+     false},
+    // At the floor the heading's words break first ("Schließ/anlage" over "HS 1"), the values' stay whole.
+    {"AtTheFloorTheHeadingsWordsBreakFirst",
+     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
      100,
      0,
-     {50, 50},
-     stageCrumbs,
-     true},
-    {"TooWideEvenInCrumbsOverflows",
-     {{300, 300, 300, 90, 90, 50}, {100, 100, 100, 60, 60, 40}},
-     50,
+     {100, 0.5},
+     {80, 120},
+     stageHeadingBroken,
+     0.5,
+     false},
+    {"TheValuesWordsBreakWhereTheHeadingsGiveNoMoreRoom",
+     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+     70,
      0,
-     {50, 40},
-     stageCrumbs,
+     {70, 0.5},
+     {40, 100},
+     stageValuesBroken,
+     0.5,
      true},
+    // Even broken the row is wider than the page at the floor: its words stay whole and it is drawn smaller still.
+    {"TooWideEvenBrokenStaysWholeAndIsDrawnSmallerStill",
+     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+     40,
+     0,
+     {40, 0.5},
+     {90, 120},
+     stageHyphensWrapped,
+     40.0 / 210,
+     true},
+    // Without a zoom (a table in a cell, a word processor's table) words break within the target.
+    {"WithoutAZoomWordsBreakWithinTheTarget",
+     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     200,
+     0,
+     {},
+     {100, 100},
+     stageHeadingBroken,
+     1,
+     false},
     // A later stage wider than an earlier one (a cell's CSS width) is held to the earlier.
     {"StagesNeverWiden",
-     {{100, 100, 100, 150, 150, 150}, {100, 100, 100, 20, 20, 10}},
+     {{100, 100, 100, 100, 150, 150}, {100, 100, 100, 100, 20, 20}},
      150,
      0,
+     {},
      {100, 50},
-     stageValuesBroken,
-     true},
+     stageHeadingBroken,
+     1,
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitColumnWidthsTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitColumnWidths, TheFloorKeepsTextAtSixPoints)
+{
+    EXPECT_DOUBLE_EQ(smallestZoomFor(12), 0.5);
+    EXPECT_DOUBLE_EQ(smallestZoomFor(8), 0.75);
+    EXPECT_DOUBLE_EQ(smallestZoomFor(6), 1);
+    EXPECT_DOUBLE_EQ(smallestZoomFor(5), 1) << "text already smaller is drawn no smaller";
+    EXPECT_DOUBLE_EQ(smallestZoomFor(0), 1) << "a table without text";
+}
 
 // Characters of width 1 each.
 TWordCharacters unitCharacters(std::size_t count)
@@ -209,23 +275,58 @@ TWordCharacters unitCharacters(std::size_t count)
     return characters;
 }
 
-TEST(WordPieces, ThreeCharactersOrMoreEachAsLongAsFits)
+TEST(WordPieces, LinesEndAfterHyphensElseInPiecesOfFourOrMore)
 {
     struct Case {
         std::size_t characters;
+        std::vector<std::size_t> hyphens;
         double room;
-        std::vector<std::size_t> ends; // empty: no pieces of three fit
+        std::vector<std::size_t> ends; // empty: the word stays whole
     };
     const Case cases[] = {
-        {12, 6, {6}},    // "Hauptg/ebäude", not "Hauptg/ebäud/e"
-        {12, 5, {5, 9}}, // the last piece three, not one or two
-        {8, 7, {5}},     // "Buildin/g" becomes "Build/ing"
-        {7, 3, {}},      // 3 + 3 leaves one
-        {4, 2, {}},      // "K/en/n" cannot be
-        {5, 4, {}},      {9, 3, {3, 6}},
+        {12, {}, 6, {6}},       // "Hauptg/ebäude"
+        {12, {}, 5, {4, 8}},    // the last piece four, not two
+        {8, {}, 7, {4}},        // "Buildin/g" becomes "Buil/ding"
+        {7, {}, 3, {}},         // too short to break: whole
+        {9, {}, 4, {}},         // 4 + 4 leaves one
+        {4, {}, 2, {}},         // "K/en/n" cannot be
+        {19, {7}, 12, {7}},     // "Müller-/Lüdenscheidt"
+        {19, {7}, 8, {7, 15}},  // "Müller-/Lüdensch/eidt"
+        {15, {5, 9}, 9, {9}},   // "Nord-Süd-/Gebäude": as many parts on a line as fit
+        {14, {10}, 5, {5, 10}}, // a part broken, its last piece beginning the next line
     };
     for (const Case& c : cases)
-        EXPECT_EQ(piecesOfThree(unitCharacters(c.characters), c.room), c.ends) << c.characters << " in " << c.room;
+        EXPECT_EQ(wordLineEnds(unitCharacters(c.characters), c.hyphens, c.room), c.ends)
+            << c.characters << " in " << c.room;
+}
+
+// Each character of the text of width 1.
+TWordCharacters charactersOf(std::string_view text)
+{
+    TWordCharacters characters;
+    characters.widthsUpTo.push_back(0);
+    for (std::size_t i = 0; i < text.size();) {
+        i = TWort::characterEnd(text, i);
+        characters.ends.push_back(i);
+        characters.widthsUpTo.push_back(static_cast<double>(characters.ends.size()));
+    }
+    return characters;
+}
+
+TEST(WordPieces, ALineEndsAfterAHyphenBetweenWordsNotInANumber)
+{
+    const std::pair<const char*, std::vector<std::size_t>> cases[] = {
+        {"Müller-Lüdenscheidt", {7}},
+        {"Gebäude-Nr.", {8}},
+        {"Nord-Süd-Verbindung", {5, 9}},
+        {"S-12", {}},
+        {"2026-12-15", {}},
+        {"-5", {}},
+        {"Nord-", {}},
+        {"A--B", {}},
+    };
+    for (const auto& [text, ends] : cases)
+        EXPECT_EQ(hyphenEnds(text, charactersOf(text)), ends) << text;
 }
 
 TEST(WordPieces, NumbersAndDatesAreNumberLike)
