@@ -248,6 +248,7 @@ std::string ValueText(const std::string& code, const std::string& value)
     return text.empty() ? ChangeLogText(kTextEmpty) : text;
 }
 
+// A print breaks a cell's lines at CR LF.
 std::string PrintValueText(const std::string& code, const std::string& value)
 {
     if (code != "r" || value == kRemovedValue)
@@ -257,7 +258,7 @@ std::string PrintValueText(const std::string& code, const std::string& value)
         lines.pop_back();
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        text += (i > 0 ? "\n" : "") + lines[i];
+        text += (i > 0 ? "\r\n" : "") + lines[i];
     return text.empty() ? ChangeLogText(kTextEmpty) : text;
 }
 

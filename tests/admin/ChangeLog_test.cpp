@@ -196,9 +196,9 @@ TEST_F(ChangeLogTest, ThePrintShowsARemarkAsItsLinesAndNoKeyTypeAsEmpty)
         const char* print;
     };
     const Case cases[] = {
-        {"Zwei Zeilen", "\"Erste Zeile\",\"Zweite Zeile\"", "Erste Zeile Zweite Zeile", "Erste Zeile\nZweite Zeile"},
+        {"Zwei Zeilen", "\"Erste Zeile\",\"Zweite Zeile\"", "Erste Zeile Zweite Zeile", "Erste Zeile\r\nZweite Zeile"},
         {"Mit Leerzeile", "Oben,,\"Unten nach Leerzeile\"", "Oben Unten nach Leerzeile",
-         "Oben\n\nUnten nach Leerzeile"},
+         "Oben\r\n\r\nUnten nach Leerzeile"},
         {"Mit Anf\xC3\xBChrung", "\"Tor \"\"Nord\"\"\",\"\"", "Tor \"Nord\"", "Tor \"Nord\""},
     };
     for (const Case& c : cases)
