@@ -27,6 +27,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace changelog
 {
@@ -211,6 +212,26 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& k
     return {code, false, true};
 }
 
+namespace
+{
+
+// The remark is kept as the comma text of its lines.
+std::vector<std::string> remarkLines(const std::string& value)
+{
+    std::vector<std::string> lines = splitCommaText(value);
+    for (std::string& line : lines)
+        line = trimStr(std::move(line));
+    return lines;
+}
+
+// The key page keeps "no key type" as 0.
+bool isEmptyKeyType(const std::string& code, const std::string& value)
+{
+    return code == "kt" && trimStr(value) == "0";
+}
+
+} // namespace
+
 std::string ValueText(const std::string& code, const std::string& value)
 {
     if (value == kRemovedValue)
@@ -218,17 +239,26 @@ std::string ValueText(const std::string& code, const std::string& value)
     std::string text = value;
     if (code == "r") {
         text.clear();
-        std::size_t start = 0;
-        while (start <= value.size()) {
-            std::size_t end = value.find_first_of("\r\n", start);
-            if (end == std::string::npos)
-                end = value.size();
-            const std::string line = trimStr(value.substr(start, end - start));
+        for (const std::string& line : remarkLines(value))
             if (!line.empty())
                 text += (text.empty() ? "" : " ") + line;
-            start = end + 1;
-        }
+    } else if (isEmptyKeyType(code, value)) {
+        text.clear();
     }
+    return text.empty() ? ChangeLogText(kTextEmpty) : text;
+}
+
+// A print breaks a cell's lines at CR LF.
+std::string PrintValueText(const std::string& code, const std::string& value)
+{
+    if (code != "r" || value == kRemovedValue)
+        return ValueText(code, value);
+    std::vector<std::string> lines = remarkLines(value);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i > 0 ? "\r\n" : "") + lines[i];
     return text.empty() ? ChangeLogText(kTextEmpty) : text;
 }
 
@@ -390,8 +420,10 @@ struct TChangeLogModel::TShownMonth {
         return name->second;
     }
 
-    void layOut(int row, std::vector<TGridCells::TStoredCell>& cells)
+    // The print shows a remark as its lines where the grid's one-line cell joins them.
+    void layOut(int row, std::vector<TGridCells::TStoredCell>& cells, bool forPrint = false)
     {
+        const auto valueText = forPrint ? PrintValueText : ValueText;
         if (!entries || row < 1 || static_cast<std::size_t>(row) > rows.size())
             return;
         const TRow& shown = rows[static_cast<std::size_t>(row - 1)];
@@ -429,13 +461,13 @@ struct TChangeLogModel::TShownMonth {
                                 static_cast<std::int32_t>(std::atol(decodedValue(plain, std::string(value)).c_str()))),
                             0);
                     else if (field.showValue)
-                        put(col + 1, blankPlusTrimRight(ValueText(plain, decodedValue(plain, std::string(value)))), 0);
+                        put(col + 1, blankPlusTrimRight(valueText(plain, decodedValue(plain, std::string(value)))), 0);
                 } else if (field.showValue) {
                     const std::string_view* old = items.valueOf(plain + "_old");
                     put(col, blankPlusTrimRight(ChangeLogText(kTextBefore)), 0);
                     put(col + 1,
                         blankPlusTrimRight(
-                            ValueText(plain, old ? decodedValue(plain, std::string(*old)) : std::string())),
+                            valueText(plain, old ? decodedValue(plain, std::string(*old)) : std::string())),
                         0);
                 }
                 col += 2;
@@ -518,7 +550,14 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
     return shown;
 }
 
-void PrintTableOfGrid(const TGridCells& cells, TTable& table)
+namespace
+{
+
+using TRowVisit = std::function<bool(int, const std::vector<TGridCells::TStoredCell>&)>;
+
+// The print laid out from the data rows the source visits (in the grid's order) under the grid's headings.
+void printTableOfRows(const TGridCells& cells, const std::function<void(const TRowVisit&)>& forEachDataRow,
+                      TTable& table)
 {
     constexpr int kColumns = 6;
     using TLine = std::array<std::string, kColumns>;
@@ -564,7 +603,7 @@ void PrintTableOfGrid(const TGridCells& cells, TTable& table)
         }
         return texts;
     };
-    (void)cells.forEachRow(cells.fixedRows(), [&](int, const std::vector<TGridCells::TStoredCell>& rowCells) {
+    forEachDataRow([&](int, const std::vector<TGridCells::TStoredCell>& rowCells) {
         std::vector<std::string> texts = textsOf(rowCells);
         // A change's first row holds its date; the row of its previous values none.
         if (!at(texts, 0).empty()) {
@@ -596,6 +635,35 @@ void PrintTableOfGrid(const TGridCells& cells, TTable& table)
     put(*heading, headings);
     for (const TLine& line : lines)
         put(*table.GetRow(table.count()), line);
+}
+
+} // namespace
+
+void PrintTableOfGrid(const TGridCells& cells, TTable& table)
+{
+    printTableOfRows(
+        cells, [&cells](const TRowVisit& visit) { (void)cells.forEachRow(cells.fixedRows(), visit); }, table);
+}
+
+void TChangeLogModel::printTable(const TGridCells& cells, TTable& table) const
+{
+    if (!m_shown || !m_shown->entries) {
+        PrintTableOfGrid(cells, table);
+        return;
+    }
+    const std::shared_ptr<TShownMonth> month = m_shown;
+    printTableOfRows(
+        cells,
+        [&month](const TRowVisit& visit) {
+            std::vector<TGridCells::TStoredCell> rowCells;
+            for (int row = 1; row <= static_cast<int>(month->rows.size()); ++row) {
+                rowCells.clear();
+                month->layOut(row, rowCells, true);
+                if (!visit(row, rowCells))
+                    return;
+            }
+        },
+        table);
 }
 
 int TChangeLogModel::rowOfRecord(std::int32_t record) const

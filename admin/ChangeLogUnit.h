@@ -68,8 +68,10 @@ struct TFieldLabel {
 TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code);
 // The same with the client's kind words read already (a fill names many rows).
 TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& kindWords);
-// The remark's non-empty lines joined by blanks; "(leer)" for an empty result.
+// The remark's non-empty lines joined by blanks, no key type ("kt" 0) as none; "(leer)" for an empty result.
 std::string ValueText(const std::string& code, const std::string& value);
+// The same with the remark's lines one per line, as a print shows them.
+std::string PrintValueText(const std::string& code, const std::string& value);
 
 // The grid as the print shows it: date and time, user, kind, record, then one row per field of a change, its label
 // and value, the change's rows together and its date, user, kind and record on the first (in two-line mode each
@@ -114,6 +116,9 @@ public:
     // is filled again or emptied when the entries are cleared. Reloads the main database when the last reload lies
     // more than 10 seconds back. progress hears of each entry looked at.
     int fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord, const TWorkProgress& progress = {});
+    // The print of the rows the last fill shows, as PrintTableOfGrid lays out the cells but with the remark's
+    // lines one per line; the cells' own rows when the fill's entries are let go.
+    void printTable(const TGridCells& cells, TTable& table) const;
     // The first row of the last fill showing the record; -1 when none does.
     int rowOfRecord(std::int32_t record) const;
 

@@ -325,7 +325,7 @@ void TChangeLogForm::PrintBtnClick()
         return;
     const TStepAside aside(this);
     TTable table;
-    PrintTableOfGrid(Grid->cells(), table);
+    model.printTable(Grid->cells(), table);
     PrintOrExportGrid(table, TContentForm::formOf(ClavoraMainWindow()),
                       TranslateFromGerman("Detailliertes Bearbeitungsprotokoll").Text);
 }

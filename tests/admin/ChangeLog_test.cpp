@@ -5,6 +5,7 @@
 
 #include "admin/ChangeLogUnit.h"
 #include "foundation/LogLineCodec.h"
+#include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
 #include "tables/FieldCatalogue.h"
 #include "tables/GridCells.h"
@@ -183,6 +184,74 @@ TEST_F(ChangeLogTest, ThePrintShowsEachFieldOfAChangeInARowOfItsOwn)
     EXPECT_EQ(rows[0].back(), "Feld oder Aktion");
     for (const auto& row : rows)
         EXPECT_EQ(row.size(), 5u);
+}
+
+// The print shows what the window shows: a remark, kept as the comma text of its lines, as those lines (the window's
+// one-line cell joins them), and a key without a type as empty rather than as the 0 it is kept as; in both languages.
+TEST_F(ChangeLogTest, ThePrintShowsARemarkAsItsLinesAndNoKeyTypeAsEmpty)
+{
+    struct Case {
+        const char* record;
+        const char* stored;
+        const char* window;
+        const char* print;
+    };
+    const Case cases[] = {
+        {"Zwei Zeilen", "\"Erste Zeile\",\"Zweite Zeile\"", "Erste Zeile Zweite Zeile", "Erste Zeile\r\nZweite Zeile"},
+        {"Mit Leerzeile", "Oben,,\"Unten nach Leerzeile\"", "Oben Unten nach Leerzeile",
+         "Oben\r\n\r\nUnten nach Leerzeile"},
+        {"Mit Anf\xC3\xBChrung", "\"Tor \"\"Nord\"\"\",\"\"", "Tor \"Nord\"", "Tor \"Nord\""},
+    };
+    for (const Case& c : cases)
+        db.setField(named(kKindPerson, c.record), "r", c.stored);
+    (void)key("Ohne Art", 0, "0");
+    db.flushCacheAndSaveDB();
+
+    // The value beside the label in the rows of the record's change, the record named on its first row.
+    const auto valueIn = [](const std::vector<std::vector<std::string>>& rows, const std::string& record,
+                            const std::string& label) {
+        std::string current;
+        for (const auto& row : rows) {
+            if (row.size() < 6)
+                continue;
+            if (!trimStr(row[3]).empty())
+                current = trimStr(row[3]);
+            for (std::size_t col = 4; current == record && col + 1 < row.size(); col += 2)
+                if (trimStr(row[col]) == label)
+                    return trimStr(row[col + 1]);
+        }
+        return std::string("(missing)");
+    };
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        const LanguageScope scope(language, true);
+        SCOPED_TRACE(language == lngGerman ? "German" : "English");
+        ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+        (void)model.fillGrid(cells, false, 0);
+        std::vector<std::vector<std::string>> window;
+        for (int row = 1; row < cells.rowCount(); ++row) {
+            window.emplace_back();
+            for (int col = 0; col < cells.colCount(); ++col)
+                window.back().push_back(cells.cell(col, row));
+        }
+        TTable table;
+        model.printTable(cells, table);
+        std::vector<std::vector<std::string>> print;
+        for (int r = 1; r < table.count(); ++r) {
+            print.emplace_back();
+            for (int c = 0; c < table.row(r)->count(); ++c)
+                print.back().push_back(table.row(r)->GetCellText(c));
+        }
+        const std::string remark = FieldLabel(kKindPerson, "r").label;
+        for (const Case& c : cases) {
+            EXPECT_EQ(valueIn(window, c.record, remark), c.window) << c.record;
+            EXPECT_EQ(valueIn(print, c.record, remark), c.print) << c.record;
+        }
+        const std::string empty = ChangeLogText(kTextEmpty);
+        EXPECT_EQ(empty, language == lngGerman ? "(leer)" : "(empty)");
+        const std::string keyType = FieldLabel(kKindKey, "kt").label;
+        EXPECT_EQ(valueIn(window, "Ohne Art", keyType), empty);
+        EXPECT_EQ(valueIn(print, "Ohne Art", keyType), empty);
+    }
 }
 
 TEST_F(ChangeLogTest, FiltersRefillWithoutReloadingTheMonth)

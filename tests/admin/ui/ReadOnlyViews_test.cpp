@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -130,6 +131,61 @@ protected:
         form->timeTravelFolder = travel;
         form->model.monthDate = changelog::LastMomentOfMonth(2024, 3);
         return form;
+    }
+
+    // The change-log window's print of March 2024 of travel, as the printer is handed it; false when none was.
+    static bool printChangeLog(const std::string& travel, TTable& printed)
+    {
+        bool anyPrinted = false;
+        testsupport::TGridPrintingFake printer(
+            [&](const TStringGrid* grid, TContentForm*) {
+                struct TAppender {
+                    TTable& table;
+                    TTableRow* AddRow() { return table.GetRow(table.count()); }
+                } appender{printed};
+                anyPrinted = GridToTable(grid, &appender, 0, 0, false);
+                if (TTableRow* heading = printed.row(0))
+                    heading->Kind = kRowHeading;
+            },
+            [&](void* table, TContentForm*) {
+                anyPrinted = true;
+                const auto* given = static_cast<const TTable*>(table);
+                for (int r = 0; r < given->count(); ++r) {
+                    TTableRow* row = printed.GetRow(r);
+                    row->Kind = given->row(r)->Kind;
+                    for (int c = 0; c < given->row(r)->count(); ++c)
+                        row->SetCellText(c, given->row(r)->GetCellText(c));
+                }
+            });
+        TScopedService<ITablePrinting> printing(&printer);
+        (void)changeLogOn(travel);
+        setChangeLogRunner([&](TChangeLogForm& f) {
+            f.PrintBtnClick();
+            return TChangeLogForm::kResultClose;
+        });
+        (void)RunChangeLogForm();
+        return anyPrinted;
+    }
+
+    // The print rendered on a landscape page as the list print makes it, saved as pdf: its words with their boxes
+    // (pdftotext -bbox); empty when it did not render.
+    static std::string wordBoxesOfPrint(const TTable& printed, const std::string& pdf)
+    {
+        TRenderOrder order;
+        order.html = TableToHtmlPage(&printed, "");
+        order.landscape = true;
+        order.marginTop = 16;
+        order.marginRight = 15;
+        order.marginBottom = 16;
+        order.marginLeft = 22;
+        TStatusResult rendered;
+        RenderHtmlToPdf(rendered, order);
+        if (rendered.code != Status::Ok || !SaveRenderResult(order, pdf))
+            return {};
+        TConverterRun run;
+        run.program = "/usr/bin/pdftotext";
+        run.arguments = {"-bbox", pdf, "-"};
+        return runConverterProgram(run).output;
     }
 
     TScriptedDialogHost dialogs;
@@ -629,52 +685,9 @@ TEST_F(ReadOnlyViewsTest, TheChangeLogPrintsEveryWordWhole)
     db.flushCacheAndSaveDB();
 
     TTable printed;
-    bool anyPrinted = false;
-    testsupport::TGridPrintingFake printer(
-        [&](const TStringGrid* grid, TContentForm*) {
-            struct TAppender {
-                TTable& table;
-                TTableRow* AddRow() { return table.GetRow(table.count()); }
-            } appender{printed};
-            anyPrinted = GridToTable(grid, &appender, 0, 0, false);
-            if (TTableRow* heading = printed.row(0))
-                heading->Kind = kRowHeading;
-        },
-        [&](void* table, TContentForm*) {
-            anyPrinted = true;
-            const auto* given = static_cast<const TTable*>(table);
-            for (int r = 0; r < given->count(); ++r) {
-                TTableRow* row = printed.GetRow(r);
-                row->Kind = given->row(r)->Kind;
-                for (int c = 0; c < given->row(r)->count(); ++c)
-                    row->SetCellText(c, given->row(r)->GetCellText(c));
-            }
-        });
-    TScopedService<ITablePrinting> printing(&printer);
-    (void)changeLogOn(travel);
-    setChangeLogRunner([&](TChangeLogForm& f) {
-        f.PrintBtnClick();
-        return TChangeLogForm::kResultClose;
-    });
-    (void)RunChangeLogForm();
-    ASSERT_TRUE(anyPrinted);
+    ASSERT_TRUE(printChangeLog(travel, printed));
 
-    TRenderOrder order;
-    order.html = TableToHtmlPage(&printed, "");
-    order.landscape = true;
-    order.marginTop = 16;
-    order.marginRight = 15;
-    order.marginBottom = 16;
-    order.marginLeft = 22;
-    TStatusResult rendered;
-    RenderHtmlToPdf(rendered, order);
-    ASSERT_EQ(rendered.code, Status::Ok) << order.errorText;
-    const std::string pdf = dir.path().string() + "/log.pdf";
-    ASSERT_TRUE(SaveRenderResult(order, pdf));
-    TConverterRun run;
-    run.program = "/usr/bin/pdftotext";
-    run.arguments = {"-bbox", pdf, "-"};
-    const std::string boxes = runConverterProgram(run).output;
+    const std::string boxes = wordBoxesOfPrint(printed, dir.path().string() + "/log.pdf");
     std::set<std::string> drawn;
     const std::regex word(R"(<word [^>]*>([^<]*)</word>)");
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
@@ -690,6 +703,36 @@ TEST_F(ReadOnlyViewsTest, TheChangeLogPrintsEveryWordWhole)
                 }
         }
     EXPECT_EQ(broken, 0);
+}
+
+// The print from the window shows a remark as the lines the key page shows, one below the other, not as the comma
+// text they are kept in, and a key without a type as "(leer)", not as the 0 it is kept as.
+TEST_F(ReadOnlyViewsTest, TheChangeLogPrintsARemarkAsItsLines)
+{
+    const std::string travel = dir.path().string() + "/TimeTravel/";
+    const std::int32_t k = keyWithChangeLog(travel);
+    db.setField(k, "r", "\"Erste Zeile\",,\"Nach \"\"Leerzeile\"\"\"");
+    db.flushCache();
+    (void)key("Ohne Art", 0, "0");
+    db.flushCacheAndSaveDB();
+    TTable printed;
+    ASSERT_TRUE(printChangeLog(travel, printed));
+    std::vector<std::string> values;
+    for (int r = 1; r < printed.count(); ++r)
+        values.push_back(printed.row(r)->GetCellText(printed.row(r)->count() - 1));
+    EXPECT_NE(std::find(values.begin(), values.end(), "Erste Zeile\r\n\r\nNach \"Leerzeile\""), values.end());
+    EXPECT_NE(std::find(values.begin(), values.end(), "(leer)"), values.end());
+    EXPECT_EQ(std::find(values.begin(), values.end(), "0"), values.end());
+
+    const std::string boxes = wordBoxesOfPrint(printed, dir.path().string() + "/log.pdf");
+    std::map<std::string, double> top;
+    const std::regex word(R"re(<word [^>]*yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+        top.emplace((*it)[2].str(), std::stod((*it)[1].str()));
+    ASSERT_TRUE(top.count("Erste") && top.count("Nach")) << boxes;
+    EXPECT_GT(top["Nach"], top["Erste"] + 10) << "an empty line between them";
+    for (const auto& [text, y] : top)
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
 }
 
 TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
