@@ -5,6 +5,7 @@
 #include "frames/KeyHoldersUnit.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "tables/ui/FigureColumns.h"
 
 #include <QAction>
 #include <QEvent>
@@ -124,6 +125,8 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
     OwnersGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     OwnersGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     OwnersGrid->setMouseTracking(true);
+    // The pieces a holder holds grow with the client (a cabinet's stock).
+    keepFiguresWhole(OwnersGrid, {1});
     column->addWidget(OwnersGrid);
 
     OwnerSeekEd = new QLineEdit(OwnersGrid->horizontalHeader());
