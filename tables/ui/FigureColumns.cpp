@@ -39,7 +39,9 @@ int neededWidth(const QTableView* view, int column, int first, int last)
 {
     const QAbstractItemModel* model = view->model();
     QStringList longest;
-    if (const auto* grid = qobject_cast<const TStringGrid*>(view)) {
+    if (const QVariant named = model->headerData(column, Qt::Horizontal, kFigureTextsRole); named.isValid()) {
+        longest = named.toStringList();
+    } else if (const auto* grid = qobject_cast<const TStringGrid*>(view)) {
         // The grid's own texts below its headings, without making a string of each for the view.
         const TGridCells& cells = grid->cells();
         std::vector<std::string> texts;

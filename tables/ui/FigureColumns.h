@@ -4,9 +4,15 @@
 // for 6,000 available). The grid widens such a column whenever its rows change and whenever a width set for the
 // column (the window's design, a language change) is narrower; it never narrows one. A string grid's change announced
 // for the whole grid reads the whole column: fill a long one inside its update bracket (TGridUpdate).
+#include <Qt>
+
 #include <vector>
 
 class QTableView;
+
+// A model whose rows make their texts only when shown answers this role of a figure column's horizontal heading with
+// the column's longest texts (a QStringList), so that measuring the column does not make the texts of every row.
+inline constexpr int kFigureTextsRole = Qt::UserRole + 0x4649;
 
 // Keeps the given columns of the view wide enough from now on, for as long as the view lives; a later call names the
 // columns anew.
