@@ -46,10 +46,10 @@ QPushButton* holdersButton(QWidget* parent, QHBoxLayout* row, const char* name, 
 
 } // namespace
 
-// The grid's rows as the holders unit has them: a row's texts are asked for only when the row is shown.
 // The grid's column of the pieces held.
 constexpr int kHoldersQuantityColumn = 1;
 
+// The grid's rows as the holders unit has them: a row's texts are asked for only when the row is shown.
 class TKeyHoldersModel : public QAbstractTableModel
 {
 public:
