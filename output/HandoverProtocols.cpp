@@ -132,11 +132,13 @@ bool listRingContents()
 namespace
 {
 
-// The overview's handover date: the day of the handovers it was made for, else today; in the receipts' form.
+// The overview's handover date: the day of the handovers it was made for, else (what a holder holds now) today; in
+// the receipts' form.
 std::string overviewDate(const TPrintOrder& order)
 {
     TPackedDate date = 0;
-    if (const auto* done = dynamic_cast<const TDoneTransfersList*>(order.DoneTransfers); done && done->count() > 0) {
+    if (const auto* done = dynamic_cast<const TDoneTransfersList*>(order.DoneTransfers);
+        done && !done->HeldNow && done->count() > 0) {
         const TDoneTransfer* first = done->entry(0);
         date = first->ReturnDate != 0 ? first->ReturnDate : first->Date;
     }

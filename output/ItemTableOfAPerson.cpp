@@ -26,10 +26,23 @@
 namespace
 {
 
-// The columns of a return overview.
-const std::vector<std::int32_t>& doneTransferColumns()
+// An entry that leaves the key with its holder: its deadline still stands.
+bool keptWithHolder(const TDoneTransfer& done)
 {
-    static const std::vector<std::int32_t> columns{pfKey, pfMarking, pfKeySystem, pfQuantity, pfIssuedOn, pfReturnedOn};
+    return done.ReturnDate == 0;
+}
+
+// The columns of an overview made of handovers or holdings; the deadline only where one of them has one.
+std::vector<std::int32_t> doneTransferColumns(const TDoneTransfersList& list)
+{
+    std::vector<std::int32_t> columns{pfKey, pfMarking, pfKeySystem, pfQuantity, pfIssuedOn};
+    for (int i = 0; i < list.count(); ++i)
+        if (const TDoneTransfer* done = list.entry(i);
+            done && done->Key != 0 && keptWithHolder(*done) && done->Deadline > 0) {
+            columns.push_back(pfDeadline);
+            break;
+        }
+    columns.push_back(pfReturnedOn);
     return columns;
 }
 
@@ -307,7 +320,7 @@ void FillFromDoneTransfers(TItemTableOfAPerson& table, const TDoneTransfersList&
     table.Person = list.Holder;
     if (list.Holder == 0 && !withHeading)
         return;
-    const std::vector<std::int32_t>& columns = doneTransferColumns();
+    const std::vector<std::int32_t> columns = doneTransferColumns(list);
     if (withHeading)
         AddHeadingRow(table, columns);
     if (!MainDB)
@@ -321,6 +334,8 @@ void FillFromDoneTransfers(TItemTableOfAPerson& table, const TDoneTransfersList&
         holding.copyId = done->Marking;
         holding.quantity = std::to_string(done->Quantity);
         holding.date = done->Date > 0 ? packedDateToIsoText(done->Date) : std::string();
+        if (keptWithHolder(*done) && done->Deadline > 0)
+            holding.deadline = packedDateToIsoText(done->Deadline);
         TOwnerInfo ringKeyHolding = holding;
         ringKeyHolding.copyId.clear();
         ringKeyHolding.quantity.clear();

@@ -75,8 +75,8 @@ public:
 // holdings in cabinets linked to him. An empty column text stands for fields 1 to 6.
 void FillFromPerson(TItemTableOfAPerson& table, std::int64_t holder, std::string_view columnText, bool withHeading,
                     bool expandRings, bool includeLost, bool noCabinetFilter);
-// The handovers of the list in list order, fixed columns 1, 2, 3, 4, 5 and 18; ring-key rows without marking and
-// quantity. The rows own no holdings.
+// The handovers of the list in list order, columns 1, 2, 3, 4, 5 and 18, with 6 between where an entry that stays
+// with its holder has a deadline; ring-key rows without marking and quantity. The rows own no holdings.
 void FillFromDoneTransfers(TItemTableOfAPerson& table, const TDoneTransfersList& list, bool withHeading,
                            bool expandRings);
 void AddHeadingRow(TItemTableOfAPerson& table, const std::vector<std::int32_t>& columns);

@@ -2,6 +2,7 @@
 #include "shell/DoneTransfers.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/TextChars.h"
 #include "foundation/LogFilesUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -16,7 +17,10 @@
 #include "store/RecordLockSet.h"
 #include "store/ReceiptIndex.h"
 
+#include <charconv>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace
@@ -46,6 +50,29 @@ TDoneTransfer* TDoneTransfersList::AddTransfer(std::int64_t key, const TGUID& ho
     entry->Key = key;
     entry->HoldingGuid = holdingGuid;
     entry->PrevHoldingGuid = extraText;
+    return addEntry(std::move(entry));
+}
+
+TDoneTransfer* TDoneTransfersList::AddHolding(const TOwnerInfo& holding)
+{
+    const TGUID guid = strToGuid(holding.guid);
+    if (holding.item == 0 || guid.isNull())
+        return nullptr;
+    auto entry = std::make_unique<TDoneTransfer>();
+    entry->Key = holding.item;
+    entry->HoldingGuid = guid;
+    entry->Marking = holding.copyId;
+    entry->Cabinet = holding.cabinetId;
+    // A holding written without a quantity holds one piece, as its receipt says.
+    const std::string_view pieces = trimBlanks(holding.quantity);
+    entry->Quantity = 1;
+    if (!pieces.empty() &&
+        std::from_chars(pieces.data(), pieces.data() + pieces.size(), entry->Quantity).ec != std::errc())
+        entry->Quantity = 0;
+    entry->Date = textToPackedDate(holding.date, true);
+    entry->Deadline = holding.deadline.empty() ? 0 : textToPackedDate(holding.deadline, true);
+    entry->DocNo = holding.documentNumber;
+    entry->Remark = holding.remark;
     return addEntry(std::move(entry));
 }
 
@@ -116,6 +143,7 @@ std::unique_ptr<TDoneTransfersList> CollectTransfersOfHolder(std::int64_t holder
         return nullptr;
     auto list = std::make_unique<TDoneTransfersList>();
     list->Holder = holder;
+    list->HeldNow = true;
     TMiniDB* db = openDatabase();
     if (!db)
         return list;
@@ -147,7 +175,7 @@ std::unique_ptr<TDoneTransfersList> CollectTransfersOfHolder(std::int64_t holder
         for (const auto& holding : *holdings) {
             if (openOnly && !holding->receiptGuid.empty())
                 continue;
-            (void)list->AddTransfer(key, strToGuid(holding->guid), {});
+            (void)list->AddHolding(*holding);
         }
     }
     update.reset();
@@ -174,7 +202,7 @@ std::unique_ptr<TDoneTransfersList> DoneTransferOfHolding(TOwnerInfo& holding)
                 ShowFileAccessBlockedMsg();
             }
         }
-    (void)list->AddTransfer(holding.item, strToGuid(holding.guid), {});
+    (void)list->AddHolding(holding);
     return list;
 }
 

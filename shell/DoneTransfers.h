@@ -48,12 +48,18 @@ class TDoneTransfersList : public TObjectOwnerList
 public:
     std::int64_t Holder = 0;    // the holder the list is about (CollectTransfersOfHolder)
     std::int32_t Kind = tmNone; // document to print: 2 issue, 3 return, 8 return overview
+    // The entries are what the holder holds (CollectTransfersOfHolder), not handovers just carried out: a document
+    // made of them is dated the day it is made.
+    bool HeldNow = false;
 
     TDoneTransfer* entry(int index) const { return itemAs<TDoneTransfer>(index); }
     TDoneTransfer* addEntry(std::unique_ptr<TDoneTransfer> entry);
 
     // An entry with only key, GUID and the extra text; null for key 0, or a zero GUID with an empty extra text.
     TDoneTransfer* AddTransfer(std::int64_t key, const TGUID& holdingGuid, const std::string& extraText);
+    // An entry of the holding as the record holds it: key, GUID, marking, cabinet, quantity (1 when the record names
+    // none), issue date, deadline, document number and remark; null for a holding of no item or without GUID.
+    TDoneTransfer* AddHolding(const TOwnerInfo& holding);
 
     // Filing: with a true flag and a filed receipt as subject, records it (RecordReceipt) and answers true.
     bool doAction(std::uint8_t code, TObject* subject) override;

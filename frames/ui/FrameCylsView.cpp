@@ -15,6 +15,7 @@
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
+#include "tables/ui/FigureColumns.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -155,6 +156,7 @@ TFrameCylsView::TFrameCylsView(QWidget* owner)
     OwnersGrid->verticalHeader()->setVisible(false);
     OwnersGrid->verticalHeader()->setDefaultSectionSize(22);
     OwnersGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    keepFiguresWhole(OwnersGrid, {1}); // the pieces held
     rightColumn()->addWidget(OwnersGrid, 1);
     OwnersPopup = new QMenu(this);
     OwnersPopup->setObjectName(QStringLiteral("OwnersPopup"));

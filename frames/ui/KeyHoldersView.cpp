@@ -5,6 +5,7 @@
 #include "frames/KeyHoldersUnit.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "tables/ui/FigureColumns.h"
 
 #include <QAction>
 #include <QEvent>
@@ -44,6 +45,9 @@ QPushButton* holdersButton(QWidget* parent, QHBoxLayout* row, const char* name, 
 }
 
 } // namespace
+
+// The grid's column of the pieces held.
+constexpr int kHoldersQuantityColumn = 1;
 
 // The grid's rows as the holders unit has them: a row's texts are asked for only when the row is shown.
 class TKeyHoldersModel : public QAbstractTableModel
@@ -89,6 +93,22 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
+        // The quantities from the holdings themselves: a row's texts are made only when it is shown.
+        if (role == kFigureTextsRole && orientation == Qt::Horizontal && section == kHoldersQuantityColumn) {
+            QStringList longest;
+            std::size_t length = 1;
+            for (int row = 0; row < m_rows && row < static_cast<int>(m_holders.Rows.size()); ++row) {
+                const TOwnerInfo* holding = m_holders.Rows[static_cast<std::size_t>(row)].holding;
+                if (!holding || holding->quantity.size() < length)
+                    continue;
+                if (holding->quantity.size() > length)
+                    longest.clear();
+                length = holding->quantity.size();
+                if (longest.size() < 8)
+                    longest << QString::fromStdString(holding->quantity);
+            }
+            return longest;
+        }
         if (orientation != Qt::Horizontal || section < 0 || section >= m_headings.size())
             return QAbstractTableModel::headerData(section, orientation, role);
         if (role == Qt::DisplayRole)
@@ -124,6 +144,8 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
     OwnersGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     OwnersGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     OwnersGrid->setMouseTracking(true);
+    // The pieces a holder holds grow with the client (a cabinet's stock).
+    keepFiguresWhole(OwnersGrid, {kHoldersQuantityColumn});
     column->addWidget(OwnersGrid);
 
     OwnerSeekEd = new QLineEdit(OwnersGrid->horizontalHeader());

@@ -15,6 +15,7 @@
 #include "shell/ui/TablePrinting.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/RecordCombos.h"
+#include "tables/ui/FigureColumns.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 #include "handover/ui/FormWidgets.h"
@@ -132,6 +133,7 @@ TFrameLimits::TFrameLimits(QWidget* owner) : QFrame(owner)
     LimitsGrid->cells().setFixedCols(0);
     LimitsGrid->verticalHeader()->setDefaultSectionSize(kLimitsRowHeight);
     LimitsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    keepFiguresWhole(LimitsGrid, {colQuantity});
     LimitsGrid->viewport()->installEventFilter(this);
     LimitsGrid->onMouseDown = [this](Qt::MouseButton button, int x, int y) {
         if (button == Qt::RightButton)
@@ -394,7 +396,9 @@ void TFrameLimits::sizeColumns()
     const int date = metrics.horizontalAdvance(QStringLiteral("2003-99-99X"));
     // The view pads a cell's text on both sides where the design's grid drew it 2 pixels in.
     const int padding = 2 * (LimitsGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LimitsGrid) + 1);
-    const int quantity = metrics.horizontalAdvance(formText(LimitsGrid->cells().cell(colQuantity, 0))) + 6 + padding;
+    const int quantity =
+        std::max(metrics.horizontalAdvance(formText(LimitsGrid->cells().cell(colQuantity, 0))) + 6 + padding,
+                 figureColumnWidth(LimitsGrid, colQuantity));
     const int share = std::max(0, (LimitsGrid->width() - 26 - 2 * date - quantity) / 3);
     LimitsGrid->setColumnWidth(colIssued, date);
     LimitsGrid->setColumnWidth(colDeadline, date);

@@ -13,6 +13,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "shell/ui/RecordCombos.h"
+#include "tables/ui/FigureColumns.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -449,6 +450,11 @@ void TKeyBoxForm::FillGrid()
         const bool painted = col == kKeyBoxStockColumn || col == m_list.minimumColumn;
         Grid->setItemDelegateForColumn(col, painted ? m_colourDelegate : nullptr);
     }
+    // The painted columns hold the figures, which grow with the client.
+    if (m_list.minimumColumn >= 0)
+        keepFiguresWhole(Grid, {kKeyBoxStockColumn, m_list.minimumColumn});
+    else
+        keepFiguresWhole(Grid, {kKeyBoxStockColumn});
     std::vector<int> widths{180, 90, 66, 130, 94};
     if (m_list.minimumColumn >= 0)
         widths.push_back(50);

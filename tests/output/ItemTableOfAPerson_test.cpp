@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,46 @@ TEST_F(ItemTableOfAPerson, AReturnOverviewFromDoneTransfers)
     TDoneTransfersList anonymous;
     FillFromDoneTransfers(table, anonymous, false, true);
     EXPECT_EQ(table.count(), 0);
+}
+
+// "Ausleihübersicht erstellen ..." of the holders grids lists the holder's open holdings: each printed with its
+// quantity, issue date and deadline as the record holds them, as the overview of everything held shows them (it
+// printed "0" and no date before).
+TEST_F(ItemTableOfAPerson, TheOverviewOfTheOpenHoldingsShowsThemAsRecorded)
+{
+    db.setField(key, "own", "E" + std::to_string(person) + "=3|2026-12-16|2027-01-31|Ersatz|0042|S1-07");
+    db.setField(ring, "own", "E" + std::to_string(person) + "=|2025-01-12");
+    TItemTableOfAPerson held;
+    FillFromPerson(held, person, "", true, true, false, true);
+
+    const std::unique_ptr<TDoneTransfersList> open = CollectTransfersOfHolder(person, true);
+    ASSERT_NE(open, nullptr);
+    TItemTableOfAPerson overview;
+    FillFromDoneTransfers(overview, *open, true, true);
+    ASSERT_EQ(overview.count(), held.count());
+    EXPECT_EQ(cells(overview, 0), (std::vector<std::string>{"Schlüssel", "Kennung", "Schließanlage", "Anzahl",
+                                                            "Ausgabe", "Rückgabefrist", "Rückgabe"}));
+    EXPECT_EQ(cells(overview, 1), (std::vector<std::string>{db.getDisplayName(key), "S1-07", "Hauptanlage", "3",
+                                                            shown("2026-12-16"), shown("2027-01-31"), ""}));
+    // Key, marking, locking system, quantity, issue date and deadline as the overview of all held items has them
+    // (a quantity the record leaves out is one piece, as the receipt says).
+    for (int row = 2; row < held.count(); ++row) {
+        std::vector<std::string> expected = cells(held, row);
+        if (expected[0] != " > " && expected[3].empty())
+            expected[3] = "1";
+        std::vector<std::string> printed = cells(overview, row);
+        printed.pop_back();
+        EXPECT_EQ(printed, expected) << row;
+    }
+
+    // Without a deadline among them, no deadline column.
+    db.setField(key, "own", "");
+    const std::unique_ptr<TDoneTransfersList> ringOnly = CollectTransfersOfHolder(person, true);
+    FillFromDoneTransfers(overview, *ringOnly, true, false);
+    EXPECT_EQ(cells(overview, 0),
+              (std::vector<std::string>{"Schlüssel", "Kennung", "Schließanlage", "Anzahl", "Ausgabe", "Rückgabe"}));
+    EXPECT_EQ(cells(overview, 1),
+              (std::vector<std::string>{db.getDisplayName(ring), "", "", "1", shown("2025-01-12"), ""}));
 }
 
 TEST_F(ItemTableOfAPerson, TheProtocolTableOfAnOrder)

@@ -14,9 +14,11 @@
 #include "tables/TableUnit.h"
 #include "output/WordDocOLEUnit.h"
 #include "platform/FileLock.h"
+#include "render/FontCache.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
 #include "support/TestSupport.h"
+#include "tests/output/SofficeConvert.h"
 
 #include <QScopeGuard>
 #include <QUrl>
@@ -27,6 +29,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -161,6 +165,15 @@ ReadBack readBack(const std::string& xml)
     return r;
 }
 
+std::size_t characterCountOf(const std::string& text)
+{
+    std::size_t n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
 std::string joined(const std::vector<std::string>& items)
 {
     std::string out;
@@ -284,6 +297,17 @@ TEST_F(WordDocFiles, TheValueTakesTheFirstRunsFormatting)
     EXPECT_EQ(xml.find("<b>"), std::string::npos);
 }
 
+// The width of a text in twips at a size in half points, in the face a word processor sets Arial in (Liberation
+// Sans here); a character counts 0.6 of the size where no such face is installed.
+int twipsOf(const std::string& text, bool bold, int halfPoints)
+{
+    TFontCache& cache = systemFontCache();
+    const TFontCacheEntry* face = cache.find("Arial", bold, false);
+    const TFontMetrics* metrics = face ? cache.metricsOf(*face) : nullptr;
+    const double em = metrics ? metrics->textWidthEm(text) : 0.6 * characterCountOf(text);
+    return static_cast<int>(em * halfPoints * 10);
+}
+
 // A key list of 200 rows came out with columns of 575 to 1,840 twips, so narrow that a word processor broke "100"
 // into "10 / 0": the columns hold their texts at the document's font size and together fill the page's text width.
 TEST_F(WordDocFiles, TableColumnsHoldTheirTextsAndFillThePage)
@@ -307,23 +331,50 @@ TEST_F(WordDocFiles, TableColumnsHoldTheirTextsAndFillThePage)
     ASSERT_TRUE(word.SaveAs(dir.file("list-out.docx"), kWordFormatDocx));
     const ReadBack r = readBack(documentXmlOf(dir.file("list-out.docx")));
     ASSERT_EQ(r.gridWidths.size(), 5u);
-    // At 12 pt a digit takes 120 twips in the common faces, a bold heading letter up to 160; the cell's own margins
-    // take 2 x 108.
+    // At 12 pt in the face a word processor sets Arial in; the cell's own margins take 2 x 108.
     constexpr int kMargins = 216;
-    EXPECT_GE(r.gridWidths[2], 3 * 120 + kMargins) << "\"100\" stays on one line";
-    EXPECT_GE(r.gridWidths[2], 6 * 160 + kMargins) << "the heading \"Anzahl\" too";
-    EXPECT_GE(r.gridWidths[1], 13 * 160 + kMargins) << "\"Schließanlage\"";
+    EXPECT_GE(r.gridWidths[2], twipsOf("100", false, 24) + kMargins) << "\"100\" stays on one line";
+    EXPECT_GE(r.gridWidths[2], twipsOf("Anzahl", true, 24) + kMargins) << "the heading \"Anzahl\" too";
+    EXPECT_GE(r.gridWidths[1], twipsOf("Schließanlage", true, 24) + kMargins) << "\"Schließanlage\"";
     int total = 0;
     for (const int width : r.gridWidths)
         total += width;
     EXPECT_NEAR(total, 11906 - 2 * 1134, 10) << "the table spans the page's text width";
 }
 
-// A list whose words do not fit the page side by side squeezed every column by the same share, so that a word
-// processor broke "Area" into "Are/a" and "Schließung" into "Schließun/g", headings included: the columns are sized
-// by their contents as the PDF lists size theirs, and the table is set smaller before any word breaks; it stays
-// within the page.
-TEST_F(WordDocFiles, ColumnsGiveWayByTheirContentsWithinThePage)
+// The inserted table: a fixed width in twips where a template's own tables take a share of the page.
+std::string insertedTable(const std::string& xml)
+{
+    std::smatch table;
+    if (!std::regex_search(xml, table, std::regex("<w:tbl><w:tblPr><w:tblW w:w=\"[0-9]+\" w:type=\"dxa\"/>")))
+        return {};
+    const std::string rest = table.suffix();
+    return rest.substr(0, rest.find("</w:tbl>"));
+}
+
+// The size the inserted table's runs are set in (half points); 0 when it takes the document's own.
+int tableRunSize(const std::string& xml)
+{
+    const std::regex sizeTag("<w:sz w:val=\"([0-9]+)\"/>");
+    std::smatch size;
+    const std::string table = insertedTable(xml);
+    return std::regex_search(table, size, sizeTag) ? std::stoi(size[1]) : 0;
+}
+
+// The cell margins a table sets (twips) when it sets them; Word's own 108 otherwise.
+int tableCellMargin(const std::string& xml)
+{
+    const std::regex marginTag("<w:tblCellMar><w:left w:w=\"([0-9]+)\"");
+    std::smatch margin;
+    const std::string table = insertedTable(xml);
+    return std::regex_search(table, margin, marginTag) ? std::stoi(margin[1]) : 108;
+}
+
+// A list whose words did not fit the page side by side broke them: first into pieces of "Are/a" and "Schließun/g"
+// (every column squeezed by the same share), then, columns sized by their contents, the long words into pieces of
+// two or three letters at a font already cut down. Now the table is set smaller first, down to 6 pt, every word
+// whole in its column; the heading over short values stays whole, and the table stays within the page.
+TEST_F(WordDocFiles, WordsStayWholeAndTheTableIsSetSmallerInstead)
 {
     TTable table;
     const std::vector<std::string> heading = {"Area", "Schließung", "Bemerkung", "Nummer", "Gebäude"};
@@ -333,7 +384,7 @@ TEST_F(WordDocFiles, ColumnsGiveWayByTheirContentsWithinThePage)
     for (int r = 1; r <= 20; ++r) {
         table.SetText(0, r, "Nord");
         table.SetText(1, r, "S" + std::to_string(r % 3));
-        table.SetText(2, r, "Hausverwaltungsschlüsselschrank Nord");
+        table.SetText(2, r, "Hausverwaltungsschlüsselschrankanlage Nord");
         table.SetText(3, r, "47110000" + std::to_string(10 + r));
         table.SetText(4, r, "Verwaltungsgebäude Süd");
     }
@@ -345,22 +396,20 @@ TEST_F(WordDocFiles, ColumnsGiveWayByTheirContentsWithinThePage)
     const std::string xml = documentXmlOf(dir.file("list-out.docx"));
     const ReadBack r = readBack(xml);
     ASSERT_EQ(r.gridWidths.size(), 5u);
-    // Too wide for the page with every word whole at the document's size: the table is set smaller before any word
-    // breaks. At 12 pt a bold heading letter takes up to 160 twips, a digit or a plain letter 120; the cell's own
-    // margins take 2 x 108.
-    const std::regex sizeTag("<w:sz w:val=\"([0-9]+)\"/>");
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(xml, size, sizeTag)) << xml;
-    const int halfPoints = std::stoi(size[1]);
+    const int halfPoints = tableRunSize(xml);
+    ASSERT_GT(halfPoints, 0) << "set smaller than the document's 12 pt";
     EXPECT_LT(halfPoints, 24);
-    const auto whole = [&](int characters, int twipsAt12pt) {
-        return characters * twipsAt12pt * halfPoints / 24 + 216;
-    };
-    EXPECT_GE(r.gridWidths[0], whole(4, 160)) << "\"Area\"";
-    EXPECT_GE(r.gridWidths[1], whole(10, 160)) << "the heading \"Schließung\" over short values";
-    EXPECT_GE(r.gridWidths[2], whole(31, 120)) << "\"Hausverwaltungsschlüsselschrank\"";
-    EXPECT_GE(r.gridWidths[3], whole(10, 120)) << "the number";
-    EXPECT_GE(r.gridWidths[4], whole(18, 120)) << "\"Verwaltungsgebäude\"";
+    EXPECT_GE(halfPoints, 12) << "no smaller than 6 pt";
+    EXPECT_EQ(xml.find("softHyphen"), std::string::npos) << "no word breaks";
+    const int margins = 2 * tableCellMargin(xml);
+    EXPECT_LT(margins, 2 * 108) << "the cell margins are drawn smaller with the text";
+    EXPECT_GE(r.gridWidths[0], twipsOf("Area", true, halfPoints) + margins) << "\"Area\"";
+    EXPECT_GE(r.gridWidths[1], twipsOf("Schließung", true, halfPoints) + margins)
+        << "the heading \"Schließung\" over short values";
+    EXPECT_GE(r.gridWidths[2], twipsOf("Hausverwaltungsschlüsselschrankanlage", false, halfPoints) + margins)
+        << "the longest word whole";
+    EXPECT_GE(r.gridWidths[3], twipsOf("4711000030", false, halfPoints) + margins) << "the number";
+    EXPECT_GE(r.gridWidths[4], twipsOf("Verwaltungsgebäude", false, halfPoints) + margins) << "\"Verwaltungsgebäude\"";
     int total = 0;
     for (const int width : r.gridWidths)
         total += width;
@@ -385,16 +434,14 @@ TEST_F(WordDocFiles, ATableTooWideForThePageIsSetSmaller)
     ASSERT_TRUE(word.SaveAs(dir.file("wide-out.docx"), kWordFormatDocx));
     const std::string xml = documentXmlOf(dir.file("wide-out.docx"));
     const ReadBack r = readBack(xml);
-    const std::regex sizeTag("<w:sz w:val=\"([0-9]+)\"/>");
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(xml, size, sizeTag)) << xml;
-    const int halfPoints = std::stoi(size[1]);
+    const int halfPoints = tableRunSize(xml);
+    EXPECT_GT(halfPoints, 0);
     EXPECT_LT(halfPoints, 24);
-    EXPECT_GE(halfPoints, 10);
+    EXPECT_GE(halfPoints, 12);
     int total = 0;
     for (const int width : r.gridWidths) {
         // A digit takes half the font size.
-        EXPECT_GE(width, 10 * halfPoints * 5 + 216) << "a number on one line";
+        EXPECT_GE(width, 10 * halfPoints * 5 + 2 * tableCellMargin(xml)) << "a number on one line";
         total += width;
     }
     EXPECT_LE(total, 11906 - 2 * 1134);
@@ -826,6 +873,247 @@ TEST_F(WordTemplateFill, RealLibreOfficeMakesAPdfWithTheValues)
     const std::string content = testsupport::readFileBytes(txt);
     for (const char* value : {"Müller, Anna", "S1", "0000", "01.02.2026"})
         EXPECT_NE(content.find(value), std::string::npos) << value;
+}
+
+// ---- a key list in the shipped template, as LibreOffice prints it ---------------------------------------
+
+// The columns of a key list as a clerk prints them: names, numbers and dates.
+struct ListColumn {
+    const char* heading;
+    std::vector<std::string> values;
+};
+
+const std::vector<ListColumn>& listColumns()
+{
+    static const std::vector<ListColumn> columns{
+        {"Schlüssel", {"Schlüssel 17", "Hauptschlüssel Verwaltung", "S 204"}},
+        {"Besitzer", {"Keller, Maximilian", "Schönberger-Hausmann, Friederike", "Ott, Jo"}},
+        {"Schließanlage", {"Schließanlagenverwaltung Nord", "Hauptanlage", "Werk 2"}},
+        {"Anzahl", {"12", "1", "30000"}},
+        {"Ausgabe", {"16.12.2026", "01.02.2025", "30.06.2026"}},
+        {"Gebäude", {"Hauptgebäude", "Verwaltungsgebäude Süd", "Halle 7"}},
+        {"Tür", {"Heizungskeller-Nord", "Eingang", "Tor B"}},
+        {"Rückgabefrist", {"31.01.2027", "", "15.08.2026"}},
+        {"Kennung", {"S1-07", "A-12", "K17"}},
+        {"Bemerkung", {"im Tresor der Hausverwaltung", "Ersatz", "Schließzylinderwechsel geplant"}},
+        {"Schrank", {"Schlüsselschrank Pforte", "Tresor", "Leitstelle"}},
+        {"Haken", {"117", "4", "23"}},
+        {"Raum", {"Besprechungsraum", "Lager", "Werkstatt"}},
+        {"Bereich", {"Produktion", "Verwaltung", "Logistik"}},
+        {"Abteilung", {"Instandhaltung", "Personalabteilung", "Einkauf"}},
+    };
+    return columns;
+}
+
+// A list of the first columns of listColumns() (repeated beyond them), twelve rows.
+void fillKeyList(TTable& table, int columns)
+{
+    const std::vector<ListColumn>& all = listColumns();
+    for (int c = 0; c < columns; ++c) {
+        const ListColumn& column = all[static_cast<std::size_t>(c) % all.size()];
+        table.SetText(c, 0, column.heading);
+        for (int r = 1; r <= 12; ++r)
+            table.SetText(c, r, column.values[static_cast<std::size_t>(r) % column.values.size()]);
+    }
+    table.GetRow(0)->Kind = kRowHeading;
+}
+
+// Every word the list holds: where a line may wrap after a hyphen, its parts too.
+std::set<std::string> listWords(int columns)
+{
+    std::set<std::string> words;
+    TTable table;
+    fillKeyList(table, columns);
+    for (int r = 0; r < table.count(); ++r)
+        for (int c = 0; c < table.row(r)->count(); ++c) {
+            std::istringstream in(table.row(r)->cell(c)->Text);
+            for (std::string word; in >> word;) {
+                words.insert(word);
+                for (std::size_t from = 0, dash; (dash = word.find('-', from)) != std::string::npos; from = dash + 1) {
+                    words.insert(word.substr(from, dash + 1 - from));
+                    words.insert(word.substr(dash + 1));
+                }
+            }
+        }
+    return words;
+}
+
+// The words the filled template has of its own, outside the inserted table.
+std::set<std::string> templateWords(const std::string& xml)
+{
+    std::string rest = xml;
+    const std::string table = insertedTable(xml);
+    if (!table.empty())
+        rest.erase(rest.find(table), table.size());
+    std::set<std::string> words;
+    const std::regex text("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), text); it != std::sregex_iterator(); ++it) {
+        std::istringstream in((*it)[1].str());
+        for (std::string word; in >> word;)
+            words.insert(word);
+    }
+    return words;
+}
+
+// The words of a PDF with their boxes (points), as pdftotext reads them, and the page's width.
+struct PdfWord {
+    std::string text;
+    double xMax = 0;
+    double height = 0;
+};
+struct PdfWords {
+    double pageWidth = 0;
+    std::vector<PdfWord> words;
+};
+
+PdfWords pdfWords(const std::string& pdf, const testsupport::TempDir& temp)
+{
+    PdfWords out;
+    const std::string html = temp.file(fs::path(pdf).stem().string() + ".bbox.html");
+    if (std::system(("pdftotext -bbox '" + pdf + "' '" + html + "'").c_str()) != 0)
+        return out;
+    const std::string text = testsupport::readFileBytes(html);
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("<page width=\"([0-9.]+)\"")))
+        out.pageWidth = std::stod(m[1]);
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it) {
+        std::string w = (*it)[5];
+        for (const auto& [entity, plain] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}})
+            for (std::size_t at; (at = w.find(entity)) != std::string::npos;)
+                w.replace(at, std::string(entity).size(), plain);
+        out.words.push_back({w, std::stod((*it)[3]), std::stod((*it)[4]) - std::stod((*it)[2])});
+    }
+    return out;
+}
+
+// What a list print keeps of its words: all whole (6 pt or more holds them), broken into pieces of four letters or
+// more (6 pt holds them so), or only the page (not even pieces of four fit side by side at 6 pt).
+enum class Kept { words, piecesOfFour, page };
+
+struct ListPrintCase {
+    const char* name;
+    int columns;
+    bool landscape;
+    Kept kept;
+};
+
+// The shipped template, landscape when asked (its page turned).
+std::string listTemplate(const testsupport::TempDir& temp, bool landscape)
+{
+    const std::string shipped =
+        std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/HandoverOverview.docx";
+    if (!landscape)
+        return shipped;
+    TZipReader in;
+    EXPECT_TRUE(in.open(shipped));
+    TZipWriter out;
+    for (const std::string& name : in.names()) {
+        std::string bytes;
+        EXPECT_TRUE(in.read(name, bytes));
+        if (name == "word/document.xml") {
+            const std::string portrait = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
+            const std::size_t at = bytes.find(portrait);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos)
+                bytes.replace(at, portrait.size(), "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>");
+        }
+        out.add(name, bytes);
+    }
+    const std::string file = temp.file("Quer.docx");
+    testsupport::writeFileBytes(file, out.bytes());
+    return file;
+}
+
+// A key list of 5 to 30 columns printed through the shipped Word template and LibreOffice: every word whole where
+// 6 pt or more can hold it (the names stood in pieces of two or three letters at 8 pt before), a word broken only
+// where even 6 pt cannot hold the list, then in pieces of four letters or more; the list no larger than the page
+// and no smaller than it needs.
+TEST_F(WordTemplateFill, RealLibreOfficePrintsAKeyListWithItsWordsWhole)
+{
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::vector<ListPrintCase> cases{
+        {"five", 5, false, Kept::words},
+        {"nine", 9, false, Kept::words},
+        {"nine-landscape", 9, true, Kept::words},
+        {"fifteen", 15, false, Kept::piecesOfFour},
+        {"fifteen-landscape", 15, true, Kept::words},
+        {"thirty", 30, false, Kept::page},
+    };
+    testsupport::TempDir temp;
+    std::vector<std::string> filled;
+    std::vector<int> halfPoints;
+    std::vector<std::set<std::string>> ownWords;
+    for (const ListPrintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTable table;
+        fillKeyList(table, c.columns);
+        sampler.ListObject = &table;
+        sampler.ZeroDocNumber = true;
+        const std::string file = temp.file(std::string(c.name) + ".docx");
+        ASSERT_TRUE(FillWordTemplate(listTemplate(temp, c.landscape), &sampler, file, kWordFormatDocx));
+        sampler.ListObject = nullptr;
+        filled.push_back(file);
+        const std::string xml = documentXmlOf(file);
+        halfPoints.push_back(tableRunSize(xml));
+        ownWords.push_back(templateWords(xml));
+        // Words are set to break (optional hyphens) only at 6 pt, and only where the words do not fit whole.
+        const bool breaks = insertedTable(xml).find("softHyphen") != std::string::npos;
+        if (c.kept != Kept::page) {
+            EXPECT_EQ(breaks, c.kept == Kept::piecesOfFour);
+        }
+        if (breaks || c.kept == Kept::page) {
+            EXPECT_EQ(halfPoints.back(), 12);
+        } else if (halfPoints.back() != 0) {
+            EXPECT_GE(halfPoints.back(), 12);
+        }
+    }
+    // The shipped template's 11 pt where the list fits; set smaller before any word breaks, larger in landscape.
+    EXPECT_EQ(halfPoints[0], 0) << "five columns at the document's size";
+    EXPECT_GT(halfPoints[1], 12) << "nine columns smaller, above 6 pt";
+    EXPECT_LT(halfPoints[1], 22);
+    EXPECT_GT(halfPoints[2], halfPoints[1]) << "landscape prints larger";
+    setLibreOfficeTimeLimit(270000);
+    const auto restoreLimit = qScopeGuard([] { setLibreOfficeTimeLimit(0); });
+    ASSERT_TRUE(testsupport::sofficeConvert(temp, "pdf", filled, temp.path().string()));
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ListPrintCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const PdfWords read = pdfWords(temp.file(std::string(c.name) + ".pdf"), temp);
+        ASSERT_GT(read.pageWidth, 0);
+        const std::set<std::string> words = listWords(c.columns);
+        const double rightEdge = read.pageWidth - 1134 / 20.0;
+        std::vector<std::string> broken;
+        std::vector<std::string> crumbs;
+        int listed = 0;
+        for (const PdfWord& w : read.words) {
+            // Only the list's own words and the pieces of them; the template's texts are not the list's.
+            bool ofTheList = words.count(w.text) > 0 || ownWords[i].count(w.text) == 0;
+            if (!ofTheList)
+                continue;
+            ++listed;
+            EXPECT_LE(w.xMax, rightEdge + 1) << w.text << " beyond the page";
+            EXPECT_GE(w.height, 6.0) << w.text << " under 6 pt";
+            if (words.count(w.text) > 0)
+                continue;
+            broken.push_back(w.text);
+            std::string piece = w.text;
+            if (piece.back() == '-')
+                piece.pop_back();
+            if (characterCountOf(piece) < 4)
+                crumbs.push_back(w.text);
+        }
+        EXPECT_GT(listed, c.columns * 12) << "the list is in the PDF";
+        if (c.kept == Kept::words) {
+            EXPECT_TRUE(broken.empty()) << joined(broken);
+        }
+        if (c.kept == Kept::piecesOfFour) {
+            EXPECT_TRUE(crumbs.empty()) << "pieces under four letters: " << joined(crumbs);
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,11 @@
 #include "handover/TransferOrders.h"
 #include "output/AfterPDFUnit.h"
 #include "tests/handover/StockIssue.h"
+#include "frames/ui/PersonHeldKeysGrid.h"
+
+#include <cstdio>
+#include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -189,6 +194,115 @@ TEST_F(ProgramWiringTest, TheHistoryGridsColumnsKeepFittingItsLines)
         QApplication::processEvents();
         EXPECT_EQ(widths(), fitted) << "after a language switch";
     });
+}
+
+// The text of a PDF, its words one a line.
+std::vector<std::string> pdfWordsOf(const std::string& file)
+{
+    std::vector<std::string> words;
+    if (FILE* pipe = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
+        std::string text;
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        ::pclose(pipe);
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+    }
+    return words;
+}
+
+// "Ausleihübersicht erstellen ..." from the keys page's holders grid and from the person page printed every key of
+// the person with "Anzahl 0" and no issue date, while the key page and the receipt said otherwise: the overview names
+// each holding's quantity, issue date and deadline as the record holds them.
+TEST_F(ProgramWiringTest, TheLoanOverviewsOfTheHoldersGridsNameEachHoldingAsRecorded)
+{
+    std::vector<std::vector<std::string>> printed;
+    runProgram({"datapath=" + base}, [this, &printed](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        // Two persons holding the same: a filed overview records itself with the holdings it lists, so that the
+        // next one lists only those still open; each page prints the overview of one of them.
+        const auto [general, meier] = savedKeyAndPerson("Generalschlüssel", "Meier");
+        const auto [cellar, schulz] = savedKeyAndPerson("Kellerschlüssel", "Schulz");
+        for (const std::int32_t person : {meier, schulz})
+            for (const auto& [key, pieces, date, deadline] :
+                 {std::tuple{general, 3, packDate(2026, 12, 16), packDate(2027, 1, 31)},
+                  std::tuple{cellar, 1, packDate(2026, 11, 2), TPackedDate(0)}}) {
+                TTransferOrder order;
+                order.Kind = tmIssue;
+                order.Key = key;
+                order.Source = {kEndpointStock, 0};
+                order.Dest = {kEndpointPerson, person};
+                order.Quantity = pieces;
+                order.Sign = SignOfTransferKind(tmIssue);
+                order.Date = date;
+                order.Deadline = deadline;
+                ASSERT_TRUE(ExecuteTransferOrder(&order));
+            }
+        RefreshAllViews(false);
+
+        // The print window is confirmed; in the window after the PDF the document is kept.
+        const auto printedBy = [&](QAction* command) {
+            const std::vector<std::string> before = documentFiles();
+            auto* poll = new QTimer(&form);
+            QObject::connect(poll, &QTimer::timeout, &form, [&form] {
+                TWindowFrame* top = form.TopModalFrame();
+                if (!top || !top->modalLoopRunning())
+                    return;
+                if (auto* after = qobject_cast<TAfterPDFFrame*>(top->content())) {
+                    after->KeepBtn->click();
+                    if (top->modalLoopRunning())
+                        top->CloseWithResult(kModalCancel);
+                } else {
+                    top->CloseWithResult(kModalOk);
+                }
+            });
+            poll->start(5);
+            EXPECT_TRUE(command->isEnabled());
+            command->trigger();
+            poll->stop();
+            delete poll;
+            const std::vector<std::string> after = documentFiles();
+            EXPECT_EQ(after.size(), before.size() + 1) << "the overview is filed";
+            for (const std::string& file : after)
+                if (std::find(before.begin(), before.end(), file) == before.end())
+                    printed.push_back(pdfWordsOf(file));
+        };
+
+        // The keys page: the holders grid's row of the one person.
+        ASSERT_TRUE(ShowItemInItsPage(general, true));
+        auto* holders = form.pageWidget(pgKeys)->findChild<TKeyHoldersView*>();
+        ASSERT_NE(holders, nullptr);
+        TKeyPageParts* parts = keyPageParts();
+        ASSERT_NE(parts, nullptr);
+        int row = -1;
+        for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
+            if (const TOwnerInfo* h = parts->Holders.Rows[i].holding; h && h->holderId == meier)
+                row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        holders->OwnersGrid->setCurrentIndex(holders->OwnersGrid->model()->index(row, 0));
+        printedBy(holders->PrintLendControl1);
+
+        // The other person's page: its held keys.
+        ASSERT_TRUE(ShowItemInItsPage(schulz, true));
+        auto* held = form.pageWidget(pgPersons)->findChild<TPersonHeldKeysGrid*>();
+        ASSERT_NE(held, nullptr);
+        printedBy(held->LendControl1);
+    });
+    ASSERT_EQ(printed.size(), 2u);
+    const auto shown = [](int y, int m, int d) { return isoDateToDisplayText(packedDateToIsoText(packDate(y, m, d))); };
+    for (const std::vector<std::string>& words : printed) {
+        const auto has = [&words](const std::string& word) {
+            return std::find(words.begin(), words.end(), word) != words.end();
+        };
+        EXPECT_TRUE(has("3")) << "the pieces of the first holding";
+        EXPECT_TRUE(has(shown(2026, 12, 16))) << "its issue date";
+        EXPECT_TRUE(has(shown(2027, 1, 31))) << "its deadline";
+        EXPECT_TRUE(has(shown(2026, 11, 2))) << "the second holding's issue date";
+        EXPECT_FALSE(has("0")) << "no quantity 0";
+    }
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "shell/Services.h"
 #include "store/KeySystems.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -148,6 +150,23 @@ TEST_F(FrameCylsViewTest, ShowEditAndSaveThroughTheWidgets)
     EXPECT_EQ(fieldInFile(20, "ccnt"), "5");
     EXPECT_EQ(fieldInFile(20, "k605"), "M");
     EXPECT_TRUE(name->isReadOnly());
+}
+
+// The pieces of a holding grow with the client: 250,000 stand whole in the quantity column sized for its heading.
+TEST_F(FrameCylsViewTest, ALargeHeldQuantityStandsWhole)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->setField(20, "own", "E2=250000|2024-01-04");
+    }
+    clickLine(20);
+    QApplication::processEvents();
+    const auto* grid = child<QTableWidget>("OwnersGrid");
+    ASSERT_EQ(grid->item(0, 1)->text(), QStringLiteral("250000"));
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    EXPECT_GE(grid->visualRect(grid->model()->index(0, 1)).width() - margins,
+              grid->fontMetrics().horizontalAdvance(QStringLiteral("250000")));
 }
 
 } // namespace

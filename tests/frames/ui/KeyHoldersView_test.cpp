@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 namespace
@@ -84,6 +85,38 @@ TEST_F(KeyHoldersViewTest, TheGridShowsTheRowsAndTheButtonsFollowTheSelection)
     EXPECT_TRUE(view.ShowDefectAndLostKeys->isChecked());
     EXPECT_TRUE(view.OwnerSeekEd->text().isEmpty());
     EXPECT_EQ(view.OwnersGrid->model()->rowCount(), 3);
+}
+
+// The pieces a holder holds grow with the client: a cabinet's 100,000 pieces stand whole in the quantity column sized
+// for its heading, and the quantity of the holding added later too.
+TEST_F(KeyHoldersViewTest, LargeQuantitiesStandWhole)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->setField(30, "own", HolderKeyOf(7, ring) + "=100000|2024-01-02;E2=1|2024-01-04");
+    }
+    TKeyHoldersView view(nullptr, holders);
+    view.resize(600, 300);
+    view.show();
+    page.showKey(30);
+    QApplication::processEvents();
+    // The view draws a cell's text inside the margins its style keeps on both sides, and elides what is wider.
+    const auto whole = [&view](const char* quantity) {
+        const QTableView& grid = *view.OwnersGrid;
+        const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+        return grid.visualRect(grid.model()->index(0, 1)).width() - margins >=
+               grid.fontMetrics().horizontalAdvance(QString::fromLatin1(quantity));
+    };
+    EXPECT_TRUE(whole("100000"));
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->setField(30, "own", HolderKeyOf(7, ring) + "=100000|2024-01-02;E2=24000000|2024-01-04");
+    }
+    page.showKey(30);
+    QApplication::processEvents();
+    EXPECT_TRUE(whole("24000000"));
 }
 
 // A key held by hundreds: the grid lists every holding in the list's order, with the texts the holders unit gives,

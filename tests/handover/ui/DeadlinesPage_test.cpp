@@ -15,7 +15,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QApplication>
 #include <QPushButton>
+
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,25 @@ TEST_F(DeadlinesPageTest, SevenDaysListADeadlineOnTheLimitSortedAndNotOneADayLat
     EXPECT_TRUE(page().LimitsInfoPanel->isHidden());
     EXPECT_TRUE(page().LimitsPrintBtn->isEnabled());
     EXPECT_EQ(page().LimitsDaysCombo->currentText().toStdString(), DeadlinesText1(5, "7"));
+}
+
+// The pieces of a holding grow with the client: 100,000 stand whole in the quantity column sized for its heading.
+TEST_F(DeadlinesPageTest, ALargeQuantityStandsWhole)
+{
+    db.setField(K, "cnt", "200000");
+    db.setField(K, "total", "200000");
+    auto o = order(tmIssue, K, {kEndpointStock, 0}, {kEndpointPerson, P}, 100000);
+    o->Deadline = packDate(2025, 2, 27);
+    ASSERT_TRUE(ExecuteTransferOrder(o.get()));
+    page().show();
+    choose(kDeadlinesSevenDays);
+    page().SeekBtn->click();
+    QApplication::processEvents();
+    const TStringGrid& grid = *page().LimitsGrid;
+    ASSERT_EQ(grid.cells().cell(1, 1), "100000");
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    EXPECT_GE(grid.visualRect(grid.model()->index(1, 1)).width() - margins,
+              grid.fontMetrics().horizontalAdvance(QStringLiteral("100000")));
 }
 
 TEST_F(DeadlinesPageTest, SevenDaysWithNothingDueShowsText2OverTheGridAndDisablesPrinting)

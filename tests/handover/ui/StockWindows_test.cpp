@@ -10,13 +10,13 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
 #include "tables/ui/StringGrid.h"
-#include "tables/ui/StringGrid.h"
 #include "store/ItemKinds.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +142,40 @@ TEST_F(StockWindowsTest, StockCellsArePaintedInTheirColourUnlessSelected)
     EXPECT_EQ(k, QColor(0xE0, 0xFF, 0xE0)) << "light green above 0";
     EXPECT_EQ(k3, QColor(0xFF, 0xE0, 0xE0)) << "light red below 0";
     EXPECT_EQ(k2, QApplication::palette().color(QPalette::Base)) << "no colour at 0";
+}
+
+// At 24,000 and 110,000 sets the "available" cell was cut on its left: "000 von 30000" for 6,000 available and
+// "0 von 110000" for 10,000, which reads as none. Every stock figure stands whole, after a new search as well.
+TEST_F(StockWindowsTest, LargeStockFiguresStandWhole)
+{
+    db.setField(K, "cnt", "10000");
+    db.setField(K, "total", "110000");
+    db.setField(K2, "cnt", "6000");
+    db.setField(K2, "total", "30000");
+    db.flushCacheAndSaveDB();
+    std::vector<std::string> cut;
+    whileModal([&] {
+        TKeyBoxForm* form = keyBoxForm();
+        const auto check = [&] {
+            QApplication::processEvents();
+            const QFontMetrics metrics(form->Grid->font());
+            const TGridCells& cells = form->Grid->cells();
+            for (int row = 1; row < cells.rowCount(); ++row) {
+                const QString text = QString::fromStdString(cells.cell(kKeyBoxStockColumn, row));
+                const QRect cell = form->Grid->visualRect(form->Grid->model()->index(row, kKeyBoxStockColumn));
+                if (metrics.horizontalAdvance(text) > cell.width())
+                    cut.push_back(text.toStdString());
+            }
+        };
+        form->selectCategory(kbAllKeys);
+        form->SeekChange();
+        check();
+        form->SeekEd->setText("K");
+        check();
+        form->EscBtn->click();
+    });
+    (void)ShowKeyBoxForm();
+    EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 TEST_F(StockWindowsTest, ReopeningKeepsTheChoicesAndReselectsTheLastRecord)
