@@ -24,9 +24,13 @@
 #include "foundation/WaitPanelUnit.h"
 #include "frames/KeysPageActions.h"
 #include "handover/ui/FrameHistoryView.h"
+#include "handover/ui/BasketGridUnit.h"
+#include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
+#include "handover/ui/KeyBoxForm.h"
 #include "platform/Folders.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/FileSections.h"
 #include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
@@ -62,12 +66,14 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -86,7 +92,7 @@ namespace fs = std::filesystem;
 constexpr const char* kEntranceKey = "Eingang";
 constexpr const char* kNewcomer = "Neu";
 
-enum class TClient { History, Handover };
+enum class TClient { History, Handover, Stock };
 
 std::string guidOf(int n)
 {
@@ -132,7 +138,7 @@ bool makeClient(const fs::path& folder, int n, TClient client)
             persons.push_back(db.newNamedRecord(kKindPerson, "Person", "Anna " + std::to_string(i)));
         (void)db.newNamedRecord(kKindPerson, kNewcomer, "");
     }
-    if (client == TClient::Handover) {
+    if (client != TClient::History) {
         TOwnersInfoList list;
         ok = ok && list.loadOf(key);
         const std::string date = packedDateToIsoText(todayPacked());
@@ -152,6 +158,32 @@ bool makeClient(const fs::path& folder, int n, TClient client)
         std::string conflict;
         db.setLinks(conflict, key, kKindKey, kKindPerson, &holders, false);
         ok = ok && list.save();
+    }
+    if (client == TClient::Stock) {
+        // Beside the entrance key, every person holds a key of his own.
+        const std::string date = packedDateToIsoText(todayPacked());
+        TUpdateBracket update(db);
+        for (std::size_t i = 0; i < persons.size(); ++i) {
+            const std::int32_t own = db.newNamedRecord(kKindKey, "Raum " + std::to_string(i), "");
+            db.setField(own, "cnt", "0");
+            db.setField(own, "total", "1");
+            TOwnersInfoList list;
+            ok = ok && list.loadOf(own);
+            auto holding = std::make_unique<TOwnerInfo>();
+            holding->item = own;
+            holding->holderType = kHolderPerson;
+            holding->holderId = persons[i];
+            holding->holderKey = HolderKeyOf(kHolderPerson, persons[i]);
+            holding->quantity = "1";
+            holding->date = date;
+            holding->guid = guidOf(static_cast<int>(persons.size() + i));
+            (void)list.add(std::move(holding));
+            TItemList holder;
+            (void)holder.add(persons[i]);
+            std::string conflict;
+            db.setLinks(conflict, own, kKindKey, kKindPerson, &holder, false);
+            ok = ok && list.save();
+        }
     }
     db.flushCacheAndSaveDB();
     if (client == TClient::History) {
@@ -187,18 +219,33 @@ public:
     std::vector<std::string> texts;
 };
 
-// The time the main window's wait panel stood: the program's own panel, timed from its making to its end.
+double processCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// What the main window's wait panels stood: the program's own panel, timed from its making to its end, on the clock
+// and in CPU time.
+struct TPanelTimes {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
 class TTimedPanel : public IWaitPanel
 {
 public:
-    TTimedPanel(std::unique_ptr<IWaitPanel> panel, double& seconds) : m_panel(std::move(panel)), m_seconds(seconds)
+    TTimedPanel(std::unique_ptr<IWaitPanel> panel, TPanelTimes& times)
+        : m_panel(std::move(panel)), m_times(times), m_cpuStart(processCpuSeconds())
     {
         m_clock.start();
     }
     ~TTimedPanel() override
     {
         m_panel.reset();
-        m_seconds += static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+        m_times.seconds += static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+        m_times.cpuSeconds += processCpuSeconds() - m_cpuStart;
     }
     void setText(const std::string& message) override { m_panel->setText(message); }
     void addCancelButton(const std::string& caption) override { m_panel->addCancelButton(caption); }
@@ -208,7 +255,8 @@ public:
 
 private:
     std::unique_ptr<IWaitPanel> m_panel;
-    double& m_seconds;
+    TPanelTimes& m_times;
+    double m_cpuStart;
     QElapsedTimer m_clock;
 };
 
@@ -246,13 +294,17 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
     pageCallbacks().showPage(pgTransfer, true);
     auto* handover = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
     IPageView* keys = PageFrame(pgKeys);
-    if (!handover || !keys || key == 0 || newcomer == 0) {
+    QWidget* keysPage = form.pageWidget(pgKeys);
+    // The keys page's "Ausgeben" and the holders grid's "Rücknahme".
+    auto* issueButton = keysPage ? keysPage->findChild<QToolButton*>("TransferBtn") : nullptr;
+    auto* returnButton = keysPage ? keysPage->findChild<QPushButton*>("KeyReturnBtn") : nullptr;
+    if (!handover || !keys || !issueButton || !returnButton || key == 0 || newcomer == 0) {
         state.SkipWithError("no pages or no records");
         return;
     }
     pageCallbacks().showPage(pgKeys, true);
     (void)keys->showItem(key);
-    double waited = 0;
+    TPanelTimes waited;
     TShellContext& shell = shellContext();
     const auto programPanel = shell.mainWaitPanel;
     shell.mainWaitPanel = [&waited, programPanel](const std::string& text) -> std::unique_ptr<IWaitPanel> {
@@ -268,45 +320,194 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
         handover->TransferApplyBtn->click();
     };
     double cycles = 0;
+    double cycleCpu = 0;
+    double pageCpu = 0;
+    double storeCpu = 0;
     std::size_t messages = dialogs.texts.size();
     const auto failed = [&state, &dialogs, &messages](const char* what) {
         for (std::size_t i = messages; i < dialogs.texts.size(); ++i)
             std::fprintf(stderr, "message: %s\n", dialogs.texts[i].c_str());
         state.SkipWithError(what);
     };
-    for (auto _ : state) {
-        waited = 0;
-        QElapsedTimer clock;
-        clock.start();
-        // The keys page's "Ausgeben", the newcomer chosen, "Ausführen".
-        IKeysPageActions* keysPage = service<IKeysPageActions>();
-        if (!keysPage || !keysPage->IssueCurrentKey() || handover->panel().Order->Kind != 2) {
+    // An issue to the newcomer and its return: false (and the benchmark skipped) when a step did not go through.
+    const auto cycle = [&]() -> bool {
+        // "Ausgeben" on the keys page, the newcomer chosen, "Ausführen".
+        issueButton->click();
+        if (handover->panel().Order->Kind != 2) {
             failed("the issue did not start");
-            break;
+            return false;
         }
         const int index = handover->TransferNewOwnerEd->findData(QVariant::fromValue<qlonglong>(newcomer));
         handover->TransferNewOwnerEd->setCurrentIndex(index);
         emit handover->TransferNewOwnerEd->activated(index);
         apply();
-        // The holding taken back from the keys page, "Ausführen".
-        if (ShowKeyHolding(key, newcomer, {}, {}, 3) != 1) {
+        // The newcomer's holding chosen in the key's holders grid, "Rücknahme", "Ausführen".
+        if (ShowKeyHolding(key, newcomer, {}, {}, 0) != 1) {
             failed("the newcomer's holding was not found");
-            break;
+            return false;
+        }
+        returnButton->click();
+        if (handover->panel().Order->Kind != 3) {
+            failed("the return did not start");
+            return false;
         }
         apply();
-        const double cycle = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        cycles += cycle;
-        state.SetIterationTime(cycle - waited);
-        state.counters["storeMs"] = waited * 1000;
         if (LoadHoldersOf(key, newcomer, false)->count() != 0 || dialogs.texts.size() != messages) {
             failed("the handover did not go through");
-            break;
+            return false;
         }
         messages = dialogs.texts.size();
+        return true;
+    };
+    // One cycle unmeasured: the pages a handover shows (the key-holders page with the holder) are made on first use.
+    bool ok = cycle();
+    for (auto _ : state) {
+        if (!ok)
+            break;
+        waited = {};
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = processCpuSeconds();
+        ok = cycle();
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const double cpu = processCpuSeconds() - cpuStart;
+        cycles += seconds;
+        cycleCpu += cpu;
+        pageCpu += cpu - waited.cpuSeconds;
+        storeCpu += waited.cpuSeconds;
+        state.SetIterationTime(seconds - waited.seconds);
+        state.counters["storeMs"] = waited.seconds * 1000;
     }
     shell.mainWaitPanel = programPanel;
-    state.counters["cycleMs"] = state.iterations() > 0 ? cycles * 1000 / static_cast<double>(state.iterations()) : 0;
+    const auto perRun = [&state](double seconds) {
+        return state.iterations() > 0 ? seconds * 1000 / static_cast<double>(state.iterations()) : 0;
+    };
+    state.counters["cycleMs"] = perRun(cycles);
+    state.counters["cycleCpuMs"] = perRun(cycleCpu);
+    state.counters["pageCpuMs"] = perRun(pageCpu);
+    state.counters["storeCpuMs"] = perRun(storeCpu);
     state.counters["holders"] = static_cast<double>(LoadHoldersOf(key, 0, false)->count());
+}
+
+// The stock overview as the clerk opens it from the keys page and picks "ausgegebene Schlüssel"; with multiLine
+// "mehrzeilig bei mehreren Besitzern" is ticked then.
+void stockOverview(benchmark::State& state)
+{
+    const bool multiLine = state.range(1) != 0;
+    PrepareKeyBoxForm(kKindKey, kKeyBoxAllSystems, 0, "", "");
+    TKeyBoxForm* form = keyBoxForm();
+    form->FillCategories();
+    form->FillKeySystems();
+    form->FillGroups();
+    form->FillBuildings();
+    form->HoldersMultiLineCheck->setChecked(false);
+    form->CabsMultiLineCheck->setChecked(false);
+    form->selectCategory(kbIssuedKeys);
+    form->setFilling(true);
+    form->FillGrid(); // the reload of the data file, which the window's opening has done
+    for (auto _ : state) {
+        if (multiLine) {
+            form->HoldersMultiLineCheck->setChecked(true);
+            form->HoldersMultiLineCheckClick();
+            state.PauseTiming();
+            form->HoldersMultiLineCheck->setChecked(false);
+            state.ResumeTiming();
+        } else {
+            form->SeekChange();
+        }
+    }
+    form->setFilling(false);
+    state.counters["rows"] = static_cast<double>(form->list().rows.size());
+    const std::size_t persons = static_cast<std::size_t>(state.range(0));
+    // Every person's own key and the entrance key; a row per holder adds the entrance key's holders.
+    if (form->list().rows.size() != (multiLine ? 2 * persons : persons + 1))
+        state.SkipWithError("the overview does not list every issued key");
+}
+
+// The entrance key remembered in the basket and issued to one more person there: "an eine Person ausgeben", the
+// newcomer chosen, "Ausführen" (no overview printed). The holding is then taken back on the handover page, unmeasured.
+void basketIssue(benchmark::State& state, TClavoraForm& form, TAffirmingHost& dialogs)
+{
+    const std::int32_t key = recordNamed(kKindKey, kEntranceKey);
+    const std::int32_t newcomer = recordNamed(kKindPerson, kNewcomer);
+    auto* handover = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+    IBasketWindows* basket = service<IBasketWindows>();
+    if (!handover) {
+        pageCallbacks().showPage(pgTransfer, true);
+        handover = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+    }
+    if (!handover || !basket || key == 0 || newcomer == 0) {
+        state.SkipWithError("no pages or no records");
+        return;
+    }
+    pageCallbacks().showPage(pgKeys, true);
+    if (IPageView* keys = PageFrame(pgKeys))
+        (void)keys->showItem(key);
+    TPanelTimes waited;
+    TShellContext& shell = shellContext();
+    const auto programPanel = shell.mainWaitPanel;
+    shell.mainWaitPanel = [&waited, programPanel](const std::string& text) -> std::unique_ptr<IWaitPanel> {
+        std::unique_ptr<IWaitPanel> panel = programPanel ? programPanel(text) : nullptr;
+        if (!panel)
+            panel = openWaitPanel(text);
+        return std::make_unique<TTimedPanel>(std::move(panel), waited);
+    };
+    double cycleCpu = 0;
+    double storeCpu = 0;
+    std::size_t messages = dialogs.texts.size();
+    for (auto _ : state) {
+        waited = {};
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = processCpuSeconds();
+        (void)basket->AddRecordToBasket(key, true);
+        TBasketForm* window = BasketForm();
+        if (!window) {
+            state.SkipWithError("no basket window");
+            break;
+        }
+        window->Grid->MarkAllRows();
+        window->ModeToPersonBtn->click();
+        window->NewOwnerCombo->setCurrentIndex(
+            window->NewOwnerCombo->findData(QVariant::fromValue<qlonglong>(newcomer)));
+        window->PrintOverviewCheck->setChecked(false);
+        window->PrintSingleCheck->setChecked(false);
+        window->ApplyBtn->click();
+        const double cycle = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const double cpu = processCpuSeconds() - cpuStart;
+        cycleCpu += cpu;
+        storeCpu += waited.cpuSeconds;
+        state.SetIterationTime(cycle - waited.seconds);
+        state.counters["storeMs"] = waited.seconds * 1000;
+        const bool issued = LoadHoldersOf(key, newcomer, false)->count() == 1;
+        if (!issued || dialogs.texts.size() != messages) {
+            for (std::size_t i = messages; i < dialogs.texts.size(); ++i)
+                std::fprintf(stderr, "message: %s\n", dialogs.texts[i].c_str());
+            state.SkipWithError("the basket's issue did not go through");
+            break;
+        }
+        // Taken back on the handover page, as the handover benchmark does.
+        state.PauseTiming();
+        if (ShowKeyHolding(key, newcomer, {}, {}, 3) == 1) {
+            handover->PrintCheck->setChecked(false);
+            handover->BestandCheck->setChecked(false);
+            handover->getSignatureCheck->setChecked(false);
+            handover->TransferApplyBtn->click();
+        }
+        messages = dialogs.texts.size();
+        const bool returned = LoadHoldersOf(key, newcomer, false)->count() == 0;
+        state.ResumeTiming();
+        if (!returned) {
+            state.SkipWithError("the holding could not be taken back");
+            break;
+        }
+    }
+    shell.mainWaitPanel = programPanel;
+    const auto perRun = [&state](double seconds) {
+        return state.iterations() > 0 ? seconds * 1000 / static_cast<double>(state.iterations()) : 0;
+    };
+    state.counters["cycleCpuMs"] = perRun(cycleCpu);
+    state.counters["storeCpuMs"] = perRun(storeCpu);
 }
 
 // Starts the program on the client in data, logs in without a user and runs the registered benchmarks.
@@ -363,6 +564,8 @@ bool inChild(const std::function<bool()>& work)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+constexpr const char* kBasketBenchmark = "BM_BasketIssueOfAKeyHeldByMany";
+
 struct TCase {
     const char* name;
     TClient client;
@@ -383,11 +586,22 @@ int main(int argc, char** argv)
     const std::regex wanted(filter.empty() || filter == "all" ? "." : filter);
     const TCase cases[] = {{"BM_HistoryPageOfAKeyHeldByMany", TClient::History, 2'000},
                            {"BM_HistoryPageOfAKeyHeldByMany", TClient::History, 8'000},
+                           {"BM_HistoryPageOfAKeyHeldByMany", TClient::History, 24'000},
+                           {"BM_HistoryPageOfAKeyHeldByMany", TClient::History, 100'000},
                            {"BM_HandoverPageOfAKeyHeldByMany", TClient::Handover, 6'000},
-                           {"BM_HandoverPageOfAKeyHeldByMany", TClient::Handover, 24'000}};
+                           {"BM_HandoverPageOfAKeyHeldByMany", TClient::Handover, 24'000},
+                           {"BM_HandoverPageOfAKeyHeldByMany", TClient::Handover, 100'000},
+                           {"BM_StockOverviewOfAKeyHeldByMany", TClient::Stock, 24'000},
+                           {"BM_StockOverviewOfAKeyHeldByMany", TClient::Stock, 100'000}};
     for (const TCase& run : cases) {
+        // The stock client serves the stock overview and the basket: made once, both run on it.
+        std::vector<std::string> names{run.name};
+        if (run.client == TClient::Stock)
+            names.emplace_back(kBasketBenchmark);
         const std::string name = std::string(run.name) + "/" + std::to_string(run.holders);
-        if (!std::regex_search(name, wanted))
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& each) {
+                return std::regex_search(each + "/" + std::to_string(run.holders), wanted);
+            }))
             continue;
         const fs::path data =
             root / ("data-" + std::to_string(static_cast<int>(run.client)) + "-" + std::to_string(run.holders));
@@ -405,13 +619,30 @@ int main(int argc, char** argv)
                         ->MeasureProcessCPUTime()
                         ->UseRealTime()
                         ->Iterations(iterations);
-                else
+                else if (run.client == TClient::Handover)
                     benchmark::RegisterBenchmark(
                         run.name, [&form, &dialogs](benchmark::State& state) { handoverPage(state, form, dialogs); })
                         ->Arg(run.holders)
                         ->Unit(benchmark::kMillisecond)
                         ->UseManualTime()
                         ->Iterations(iterations);
+                else {
+                    // The list of issued keys, then the same with a row per holder.
+                    benchmark::RegisterBenchmark(run.name, [](benchmark::State& state) { stockOverview(state); })
+                        ->ArgsProduct({{run.holders}, {0, 1}})
+                        ->ArgNames({"", "multiLine"})
+                        ->Unit(benchmark::kMillisecond)
+                        ->MeasureProcessCPUTime()
+                        ->UseRealTime()
+                        ->Iterations(iterations);
+                    benchmark::RegisterBenchmark(
+                        kBasketBenchmark,
+                        [&form, &dialogs](benchmark::State& state) { basketIssue(state, form, dialogs); })
+                        ->Arg(run.holders)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime()
+                        ->Iterations(iterations);
+                }
             });
             return true;
         });

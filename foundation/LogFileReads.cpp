@@ -132,7 +132,8 @@ TLogRead readLogFile(const std::string& fileName, std::string& bytes)
     return reader.read(bytes.data(), bytes.size()) == reader.size() ? TLogRead::Read : TLogRead::Unread;
 }
 
-Status loadLogFileLines(const std::string& fileName, TStringList& lines, bool& lastIsPiece)
+Status loadLogFileLines(const std::string& fileName, TStringList& lines, bool& lastIsPiece,
+                        const std::function<void(std::int64_t done, std::int64_t total)>& progress)
 {
     lines.clear();
     lastIsPiece = false;
@@ -146,11 +147,16 @@ Status loadLogFileLines(const std::string& fileName, TStringList& lines, bool& l
         break;
     }
     char last = '\n';
+    std::int64_t done = 0;
     const Status status = loadAnsiTextToStringlist(
-        [&reader, &last](char* buffer, std::size_t count) {
+        [&reader, &last, &done, &progress](char* buffer, std::size_t count) {
             const std::int64_t got = reader.read(buffer, count);
-            if (got > 0)
+            if (got > 0) {
                 last = buffer[got - 1];
+                done += got;
+                if (progress)
+                    progress(done, reader.size());
+            }
             return got;
         },
         reader.size(), &lines, 0);

@@ -75,10 +75,13 @@ std::int64_t logFileSize(const std::string& fileName)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-void decodeLogLines(TStringList& lines)
+void decodeLogLines(TStringList& lines, const TLogFile::TReadSteps& progress)
 {
+    constexpr int kLinesTold = 4096;
     lines.beginUpdate();
     for (int i = 0; i < lines.count(); ++i) {
+        if (progress && i % kLinesTold == 0)
+            progress(i, lines.count());
         std::string line = lines.strings(i);
         decodeLogLine(line);
         if (line != lines.strings(i))
@@ -126,7 +129,7 @@ bool TLogFile::isUnchanged() const
     return status == Status::FileTimeUnchanged;
 }
 
-bool TLogFile::loadLocked(bool report)
+bool TLogFile::loadLocked(bool report, const TReadSteps& progress)
 {
     if (m_fileName.empty())
         return false;
@@ -135,10 +138,19 @@ bool TLogFile::loadLocked(bool report)
     TLogFilesLock lock;
     if (!lock.held())
         return false;
+    // The deciphering of the lines costs about as much as reading them.
+    const auto part = [&progress](int from, int to) -> TReadSteps {
+        if (!progress)
+            return {};
+        return [&progress, from, to](std::int64_t done, std::int64_t total) {
+            progress(from * std::max<std::int64_t>(total, 1) + (to - from) * std::clamp<std::int64_t>(done, 0, total),
+                     100 * std::max<std::int64_t>(total, 1));
+        };
+    };
     // A log still in the earlier program's form comes converted in memory: a reader never rewrites it.
     TStringList fresh;
     bool lastIsPiece = false;
-    const Status status = loadLogFileLines(m_fileName, fresh, lastIsPiece);
+    const Status status = loadLogFileLines(m_fileName, fresh, lastIsPiece, part(0, 50));
     if (status == Status::Ok)
         dropPieces(fresh, lastIsPiece);
     if (status != Status::Ok && status != Status::FileNotFound) {
@@ -160,7 +172,7 @@ bool TLogFile::loadLocked(bool report)
     m_loaded = true;
     m_bad = false;
     m_fileStamp = stamp;
-    decodeLogLines(m_lines);
+    decodeLogLines(m_lines, part(50, 100));
     // Lines not written yet follow those of the disk, where their append will put them.
     for (std::string& line : bufferedLines())
         m_lines.add(std::move(line));
@@ -339,11 +351,11 @@ std::vector<std::string> TLogFile::bufferedLines() const
     return lines;
 }
 
-const TStringList& TLogFile::getLines()
+const TStringList& TLogFile::getLines(const TReadSteps& progress)
 {
     // Buffered lines stay buffered: inside an update bracket they may belong to a change not saved yet.
     if (!isUnchanged())
-        loadLocked(true);
+        loadLocked(true, progress);
     return m_lines;
 }
 
@@ -497,10 +509,10 @@ bool TLogFilesList::addLine(std::string_view key, std::string_view text, bool en
     return f->flush(false);
 }
 
-const TStringList* TLogFilesList::getLines(std::string_view key)
+const TStringList* TLogFilesList::getLines(std::string_view key, const TLogFile::TReadSteps& progress)
 {
     TLogFile* f = findOrAdd(key, true);
-    return f ? &f->getLines() : nullptr;
+    return f ? &f->getLines(progress) : nullptr;
 }
 
 void TLogFilesList::flushAll(bool force, bool resetUpdates)

@@ -67,8 +67,11 @@ public:
     std::vector<std::string> takeBufferedLines(std::size_t count = SIZE_MAX);
     // Drops the buffered lines after the first count (lines of a change that was not saved).
     void dropBufferedLinesAfter(std::size_t count);
-    // The lines, read again first when the file changed on disk; the buffered lines follow those of the disk.
-    const TStringList& getLines();
+    // How far a read of the file got: done of total steps, now and then.
+    using TReadSteps = std::function<void(std::int64_t done, std::int64_t total)>;
+    // The lines, read again first when the file changed on disk; the buffered lines follow those of the disk. A read
+    // tells progress how far it got.
+    const TStringList& getLines(const TReadSteps& progress = {});
     // Reads the file (a no-op when unchanged on disk). A missing file gives no lines.
     bool load();
     // Which of the texts the disk file holds from byte offset from on, each line of the file answering one of equal
@@ -99,7 +102,7 @@ public:
     void setIndex(std::unique_ptr<TLogFileIndex> index) { m_index = std::move(index); }
 
 private:
-    bool loadLocked(bool report);
+    bool loadLocked(bool report, const TReadSteps& progress = {});
     void clear();
 
     std::string m_fileName;
@@ -132,7 +135,7 @@ public:
     TLogFile* findOrAdd(std::string_view key, bool create);
     // Adds a line to the key's file; outside an update bracket the file is written at once.
     bool addLine(std::string_view key, std::string_view text, bool encipher);
-    const TStringList* getLines(std::string_view key);
+    const TStringList* getLines(std::string_view key, const TLogFile::TReadSteps& progress = {});
     void flushAll(bool force, bool resetUpdates);
     void setEnabled(bool enabled);
     void beginUpdate() { ++m_updateCount; }
@@ -160,4 +163,4 @@ private:
 };
 
 // Decodes every line of a loaded list in place inside one update bracket.
-void decodeLogLines(TStringList& lines);
+void decodeLogLines(TStringList& lines, const TLogFile::TReadSteps& progress = {});

@@ -17,12 +17,14 @@
 #include "shell/ReceiptPrinting.h"
 #include "shell/Services.h"
 #include "shell/ShellPages.h"
+#include "shell/ShellWait.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
+#include "store/SaveSteps.h"
 #include "store/StoreSession.h"
 #include "handover/TransferTexts.h"
 
@@ -95,6 +97,23 @@ public:
 
 private:
     const TBasketApplyHooks& m_hooks;
+};
+
+// The share of the bar (hundredths) the orders take before their save.
+constexpr int kOrdersShare = 20;
+
+// "Bitte warten" over the main window for as long as it lives.
+class TPleaseWait
+{
+public:
+    TPleaseWait() : m_panel(ShowPleaseWait()) {}
+    ~TPleaseWait() { HidePleaseWait(); }
+    TPleaseWait(const TPleaseWait&) = delete;
+    TPleaseWait& operator=(const TPleaseWait&) = delete;
+    IWaitPanel* panel() const { return m_panel; }
+
+private:
+    IWaitPanel* m_panel;
 };
 
 std::unique_ptr<TIntegerList> markedRows(const TBasketApplyHooks& hooks)
@@ -310,7 +329,21 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
                                            static_cast<std::int32_t>(order->Source.Id));
         }
     int failedIndex = -1;
-    const bool allDone = ExecuteTransferOrderList(orders.get(), failedIndex, done.get());
+    bool allDone = false;
+    {
+        // A key issued to everyone takes seconds to carry out and save: "Bitte warten" stands meanwhile, its bar
+        // moving with the orders and then following their save.
+        const TPleaseWait wait;
+        const TWorkProgress bar = partOfProgress(panelProgress(wait.panel()), 0, kOrdersShare);
+        std::optional<TPanelFollowsSave> saving;
+        allDone = ExecuteTransferOrderList(orders.get(), failedIndex, done.get(),
+                                           [&](std::int64_t carried, std::int64_t all) {
+                                               if (bar)
+                                                   bar(carried, all);
+                                               if (carried == all && !saving)
+                                                   saving.emplace(wait.panel(), TPanelFollowsSave::Now, kOrdersShare);
+                                           });
+    }
     // The first order's failure leaves no rows before it saved.
     if (!allDone && failedIndex >= 0 && failedIndex < orders->count())
         taskInfo(hooks.Owner, withNumber(failedIndex == 0 ? kTextFirstOrderFailed : kTextOrderFailed,

@@ -139,24 +139,122 @@ std::string termFilter(const THistoryDataTermRec& term)
     return filter;
 }
 
-// When a line was written: "d2" of a handover line (its "d" is the handover date the user chose), else "d".
-std::string writtenAt(std::string_view line)
+// A line's items as its comma text splits them, split once; the first item of a key counts.
+class TLineItems
 {
-    const auto items = HistoryItems(line);
-    const std::string written = valueOr(items, "d2");
-    return written.empty() ? valueOr(items, "d") : written;
-}
+public:
+    explicit TLineItems(std::string_view line) : m_items(splitCommaText(line)) {}
+    const std::string* find(std::string_view key) const
+    {
+        for (const std::string& item : m_items)
+            if (item.size() > key.size() && item[key.size()] == '=' && item.compare(0, key.size(), key) == 0)
+                return &item;
+        return nullptr;
+    }
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+    std::string value(std::string_view key) const
+    {
+        const std::string* item = find(key);
+        return item ? item->substr(key.size() + 1) : std::string();
+    }
+    const std::vector<std::string>& items() const { return m_items; }
 
-// The listed lines (indices) in the order they were written. Each year's log is already in that order; a handover
-// dated in an earlier year goes to that year's log, behind lines written long after it. The logs are merged by the
-// time of writing, each keeping its own order, so that the pairing below looks across years as it does within one.
-// Equal times keep the older year first.
-std::vector<int> writeOrder(const TStringList& lines)
+private:
+    std::vector<std::string> m_items;
+};
+
+// What the pairing and the order of writing need of a listed line, read with its row.
+struct TLineFacts {
+    bool handover = false; // the line names "a=Trans"
+    int kind = 0;          // its handover kind
+    std::string when;      // its "d" as the date column shows it
+    std::string lig;
+    std::string prelig;
+    THistoryDataTermRec item;   // class and id
+    THistoryDataTermRec holder; // class and id
+    std::string written;        // "d2", else "d"; only when the lines come from several years
+};
+
+// The texts every row repeats, made once a fill: the language's words, the shown dates of each day and the names
+// of the record and the users.
+class TRowTexts
 {
-    const int count = lines.count();
-    std::vector<std::pair<int, int>> runs; // [first, end) of each year's lines
+public:
+    TRowTexts()
+        : m_pieces(" " + CoreText(55) + ")"), m_returnPrefix(HistoryText(kTextReturnPrefix) + " "),
+          m_issuePrefix(HistoryText(kTextIssuePrefix) + " "), m_oldName(HistoryText(kTextOldName) + ": ")
+    {
+    }
+    const std::string& pieces() const { return m_pieces; }
+    const std::string& returnPrefix() const { return m_returnPrefix; }
+    const std::string& issuePrefix() const { return m_issuePrefix; }
+    const std::string& oldName() const { return m_oldName; }
+
+    // HistoryDateText, each day's shown date made once.
+    std::string date(std::string_view stored)
+    {
+        std::string text;
+        if (stored.size() >= 10) {
+            const std::string_view day = stored.substr(0, 10);
+            auto known = m_days.find(day);
+            if (known == m_days.end())
+                known = m_days.emplace(std::string(day), isoDateToDisplayText(day)).first;
+            text = known->second;
+        }
+        if (text.empty())
+            text = std::string(stored.substr(0, 10));
+        std::size_t at = 10;
+        while (at < stored.size() && (stored[at] < '0' || stored[at] > '9'))
+            ++at;
+        if (at < stored.size())
+            text.append(" ").append(stored.substr(at, 5));
+        return text;
+    }
+    const std::string& action(const std::string& action)
+    {
+        auto known = m_actions.find(action);
+        if (known == m_actions.end())
+            known = m_actions.emplace(action, HistoryActionName(action)).first;
+        return known->second;
+    }
+    // HistoryTermName of a record every row names (the page's record, the users), looked up once.
+    std::string recurringName(const THistoryDataTermRec& term)
+    {
+        if (term.id == 0)
+            return HistoryTermName(term);
+        const std::pair<std::int64_t, std::int64_t> key{term.itemClass, term.id};
+        const auto known = m_names.find(key);
+        if (known != m_names.end() && known->second.stored == term.name)
+            return known->second.shown;
+        std::string shown = HistoryTermName(term);
+        m_names[key] = {term.name, shown};
+        return shown;
+    }
+
+private:
+    struct TName {
+        std::string stored;
+        std::string shown;
+    };
+    struct TDayHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::string m_pieces;
+    std::string m_returnPrefix;
+    std::string m_issuePrefix;
+    std::string m_oldName;
+    std::unordered_map<std::string, std::string, TDayHash, std::equal_to<>> m_days;
+    std::unordered_map<std::string, std::string> m_actions;
+    std::map<std::pair<std::int64_t, std::int64_t>, TName> m_names;
+};
+
+// Where each year's lines start and end among the listed ones: [first, end) of each run of one year.
+std::vector<std::pair<int, int>> yearRuns(const TStringList& lines)
+{
+    std::vector<std::pair<int, int>> runs;
     int runYear = -1;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < lines.count(); ++i) {
         const auto reference = static_cast<std::int32_t>(lines.objectInt(i));
         // A line beyond the indices a reference can name carries 0: it stays in the run before it.
         const int year = reference != 0 ? HistoryReferenceYear(reference) : runYear;
@@ -165,6 +263,16 @@ std::vector<int> writeOrder(const TStringList& lines)
         runs.back().second = i + 1;
         runYear = year;
     }
+    return runs;
+}
+
+// The listed lines (indices) in the order they were written. Each year's log is already in that order; a handover
+// dated in an earlier year goes to that year's log, behind lines written long after it. The logs are merged by the
+// time of writing ("d2" of a handover line, whose "d" is the date the user chose; else "d"), each keeping its own
+// order, so that the pairing below looks across years as it does within one. Equal times keep the older year first.
+std::vector<int> writeOrder(std::vector<std::pair<int, int>> runs, const std::vector<TLineFacts>& facts)
+{
+    const int count = static_cast<int>(facts.size());
     std::vector<int> order;
     order.reserve(static_cast<std::size_t>(count));
     if (runs.size() <= 1) {
@@ -172,14 +280,11 @@ std::vector<int> writeOrder(const TStringList& lines)
             order.push_back(i);
         return order;
     }
-    std::vector<std::string> times(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        times[static_cast<std::size_t>(i)] = writtenAt(lines.strings(i));
     while (static_cast<int>(order.size()) < count) {
         std::pair<int, int>* next = nullptr;
         for (auto& run : runs)
-            if (run.first < run.second &&
-                (!next || times[static_cast<std::size_t>(run.first)] < times[static_cast<std::size_t>(next->first)]))
+            if (run.first < run.second && (!next || facts[static_cast<std::size_t>(run.first)].written <
+                                                        facts[static_cast<std::size_t>(next->first)].written))
                 next = &run;
         order.push_back(next->first++);
     }
@@ -192,23 +297,22 @@ enum class TPartnerVerdict { NotIt, Found, Stop };
 // Lines that name the holdings' GUIDs ("lig" made, "prelig" ended) match by them alone: a holding ended by a loss
 // has no return, even when the same holder later got and returned the key again. Older lines without GUIDs match the
 // nearest line that names both record and partner with the wanted kind; going forward, a loss of them ends the search.
-TPartnerVerdict partnerVerdict(const std::string& line, const std::string& guid, const std::string& itemFilter,
-                               const std::string& holderFilter, bool forward, std::string& when)
+TPartnerVerdict partnerVerdict(const std::string& line, const TLineFacts& other, const std::string& guid,
+                               const std::string& itemFilter, const std::string& holderFilter, bool forward,
+                               std::string& when)
 {
-    if (line.find("a=Trans") == std::string::npos || line.find(itemFilter) == std::string::npos)
+    if (!other.handover || line.find(itemFilter) == std::string::npos)
         return TPartnerVerdict::NotIt;
     const int wanted = forward ? kTransReturn : kTransIssue;
     if (guid.empty() && line.find(holderFilter) == std::string::npos)
         return TPartnerVerdict::NotIt;
-    const auto other = HistoryItems(line);
-    if (!guid.empty() && valueOr(other, forward ? "prelig" : "lig") != guid)
+    if (!guid.empty() && (forward ? other.prelig : other.lig) != guid)
         return TPartnerVerdict::NotIt;
-    const int kind = handoverKindOf(valueOr(other, "a"));
-    if (kind == wanted) {
-        when = HistoryDateText(valueOr(other, "d"));
+    if (other.kind == wanted) {
+        when = other.when;
         return TPartnerVerdict::Found;
     }
-    return forward && kind == kTransLoss ? TPartnerVerdict::Stop : TPartnerVerdict::NotIt;
+    return forward && other.kind == kTransLoss ? TPartnerVerdict::Stop : TPartnerVerdict::NotIt;
 }
 
 // The record filters ("=c=<class>;i=<id>;") a line contains, each once: every place where one starts.
@@ -248,35 +352,35 @@ std::string pairKey(const std::string& a, const std::string& b)
 class THandoverPartners
 {
 public:
-    THandoverPartners(const TStringList& lines, const std::vector<int>& order) : m_lines(lines), m_order(order)
+    THandoverPartners(const TStringList& lines, const std::vector<int>& order, const std::vector<TLineFacts>& facts)
+        : m_lines(lines), m_order(order), m_facts(facts)
     {
         for (std::size_t p = 0; p < order.size(); ++p) {
-            const std::string& line = lines.strings(order[p]);
-            if (line.find("a=Trans") == std::string::npos)
+            const TLineFacts& line = facts[static_cast<std::size_t>(order[p])];
+            if (!line.handover)
                 continue;
             const int at = static_cast<int>(p);
-            const auto items = HistoryItems(line);
-            if (const std::string lig = valueOr(items, "lig"); !lig.empty())
-                m_byLig[lig].push_back(at);
-            if (const std::string prelig = valueOr(items, "prelig"); !prelig.empty())
-                m_byPrelig[prelig].push_back(at);
+            if (!line.lig.empty())
+                m_byLig[line.lig].push_back(at);
+            if (!line.prelig.empty())
+                m_byPrelig[line.prelig].push_back(at);
         }
     }
 
     // The date and time of the line that ended the issue's holding (forward) or made the returned holding
     // (backward), for the line at position `at` of the lines in the order they were written.
-    std::string match(int at, const THistoryLineInfoRec& info, const std::map<std::string, std::string>& items,
-                      bool forward) const
+    std::string match(int at, const TLineFacts& line, bool forward) const
     {
-        if (info.item.id == 0 || info.holder.id == 0)
+        if (line.item.id == 0 || line.holder.id == 0)
             return {};
-        const std::string guid = valueOr(items, forward ? "lig" : "prelig");
-        const std::string itemFilter = termFilter(info.item);
-        const std::string holderFilter = termFilter(info.holder);
+        const std::string& guid = forward ? line.lig : line.prelig;
+        const std::string itemFilter = termFilter(line.item);
+        const std::string holderFilter = termFilter(line.holder);
         std::string when;
         const auto verdict = [&](int p) {
-            return partnerVerdict(m_lines.strings(m_order[static_cast<std::size_t>(p)]), guid, itemFilter, holderFilter,
-                                  forward, when);
+            const auto index = static_cast<std::size_t>(m_order[static_cast<std::size_t>(p)]);
+            return partnerVerdict(m_lines.strings(static_cast<int>(index)), m_facts[index], guid, itemFilter,
+                                  holderFilter, forward, when);
         };
         // A record of no class has a filter of its id alone, which the index does not know: all lines are looked at.
         const bool indexed = !guid.empty() || (itemFilter.rfind("=c=", 0) == 0 && holderFilter.rfind("=c=", 0) == 0);
@@ -312,10 +416,10 @@ private:
         if (!m_byPair) {
             m_byPair.emplace();
             for (std::size_t p = 0; p < m_order.size(); ++p) {
-                const std::string& line = m_lines.strings(m_order[p]);
-                if (line.find("a=Trans") == std::string::npos)
+                const auto index = static_cast<std::size_t>(m_order[p]);
+                if (!m_facts[index].handover)
                     continue;
-                const std::vector<std::string> filters = filtersIn(line);
+                const std::vector<std::string> filters = filtersIn(m_lines.strings(static_cast<int>(index)));
                 for (std::size_t a = 0; a < filters.size(); ++a)
                     for (std::size_t b = a; b < filters.size(); ++b)
                         (*m_byPair)[pairKey(filters[a], filters[b])].push_back(static_cast<int>(p));
@@ -326,6 +430,7 @@ private:
 
     const TStringList& m_lines;
     const std::vector<int>& m_order;
+    const std::vector<TLineFacts>& m_facts;
     TIndex m_byLig;
     TIndex m_byPrelig;
     mutable std::optional<TIndex> m_byPair;
@@ -445,73 +550,122 @@ std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& l
     return BuildHistoryRows(cls, lines, filter, {}).value_or(std::vector<THistoryRow>{});
 }
 
-std::optional<std::vector<THistoryRow>> BuildHistoryRows(std::int64_t cls, const TStringList& lines,
-                                                         const THistoryFilter& filter, const THistorySteps& steps)
+bool BuildHistoryRows(std::int64_t cls, const TStringList& lines, const THistoryFilter& filter,
+                      const THistorySteps& steps, IHistoryRows& rows)
 {
-    std::vector<THistoryRow> rows;
-    const auto stopped = [&steps] { return steps.stop && steps.stop(); };
-    const std::vector<int> order = writeOrder(lines);
-    std::vector<int> positions(order.size());
-    for (std::size_t p = 0; p < order.size(); ++p)
-        positions[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
-    const THandoverPartners partners(lines, order);
-    if (stopped())
-        return std::nullopt;
+    // Each line is split once: its row and what its pairing needs come from the one reading, and the texts every
+    // row repeats are made once. The pairing then looks up each row's partner in the index.
+    constexpr std::int64_t kReadShare = 85;
     const int count = lines.count();
+    const std::int64_t total = 100 * std::int64_t{std::max(count, 1)};
+    const auto tell = [&steps, total](std::int64_t done) {
+        if (steps.progress)
+            steps.progress(done, total);
+    };
+    const auto stopped = [&steps] { return steps.stop && steps.stop(); };
+    const std::vector<std::pair<int, int>> runs = yearRuns(lines);
+    const bool severalYears = runs.size() > 1;
+    std::vector<TLineFacts> facts(static_cast<std::size_t>(count));
+    std::vector<int> rowOfLine(static_cast<std::size_t>(count), -1);
+    int made = 0;
+    TRowTexts texts;
     for (int i = 0; i < count; ++i) {
-        if (steps.progress && i % kHistoryStepLines == 0) {
-            steps.progress(i, count);
+        if (i % kHistoryStepLines == 0) {
+            tell(kReadShare * i);
             if (stopped())
-                return std::nullopt;
+                return false;
         }
         const std::string& line = lines.strings(i);
-        const auto items = HistoryItems(line);
+        const TLineItems items(line);
         THistoryLineInfoRec info;
-        if (!ParseHistoryLine(line, info) || items.find("d") == items.end())
+        (void)ParseHistoryItems(items.items(), info);
+        TLineFacts& fact = facts[static_cast<std::size_t>(i)];
+        fact.handover = line.find("a=Trans") != std::string::npos;
+        if (fact.handover) {
+            fact.kind = handoverKindOf(items.value("a"));
+            fact.when = texts.date(items.value("d"));
+            fact.lig = items.value("lig");
+            fact.prelig = items.value("prelig");
+            // The filters need class and id alone.
+            fact.item = {info.item.id, info.item.itemClass, {}};
+            fact.holder = {info.holder.id, info.holder.itemClass, {}};
+        }
+        if (severalYears) {
+            fact.written = items.value("d2");
+            if (fact.written.empty())
+                fact.written = items.value("d");
+        }
+        if (line.empty() || !items.has("d") || !HistoryActionShown(info.action, filter))
             continue;
-        if (!HistoryActionShown(info.action, filter))
-            continue;
-        const std::string marking = valueOr(items, "emb");
+        std::string marking = items.value("emb");
         if (cls == kKindKey && !filter.marking.empty() && upperCaseQuick(marking) != filter.marking)
             continue;
-        std::string action = HistoryActionName(info.action);
-        std::string count = valueOr(items, "cnt").substr(0, 23);
-        if (!count.empty()) {
+        std::string action = texts.action(info.action);
+        std::string pieces = items.value("cnt").substr(0, 23);
+        if (!pieces.empty()) {
             if (info.action == "Total") {
-                if (count[0] != '-')
-                    count.insert(0, "+");
-                action += " (" + count + " " + CoreText(55) + ")";
-            } else if (count != "1") {
-                action += " (" + count + " " + CoreText(55) + ")";
+                if (pieces[0] != '-')
+                    pieces.insert(0, "+");
+                action.append(" (").append(pieces).append(texts.pieces());
+            } else if (pieces != "1") {
+                action.append(" (").append(pieces).append(texts.pieces());
             }
         }
         THistoryRow row;
         row.reference = static_cast<std::int32_t>(lines.objectInt(i));
-        row.cells[0] = HistoryDateText(info.date);
-        row.cells[1] = action;
-        row.cells[2] = HistoryTermName(info.item);
-        row.cells[3] = marking;
+        row.cells[0] = texts.date(info.date);
+        row.cells[1] = std::move(action);
+        row.cells[2] = texts.recurringName(info.item);
+        row.cells[3] = std::move(marking);
         row.cells[4] = HistoryTermName(info.holder);
-        row.cells[5] = stockText(valueOr(items, "stock"));
-        const int kind = handoverKindOf(info.action);
-        const int at = positions[static_cast<std::size_t>(i)];
-        if (kind == kTransIssue) {
-            const std::string when = partners.match(at, info, items, true);
-            if (!when.empty())
-                row.cells[6] = HistoryText(kTextReturnPrefix) + " " + when;
-        } else if (kind == kTransReturn) {
-            const std::string when = partners.match(at, info, items, false);
-            if (!when.empty())
-                row.cells[6] = HistoryText(kTextIssuePrefix) + " " + when;
-        }
-        row.cells[7] = HistoryTermName(info.user);
-        row.cells[8] =
-            info.action == "Ren" ? HistoryText(kTextOldName) + ": " + valueOr(items, "oldName") : valueOr(items, "r");
-        rows.push_back(std::move(row));
+        row.cells[5] = stockText(items.value("stock"));
+        row.cells[7] = texts.recurringName(info.user);
+        row.cells[8] = info.action == "Ren" ? texts.oldName() + items.value("oldName") : items.value("r");
+        rowOfLine[static_cast<std::size_t>(i)] = made++;
+        rows.add(std::move(row));
     }
-    if (steps.progress)
-        steps.progress(count, count);
-    return rows;
+    if (stopped())
+        return false;
+
+    // The issue/return column: each issue's return, each return's issue.
+    const std::vector<int> order = writeOrder(runs, facts);
+    std::vector<int> positions(order.size());
+    for (std::size_t p = 0; p < order.size(); ++p)
+        positions[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
+    const THandoverPartners partners(lines, order, facts);
+    for (int i = 0; i < count; ++i) {
+        if (i % kHistoryStepLines == 0) {
+            tell(kReadShare * count + (100 - kReadShare) * std::int64_t{i});
+            if (stopped())
+                return false;
+        }
+        const int row = rowOfLine[static_cast<std::size_t>(i)];
+        const TLineFacts& fact = facts[static_cast<std::size_t>(i)];
+        if (row < 0 || (fact.kind != kTransIssue && fact.kind != kTransReturn))
+            continue;
+        const bool issue = fact.kind == kTransIssue;
+        std::string when = partners.match(positions[static_cast<std::size_t>(i)], fact, issue);
+        if (!when.empty())
+            rows.setPartner(row, (issue ? texts.returnPrefix() : texts.issuePrefix()) + std::move(when));
+    }
+    tell(total);
+    return true;
+}
+
+std::optional<std::vector<THistoryRow>> BuildHistoryRows(std::int64_t cls, const TStringList& lines,
+                                                         const THistoryFilter& filter, const THistorySteps& steps)
+{
+    struct TList : IHistoryRows {
+        void add(THistoryRow&& row) override { rows.push_back(std::move(row)); }
+        void setPartner(int row, std::string text) override
+        {
+            rows[static_cast<std::size_t>(row)].cells[6] = std::move(text);
+        }
+        std::vector<THistoryRow> rows;
+    } list;
+    if (!BuildHistoryRows(cls, lines, filter, steps, list))
+        return std::nullopt;
+    return std::move(list.rows);
 }
 
 // ---- the search ----

@@ -98,6 +98,18 @@ struct THistorySteps {
 };
 std::optional<std::vector<THistoryRow>> BuildHistoryRows(std::int64_t cls, const TStringList& lines,
                                                          const THistoryFilter& filter, const THistorySteps& steps);
+// Where the rows go as they are made: each appended in the lines' order, the issue/return column of a row (counted
+// from 0) set afterwards. A page fills its grid from it, holding no list of the rows beside.
+class IHistoryRows
+{
+public:
+    virtual ~IHistoryRows() = default;
+    virtual void add(THistoryRow&& row) = 0;
+    virtual void setPartner(int row, std::string text) = 0;
+};
+// The same rows into the sink; false when stop answered true.
+bool BuildHistoryRows(std::int64_t cls, const TStringList& lines, const THistoryFilter& filter,
+                      const THistorySteps& steps, IHistoryRows& rows);
 
 // ---- the search ----
 

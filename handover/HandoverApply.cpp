@@ -24,6 +24,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "store/SaveSteps.h"
 #include "store/StockUnit.h"
 #include "store/StoreSession.h"
 
@@ -133,18 +134,26 @@ std::unique_ptr<TOwnerInfo> receiptHolding(const TTransferOrder& order, std::int
     return holding;
 }
 
+// The share of the bar (hundredths) the keys' execution takes before their save.
+constexpr int kKeysShare = 20;
+
 // Under the caller's write access: the order for every key of the panel in one update bracket, after the
 // "ReceiptType" setting. False when a key stopped the loop; saved tells whether the file got it.
 bool executeForEachKey(TMiniDB& db, TTransferOrder& order, const THandoverInputs& inputs,
                        const THandoverPageHooks& hooks, TDoneTransfersList& done, bool& saved)
 {
     bool allDone = true;
+    // A key issued to everyone takes seconds to carry out and save: the bar of the panel the clerk waits under moves
+    // with the keys and then follows the save.
+    IWaitPanel* panel = hooks.Waiting ? hooks.Waiting() : nullptr;
+    const TWorkProgress keysDone = partOfProgress(panelProgress(panel), 0, kKeysShare);
     TTransferCommit commit(db);
     TUpdateBracket bracket(db);
     transfer::THistoryBracket historyBracket;
     (void)db.setIniValue(storeSession().LoggedInUserId, "ReceiptType", std::to_string(ReceiptTypeOf(inputs)));
     if (inputs.Keys.size() > 1)
         order.NewHoldingGuid.clear();
+    std::size_t carried = 0;
     for (std::int64_t key : inputs.Keys) {
         order.Key = key;
         if (hooks.BeforeKey)
@@ -156,8 +165,13 @@ bool executeForEachKey(TMiniDB& db, TTransferOrder& order, const THandoverInputs
         (void)AddFromOrder(done, order);
         if (inputs.Keys.size() > 1)
             order.NewHoldingGuid.clear();
+        if (keysDone)
+            keysDone(static_cast<std::int64_t>(++carried), static_cast<std::int64_t>(inputs.Keys.size()));
     }
-    bracket.end();
+    {
+        const TPanelFollowsSave saving(panel, TPanelFollowsSave::Now, kKeysShare);
+        bracket.end();
+    }
     saved = commit.settle();
     return allDone;
 }

@@ -3,6 +3,7 @@
 // for every key of the panel in one write access, and what follows it (memorised returns, receipt and overview,
 // the one-time backdating notice). Kept free of widgets: the page passes what its controls show as
 // THandoverInputs and is called back through THandoverPageHooks.
+#include "foundation/WaitPanelUnit.h"
 #include "handover/TransferOrders.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ struct THandoverPageHooks {
     std::function<void(std::int64_t)> AfterApplied; // the single key to show (0 with several), views, page back
     // The stock count of a key as read under the write access, shown before the question about it is asked.
     std::function<void(std::int64_t key, std::int64_t stock)> ShowStock;
+    // The wait panel the execution runs under (null: none); its bar moves with the keys and follows their save.
+    std::function<IWaitPanel*()> Waiting;
 };
 
 enum class THandoverApplyResult {

@@ -23,6 +23,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace
@@ -64,28 +65,65 @@ bool parseWhole(std::string_view text, long long& value)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool hasHoldingOfType(std::int32_t id, std::int32_t holderType)
+bool hasHoldingOfType(const TOwnersInfoList& holdings, std::int32_t holderType)
 {
-    const auto holdings = LoadHoldersOf(id, 0, true);
-    return std::any_of(holdings->begin(), holdings->end(),
+    return std::any_of(holdings.begin(), holdings.end(),
                        [holderType](const auto& h) { return h->holderType == holderType; });
 }
 
-// The distinct persons holding the record, in holding order, with their holdings' remarks.
-std::vector<std::pair<std::int32_t, std::vector<std::string>>> personHolders(std::int32_t id)
+// The holdings the categories look at, every holder type: read once a record, since a key issued to everyone has as
+// many as the client has persons.
+std::unique_ptr<TOwnersInfoList> holdingsOf(std::int32_t id)
 {
-    std::vector<std::pair<std::int32_t, std::vector<std::string>>> holders;
-    const auto holdings = LoadHoldersOf(id, 0, false);
-    for (const auto& h : *holdings) {
+    return LoadHoldersOf(id, 0, true);
+}
+
+bool categoryHolds(TMiniDB& db, int category, std::int32_t id, std::unique_ptr<TOwnersInfoList>& holdings)
+{
+    const auto holdsType = [&](std::int32_t holderType) {
+        if (!holdings)
+            holdings = holdingsOf(id);
+        return hasHoldingOfType(*holdings, holderType);
+    };
+    switch (category) {
+    case kbAllKeys:
+    case kbAllCylinders:
+        return true;
+    case kbAvailableKeys:
+        return StockCount(id, db.getClass(id)) > 0;
+    case kbAvailableCylinders:
+        return StockCount(id, kKindCylinder) > 0;
+    case kbBelowMinimum:
+        return BelowMinimumStock(id, true);
+    case kbIssuedKeys:
+        // A key on a key ring alone is not issued: it needs a person link and a person's holding.
+        return db.hasLinks(id, kKindPerson) && holdsType(kHolderPerson);
+    case kbLostKeys:
+        return holdsType(kHolderLost);
+    case kbDefectiveKeys:
+    case kbRetiredCylinders:
+        return holdsType(kHolderRetired);
+    default:
+        return false;
+    }
+}
+
+// The distinct persons holding the record, in holding order, with their holdings' remarks.
+using TPersonHolders = std::vector<std::pair<std::int32_t, std::vector<std::string>>>;
+
+TPersonHolders personHolders(const TOwnersInfoList& holdings)
+{
+    TPersonHolders holders;
+    // A key issued to everyone has as many holders as holdings: each is found by its id, not by a look along the list.
+    std::unordered_map<std::int32_t, std::size_t> placeOf;
+    for (const auto& h : holdings) {
         if (h->holderType != kHolderPerson || h->holderId <= 0)
             continue;
         const auto holder = static_cast<std::int32_t>(h->holderId);
-        auto it = std::find_if(holders.begin(), holders.end(), [holder](const auto& e) { return e.first == holder; });
-        if (it == holders.end()) {
+        const auto [place, added] = placeOf.try_emplace(holder, holders.size());
+        if (added)
             holders.emplace_back(holder, std::vector<std::string>{});
-            it = std::prev(holders.end());
-        }
-        it->second.push_back(h->remark);
+        holders[place->second].second.push_back(h->remark);
     }
     return holders;
 }
@@ -161,29 +199,8 @@ std::string KeyBoxCategoryText(int category)
 bool KeyBoxCategoryHolds(int category, std::int32_t id)
 {
     TMiniDB* db = transfer::openDatabase();
-    if (!db)
-        return false;
-    switch (category) {
-    case kbAllKeys:
-    case kbAllCylinders:
-        return true;
-    case kbAvailableKeys:
-        return StockCount(id, db->getClass(id)) > 0;
-    case kbAvailableCylinders:
-        return StockCount(id, kKindCylinder) > 0;
-    case kbBelowMinimum:
-        return BelowMinimumStock(id, true);
-    case kbIssuedKeys:
-        // A key on a key ring alone is not issued: it needs a person link and a person's holding.
-        return db->hasLinks(id, kKindPerson) && hasHoldingOfType(id, kHolderPerson);
-    case kbLostKeys:
-        return hasHoldingOfType(id, kHolderLost);
-    case kbDefectiveKeys:
-    case kbRetiredCylinders:
-        return hasHoldingOfType(id, kHolderRetired);
-    default:
-        return false;
-    }
+    std::unique_ptr<TOwnersInfoList> holdings;
+    return db && categoryHolds(*db, category, id, holdings);
 }
 
 std::string KeyBoxStockSeparator()
@@ -261,7 +278,12 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
         const TSearchLikeGoogle lockCode = phraseOf(filter.lockCode, false);
         const TSearchLikeGoogle length = phraseOf(list.cylinders ? filter.length : std::string(), true);
 
-        std::vector<std::pair<std::string, std::int32_t>> kept;
+        struct TKept {
+            std::string sortKey;
+            std::int32_t id = 0;
+            TPersonHolders holders; // for the holders column, from the holdings the category read
+        };
+        std::vector<TKept> kept;
         for (TItemValue v : candidates) {
             const auto id = static_cast<std::int32_t>(v);
             const std::string displayName = db->getDisplayName(id);
@@ -277,17 +299,21 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
                 continue;
             if (filter.building != 0 && !hasDoorInBuilding(*db, id, filter.building, nullptr))
                 continue;
-            if (!KeyBoxCategoryHolds(category, id))
+            std::unique_ptr<TOwnersInfoList> holdings;
+            if (!categoryHolds(*db, category, id, holdings))
                 continue;
-            kept.emplace_back(padNumbersForSort(displayName), id);
+            TPersonHolders holders;
+            if (list.holdersColumn >= 0)
+                holders = personHolders(holdings ? *holdings : *holdingsOf(id));
+            kept.push_back({padNumbersForSort(displayName), id, std::move(holders)});
         }
-        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.sortKey < b.sortKey; });
 
         // Rows.
         const std::string separator = KeyBoxStockSeparator();
         const std::string several = KeyBoxSeveralText();
-        for (const auto& [sortKey, id] : kept) {
-            (void)sortKey;
+        for (TKept& record : kept) {
+            const std::int32_t id = record.id;
             const std::uint8_t kind = db->getClass(id);
             TKeyBoxRow base;
             base.record = id;
@@ -322,7 +348,7 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
 
             std::vector<TKeyBoxRow> rows;
             if (list.holdersColumn >= 0) {
-                const auto holders = personHolders(id);
+                const TPersonHolders holders = std::move(record.holders);
                 if (filter.holdersMultiLine && !holders.empty()) {
                     for (const auto& [holder, remarks] : holders) {
                         TKeyBoxRow row = base;

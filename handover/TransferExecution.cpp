@@ -405,7 +405,8 @@ bool ExecuteTransferOrder(TTransferOrder* order)
     return done;
 }
 
-bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done)
+bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done,
+                              const TWorkProgress& ordersDone)
 {
     failedIndex = -1;
     if (!orders || orders->count() == 0)
@@ -437,6 +438,8 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
                     }
                     if (done)
                         (void)AddFromOrder(*done, *order);
+                    if (ordersDone)
+                        ordersDone(i + 1, orders->count());
                 }
                 return true;
             },

@@ -29,8 +29,10 @@ class TOwnerInfo;
 bool ExecuteTransferOrder(TTransferOrder* order);
 // Carries the orders out in list order under one write access and one lock of all their records; every executed
 // order adds its done entry (when a list is given). Stops at the first failure, whose index failedIndex receives
-// (-1 when none failed). A lock held elsewhere refuses the whole list before anything runs. Saves once.
-bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done);
+// (-1 when none failed). A lock held elsewhere refuses the whole list before anything runs. Saves once, after
+// ordersDone was told the last order carried out (done of all orders, after each).
+bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done,
+                              const TWorkProgress& ordersDone = {});
 // A key whose stock count, as the file has it, cannot give what the issues and damages of the orders take.
 struct TShortStock {
     TTransferOrder* order = nullptr; // the order whose AskShortOfStock asks; null: nothing is short

@@ -454,7 +454,7 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
     }
 
     TMiniDB* db = database();
-    m_shownKeys = keyFiguresNow();
+    rememberShownKeys(keyFiguresNow());
     Order->Kind = kind;
     Order->Quantity = quantity > 0 ? quantity : 1;
     Order->MaxQuantity = quantity > 0 ? quantity : kDefaultMaxQuantity;
@@ -618,6 +618,7 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
         ApplyEnabled = false;
         (void)ShowPleaseWait();
     };
+    hooks.Waiting = [] { return WaitPanel.get(); };
     // The history page would show a line list that the handover is about to outdate.
     hooks.BeforeKey = [order = Order.get()](std::int64_t key) {
         history::ClearHistoryIfShowing(recordId(key), storeSession().LoggedInUserId);
@@ -645,6 +646,7 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
     // The question is about the key as read under the write access: from then on the panel shows that.
     hooks.ShowStock = [this](std::int64_t key, std::int64_t stock) {
         m_shownKeys[key] = keyFiguresOf(key);
+        m_shownChange.reset();
         if (Keys.size() == 1 && Keys.front() == key)
             showStock(std::to_string(stock));
     };
@@ -661,14 +663,17 @@ bool TTransferPanel::shownFiguresCurrent()
     ReloadDatabase();
     if (!database())
         return true;
-    // A busy organisation saves all the time: only a change of what this panel shows may stop the clerk.
-    std::map<std::int64_t, TKeyFigures> keysNow = keyFiguresNow();
+    // A busy organisation saves all the time: only a change of what this panel shows may stop the clerk. Nothing read
+    // or saved since the figures were taken leaves them the file's: the holdings of a key issued to everyone are not
+    // read again for that.
+    const bool fileAsShown = m_shownChange && *m_shownChange == database()->changeCounter();
+    std::map<std::int64_t, TKeyFigures> keysNow = fileAsShown ? m_shownKeys : keyFiguresNow();
     const bool keysCurrent = keysNow == m_shownKeys;
     const bool sourceCurrent = choiceCurrent(TransferOldOwnerEd, Order->Source.Status);
     const bool destCurrent = choiceCurrent(TransferNewOwnerEd, Order->Dest.Status);
     if (keysCurrent && sourceCurrent && destCurrent)
         return true;
-    m_shownKeys = std::move(keysNow);
+    rememberShownKeys(std::move(keysNow));
     if (!sourceCurrent)
         refreshChoice(TransferOldOwnerEd, Order->Source.Status);
     if (!destCurrent)
@@ -688,6 +693,13 @@ TTransferPanel::TKeyFigures TTransferPanel::keyFiguresOf(std::int64_t key)
 {
     TMiniDB* db = database();
     return db ? TKeyFigures{db->getField(recordId(key), "cnt"), db->getField(recordId(key), "own")} : TKeyFigures{};
+}
+
+void TTransferPanel::rememberShownKeys(std::map<std::int64_t, TKeyFigures> figures)
+{
+    m_shownKeys = std::move(figures);
+    const TMiniDB* db = database();
+    m_shownChange = db ? std::optional<std::int32_t>(db->changeCounter()) : std::nullopt;
 }
 
 std::map<std::int64_t, TTransferPanel::TKeyFigures> TTransferPanel::keyFiguresNow() const

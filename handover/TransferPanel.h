@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,10 @@ private:
     // The quantity of the holding a return, loss or find ends, as the file has it now.
     void refreshHoldingQuantity();
 
+    // The figures taken now, and the database's change count they were taken at.
+    void rememberShownKeys(std::map<std::int64_t, TKeyFigures> figures);
+
     std::string m_nowShown;                          // the word the date field was given, in the language of its time
     std::map<std::int64_t, TKeyFigures> m_shownKeys; // each key's figures the panel was filled or refreshed with
+    std::optional<std::int32_t> m_shownChange;       // none: taken while a change was under way
 };

@@ -142,31 +142,96 @@ void HistoryFilter(std::string& filter, std::int64_t kind, std::int64_t id)
         filter += "i=" + std::to_string(id) + ";";
 }
 
-void ListHistoryFile(std::int64_t kind, std::int64_t id, std::string_view yearKey, TStringList& strings)
+void ListHistoryFile(std::int64_t kind, std::int64_t id, std::string_view yearKey, TStringList& strings,
+                     const THistoryListSteps& progress)
 {
     if (!gHistoryLog)
         return;
     std::string filter;
     HistoryFilter(filter, kind, id);
-    const TStringList* lines = gHistoryLog->getLines(yearKey);
+    // A file read anew takes most of the listing; one read before is only looked through.
+    const TLogFile* file = gHistoryLog->findOrAdd(yearKey, false);
+    const int readShare = progress && (!file || !file->isUnchanged()) ? 90 : 0;
+    const auto tell = [&progress](std::int64_t done, std::int64_t total) {
+        if (progress)
+            progress(done, total);
+    };
+    const TStringList* lines = gHistoryLog->getLines(yearKey, [&](std::int64_t done, std::int64_t total) {
+        tell(readShare * done, 100 * std::max<std::int64_t>(total, 1));
+    });
     if (!lines)
         return;
     const int year = historydetail::yearOfKey(yearKey);
+    const int count = lines->count();
+    constexpr int kLinesTold = 8192;
     strings.beginUpdate();
-    for (int i = 0; i < lines->count(); ++i) {
+    for (int i = 0; i < count; ++i) {
+        if (i % kLinesTold == 0)
+            tell(readShare * std::int64_t{count} + (100 - readShare) * std::int64_t{i}, 100 * std::int64_t{count});
         const std::string& line = lines->strings(i);
         if (filter.empty() || line.find(filter) != std::string::npos)
             strings.addObjectInt(line, HistoryReference(year, i));
     }
     strings.endUpdate();
+    tell(1, 1);
 }
 
-void ListHistory(std::int64_t kind, std::int64_t id, TStringList& strings)
+namespace
+{
+
+// A year's weight in a listing: the bytes of its file and of its lines not yet written.
+std::int64_t yearBytes(int year)
+{
+    const std::string key = std::to_string(year);
+    std::error_code ec;
+    const auto onDisk = std::filesystem::file_size(HistoryFileName(key), ec);
+    const TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(key, false) : nullptr;
+    return (ec ? 0 : static_cast<std::int64_t>(onDisk)) + (file ? file->bufferedBytes() : 0);
+}
+
+} // namespace
+
+void ListHistory(std::int64_t kind, std::int64_t id, TStringList& strings, const THistoryListSteps& progress)
 {
     if (g_years.empty())
         RefreshHistoryYears();
-    for (int year : g_years)
-        ListHistoryFile(kind, id, std::to_string(year), strings);
+    std::vector<std::int64_t> weights;
+    std::int64_t total = 0;
+    for (int year : g_years) {
+        weights.push_back(progress ? yearBytes(year) + 1 : 1);
+        total += weights.back();
+    }
+    std::int64_t before = 0;
+    for (std::size_t y = 0; y < g_years.size(); ++y) {
+        THistoryListSteps part;
+        if (progress)
+            part = [&progress, before, weight = weights[y], total](std::int64_t done, std::int64_t of) {
+                progress(before * std::max<std::int64_t>(of, 1) + weight * std::clamp<std::int64_t>(done, 0, of),
+                         total * std::max<std::int64_t>(of, 1));
+            };
+        ListHistoryFile(kind, id, std::to_string(g_years[y]), strings, part);
+        before += weights[y];
+    }
+}
+
+std::int64_t HistoryBytesToRead()
+{
+    if (!gHistoryLog)
+        return 0;
+    if (g_years.empty())
+        RefreshHistoryYears();
+    std::int64_t bytes = 0;
+    for (int year : g_years) {
+        const std::string key = std::to_string(year);
+        const TLogFile* file = gHistoryLog->findOrAdd(key, false);
+        if (file && file->isUnchanged())
+            continue;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(HistoryFileName(key), ec);
+        if (!ec)
+            bytes += static_cast<std::int64_t>(size);
+    }
+    return bytes;
 }
 
 void GetHistoryLine(std::string& line, std::int32_t reference)
@@ -198,7 +263,12 @@ bool ParseHistoryLine(std::string_view line, THistoryLineInfoRec& info)
     info = {};
     if (line.empty())
         return false;
-    const std::vector<std::string> items = splitCommaText(line);
+    return ParseHistoryItems(splitCommaText(line), info);
+}
+
+bool ParseHistoryItems(const std::vector<std::string>& items, THistoryLineInfoRec& info)
+{
+    info = {};
     info.action = historyItemValue(items, "a");
     info.date = historyItemValue(items, "d");
     ParseHistoryHead(historyItemValue(items, "o"), info.item);

@@ -9,6 +9,7 @@
 #include "store/StoreSession.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,11 +133,17 @@ int HistoryReferenceIndex(std::int32_t reference);
 // ---- reading ----
 // "=c=" + kind + ";" when kind is not 0, then "i=" + id + ";" when id is not 0.
 void HistoryFilter(std::string& filter, std::int64_t kind, std::int64_t id);
+// How far a listing got: done of total steps, now and then.
+using THistoryListSteps = std::function<void(std::int64_t done, std::int64_t total)>;
 // Appends every line of the year that holds the filter (all for an empty one), each with its reference as the
-// line's object (objectInt).
-void ListHistoryFile(std::int64_t kind, std::int64_t id, std::string_view yearKey, TStringList& strings);
-// ListHistoryFile for every listed year, oldest first.
-void ListHistory(std::int64_t kind, std::int64_t id, TStringList& strings);
+// line's object (objectInt). The file is read first when it changed on disk, which progress follows, and then the
+// lines are looked through.
+void ListHistoryFile(std::int64_t kind, std::int64_t id, std::string_view yearKey, TStringList& strings,
+                     const THistoryListSteps& progress = {});
+// ListHistoryFile for every listed year, oldest first; progress follows the years by their sizes.
+void ListHistory(std::int64_t kind, std::int64_t id, TStringList& strings, const THistoryListSteps& progress = {});
+// The bytes a listing reads from disk first: the listed years' files changed since they were read, or never read.
+std::int64_t HistoryBytesToRead();
 // The line of a valid reference; empty when the year file has no such line.
 void GetHistoryLine(std::string& line, std::int32_t reference);
 // The id of a head whose class equals kind (any for 0) and whose upper-cased name holds nameFilter (an upper-cased
@@ -144,6 +151,8 @@ void GetHistoryLine(std::string& line, std::int32_t reference);
 std::int64_t MatchHistoryHead(std::int64_t kind, std::string_view nameFilter, std::string_view head, std::string& name);
 // Reads one line into the history view's record; false for an empty line.
 bool ParseHistoryLine(std::string_view line, THistoryLineInfoRec& info);
+// The same from the line's items as split from its comma text, for a reader that looks at them itself.
+bool ParseHistoryItems(const std::vector<std::string>& items, THistoryLineInfoRec& info);
 // The names of the records mentioned in the lines, each with its id as object (deleted records included).
 void CollectHistoryNamesInFile(std::int64_t kind, std::string_view nameFilter, std::string_view yearKey,
                                TStringList& strings);

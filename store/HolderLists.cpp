@@ -44,17 +44,14 @@ void reportBadEntries(const TStringList& badEntries)
 }
 
 // Stable: only a left text greater byte by byte moves right.
-template <typename Key> void bubbleSort(std::deque<std::unique_ptr<TOwnerInfo>>& items, Key key)
+// Holdings of equal keys keep their order. A list of a key issued to everyone is as long as the client has persons:
+// one holding out of place must not cost a pass over the list per place it moves.
+template <typename Key> void sortHoldings(std::deque<std::unique_ptr<TOwnerInfo>>& items, Key key)
 {
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (std::size_t i = 1; i < items.size(); ++i) {
-            if (key(*items[i - 1]).compare(key(*items[i])) > 0) {
-                std::swap(items[i - 1], items[i]);
-                swapped = true;
-            }
-        }
-    }
+    const auto before = [&key](const auto& a, const auto& b) { return key(*a) < key(*b); };
+    // Read as written, a list is in order already.
+    if (!std::is_sorted(items.begin(), items.end(), before))
+        std::stable_sort(items.begin(), items.end(), before);
 }
 
 } // namespace
@@ -324,12 +321,12 @@ bool TOwnersInfoList::hasHoldingWithoutGuid() const
 
 void TOwnersInfoList::sortByDate()
 {
-    bubbleSort(m_items, [](const TOwnerInfo& h) -> const std::string& { return h.date; });
+    sortHoldings(m_items, [](const TOwnerInfo& h) -> const std::string& { return h.date; });
 }
 
 void TOwnersInfoList::sortByDeadline()
 {
-    bubbleSort(m_items, [](const TOwnerInfo& h) -> const std::string& { return h.deadline; });
+    sortHoldings(m_items, [](const TOwnerInfo& h) -> const std::string& { return h.deadline; });
 }
 
 TOwnerInfo* TOwnersInfoList::at(int index) const

@@ -87,33 +87,34 @@ Status TOwnerInfo::parse(std::string_view entry, std::int64_t forItem, std::int6
 
     holderType = type;
     holderId = id;
-    holderKey = std::string(entry.substr(0, equals));
-    text = std::string(entry);
+    holderKey.assign(entry.substr(0, equals));
+    text.assign(entry);
     item = forItem;
 
-    std::array<std::string, 12> fields;
+    // Each field goes straight into its member: a key issued to everyone is read with as many holdings as persons.
+    std::array<std::string_view, 12> fields;
     std::string_view rest = entry.substr(equals + 1);
     bool more = !rest.empty();
     for (std::size_t i = 0; i < fields.size() && more; ++i) {
         const std::size_t bar = rest.find('|');
-        fields[i] = std::string(rest.substr(0, bar));
+        fields[i] = rest.substr(0, bar);
         more = bar != std::string_view::npos;
         rest = more ? rest.substr(bar + 1) : std::string_view();
     }
     // Fields a later version adds after the twelve are kept apart, so that a rewrite does not lose them.
-    laterFields = more ? std::string(rest) : std::string();
-    quantity = fields[0];
-    date = fields[1];
-    deadline = fields[2];
-    remark = fields[3];
-    documentNumber = fields[4];
-    copyId = fields[5];
-    protocolId = fields[6];
-    time = fields[7];
+    laterFields.assign(more ? rest : std::string_view());
+    quantity.assign(fields[0]);
+    date.assign(fields[1]);
+    deadline.assign(fields[2]);
+    remark.assign(fields[3]);
+    documentNumber.assign(fields[4]);
+    copyId.assign(fields[5]);
+    protocolId.assign(fields[6]);
+    time.assign(fields[7]);
     cabinetId = holders::idOrZero(fields[8]);
-    guid = fields[9];
-    receiptDate = fields[10];
-    receiptGuid = fields[11];
+    guid.assign(fields[9]);
+    receiptDate.assign(fields[10]);
+    receiptGuid.assign(fields[11]);
 
     // Older entries carry a whole stamp ("2024-03-01 10:15:00") where the time belongs.
     const std::size_t colon = time.find(':');

@@ -129,7 +129,8 @@ std::string SavingText()
     return saveTexts().text(1);
 }
 
-TPanelFollowsSave::TPanelFollowsSave(IWaitPanel* panel, TTurn when) : m_panel(panel)
+TPanelFollowsSave::TPanelFollowsSave(IWaitPanel* panel, TTurn when, int from)
+    : m_panel(panel), m_from(std::clamp(from, 0, 100))
 {
     if (!panel)
         return;
@@ -163,8 +164,8 @@ void TPanelFollowsSave::turn()
 {
     m_panel->removeCancelButton();
     m_panel->setText(SavingText());
-    m_panel->setProgressPos(0);
-    m_bar = panelProgress(m_panel);
+    m_panel->setProgressPos(m_from);
+    m_bar = partOfProgress(panelProgress(m_panel), m_from, 100);
 }
 
 void endUpdateFollowedOnBar(TUpdateBracket& update, IWaitPanel& panel)

@@ -52,12 +52,13 @@ std::string SavingText();
 // A wait panel over work that ends with its save. Nothing leaves a save half-way, so from the save's beginning the
 // panel offers no Cancel (none is shown that nothing reads), says "Wird gespeichert ..." and its bar starts again and
 // follows the save to its end. The panel turns when the object is made, or, made with AtSaveBegin before work that
-// saves deep inside, when the next save begins; it stays turned. Nothing happens for a null panel.
+// saves deep inside, when the next save begins; it stays turned. Nothing happens for a null panel. A bar that already
+// followed the work before the save goes on from the share from (hundredths) instead of starting again.
 class TPanelFollowsSave
 {
 public:
     enum TTurn { Now, AtSaveBegin };
-    explicit TPanelFollowsSave(IWaitPanel* panel, TTurn turn = Now);
+    explicit TPanelFollowsSave(IWaitPanel* panel, TTurn turn = Now, int from = 0);
     ~TPanelFollowsSave();
     TPanelFollowsSave(const TPanelFollowsSave&) = delete;
     TPanelFollowsSave& operator=(const TPanelFollowsSave&) = delete;
@@ -65,6 +66,7 @@ public:
 private:
     void turn();
     IWaitPanel* m_panel;
+    int m_from;
     TWorkProgress m_bar;
     std::unique_ptr<TSaveProgress> m_saving;
     bool m_watching = false; // AtSaveBegin: waits for the next save's beginning

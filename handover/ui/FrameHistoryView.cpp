@@ -363,12 +363,19 @@ THistoryFillWait::~THistoryFillWait()
 void THistoryFillWait::moveTo(std::int64_t done, std::int64_t total, int from, int to)
 {
     const std::int64_t share = from + (total > 0 ? std::clamp<std::int64_t>(done, 0, total) * (to - from) / total : 0);
-    if (share > m_shown && m_panel) {
-        m_shown = static_cast<int>(share);
+    if (share <= m_shown)
+        return;
+    m_shown = static_cast<int>(share);
+    if (m_panel)
         m_panel->setProgressPos(m_shown);
-    }
-    // Cancel, the close button and the bar's repaint all need the messages to run.
+    // Cancel, the close button and the bar's repaint all need the messages to run: once a step of the bar, which
+    // a long fill makes a hundred times whatever its length.
     ProcessMessagesCounted();
+}
+
+TWorkProgress THistoryFillWait::part(int from, int to)
+{
+    return [this, from, to](std::int64_t done, std::int64_t total) { moveTo(done, total, from, to); };
 }
 
 bool THistoryFillWait::stopped() const
@@ -397,13 +404,23 @@ void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32
         show(pgHistory, true);
     ProcessMessagesCounted();
 
+    // The lines of a key held by thousands, or of the whole client, take long to list: a wait panel shows how far
+    // the fill got, and its Cancel leaves the page empty. Logs to be read from disk first take long whatever they
+    // hold of the record: the panel stands from the start then, its bar moving through the reading.
+    std::optional<THistoryFillWait> wait;
+    if (HistoryBytesToRead() >= WaitPanelBytes) {
+        HistoryInfoPanel->hide();
+        wait.emplace(this);
+    }
+    const auto listed = [&wait](int from, int to) { return wait ? wait->part(from, to) : TWorkProgress{}; };
     TStringList lines;
     if (ids.size() > 1) {
         // Each record's lines, merged back into the logs' order by their references.
         std::vector<std::pair<std::int32_t, std::string>> merged;
-        for (const std::int32_t each : ids) {
+        const int share = kListedShare / static_cast<int>(ids.size());
+        for (std::size_t n = 0; n < ids.size(); ++n) {
             TStringList own;
-            ListHistory(cls, each, own);
+            ListHistory(cls, ids[n], own, listed(static_cast<int>(n) * share, static_cast<int>(n + 1) * share));
             for (int i = 0; i < own.count(); ++i)
                 merged.emplace_back(static_cast<std::int32_t>(own.objectInt(i)), own.strings(i));
         }
@@ -411,59 +428,73 @@ void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32
         merged.erase(
             std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
             merged.end());
-        for (const auto& [reference, line] : merged)
-            lines.addObjectInt(line, reference);
+        for (auto& [reference, line] : merged)
+            lines.addObjectInt(std::move(line), reference);
     } else {
-        ListHistory(cls, id, lines);
+        ListHistory(cls, id, lines, listed(0, kListedShare));
+    }
+    if (wait && wait->stopped()) {
+        wait.reset();
+        ClearView();
+        return;
     }
     if (lines.count() == 0) {
+        wait.reset();
         HistoryInfoPanel->hide();
         return;
     }
-    // The lines of a key held by thousands, or of the whole client, take long to list: a wait panel shows how far
-    // the fill got, and its Cancel leaves the page empty.
-    std::optional<THistoryFillWait> wait;
-    if (lines.count() >= WaitPanelLines) {
+    if (!wait && lines.count() >= WaitPanelLines) {
         HistoryInfoPanel->hide();
         wait.emplace(this);
     }
     history::THistorySteps steps;
     if (wait) {
-        steps.progress = [&wait](std::int64_t done, std::int64_t total) { wait->moveTo(done, total, 0, 80); };
+        steps.progress = wait->part(kListedShare, kFilledShare);
         steps.stop = [&wait] { return wait->stopped(); };
     }
-    const auto built = history::BuildHistoryRows(cls, lines, filter, steps);
-    if (!built) {
+    // The rows go straight into the grid as they are made: a key held by everyone has hundreds of thousands.
+    TGridCells& cells = HistoryGrid->cells();
+    std::optional<TGridUpdate> update(std::in_place, cells);
+    struct TGridRows : history::IHistoryRows {
+        explicit TGridRows(TGridCells& grid) : cells(grid) { emptyGrid(cells); }
+        void add(history::THistoryRow&& row) override
+        {
+            // The empty row of the empty grid takes the first.
+            const int at = made + 1;
+            if (at >= cells.rowCount())
+                cells.setRowCount(std::max(at + 1, 2 * cells.rowCount()));
+            for (int col = 0; col < history::kHistoryColumnCount; ++col)
+                cells.setCell(col, at, std::move(row.cells[static_cast<std::size_t>(col)]));
+            cells.setObject(0, at, row.reference);
+            ++made;
+        }
+        void setPartner(int row, std::string text) override { cells.setCell(6, row + 1, std::move(text)); }
+        TGridCells& cells;
+        int made = 0;
+    } rows(cells);
+    if (!history::BuildHistoryRows(cls, lines, filter, steps, rows)) {
         wait.reset();
         ClearView();
         return;
     }
-    const std::vector<history::THistoryRow>& rows = *built;
-    TGridCells& cells = HistoryGrid->cells();
     {
-        TGridUpdate update(cells);
-        const int rowCount = std::max(2, static_cast<int>(rows.size()) + 1);
+        lines.clear();
+        const int rowCount = std::max(2, rows.made + 1);
         cells.setRowCount(rowCount);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const int row = static_cast<int>(i) + 1;
-            for (int col = 0; col < history::kHistoryColumnCount; ++col)
-                cells.setCell(col, row, rows[i].cells[static_cast<std::size_t>(col)]);
-            cells.setObject(0, row, rows[i].reference);
-            if (wait && i % history::kHistoryStepLines == 0)
-                wait->moveTo(static_cast<std::int64_t>(i), static_cast<std::int64_t>(rows.size()), 80, 95);
-        }
         HistoryInfoPanel->hide();
-        if (rows.empty()) {
+        if (rows.made == 0) {
             HistoryPrintBtn->setEnabled(false);
             HistoryNoResultsPanel->setText(formText(history::HistoryText(history::kTextNoEntries)));
             placeOverGrid(HistoryNoResultsPanel, true);
         } else {
             HistoryPrintBtn->setEnabled(true);
         }
-        AutoSizeGridColumns(HistoryGrid, true, 300);
+        // Measuring the texts of every row is the fill's last long step: the bar goes on through it.
+        AutoSizeGridColumns(HistoryGrid, true, 300, listed(kFilledShare, 100));
         cells.setRow(rowCount - 1);
         cells.setSelection({0, rowCount - 1, history::kHistoryColumnCount - 1, rowCount - 1});
     }
+    update.reset();
     wait.reset();
     HistoryGrid->scrollToBottom();
     HistoryGrid->horizontalScrollBar()->setValue(0);

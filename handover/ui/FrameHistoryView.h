@@ -42,8 +42,10 @@ public:
     ~THistoryFillWait();
     THistoryFillWait(const THistoryFillWait&) = delete;
     THistoryFillWait& operator=(const THistoryFillWait&) = delete;
-    // The bar at the share from..to (hundredths) for done of total; lets messages run.
+    // The bar at the share from..to (hundredths) for done of total; lets messages run when it moved.
     void moveTo(std::int64_t done, std::int64_t total, int from, int to);
+    // A report of one piece of the fill, moving the bar from..to.
+    TWorkProgress part(int from, int to);
     // Cancel was pressed, or a window's close button left the work.
     bool stopped() const;
 
@@ -96,8 +98,10 @@ public:
     void applyLanguage() override { ApplyLanguage(); }
 
     std::int64_t shownClass() const { return m_class; }
-    // From this many listed lines on, the fill runs under a wait panel with a bar and Cancel.
+    // From this many listed lines on, the fill runs under a wait panel with a bar and Cancel; from this many bytes
+    // of logs to be read from disk first, from its start.
     int WaitPanelLines = 5000;
+    std::int64_t WaitPanelBytes = 8'000'000;
     // The selected line, when the current row holds a readable one.
     bool selectedLine(history::THistoryLine& line) const;
 
@@ -133,6 +137,12 @@ public:
     QAction* Delete1 = nullptr;
 
 protected:
+    // How far the bar of a long fill stands (hundredths) once the lines are listed, the rows made and the grid filled;
+    // the columns are sized in the rest.
+    static constexpr int kListedShare = 20;
+    static constexpr int kBuiltShare = 80;
+    static constexpr int kFilledShare = 90;
+
     void resizeEvent(QResizeEvent* event) override;
     void placeTipPanel();
     // The columns fitted to the lines shown, or spread over the grid while it holds none.

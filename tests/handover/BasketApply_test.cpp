@@ -13,6 +13,7 @@
 #include "handover/FrameHistoryUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
+#include "shell/ShellWait.h"
 #include "store/HolderLists.h"
 #include "shell/Services.h"
 #include "shell/ReceiptPrinting.h"
@@ -20,6 +21,8 @@
 #include "support/ReceiptPrintingStub.h"
 #include "support/DateFormatScope.h"
 #include "support/TestSupport.h"
+#include "support/LoggedWaitPanel.h"
+#include "store/SaveSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,25 @@ TEST_F(BasketApplyTest, AnAppliedBatchRefillsTheDeadlinesPageAndEmptiesTheHistor
     EXPECT_TRUE(clearedFor(K));
     EXPECT_TRUE(clearedFor(U)) << "the clerk";
     EXPECT_TRUE(clearedFor(P)) << "the receiver";
+}
+
+// A key issued to everyone takes seconds to carry out and save: "Bitte warten" stands over the batch, its bar moving
+// with the orders and then following the save ("Wird gespeichert ...") to its end, and goes when the batch is done.
+TEST_F(BasketApplyTest, AnAppliedBatchShowsABarThatFollowsTheOrdersAndTheSave)
+{
+    TMainWaitPanelsLogged panels;
+    basket.AddRecord(K, "", 0);
+    marks = {1};
+    ASSERT_EQ(ApplyBasket(basket, toP(), hooks()), TBasketApplyResult::Applied);
+    const TWaitPanelLog& log = panels.log;
+    ASSERT_FALSE(log.texts.empty());
+    EXPECT_EQ(log.texts.front(), ShellCoreText(45));
+    EXPECT_EQ(log.texts.back(), SavingText());
+    ASSERT_GE(log.positions.size(), 2u) << "the orders, then the save";
+    EXPECT_TRUE(std::is_sorted(log.positions.begin(), log.positions.end()));
+    EXPECT_EQ(log.positions.back(), 100);
+    EXPECT_EQ(WaitPanel, nullptr);
+    EXPECT_EQ(holdingsOf(K, HolderKeyOf(kHolderPerson, P)), 1);
 }
 
 // Taking keys back needs the return right, whatever the issue right says.

@@ -3,8 +3,13 @@
 // of the receiver; and what the date, deadline and quantity inputs accept.
 #include "StationTestSupport.h"
 #include "TransferPanelTestSupport.h"
+#include "shell/ShellWait.h"
+#include "store/SaveSteps.h"
+#include "support/LoggedWaitPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -387,6 +392,23 @@ TEST_F(TransferPanelTest, AnotherWorkstationsChangesShowBeforeTheClerkActsOnThem
     EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Applied);
     EXPECT_EQ(reopened()->getField(K, "cnt"), "0");
     EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// A key issued to everyone takes seconds to carry out and save: "Bitte warten" stands over the apply, its bar moving
+// with the keys and then following the save ("Wird gespeichert ...") to its end, and goes when the apply is done.
+TEST_F(TransferPanelTest, AnApplyShowsABarThatFollowsTheKeysAndTheSave)
+{
+    TMainWaitPanelsLogged panels;
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Applied);
+    const TWaitPanelLog& log = panels.log;
+    ASSERT_FALSE(log.texts.empty());
+    EXPECT_EQ(log.texts.front(), ShellCoreText(45));
+    EXPECT_EQ(log.texts.back(), SavingText());
+    ASSERT_FALSE(log.positions.empty());
+    EXPECT_TRUE(std::is_sorted(log.positions.begin(), log.positions.end()));
+    EXPECT_EQ(log.positions.back(), 100);
+    EXPECT_EQ(WaitPanel, nullptr);
 }
 
 // The panel showed "3 - 3 = 0", but while the clerk answered another question another workstation took two pieces:

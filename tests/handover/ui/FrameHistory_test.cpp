@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 namespace
 {
@@ -172,6 +174,51 @@ TEST_F(FrameHistoryTest, ALongFillRunsUnderAWaitPanelWithABarAndCancel)
     cancelAt = -1;
     frame.filterRecord(4, K, "K", nullptr);
     EXPECT_EQ(dataRows(), 14);
+    setWaitPanelFactory({});
+}
+
+// A log that changed on disk is read whole before a line of it is listed, which takes seconds at a large client
+// whatever it holds of the record: the panel stands from the start then, its bar moving through the reading, and
+// the page shows the same rows. A log read before is only looked through: no panel for that.
+TEST_F(FrameHistoryTest, ALogToBeReadFirstPutsThePanelUpFromTheStart)
+{
+    frame.filterRecord(4, K, "K", nullptr);
+    std::vector<std::vector<std::string>> plain;
+    for (int row = 1; row < cells().rowCount(); ++row)
+        plain.push_back(cells().rowTexts(row));
+
+    int panels = 0;
+    std::vector<int> positions;
+    struct TPanel : IWaitPanel {
+        explicit TPanel(std::vector<int>& seen) : positions(seen) {}
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int n) override { positions.push_back(n); }
+        bool cancelled() const override { return false; }
+        std::vector<int>& positions;
+    };
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        ++panels;
+        return std::make_unique<TPanel>(positions);
+    });
+    frame.WaitPanelLines = 1'000'000;
+    frame.WaitPanelBytes = 1;
+    const auto log = logFile(2025);
+    std::filesystem::last_write_time(log, std::filesystem::last_write_time(log) + std::chrono::hours(1));
+    frame.filterRecord(4, K, "K", nullptr);
+    EXPECT_EQ(panels, 1);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_LT(positions.front(), 20) << "the bar moves while the log is read";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), 100);
+    std::vector<std::vector<std::string>> read;
+    for (int row = 1; row < cells().rowCount(); ++row)
+        read.push_back(cells().rowTexts(row));
+    EXPECT_EQ(read, plain);
+
+    frame.filterRecord(4, K, "K", nullptr);
+    EXPECT_EQ(panels, 1) << "nothing left to read";
     setWaitPanelFactory({});
 }
 
