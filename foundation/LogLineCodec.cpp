@@ -175,6 +175,10 @@ void appendConvertedLine(std::string& out, std::string line)
 {
     if (line.size() >= 2 && !isPrefixOf("z=", line))
         encodeLogLine(line, std::string(line), true);
+    // Short and "z=" lines stay as they are, unless they hold a NUL (a line that held only U+0000): no reader takes a
+    // log holding one, so the line is written plain, the NUL as its reference, which reads back as the same character.
+    else if (line.find('\0') != std::string::npos)
+        encodeLogLine(line, std::string(line), false);
     out += line;
     out += "\r\n";
 }

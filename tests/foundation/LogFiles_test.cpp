@@ -694,4 +694,19 @@ TEST_F(LogFiles, LegacyUtf16LogIsConvertedAndBackedUp)
     EXPECT_EQ(readFileBytes(file("2023") + ".bak"), original);
 }
 
+// A line of the earlier program that held only U+0000 is converted into a line that reads back as it: the year's
+// other lines read with it, and the log takes new lines.
+TEST_F(LogFiles, AConvertedLineOfOnlyU0000ReadsWithItsYear)
+{
+    writeFileBytes(file("2023"), std::string("\xFF\xFE", 2) +
+                                     unitsToUtf16LEBytes(std::u16string(u"a=Login\r\n") + u'\0' + u"\r\na=Note"));
+    EXPECT_EQ(linesOf(*list.getLines("2023")), (std::vector<std::string>{"a=Login", std::string(1, '\0'), "a=Note"}));
+    EXPECT_TRUE(list.addLine("2023", "a=Login,u=later", true));
+    TLogFilesList reader;
+    reader.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(linesOf(*reader.getLines("2023")),
+              (std::vector<std::string>{"a=Login", std::string(1, '\0'), "a=Note", "a=Login,u=later"}));
+    EXPECT_EQ(g_reports, 0);
+}
+
 } // namespace
