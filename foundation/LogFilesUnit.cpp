@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -179,7 +180,8 @@ bool TLogFile::loadLocked(bool report)
         return false;
     convertUtf16LogFile(m_fileName);
     TStringList fresh;
-    const Status status = loadFileToStringlist(m_fileName, &fresh, true, false, 0);
+    // Split as every other reader of a log splits (TLogLineSplitter).
+    const Status status = loadFileToStringlist(m_fileName, &fresh, true, false, 0, LineEnds::CrOrLf);
     if (status == Status::Ok)
         dropPieces(fresh, endsInPiece(m_fileName));
     if (status != Status::Ok && status != Status::FileNotFound) {
@@ -433,43 +435,35 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     for (std::size_t i = texts.size(); i-- > 0;)
         wanted[texts[i]].push_back(i);
     std::size_t missing = texts.size();
-    const auto take = [&](std::string line, bool atFileEnd) {
-        if (isLogLinePiece(line, atFileEnd))
-            return;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    const auto take = [&](std::string_view raw, bool atFileEnd) {
+        if (isLogLinePiece(raw, atFileEnd))
+            return missing > 0;
+        std::string line(raw);
         decodeLogLine(line);
         const auto at = wanted.find(line);
         if (at == wanted.end() || at->second.empty())
-            return;
+            return missing > 0;
         found[at->second.back()] = true;
         at->second.pop_back();
-        --missing;
+        return --missing > 0;
     };
     // Read in blocks; a line goes on into the next block.
     constexpr std::int64_t kBlock = 65536;
     std::string block;
-    std::string line;
+    TLogLineSplitter splitter;
     std::int64_t pos = from;
-    while (missing > 0 && pos < size) {
+    bool going = true;
+    while (going && pos < size) {
         block.resize(static_cast<std::size_t>(std::min(kBlock, size - pos)));
         if (!readLogBytesAt(fd, block.data(), block.size(), pos)) {
             noteBytesRead(m_fileName, pos - from);
             return unread();
         }
         pos += static_cast<std::int64_t>(block.size());
-        std::size_t begin = 0;
-        for (std::size_t lf = block.find('\n'); lf != std::string::npos && missing > 0; lf = block.find('\n', begin)) {
-            line.append(block, begin, lf - begin);
-            take(std::move(line), false);
-            line.clear();
-            begin = lf + 1;
-        }
-        if (missing > 0)
-            line.append(block, begin);
+        going = splitter.scan(block, [&take](std::string_view line) { return take(line, false); });
     }
-    if (missing > 0 && !line.empty())
-        take(std::move(line), true);
+    if (going && !splitter.rest().empty())
+        (void)take(splitter.rest(), true);
     noteBytesRead(m_fileName, pos - from);
     ::close(fd);
     return found;

@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -243,16 +245,12 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
     // then enciphered and it has no head.
     if (!convertUtf16LogFile(path))
         return false;
-    std::vector<char> buffer(64512);
-    std::ifstream in;
-    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    in.open(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     if (changes)
         changes->beginUpdate();
     std::int32_t remaining = std::numeric_limits<std::int32_t>::max();
-    std::string line;
     bool first = true;
     std::int64_t bytesInAll = 0;
     if (progress) {
@@ -263,21 +261,17 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
     }
     std::int64_t bytesRead = 0;
     int linesRead = 0;
-    while (remaining > 0 && std::getline(in, line)) {
-        bytesRead += static_cast<std::int64_t>(line.size()) + 1;
+    // One line as split by the rule of every log reader (TLogLineSplitter); false once no more is read.
+    const auto replayLine = [&](std::string_view raw, bool atFileEnd) {
         if (progress && ++linesRead % kLinesPerProgress == 0)
             progress(bytesRead, bytesInAll);
         // A piece of a line that an append cut off is no change.
-        const bool piece = isLogLinePiece(line, in.eof());
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (first) {
-            first = false;
-            if (line.empty() || line == "\x01")
-                continue; // the head
-        }
+        const bool piece = isLogLinePiece(raw, atFileEnd);
+        if (std::exchange(first, false) && (raw.empty() || raw == "\x01"))
+            return true; // the head
         if (piece)
-            continue;
+            return true;
+        std::string line(raw);
         if (line.starts_with("z="))
             decodeLogLine(line); // a line of a converted log
         const std::size_t tab = line.find('\t');
@@ -296,7 +290,7 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
             items[0] = items[0].substr(0, 15);
         const TDateTime time = items[0].empty() ? 0 : base32ToDouble(items[0]);
         if (time == 0 || !std::isfinite(time))
-            continue;
+            return true;
         const std::int32_t id = items.size() > 1 ? toInt0(items[1]) : 0;
         const std::int32_t user = items.size() > 2 ? toInt0(items[2]) : 0;
         if (time > upTo) {
@@ -316,8 +310,22 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
             if (lastUser)
                 *lastUser = user;
         }
-        --remaining;
+        return --remaining > 0;
+    };
+    TLogLineSplitter splitter;
+    std::string block(64512, '\0');
+    bool going = true;
+    while (going && in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            break;
+        bytesRead += static_cast<std::int64_t>(got);
+        going = splitter.scan(std::string_view(block.data(), got),
+                              [&replayLine](std::string_view line) { return replayLine(line, false); });
     }
+    if (going && !splitter.rest().empty())
+        (void)replayLine(splitter.rest(), true);
     if (restore)
         db.flushCache();
     if (changes)
@@ -396,15 +404,24 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
     if (!isOk(status))
         return false;
     const std::string marker = "i=" + std::to_string(id) + ",";
+    // A change log's lines end as every log reader splits them.
+    const bool log = fileName.ends_with(".tbl");
     std::string out;
     out.reserve(bytes.size());
     bool changed = false;
     for (std::size_t start = 0; start < bytes.size();) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        std::size_t bodyEnd = end == std::string::npos ? bytes.size() : end;
-        if (bodyEnd > start && bytes[bodyEnd - 1] == '\r')
-            --bodyEnd;
+        std::size_t bodyEnd = 0, next = 0;
+        if (log) {
+            const TLogLineSpan span = logLineSpanAt(bytes, start);
+            bodyEnd = span.end;
+            next = span.next;
+        } else {
+            const std::size_t end = bytes.find('\n', start);
+            next = end == std::string::npos ? bytes.size() : end + 1;
+            bodyEnd = end == std::string::npos ? bytes.size() : end;
+            if (bodyEnd > start && bytes[bodyEnd - 1] == '\r')
+                --bodyEnd;
+        }
         std::string_view body(bytes.data() + start, bodyEnd - start);
         std::string deciphered;
         if (body.starts_with("z=")) {

@@ -482,7 +482,9 @@ TEST_F(LogFiles, AnAppendFirstEndsTheLogInALineEnd)
         {"whole", head + "a\r\n", false, head + "a\r\nnew\r\n"},
         {"a piece of a line is cut back", head + "a\r\nz=3F1", false, head + "a\r\nnew\r\n"},
         {"a line that lacks only its LF gets it", head + "a\r\nb\r", false, head + "a\r\nb\r\nnew\r\n"},
-        {"a plain piece with an LF of its value", head + "a\r\n1;2;3\ti=2,n=x\ny", false, head + "a\r\nnew\r\n"},
+        // An LF alone or a CR alone ends a line, as for every reader: only the piece after it goes.
+        {"a piece after lines ended by LF alone", head + "a\r\nb\nc\nz=3F1", false, head + "a\r\nb\nc\nnew\r\n"},
+        {"a piece after a line ended by CR alone", head + "a\r\nb\rz=3F1", false, head + "a\r\nb\rnew\r\n"},
         // The line end found across the blocks read backwards.
         {"a long piece", head + "a\r\n" + std::string(200000, 'x'), false, head + "a\r\nnew\r\n"},
         {"a piece right after a block", head + "a\r\n" + std::string(65535, 'x'), false, head + "a\r\nnew\r\n"},
@@ -632,6 +634,29 @@ TEST_F(LogFiles, AnAppendStoppedPartWayIsCompletedByTheNextAppend)
     ASSERT_TRUE(f->appendLinesNow({"first", "second"}, true));
     EXPECT_EQ(linesOf(*reader.getLines("2024")), (std::vector<std::string>{"\x01", "a", "first", "second"}));
     EXPECT_EQ(f->findLines(sizeBefore + 5, {"first", "second"}), (std::vector<bool>{true, true}));
+}
+
+// A log whose line ends a copy changed (LF alone, a CR alone beside CR LF) reads as the same lines for the reader and
+// for the search of the settle: each line is found, and a reader holds each of them.
+TEST_F(LogFiles, EveryReaderSplitsALogAtTheSameLineEnds)
+{
+    std::vector<std::string> encoded(4);
+    const std::vector<std::string> texts = {"a=Login,u=crlf", "a=Login,u=lf", "a=Login,u=cr", "a=Login,u=last"};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        encodeLogLine(encoded[i], texts[i], true);
+    writeFileBytes(file("2024"),
+                   "\x01\n" + encoded[0] + "\r\n" + encoded[1] + "\n" + encoded[2] + "\r" + encoded[3] + "\n");
+    std::vector<std::string> expected = {"\x01"};
+    expected.insert(expected.end(), texts.begin(), texts.end());
+    EXPECT_EQ(linesOf(*list.getLines("2024")), expected);
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(0, texts), std::vector<bool>(texts.size(), true));
+    // An append follows the last line, and a search from where it was noted to start finds its line alone.
+    const std::int64_t searchStart = logSearchStart(file("2024"));
+    ASSERT_TRUE(list.findOrAdd("2024", false)->appendLinesNow({"a=Login,u=new"}, true));
+    expected.push_back("a=Login,u=new");
+    EXPECT_EQ(linesOf(*list.getLines("2024")), expected);
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[3], "a=Login,u=new"}),
+              (std::vector<bool>{false, true}));
 }
 
 TEST_F(LogFiles, RewriteKeepsCharactersMissingFromTheAnsiCodePage)
