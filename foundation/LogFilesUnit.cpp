@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -89,6 +91,69 @@ private:
     std::int32_t m_ticket = 0;
     bool m_held;
 };
+
+// The whole lines (decoded, pieces passed over) that end at or before offset, a line's start: up to count of them,
+// the nearest first. False when a read fails.
+bool linesBefore(int fd, std::int64_t offset, std::size_t count, std::vector<std::string>& lines)
+{
+    for (std::int64_t window = 4096;; window *= 4) {
+        std::int64_t start = std::max<std::int64_t>(0, offset - window);
+        if (start > 0 && (start = logLineStartAt(fd, start)) == kLogLineStartUnread)
+            return false;
+        std::string bytes(static_cast<std::size_t>(offset - start), '\0');
+        if (!readLogBytesAt(fd, bytes.data(), bytes.size(), start))
+            return false;
+        lines.clear();
+        TLogLineSplitter splitter;
+        (void)splitter.scan(bytes, [&lines](std::string_view line) {
+            if (!isLogLinePiece(line))
+                decodeLogLine(lines.emplace_back(line));
+            return true;
+        });
+        if (lines.size() >= count || start == 0) {
+            std::reverse(lines.begin(), lines.end());
+            if (lines.size() > count)
+                lines.resize(count);
+            return true;
+        }
+    }
+}
+
+// The texts up to the first found (known: firstFound, else the one the line right before offset is) found in their
+// order in the lines right before offset, down to the first text: then they are marked found. False when a read
+// fails.
+bool findFirstTextsBefore(int fd, std::int64_t offset, const std::vector<std::string>& texts,
+                          std::optional<std::size_t> firstFound, std::vector<bool>& found)
+{
+    std::vector<std::string> before;
+    std::vector<std::size_t> lasts; // the candidates for the text of the line right before offset
+    if (firstFound) {
+        lasts.push_back(*firstFound - 1);
+    } else {
+        if (!linesBefore(fd, offset, 1, before))
+            return false;
+        for (std::size_t i = texts.size(); !before.empty() && i-- > 0;)
+            if (texts[i] == before.front())
+                lasts.push_back(i);
+    }
+    if (lasts.empty())
+        return true;
+    if (!linesBefore(fd, offset, lasts.front() + 1, before))
+        return false;
+    for (const std::size_t last : lasts) {
+        if (before.size() <= last)
+            continue;
+        bool inOrder = true;
+        for (std::size_t t = 0; inOrder && t <= last; ++t)
+            inOrder = before[t] == texts[last - t];
+        if (!inOrder)
+            continue;
+        for (std::size_t i = 0; i <= last; ++i)
+            found[i] = true;
+        return true;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -427,6 +492,7 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     }
     if (from < 0 || from > size)
         from = 0;
+    const std::int64_t noted = from;
     // From the start of the line that holds the offset: an append may have cut a piece before it back since.
     if (from > 0 && (from = logLineStartAt(fd, from)) == kLogLineStartUnread)
         return unread();
@@ -435,14 +501,19 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     for (std::size_t i = texts.size(); i-- > 0;)
         wanted[texts[i]].push_back(i);
     std::size_t missing = texts.size();
+    bool wholeSeen = false;
+    std::optional<std::size_t> firstFound; // the text the first whole line from the start answered, if any
     const auto take = [&](std::string_view raw, bool atFileEnd) {
         if (isLogLinePiece(raw, atFileEnd))
             return missing > 0;
         std::string line(raw);
         decodeLogLine(line);
+        const bool first = !std::exchange(wholeSeen, true);
         const auto at = wanted.find(line);
         if (at == wanted.end() || at->second.empty())
             return missing > 0;
+        if (first)
+            firstFound = at->second.back();
         found[at->second.back()] = true;
         at->second.pop_back();
         return --missing > 0;
@@ -465,6 +536,15 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     if (going && !splitter.rest().empty())
         (void)take(splitter.rest(), true);
     noteBytesRead(m_fileName, pos - from);
+    // An offset inside a line is the size a journal of an earlier version noted with the piece of a line the log
+    // ended in; the append that cut the piece back wrote the first texts from where it began, before that size. They
+    // stand right before the start, in their order, down to the first text (unless the log still ends at the offset:
+    // nothing was appended since).
+    const bool insideALine = noted > from;
+    const bool appendedSince = noted < size || wholeSeen;
+    if (missing > 0 && insideALine && appendedSince && firstFound != std::optional<std::size_t>(0) &&
+        !findFirstTextsBefore(fd, from, texts, firstFound, found))
+        return unread();
     ::close(fd);
     return found;
 }

@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -634,6 +639,68 @@ TEST_F(LogFiles, AnAppendStoppedPartWayIsCompletedByTheNextAppend)
     ASSERT_TRUE(f->appendLinesNow({"first", "second"}, true));
     EXPECT_EQ(linesOf(*reader.getLines("2024")), (std::vector<std::string>{"\x01", "a", "first", "second"}));
     EXPECT_EQ(f->findLines(sizeBefore + 5, {"first", "second"}), (std::vector<bool>{true, true}));
+}
+
+// A journal of an earlier version noted a log's size with the piece of a line the log ended in (a kill inside an
+// append). The save's append cut the piece back and wrote its lines from where the piece began, so that size lies
+// inside its lines, or past them, or (killed before) at the piece's end. A search from it finds each line the
+// append wrote, whatever the piece's length and however far the append got, and none where nothing was appended.
+TEST_F(LogFiles, ASizeNotedWithAPieceFindsTheLinesWrittenFromThePiecesStart)
+{
+    std::mt19937 random(114);
+    const auto upTo = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
+    std::string encoded;
+    int cases = 0, wrong = 0;
+    std::string firstWrong;
+    for (int round = 0; cases < 400; ++round) {
+        std::string earlier = "\x01\r\n";
+        for (int i = 0; i < 3; ++i) {
+            encodeLogLine(encoded, "a=Note,r=earlier " + std::to_string(i) + std::string(upTo(150), 'e'), true);
+            earlier += encoded + "\r\n";
+        }
+        encodeLogLine(encoded, "a=Note,r=torn" + std::string(upTo(600), 't'), true);
+        const std::string piece = encoded.substr(0, 1 + upTo(encoded.size() - 2));
+        std::vector<std::string> texts;
+        std::vector<std::size_t> through; // the append's bytes up to each line's CR
+        std::size_t bytes = 0;
+        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
+            texts.push_back("a=Note,r=round " + std::to_string(round) + "." + std::to_string(i) +
+                            std::string(upTo(300), 'n'));
+            encodeLogLine(encoded, texts.back(), true);
+            through.push_back(bytes + encoded.size() + 1);
+            bytes += encoded.size() + 2;
+        }
+        // Appended whole, cut short at a random byte (a kill), or not at all.
+        const int how = round % 3;
+        const std::size_t stopAt = how == 1 ? 1 + upTo(bytes - 2) : SIZE_MAX;
+        // A size that falls exactly on the start of one of the lines written tells nothing of the piece before it:
+        // it is searched as a size noted without a piece.
+        const std::size_t noted = earlier.size() + piece.size();
+        std::vector<std::size_t> starts{earlier.size()};
+        for (std::size_t i = 0; i + 1 < through.size(); ++i)
+            starts.push_back(earlier.size() + through[i] + 1);
+        if (how != 2 && std::find(starts.begin(), starts.end(), noted) != starts.end())
+            continue;
+        ++cases;
+        writeFileBytes(file("2024"), earlier + piece);
+        std::vector<bool> expected(texts.size(), false);
+        if (how != 2) {
+            setLogAppendStopForTesting([stopAt](const std::string&) { return stopAt; }, [] {});
+            (void)list.findOrAdd("2024", true)->appendLinesNow(texts, true);
+            setLogAppendStopForTesting({}, {});
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                expected[i] = through[i] <= stopAt;
+        }
+        const std::vector<bool> answer =
+            list.findOrAdd("2024", true)->findLines(static_cast<std::int64_t>(noted), texts);
+        if (answer != expected && ++wrong == 1)
+            firstWrong = "round " + std::to_string(round) + ": piece of " + std::to_string(piece.size()) + " bytes, " +
+                         std::to_string(texts.size()) + " lines, " +
+                         (how == 0   ? "appended"
+                          : how == 1 ? "cut short"
+                                     : "not appended");
+    }
+    EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
 }
 
 // A log whose line ends a copy changed (LF alone, a CR alone beside CR LF) reads as the same lines for the reader and
