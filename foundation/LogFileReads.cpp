@@ -85,8 +85,7 @@ std::int64_t TLogReader::lineStartAt(std::int64_t offset)
             (void)fail("start of a line not read");
         return start;
     }
-    const std::size_t end = m_converted.rfind("\r\n", static_cast<std::size_t>(std::max<std::int64_t>(offset, 2) - 2));
-    return offset < 2 || end == std::string::npos ? 0 : static_cast<std::int64_t>(end) + 2;
+    return logLineStartIn(m_converted, static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, m_size)));
 }
 
 std::int64_t TLogReader::read(char* buffer, std::size_t count)
@@ -159,7 +158,7 @@ Status loadLogFileLines(const std::string& fileName, TStringList& lines, bool& l
             }
             return got;
         },
-        reader.size(), &lines, 0);
+        reader.size(), &lines, 0, LineEnds::CrOrLf);
     lastIsPiece = last != '\n' && last != '\r';
     return status;
 }

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +54,70 @@ void dropPieces(TStringList& lines, bool lastIsPiece)
     for (int i = lines.count(); i-- > 0;)
         if (isLogLinePiece(lines.strings(i)))
             lines.erase(i);
+}
+
+// The whole lines (decoded, pieces passed over) that end at or before offset, a line's start: up to count of them,
+// the nearest first. False when a read fails.
+bool linesBefore(TLogReader& reader, std::int64_t offset, std::size_t count, std::vector<std::string>& lines)
+{
+    for (std::int64_t window = 4096;; window *= 4) {
+        std::int64_t start = std::max<std::int64_t>(0, offset - window);
+        if (start > 0 && (start = reader.lineStartAt(start)) == kLogLineStartUnread)
+            return false;
+        std::string bytes(static_cast<std::size_t>(offset - start), '\0');
+        reader.seek(start);
+        if (reader.read(bytes.data(), bytes.size()) != static_cast<std::int64_t>(bytes.size()))
+            return false;
+        lines.clear();
+        TLogLineSplitter splitter;
+        (void)splitter.scan(bytes, [&lines](std::string_view line) {
+            if (!isLogLinePiece(line))
+                decodeLogLine(lines.emplace_back(line));
+            return true;
+        });
+        if (lines.size() >= count || start == 0) {
+            std::reverse(lines.begin(), lines.end());
+            if (lines.size() > count)
+                lines.resize(count);
+            return true;
+        }
+    }
+}
+
+// The texts up to the first found (known: firstFound, else the one the line right before offset is) found in their
+// order in the lines right before offset, down to the first text: then they are marked found. False when a read
+// fails.
+bool findFirstTextsBefore(TLogReader& reader, std::int64_t offset, const std::vector<std::string>& texts,
+                          std::optional<std::size_t> firstFound, std::vector<bool>& found)
+{
+    std::vector<std::string> before;
+    std::vector<std::size_t> lasts; // the candidates for the text of the line right before offset
+    if (firstFound) {
+        lasts.push_back(*firstFound - 1);
+    } else {
+        if (!linesBefore(reader, offset, 1, before))
+            return false;
+        for (std::size_t i = texts.size(); !before.empty() && i-- > 0;)
+            if (texts[i] == before.front())
+                lasts.push_back(i);
+    }
+    if (lasts.empty())
+        return true;
+    if (!linesBefore(reader, offset, lasts.front() + 1, before))
+        return false;
+    for (const std::size_t last : lasts) {
+        if (before.size() <= last)
+            continue;
+        bool inOrder = true;
+        for (std::size_t t = 0; inOrder && t <= last; ++t)
+            inOrder = before[t] == texts[last - t];
+        if (!inOrder)
+            continue;
+        for (std::size_t i = 0; i <= last; ++i)
+            found[i] = true;
+        return true;
+    }
+    return true;
 }
 
 } // namespace
@@ -147,7 +214,8 @@ bool TLogFile::loadLocked(bool report, const TReadSteps& progress)
                      100 * std::max<std::int64_t>(total, 1));
         };
     };
-    // A log still in the earlier program's form comes converted in memory: a reader never rewrites it.
+    // A log still in the earlier program's form comes converted in memory: a reader never rewrites it. Its lines
+    // are split as every other reader of a log splits them (TLogLineSplitter).
     TStringList fresh;
     bool lastIsPiece = false;
     const Status status = loadLogFileLines(m_fileName, fresh, lastIsPiece, part(0, 50));
@@ -375,6 +443,7 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
         return opened == TLogRead::Missing ? found : std::vector<bool>{};
     if (reader.converted() || from < 0 || from > reader.size())
         from = 0;
+    const std::int64_t noted = from;
     // From the start of the line that holds the offset: an append may have cut a piece before it back since.
     if (from > 0 && (from = reader.lineStartAt(from)) == kLogLineStartUnread)
         return {};
@@ -384,38 +453,43 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
     for (std::size_t i = texts.size(); i-- > 0;)
         wanted[texts[i]].push_back(i);
     std::size_t missing = texts.size();
-    const auto take = [&](std::string line, bool atFileEnd) {
-        if (isLogLinePiece(line, atFileEnd))
-            return;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    bool wholeSeen = false;
+    std::optional<std::size_t> firstFound; // the text the first whole line from the start answered, if any
+    const auto take = [&](std::string_view raw, bool atFileEnd) {
+        if (isLogLinePiece(raw, atFileEnd))
+            return missing > 0;
+        std::string line(raw);
         decodeLogLine(line);
+        const bool first = !std::exchange(wholeSeen, true);
         const auto at = wanted.find(line);
         if (at == wanted.end() || at->second.empty())
-            return;
+            return missing > 0;
+        if (first)
+            firstFound = at->second.back();
         found[at->second.back()] = true;
         at->second.pop_back();
-        --missing;
+        return --missing > 0;
     };
     // Read in blocks; a line goes on into the next block.
     std::string_view block;
-    std::string line;
-    while (missing > 0 && reader.next(block)) {
-        std::size_t begin = 0;
-        for (std::size_t lf = block.find('\n'); lf != std::string::npos && missing > 0; lf = block.find('\n', begin)) {
-            line.append(block, begin, lf - begin);
-            take(std::move(line), false);
-            line.clear();
-            begin = lf + 1;
-        }
-        if (missing > 0)
-            line.append(block, begin);
-    }
+    TLogLineSplitter splitter;
+    bool going = true;
+    while (going && reader.next(block))
+        going = splitter.scan(block, [&take](std::string_view line) { return take(line, false); });
     noteBytesRead(m_fileName, reader.position() - from);
     if (reader.failed())
         return {};
-    if (missing > 0 && !line.empty())
-        take(std::move(line), true);
+    if (going && !splitter.rest().empty())
+        (void)take(splitter.rest(), true);
+    // An offset inside a line is the size a journal of an earlier version noted with the piece of a line the log
+    // ended in; the append that cut the piece back wrote the first texts from where it began, before that size. They
+    // stand right before the start, in their order, down to the first text (unless the log still ends at the offset:
+    // nothing was appended since).
+    const bool insideALine = noted > from;
+    const bool appendedSince = noted < reader.size() || wholeSeen;
+    if (missing > 0 && insideALine && appendedSince && firstFound != std::optional<std::size_t>(0) &&
+        !findFirstTextsBefore(reader, from, texts, firstFound, found))
+        return {};
     return found;
 }
 

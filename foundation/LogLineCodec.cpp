@@ -156,6 +156,10 @@ void appendConvertedLine(std::string& out, std::string line)
 {
     if (line.size() >= 2 && !isPrefixOf("z=", line))
         encodeLogLine(line, std::string(line), true);
+    // Short and "z=" lines stay as they are, unless they hold a NUL (a line that held only U+0000): no reader takes a
+    // log holding one, so the line is written plain, the NUL as its reference, which reads back as the same character.
+    else if (line.find('\0') != std::string::npos)
+        encodeLogLine(line, std::string(line), false);
     out += line;
     out += "\r\n";
 }
@@ -324,26 +328,55 @@ bool isLogLinePiece(std::string_view rawLine, bool atFileEnd)
     return !rawLine.empty() && rawLine.back() == kLogPieceEnd;
 }
 
+TLogLineSpan logLineSpanAt(std::string_view bytes, std::size_t from)
+{
+    const std::size_t end = bytes.find_first_of("\r\n", from);
+    if (end == std::string_view::npos)
+        return {bytes.size(), bytes.size()};
+    const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+    return {end, end + (crLf ? 2 : 1)};
+}
+
+namespace
+{
+
+// Just after the last line end in block, given the byte that follows it; npos when it holds none.
+std::size_t lineStartInBlock(std::string_view block, char following)
+{
+    for (std::size_t i = block.size(); i-- > 0;) {
+        const char next = i + 1 < block.size() ? block[i + 1] : following;
+        if (block[i] == '\n' || (block[i] == '\r' && next != '\n'))
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t logLineStartIn(std::string_view bytes, std::size_t offset)
+{
+    const std::size_t start = lineStartInBlock(bytes.substr(0, offset), '\n');
+    return start == std::string_view::npos ? 0 : start;
+}
+
 std::int64_t logLineStartAt(int fd, std::int64_t offset)
 {
-    // Read backwards in blocks; the byte before a block's first LF comes with the block before it.
+    // Read backwards in blocks; the byte after a block's last CR comes with the block read before it.
     constexpr std::int64_t kBlock = 65536;
     // Mostly the offset is a line's start already.
-    char before[2] = {};
-    if (offset >= 2 && readLogBytesAt(fd, before, 2, offset - 2) && before[0] == '\r' && before[1] == '\n')
+    char before = 0;
+    if (offset >= 1 && readLogBytesAt(fd, &before, 1, offset - 1) && before == '\n')
         return offset;
     std::string block;
-    char following = 0; // the first byte of the block read last
+    // The byte after the block: unknown at offset itself, where a CR is taken for the start of a CR LF.
+    char following = '\n';
     for (std::int64_t end = offset; end > 0;) {
         const std::int64_t start = std::max<std::int64_t>(0, end - kBlock);
         block.resize(static_cast<std::size_t>(end - start));
         if (!readLogBytesAt(fd, block.data(), block.size(), start))
             return kLogLineStartUnread;
-        if (following == '\n' && block.back() == '\r')
-            return end + 1;
-        for (std::size_t i = block.size(); i-- > 1;)
-            if (block[i] == '\n' && block[i - 1] == '\r')
-                return start + static_cast<std::int64_t>(i) + 1;
+        if (const std::size_t at = lineStartInBlock(block, following); at != std::string_view::npos)
+            return start + static_cast<std::int64_t>(at);
         following = block.front();
         end = start;
     }

@@ -7,6 +7,7 @@
 #include "foundation/LogAccess.h"
 #include "platform/AtomicFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,16 +53,74 @@ bool appendToLogFile(const std::string& fileName, std::string_view bytes);
 // the append fails). Still one open and one sync, however many pieces.
 bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill);
 
+// Where a log's lines end, one rule for every reader of a log (the lines a reader holds, the settle's search, the
+// replay, the purge) and for the append's cut: CR LF, an LF alone and a CR alone each end a line. The program ends
+// its lines with CR LF and writes no CR or LF inside one (history lines are enciphered, record lines hold their
+// control characters as references), so a log whose line ends a copy changed to LF alone reads as the same lines.
+// In bytes, the line that starts at from: where its text ends (its first CR or LF; bytes.size() when none follows)
+// and where the next line starts (past the CR LF, LF or CR).
+struct TLogLineSpan {
+    std::size_t end;
+    std::size_t next;
+};
+TLogLineSpan logLineSpanAt(std::string_view bytes, std::size_t from);
+
+// The same rule over bytes handed over block by block (a CR LF may fall across two blocks).
+class TLogLineSplitter
+{
+public:
+    // Hands take(line) each line the bytes end, without its line end; the bytes after the last line end wait for the
+    // next block. A take that answers false stops the scan, which answers false.
+    template <typename Take> bool scan(std::string_view bytes, Take&& take)
+    {
+        std::size_t from = 0;
+        if (m_afterCr && !bytes.empty()) {
+            m_afterCr = false;
+            from = bytes.front() == '\n' ? 1 : 0;
+        }
+        while (from < bytes.size()) {
+            const TLogLineSpan line = logLineSpanAt(bytes, from);
+            if (line.end == bytes.size())
+                break;
+            bool going = true;
+            if (m_rest.empty()) {
+                going = take(bytes.substr(from, line.end - from));
+            } else {
+                m_rest.append(bytes, from, line.end - from);
+                going = take(std::string_view(m_rest));
+                m_rest.clear();
+            }
+            // A CR that ends the block: an LF that opens the next one belongs to it.
+            m_afterCr = line.next == bytes.size() && bytes.back() == '\r';
+            from = line.next;
+            if (!going)
+                return false;
+        }
+        if (from < bytes.size())
+            m_rest.append(bytes, from);
+        return true;
+    }
+    // The bytes after the last line end: the file's last line when no line end follows it (isLogLinePiece, atFileEnd).
+    const std::string& rest() const { return m_rest; }
+
+private:
+    std::string m_rest;
+    bool m_afterCr = false;
+};
+
 // Ends a piece of a line that an append could not cut back; no encoded line holds the byte.
 constexpr char kLogPieceEnd = '\x18';
 // A line as read from a log (without CR LF) that is no line: a piece an append ended. atFileEnd: the line is the
 // file's last and no LF follows it, which makes it a piece of an append cut off unless it ends in CR.
 bool isLogLinePiece(std::string_view rawLine, bool atFileEnd = false);
-// Where the line that holds offset starts: just after the last CR LF at or before it; 0 when there is none (the
-// file's first line), kLogLineStartUnread when a read failed. A reader that starts at an offset taken before an append
-// cut a piece back starts at a line's start all the same.
+// Where the line that holds offset starts: just after the last line end (TLogLineSpan) before it; 0 when there is none
+// (the file's first line), kLogLineStartUnread when a read failed. A CR right before offset is taken for the start of
+// a CR LF. A reader that starts at an offset taken before an append cut a piece back starts at a line's start all the
+// same.
 constexpr std::int64_t kLogLineStartUnread = -1;
 std::int64_t logLineStartAt(int fd, std::int64_t offset);
+// The same for a log held whole in bytes (offset at most their size).
+std::size_t logLineStartIn(std::string_view bytes, std::size_t offset);
 // Where a search for the lines of the file's next append may start: its size less the piece of a line it ends in,
 // which that append cuts back. 0 (the whole file) for a missing file, one in the UTF-16 form (which the append
 // converts) and one that cannot be read.

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -251,23 +253,18 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
     const std::int64_t bytesInAll = reader.size();
     if (progress)
         progress(0, bytesInAll);
-    std::int64_t bytesRead = 0;
     int linesRead = 0;
-    const auto replayLine = [&](std::string& line, bool atFileEnd) {
-        bytesRead += static_cast<std::int64_t>(line.size()) + 1;
+    // One line as split by the rule of every log reader (TLogLineSplitter); false once no more is read.
+    const auto replayLine = [&](std::string_view raw, bool atFileEnd) {
         if (progress && ++linesRead % kLinesPerProgress == 0)
-            progress(bytesRead, bytesInAll);
+            progress(reader.position(), bytesInAll);
         // A piece of a line that an append cut off is no change.
-        const bool piece = isLogLinePiece(line, atFileEnd);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (first) {
-            first = false;
-            if (line.empty() || line == "\x01")
-                return; // the head
-        }
+        const bool piece = isLogLinePiece(raw, atFileEnd);
+        if (std::exchange(first, false) && (raw.empty() || raw == "\x01"))
+            return true; // the head
         if (piece)
-            return;
+            return true;
+        std::string line(raw);
         if (line.starts_with("z="))
             decodeLogLine(line); // a line of a converted log
         const std::size_t tab = line.find('\t');
@@ -286,7 +283,7 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
             items[0] = items[0].substr(0, 15);
         const TDateTime time = items[0].empty() ? 0 : base32ToDouble(items[0]);
         if (time == 0 || !std::isfinite(time))
-            return;
+            return true;
         const std::int32_t id = items.size() > 1 ? toInt0(items[1]) : 0;
         const std::int32_t user = items.size() > 2 ? toInt0(items[2]) : 0;
         if (time > upTo) {
@@ -306,32 +303,23 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
             if (lastUser)
                 *lastUser = user;
         }
-        --remaining;
+        return --remaining > 0;
     };
+    TLogLineSplitter splitter;
     std::string_view block;
-    std::string line;
-    while (remaining > 0 && reader.next(block)) {
-        std::size_t begin = 0;
-        for (std::size_t lf = block.find('\n'); lf != std::string_view::npos && remaining > 0;
-             lf = block.find('\n', begin)) {
-            line.append(block, begin, lf - begin);
-            replayLine(line, false);
-            line.clear();
-            begin = lf + 1;
-        }
-        if (remaining > 0)
-            line.append(block, begin);
-    }
+    bool going = true;
+    while (going && reader.next(block))
+        going = splitter.scan(block, [&replayLine](std::string_view line) { return replayLine(line, false); });
     // A read that failed ends the replay without its later lines: that is no state of the past.
     const bool read = !reader.failed();
-    if (read && remaining > 0 && !line.empty())
-        replayLine(line, true);
+    if (read && going && !splitter.rest().empty())
+        (void)replayLine(splitter.rest(), true);
     if (restore)
         db.flushCache();
     if (changes)
         changes->endUpdate();
     if (progress)
-        progress(bytesRead, bytesInAll);
+        progress(reader.position(), bytesInAll);
     return read;
 }
 
@@ -398,7 +386,7 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
     if (!access.held())
         return false;
     // A change log is read as its readers read it: one of the earlier program (UTF-16) converted, its record lines
-    // then enciphered and purged by what they decipher to.
+    // then enciphered and purged by what they decipher to, its lines split where every log reader splits them.
     const bool log = fileName.ends_with(".tbl");
     std::string bytes;
     Status status = Status::Ok;
@@ -419,11 +407,18 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
     out.reserve(bytes.size());
     bool changed = false;
     for (std::size_t start = 0; start < bytes.size();) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        std::size_t bodyEnd = end == std::string::npos ? bytes.size() : end;
-        if (bodyEnd > start && bytes[bodyEnd - 1] == '\r')
-            --bodyEnd;
+        std::size_t bodyEnd = 0, next = 0;
+        if (log) {
+            const TLogLineSpan span = logLineSpanAt(bytes, start);
+            bodyEnd = span.end;
+            next = span.next;
+        } else {
+            const std::size_t end = bytes.find('\n', start);
+            next = end == std::string::npos ? bytes.size() : end + 1;
+            bodyEnd = end == std::string::npos ? bytes.size() : end;
+            if (bodyEnd > start && bytes[bodyEnd - 1] == '\r')
+                --bodyEnd;
+        }
         std::string_view body(bytes.data() + start, bodyEnd - start);
         std::string deciphered;
         if (body.starts_with("z=")) {

@@ -13,10 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -486,7 +491,9 @@ TEST_F(LogFiles, AnAppendFirstEndsTheLogInALineEnd)
         {"whole", head + "a\r\n", false, head + "a\r\nnew\r\n"},
         {"a piece of a line is cut back", head + "a\r\nz=3F1", false, head + "a\r\nnew\r\n"},
         {"a line that lacks only its LF gets it", head + "a\r\nb\r", false, head + "a\r\nb\r\nnew\r\n"},
-        {"a plain piece with an LF of its value", head + "a\r\n1;2;3\ti=2,n=x\ny", false, head + "a\r\nnew\r\n"},
+        // An LF alone or a CR alone ends a line, as for every reader: only the piece after it goes.
+        {"a piece after lines ended by LF alone", head + "a\r\nb\nc\nz=3F1", false, head + "a\r\nb\nc\nnew\r\n"},
+        {"a piece after a line ended by CR alone", head + "a\r\nb\rz=3F1", false, head + "a\r\nb\rnew\r\n"},
         // The line end found across the blocks read backwards.
         {"a long piece", head + "a\r\n" + std::string(200000, 'x'), false, head + "a\r\nnew\r\n"},
         {"a piece right after a block", head + "a\r\n" + std::string(65535, 'x'), false, head + "a\r\nnew\r\n"},
@@ -729,6 +736,134 @@ TEST_F(LogFiles, AnAppendStoppedPartWayIsCompletedByTheNextAppend)
     EXPECT_EQ(f->findLines(sizeBefore + 5, {"first", "second"}), (std::vector<bool>{true, true}));
 }
 
+// A journal of an earlier version noted a log's size with the piece of a line the log ended in (a kill inside an
+// append). The save's append cut the piece back and wrote its lines from where the piece began, so that size lies
+// inside its lines, or past them, or (killed before) at the piece's end. A search from it finds each line the
+// append wrote, whatever the piece's length and however far the append got, and none where nothing was appended.
+TEST_F(LogFiles, ASizeNotedWithAPieceFindsTheLinesWrittenFromThePiecesStart)
+{
+    std::mt19937 random(114);
+    const auto upTo = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
+    std::string encoded;
+    int cases = 0, wrong = 0;
+    std::string firstWrong;
+    for (int round = 0; cases < 400; ++round) {
+        std::string earlier = "\x01\r\n";
+        for (int i = 0; i < 3; ++i) {
+            encodeLogLine(encoded, "a=Note,r=earlier " + std::to_string(i) + std::string(upTo(150), 'e'), true);
+            earlier += encoded + "\r\n";
+        }
+        encodeLogLine(encoded, "a=Note,r=torn" + std::string(upTo(600), 't'), true);
+        const std::string piece = encoded.substr(0, 1 + upTo(encoded.size() - 2));
+        std::vector<std::string> texts;
+        std::vector<std::size_t> through; // the append's bytes up to each line's CR
+        std::size_t bytes = 0;
+        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
+            texts.push_back("a=Note,r=round " + std::to_string(round) + "." + std::to_string(i) +
+                            std::string(upTo(300), 'n'));
+            encodeLogLine(encoded, texts.back(), true);
+            through.push_back(bytes + encoded.size() + 1);
+            bytes += encoded.size() + 2;
+        }
+        // Appended whole, cut short at a random byte (a kill), or not at all.
+        const int how = round % 3;
+        const std::size_t stopAt = how == 1 ? 1 + upTo(bytes - 2) : SIZE_MAX;
+        // A size that falls exactly on the start of one of the lines written tells nothing of the piece before it:
+        // it is searched as a size noted without a piece.
+        const std::size_t noted = earlier.size() + piece.size();
+        std::vector<std::size_t> starts{earlier.size()};
+        for (std::size_t i = 0; i + 1 < through.size(); ++i)
+            starts.push_back(earlier.size() + through[i] + 1);
+        if (how != 2 && std::find(starts.begin(), starts.end(), noted) != starts.end())
+            continue;
+        ++cases;
+        writeFileBytes(file("2024"), earlier + piece);
+        std::vector<bool> expected(texts.size(), false);
+        if (how != 2) {
+            setLogAppendStopForTesting([stopAt](const std::string&) { return stopAt; }, [] {});
+            (void)list.findOrAdd("2024", true)->appendLinesNow(texts, true);
+            setLogAppendStopForTesting({}, {});
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                expected[i] = through[i] <= stopAt;
+        }
+        const std::vector<bool> answer =
+            list.findOrAdd("2024", true)->findLines(static_cast<std::int64_t>(noted), texts);
+        if (answer != expected && ++wrong == 1)
+            firstWrong = "round " + std::to_string(round) + ": piece of " + std::to_string(piece.size()) + " bytes, " +
+                         std::to_string(texts.size()) + " lines, " +
+                         (how == 0   ? "appended"
+                          : how == 1 ? "cut short"
+                                     : "not appended");
+    }
+    EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+}
+
+// A read that fails once in turn in a search from a size noted with a piece, the look at the lines before its start
+// included, at the system call and in the read hook: the search knows all the lines or none, never one taken for
+// missing (which the settle would append a second time).
+TEST_F(LogFiles, AReadThatFailsOnceInASearchFromAPiecesSizeKnowsAllOrNone)
+{
+    std::string encoded;
+    std::string earlier = "\x01\r\n";
+    encodeLogLine(encoded, "a=Note,r=earlier", true);
+    earlier += encoded + "\r\n";
+    encodeLogLine(encoded, "a=Note,r=torn" + std::string(300, 't'), true);
+    const std::string piece = encoded.substr(0, encoded.size() - 1);
+    const std::vector<std::string> texts = {"a=Note,r=first", "a=Note,r=second",
+                                            "a=Note,r=third" + std::string(400, 'n')};
+    writeFileBytes(file("2024"), earlier + piece);
+    ASSERT_TRUE(list.findOrAdd("2024", true)->appendLinesNow(texts, true));
+    const auto noted = static_cast<std::int64_t>(earlier.size() + piece.size());
+    // The size lies inside the last line: the first two stand before the search's start.
+    std::size_t firstTwo = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        encodeLogLine(encoded, texts[i], true);
+        firstTwo += encoded.size() + 2;
+    }
+    ASSERT_LT(static_cast<std::int64_t>(earlier.size() + firstTwo), noted);
+    const std::vector<bool> all(texts.size(), true);
+    for (const bool atSystemCall : {true, false}) {
+        SCOPED_TRACE(atSystemCall ? "system call" : "read hook");
+        int reads = 0;
+        {
+            TOneReadFails none(atSystemCall, file("2024"), -1);
+            ASSERT_EQ(list.findOrAdd("2024", true)->findLines(noted, texts), all);
+            reads = none.reads();
+        }
+        for (int failAt = 0; failAt < reads; ++failAt) {
+            SCOPED_TRACE("read " + std::to_string(failAt) + " of " + std::to_string(reads) + " fails");
+            TOneReadFails one(atSystemCall, file("2024"), failAt);
+            const std::vector<bool> found = list.findOrAdd("2024", true)->findLines(noted, texts);
+            if (!found.empty()) {
+                EXPECT_EQ(found, all);
+            }
+        }
+    }
+}
+
+// A log whose line ends a copy changed (LF alone, a CR alone beside CR LF) reads as the same lines for the reader and
+// for the search of the settle: each line is found, and a reader holds each of them.
+TEST_F(LogFiles, EveryReaderSplitsALogAtTheSameLineEnds)
+{
+    std::vector<std::string> encoded(4);
+    const std::vector<std::string> texts = {"a=Login,u=crlf", "a=Login,u=lf", "a=Login,u=cr", "a=Login,u=last"};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        encodeLogLine(encoded[i], texts[i], true);
+    writeFileBytes(file("2024"),
+                   "\x01\n" + encoded[0] + "\r\n" + encoded[1] + "\n" + encoded[2] + "\r" + encoded[3] + "\n");
+    std::vector<std::string> expected = {"\x01"};
+    expected.insert(expected.end(), texts.begin(), texts.end());
+    EXPECT_EQ(linesOf(*list.getLines("2024")), expected);
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(0, texts), std::vector<bool>(texts.size(), true));
+    // An append follows the last line, and a search from where it was noted to start finds its line alone.
+    const std::int64_t searchStart = logSearchStart(file("2024"));
+    ASSERT_TRUE(list.findOrAdd("2024", false)->appendLinesNow({"a=Login,u=new"}, true));
+    expected.push_back("a=Login,u=new");
+    EXPECT_EQ(linesOf(*list.getLines("2024")), expected);
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[3], "a=Login,u=new"}),
+              (std::vector<bool>{false, true}));
+}
+
 TEST_F(LogFiles, RewriteKeepsCharactersMissingFromTheAnsiCodePage)
 {
     ASSERT_TRUE(list.addLine("2024", "Dvo\xC5\x99\xC3\xA1k \xC4\x8D", true));
@@ -821,6 +956,21 @@ TEST_F(LogFiles, LegacyUtf16LogIsConvertedOnDiskOnlyUnderTheWriteAccess)
     TLogFilesList again;
     again.setLocation(folder(), "Log", ".cvl", false);
     EXPECT_EQ(linesOf(*again.getLines("2023")), lines);
+}
+
+// A line of the earlier program that held only U+0000 is converted into a line that reads back as it: the year's
+// other lines read with it, and the log takes new lines.
+TEST_F(LogFiles, AConvertedLineOfOnlyU0000ReadsWithItsYear)
+{
+    writeFileBytes(file("2023"), std::string("\xFF\xFE", 2) +
+                                     unitsToUtf16LEBytes(std::u16string(u"a=Login\r\n") + u'\0' + u"\r\na=Note"));
+    EXPECT_EQ(linesOf(*list.getLines("2023")), (std::vector<std::string>{"a=Login", std::string(1, '\0'), "a=Note"}));
+    EXPECT_TRUE(list.addLine("2023", "a=Login,u=later", true));
+    TLogFilesList reader;
+    reader.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(linesOf(*reader.getLines("2023")),
+              (std::vector<std::string>{"a=Login", std::string(1, '\0'), "a=Note", "a=Login,u=later"}));
+    EXPECT_EQ(g_reports, 0);
 }
 
 } // namespace

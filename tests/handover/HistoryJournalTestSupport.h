@@ -111,7 +111,7 @@ protected:
         db.closeDB();
         resetAccessProtectionsForTesting();
         OpenHistoryLog(folder());
-        ASSERT_TRUE(db.openFile(file, "Clavora"));
+        ASSERT_TRUE(db.openFile(file, "Clavora")) << db.getLoadErrorText();
         m_changeLog = startTimeback(db, timeTravel());
     }
     // The record lines of a data file by id.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,18 @@ TEST_F(JournalAppendsTest, SettlingWritesEachMissingLineOnceAndReadsOnlyTheLogsT
 // A kill inside an append left the year log ending in a piece of a line longer than the first lines (one, two, three)
 // of the next save. That save cuts the piece back and writes its lines from where the piece began; killed before its
 // journal is gone, it is settled by the next opening, which looks for its lines from where they began and writes
-// none of them twice.
-class JournalPieceTest : public JournalAppendsTest, public ::testing::WithParamInterface<int>
+// none of them twice. So too for a journal of an earlier version, which noted the log's size with the piece.
+struct PieceCase {
+    int outlasted;       // the save's lines the piece is longer than
+    bool earlierJournal; // the journal notes the log's size as an earlier version did: with the piece
+};
+
+void PrintTo(const PieceCase& c, std::ostream* out)
+{
+    *out << c.outlasted << (c.earlierJournal ? " lines, noted by an earlier version" : " lines");
+}
+
+class JournalPieceTest : public JournalAppendsTest, public ::testing::WithParamInterface<PieceCase>
 {
 protected:
     // The lengths (without CR LF) of the log's last count lines.
@@ -157,11 +168,28 @@ protected:
         lengths.erase(lengths.begin(), lengths.end() - static_cast<std::ptrdiff_t>(count));
         return lengths;
     }
+    // The journal's size of the year log replaced by size.
+    void noteYearLogSize(std::int64_t size) const
+    {
+        std::ifstream in(journal(), std::ios::binary);
+        std::string text, changed;
+        int replaced = 0;
+        while (std::getline(in, text)) {
+            if (text.starts_with("@2025\t#")) {
+                text = "@2025\t#" + std::to_string(size);
+                ++replaced;
+            }
+            changed += text + "\n";
+        }
+        in.close();
+        ASSERT_EQ(replaced, 1);
+        std::ofstream(journal(), std::ios::binary | std::ios::trunc) << changed;
+    }
 };
 
 TEST_P(JournalPieceTest, ASaveAfterALongPieceIsSettledWithoutALineTwice)
 {
-    const int outlasted = GetParam(); // the save's lines the piece is longer than
+    const int outlasted = GetParam().outlasted;
     db.setField(K, "cnt", "9");
     db.setField(K, "total", "11");
     ASSERT_TRUE(db.setLinkAttr(K, C, "ct", "9"));
@@ -186,10 +214,13 @@ TEST_P(JournalPieceTest, ASaveAfterALongPieceIsSettledWithoutALineTwice)
         std::ofstream out(logFile(2025), std::ios::binary | std::ios::app);
         out << "z=" << std::string(piece - 2, 'A');
     }
+    const auto withPiece = static_cast<std::int64_t>(fs::file_size(logFile(2025)));
 
     killedAt(
         {"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true}, [] {}, [](TSaveStep) {}, saveOfFour);
     ASSERT_TRUE(fs::exists(journal()));
+    if (GetParam().earlierJournal)
+        noteYearLogSize(withPiece);
     reopenAsNextRun();
     EXPECT_EQ(issueLines(), 8) << "each line once";
     EXPECT_FALSE(fs::exists(journal()));
@@ -197,8 +228,13 @@ TEST_P(JournalPieceTest, ASaveAfterALongPieceIsSettledWithoutALineTwice)
     expectChangeLogAgrees();
 }
 
-INSTANTIATE_TEST_SUITE_P(PieceLongerThan, JournalPieceTest, ::testing::Values(1, 2, 3),
-                         [](const auto& info) { return std::to_string(info.param) + "Lines"; });
+INSTANTIATE_TEST_SUITE_P(PieceLongerThan, JournalPieceTest,
+                         ::testing::Values(PieceCase{1, false}, PieceCase{2, false}, PieceCase{3, false},
+                                           PieceCase{1, true}, PieceCase{2, true}, PieceCase{3, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.outlasted) + "Lines" +
+                                    (info.param.earlierJournal ? "NotedByAnEarlierVersion" : "");
+                         });
 
 // A save killed once its lines were in the logs leaves its journal; the next opening's search for them does not read
 // (a file share's passing fault). A line not known to be there is not written again: the journal stays, and the

@@ -306,6 +306,50 @@ TEST_F(TimeBackTest, ReplayPassesOverPiecesOfLines)
     }
 }
 
+// A change log whose line ends a copy changed (an LF alone, a CR alone beside CR LF) reads as the same lines for every
+// reader: the replay restores each record, the settle's search finds each line, a reader holds each line, and the
+// purge empties one record's line and keeps the others.
+TEST_F(TimeBackTest, EveryReaderSplitsAChangeLogAtTheSameLineEnds)
+{
+    const TDateTime moment = at(2024, 3, 5);
+    const std::string stamp = doubleToBase32(moment - 1);
+    const std::vector<std::string> lines = {stamp + ";9;0\ti=9,c=4,n=crlf", stamp + ";10;0\ti=10,c=4,n=lf",
+                                            stamp + ";11;0\ti=11,c=4,n=cr", stamp + ";12;0\ti=12,c=4,n=last"};
+    const std::string path = file("2024-03", ".tbl");
+    fs::create_directories(fs::path(path).parent_path());
+    testsupport::writeFileBytes(path,
+                                "\x01\n" + lines[0] + "\r\n" + lines[1] + "\n" + lines[2] + "\r" + lines[3] + "\n");
+    const auto replayed = [&] {
+        TMiniDB past;
+        EXPECT_TRUE(past.openDB(dir.path().string(), "Leer", "Clavora"));
+        past.setPastState();
+        EXPECT_TRUE(replayTimebackLog(past, path, moment, true, nullptr, nullptr));
+        std::map<std::int32_t, std::string> names;
+        for (const std::int32_t id : {9, 10, 11, 12}) {
+            std::string line;
+            TQStringList items;
+            if (past.getRecordLine(id, line)) {
+                items.setCommaText(line);
+                names[id] = items.getValue("n");
+            }
+        }
+        past.closeDB();
+        return names;
+    };
+    EXPECT_EQ(replayed(), (std::map<std::int32_t, std::string>{{9, "crlf"}, {10, "lf"}, {11, "cr"}, {12, "last"}}));
+    EXPECT_EQ(log->findLines("2024-03", 0, lines), std::vector<bool>(lines.size(), true));
+    std::vector<std::string> held;
+    const TStringList& read = log->findOrAdd("2024-03", true)->getLines();
+    for (int i = 0; i < read.count(); ++i)
+        held.push_back(read.strings(i));
+    std::vector<std::string> expected = {"\x01"};
+    expected.insert(expected.end(), lines.begin(), lines.end());
+    EXPECT_EQ(held, expected);
+
+    ASSERT_TRUE(PurgeItemFromFile(path, 11));
+    EXPECT_EQ(replayed(), (std::map<std::int32_t, std::string>{{9, "crlf"}, {10, "lf"}, {12, "last"}}));
+}
+
 // A change log the earlier program wrote in UTF-16 (with its byte-order mark) is read as every log reader reads it:
 // converted first (enciphered lines, no head), whether an append converted it before or the replay meets it first.
 struct OlderChangeLog {

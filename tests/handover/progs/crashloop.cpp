@@ -15,8 +15,11 @@
 // holding with the key's stock as the lines say, the keys page's key with one "Ren" and one "Total" line per piece
 // added, the last "Total" and "Inv" lines stating the stock the file holds, no line twice, the month's snapshot with
 // its change log replayed equals the data file, the journal is gone, and the second station holds nothing it gave
-// back. A child ended by SIGTERM must exit within seconds, leaving no journal. A round aimed at an append or a data
-// file's step that misses its aim is told with the box the child met last; more than one in eight missed fails.
+// back. Besides, the child tells the parent, once each op returns, the lines of every save of it whose data file was
+// written (its journal's group of lines, as the program wrote it): after every kill each line of a save so told must
+// stand in its log (year log or change log) exactly as often as the told saves carry it. A child ended by SIGTERM must
+// exit within seconds, leaving no journal. A round aimed at an append or a data file's step that misses its aim is
+// told with the box the child met last; more than one in eight missed fails.
 //
 //   handover_crashloop [--seed N] [--kills N]
 //
@@ -30,6 +33,7 @@
 #include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/TextChars.h"
 #include "handover/BulkToolSupport.h"
 #include "handover/ImportTransferExecution.h"
 #include "handover/InventoryCount.h"
@@ -37,6 +41,7 @@
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
+#include "platform/AtomicFile.h"
 #include "platform/TerminationSignals.h"
 #include "shell/BulkToolServices.h"
 #include "shell/Services.h"
@@ -65,9 +70,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +203,7 @@ struct TFigures {
     int undeciphered = 0;            // history lines that do not decipher
     int lost = 0;
     int doubled = 0;
+    long toldLinesChecked = 0; // lines of saves told as finished, summed over every check after a kill
     int otherFaults = 0;
     std::map<std::string, int> where;
 };
@@ -212,7 +221,8 @@ protected:
     struct TReadLog {
         std::size_t end = 0; // the offset after the last line read
         std::vector<std::string> lines;
-        std::vector<TLineFacts> facts; // of each line
+        std::vector<TLineFacts> facts;               // of each line
+        std::unordered_map<std::string, int> counts; // how often each line stands in the log
     };
 
     void SetUp() override
@@ -313,6 +323,8 @@ protected:
                 m_state->aimed = 1;
                 ::raise(SIGKILL);
             }
+            if (step == TSaveStep::DataFileWritten)
+                noteSavedJournalGroup();
         });
         if (mode == TKillMode::AtALock) {
             // The attempts wait a tenth of their time, so that a run of the loop meets many of them.
@@ -365,6 +377,7 @@ protected:
             m_state->op = static_cast<int>(op);
             m_state->step = 0;
             run(op, random);
+            tellFinishedSaves();
             ++m_state->ops;
             ++m_state->done[static_cast<int>(op)];
             // An op aimed at that saves nothing, again and again, is told by the parent with the box it met.
@@ -391,6 +404,41 @@ protected:
         HistoryUnitShutdown();
         ::_exit(kEndedBySignal);
     }
+
+    // The lines of the save whose data file was just written: the group of its journal that carries the token the
+    // file now holds (none when the save carried no line and wrote no journal). Kept until the op returns.
+    void noteSavedJournalGroup()
+    {
+        const std::string token = db.getHeaderValue(kHistoryJournalHeader);
+        if (token.empty())
+            return;
+        std::ifstream in(journal(), std::ios::binary);
+        std::string lines;
+        bool ours = false;
+        for (std::string text; std::getline(in, text);) {
+            if (text.find('\t') == std::string::npos)
+                ours = text == token || text == "+" + token; // a group's first line
+            else if (ours && !text.starts_with('@'))
+                lines += text + "\n"; // a line: its log's key (a change log's with "=") and the line in hex
+        }
+        if (!lines.empty())
+            m_finishedSaves += "#" + token + "\n" + lines;
+    }
+    // The op returned: its saves reported their end. Told in one write, closed by a line "." (a kill while writing
+    // leaves no half a save told).
+    void tellFinishedSaves()
+    {
+        if (m_finishedSaves.empty())
+            return;
+        m_finishedSaves += ".\n";
+        const int fd = ::open(finishedSavesFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            (void)writeAll(fd, m_finishedSaves);
+            ::close(fd);
+        }
+        m_finishedSaves.clear();
+    }
+    std::string finishedSavesFile() const { return folder() + "finished-saves.txt"; }
 
     void run(Op op, std::mt19937& random)
     {
@@ -746,12 +794,43 @@ protected:
         // The lines of every year log (a log's lines are parsed once, when first read, not at every check).
         std::vector<std::string> lines;
         std::vector<TLineFacts> facts;
+        // Each line of a save a child told as finished stands in its log as often as the told saves carry it.
+        takeToldSaves();
+        std::set<std::string> toldLogsRead;
+        const auto checkTold = [&](const std::string& file, const TReadLog& read) {
+            const std::string path = fs::path(file).lexically_normal().string();
+            toldLogsRead.insert(path);
+            const auto told = m_told.find(path);
+            if (told == m_told.end())
+                return;
+            for (const auto& [line, times] : told->second) {
+                const auto stands = read.counts.find(line);
+                const int n = stands == read.counts.end() ? 0 : stands->second;
+                ++figures.toldLinesChecked;
+                if (n != times)
+                    fault(n < times ? figures.lost : figures.doubled,
+                          "a line of a save told as finished stands " + std::to_string(n) + " times in " +
+                              fs::path(path).filename().string() + ", told " + std::to_string(times) + ": " +
+                              line.substr(0, 80));
+            }
+        };
         for (const auto& entry : fs::directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
             if (entry.is_regular_file() && name.starts_with("Log") && name.ends_with(".cvl")) {
                 const TReadLog& read = linesOf(entry.path().string(), figures.undeciphered);
                 lines.insert(lines.end(), read.lines.begin(), read.lines.end());
                 facts.insert(facts.end(), read.facts.begin(), read.facts.end());
+                checkTold(entry.path().string(), read);
+            }
+        }
+        for (const auto& [path, told] : m_told) {
+            if (toldLogsRead.contains(path))
+                continue;
+            if (path.ends_with(".tbl") && fs::exists(path)) {
+                checkTold(path, changeLinesOf(path));
+            } else {
+                static const TReadLog none;
+                checkTold(path, none);
             }
         }
         std::map<std::string, int> seen;
@@ -909,8 +988,29 @@ protected:
         }
         return linesIn(bytes, log, undeciphered);
     }
-    // Every line must decipher to a history line: one that does not is lost to every reader, which passes over it.
-    const TReadLog& linesIn(const std::string& bytes, TReadLog& log, int& undeciphered)
+    // The lines of a change log (counted only), read as linesOf reads a year log.
+    const TReadLog& changeLinesOf(const std::string& path)
+    {
+        TReadLog& log = m_readLogs[path];
+        std::string bytes = testsupport::readFileBytes(path);
+        int undeciphered = 0;
+        if (bytes.starts_with("\xFF\xFE")) {
+            // Read as its readers read it, converted in memory.
+            EXPECT_EQ(readLogFile(path, bytes), TLogRead::Read);
+            log = {};
+            m_readLogs.erase(path);
+            m_olderRead = {};
+            return linesIn(bytes, m_olderRead, undeciphered, false);
+        }
+        if (bytes.size() < log.end) {
+            ADD_FAILURE() << path << " shrank below its lines read before";
+            log = {};
+        }
+        return linesIn(bytes, log, undeciphered, false);
+    }
+    // Every line of a year log must decipher to a history line: one that does not is lost to every reader, which
+    // passes over it. A change log's lines are only counted.
+    const TReadLog& linesIn(const std::string& bytes, TReadLog& log, int& undeciphered, bool history = true)
     {
         for (std::size_t at = log.end; at < bytes.size();) {
             const std::size_t lineEnd = bytes.find("\r\n", at);
@@ -922,6 +1022,10 @@ protected:
                 continue;
             const std::string raw = line.substr(0, 60);
             decodeLogLine(line);
+            if (!history) {
+                ++log.counts[line];
+                continue;
+            }
             auto items = itemsOf(line);
             if (items["a"].empty()) {
                 ++undeciphered;
@@ -934,9 +1038,62 @@ protected:
                                  .holding = items["lig"],
                                  .endedHolding = items["prelig"],
                                  .stock = items["stock"]});
+            ++log.counts[line];
             log.lines.push_back(std::move(line));
         }
         return log;
+    }
+
+    // Takes the saves told since the last check (whole ones only, each once): their lines by the log they go to.
+    void takeToldSaves()
+    {
+        const std::string bytes = testsupport::readFileBytes(finishedSavesFile());
+        std::string token;
+        std::vector<std::pair<std::string, std::string>> lines; // of the save being read: log file, line
+        bool whole = false;
+        for (std::size_t at = m_toldRead; at < bytes.size();) {
+            const std::size_t end = bytes.find('\n', at);
+            if (end == std::string::npos)
+                break;
+            const std::string text = bytes.substr(at, end - at);
+            at = end + 1;
+            if (text.starts_with("#")) {
+                token = text.substr(1);
+                lines.clear();
+                whole = true;
+            } else if (text == ".") {
+                if (whole && !token.empty() && m_toldTokens.insert(token).second) {
+                    ++m_toldSaves;
+                    for (auto& [file, line] : lines) {
+                        ++m_told[file][line];
+                        ++m_toldLines;
+                    }
+                }
+                token.clear();
+                lines.clear();
+                whole = false;
+                m_toldRead = at;
+            } else if (const std::size_t tab = text.find('\t'); tab != std::string::npos && whole) {
+                const bool change = text.starts_with("=");
+                const std::string key = text.substr(change ? 1 : 0, tab - (change ? 1 : 0));
+                std::string line;
+                const std::string hex = text.substr(tab + 1);
+                for (std::size_t i = 0; whole && i + 1 < hex.size(); i += 2) {
+                    const int high = hexDigitValue(hex[i]), low = hexDigitValue(hex[i + 1]);
+                    whole = high >= 0 && low >= 0;
+                    line += static_cast<char>(high * 16 + low);
+                }
+                whole = whole && hex.size() % 2 == 0;
+                std::string file;
+                if (change)
+                    m_changeLog->buildFileName(file, key);
+                else
+                    file = HistoryFileName(key);
+                lines.emplace_back(fs::path(file).lexically_normal().string(), std::move(line));
+            } else {
+                whole = false; // not a line of a told save: the save it belongs to is not taken
+            }
+        }
     }
 
     long heldByPersons(std::int32_t key)
@@ -957,7 +1114,14 @@ protected:
     std::unique_ptr<TKeysPage> m_keysPage;
     std::vector<std::int32_t> m_departmentKeys;
     std::map<std::string, TReadLog> m_readLogs;
-    TReadLog m_olderRead; // of a log still in the UTF-16 form
+    // The lines of the saves the children told as finished: per log file, how often the told saves carry each line.
+    std::map<std::string, std::unordered_map<std::string, int>> m_told;
+    std::set<std::string> m_toldTokens;
+    std::size_t m_toldRead = 0; // the bytes of the told saves' file taken
+    int m_toldSaves = 0;
+    long m_toldLines = 0;
+    std::string m_finishedSaves; // the child's, until its op returns
+    TReadLog m_olderRead;        // of a log still in the UTF-16 form
     std::set<std::string> m_faults;
     bool m_replayDisagreed = false;
     std::map<std::int32_t, long> m_pieces; // in stock or held by persons, as at the start
@@ -1188,6 +1352,8 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
     std::printf("  torn (a log ending in a piece of a line after the kill): %d\n", figures.torn);
     std::printf("  missed their aim: %d of %d rounds aimed at an append or a data file's step\n", figures.missed,
                 figures.aimedRounds);
+    std::printf("  saves told as finished: %d with %ld lines, each checked after every kill (%ld checks)\n",
+                m_toldSaves, m_toldLines, figures.toldLinesChecked);
     std::printf("  lost: %d, doubled: %d, undeciphered lines: %d, other faults: %d\n", figures.lost, figures.doubled,
                 figures.undeciphered, figures.otherFaults);
     // A round that misses its aim checks nothing of what it was aimed at: more than one in eight is a fault of the
