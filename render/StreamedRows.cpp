@@ -1,6 +1,7 @@
 #include "render/StreamedRows.h"
 
 #include "foundation/ErrorUnit.h"
+#include "foundation/WaitPanelUnit.h"
 #include "render/CssNamedValues.h"
 #include "render/HtmlEntities.h"
 #include "render/HtmlUnit.h"
@@ -263,7 +264,12 @@ void TStreamedRows::execGroup(TRequest& request, std::int32_t index, const Fold&
             m_measureStyle = m_adapter->style;
         if (index == 0)
             m_columns = TColumnGather();
+        // Every pass over a long list's rows takes seconds: the bar standing over the document moves through it.
+        TStandingPanelBar bar;
+        const TWorkProgress progress = bar.progress();
         for (std::size_t i = g.first; i < g.first + g.count; ++i) {
+            if (progress)
+                progress(static_cast<std::int64_t>(i - g.first), static_cast<std::int64_t>(g.count));
             Built built = build(i);
             if (!built.row)
                 continue;
@@ -287,7 +293,11 @@ void TStreamedRows::execGroup(TRequest& request, std::int32_t index, const Fold&
         g.heights.clear();
         g.extentWidth = g.extentHeight = 0;
         const TKeptStyle kept(m_adapter);
+        TStandingPanelBar bar;
+        const TWorkProgress progress = bar.progress();
         for (std::size_t i = g.first; i < g.first + g.count; ++i) {
+            if (progress)
+                progress(static_cast<std::int64_t>(i - g.first), static_cast<std::int64_t>(g.count));
             Built built = build(i);
             if (!built.row) {
                 g.heights.push_back(0);
@@ -323,7 +333,11 @@ void TStreamedRows::measureBreaks(std::vector<TColumnStages>& stages, TOutputAda
     std::vector<std::int32_t> broken(stages.size(), 0);
     const TKeptStyle kept(&adapter);
     const TQuietErrors quiet(root());
+    TStandingPanelBar bar;
+    const TWorkProgress progress = bar.progress();
     for (std::size_t i = 0; i < m_spans.size(); ++i) {
+        if (progress)
+            progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(m_spans.size()));
         Built built = build(i);
         if (!built.row)
             continue;

@@ -5,6 +5,7 @@
 #include "foundation/MarkupEscape.h"
 #include "foundation/StringCuts.h"
 #include "foundation/Utf16.h"
+#include "foundation/WaitPanelUnit.h"
 #include "tables/TableUnit.h"
 
 #include <string>
@@ -117,7 +118,12 @@ int TTable::WriteHtmlTables(std::string_view tableAttributes, TGrowingString& ou
 {
     HtmlSections open;
     int rows = 0;
+    // A list of many thousand rows takes seconds to write out: the bar standing over its print moves meanwhile.
+    TStandingPanelBar bar;
+    const TWorkProgress progress = bar.progress();
     for (int i = 0; i < count(); ++i) {
+        if (progress)
+            progress(i, count());
         ++rows;
         const TTableRow* r = row(i);
         if (!r)

@@ -3,6 +3,7 @@
 // and the engine's developer tool.
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/Utf16.h"
+#include "foundation/WaitPanelUnit.h"
 #include "support/TestPaths.h"
 #include "FontFolderScope.h"
 #include "render/ElementPool.h"
@@ -242,6 +243,53 @@ TEST_F(HtmlToPdfTest, ALongTablesRowsGoAsTheirPagesAreDrawn)
     EXPECT_TRUE(std::regex_search(first, std::regex("Nummer *Bezeichnung *Inhaber"))) << first.substr(0, 500);
     const std::string end = pagesText(file, pages - 1, pages);
     EXPECT_TRUE(std::regex_search(end, std::regex("Zeile " + std::to_string(kRows) + " *Haupteingang Süd")));
+}
+
+// A panel standing over the conversion whose bar is lent to the steps inside it: every move is logged beside the
+// conversion's own stage reports (as stage + 1000), in the order they came.
+class LendingPanel : public IWaitPanel
+{
+public:
+    explicit LendingPanel(std::vector<int>& log) : m_log(log) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override { m_max = n; }
+    void setProgressPos(int n) override { m_log.push_back(n); }
+    bool cancelled() const override { return false; }
+    int progressMax() const override { return m_max; }
+
+private:
+    std::vector<int>& m_log;
+    int m_max = 0;
+};
+
+// The layout of a long list passes over all its rows (widths, wrapping): the bar over the print moves through each
+// pass instead of standing at the share reached before the layout.
+TEST_F(HtmlToPdfTest, ALongTablesLayoutMovesTheBarStandingOverIt)
+{
+    std::string html = "<html><body><table width=\"100%\"><thead><tr><th>Nummer</th><th>Bezeichnung</th>"
+                       "<th>Inhaber</th></tr></thead><tbody>";
+    for (int row = 1; row <= 3000; ++row)
+        html += "<tr><td>Zeile " + std::to_string(row) +
+                "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>";
+    html += "</tbody></table></body></html>";
+    std::vector<int> log;
+    LendingPanel panel(log);
+    TRenderOrder order = renderOrder(html);
+    order.progress = [&log](int percent) { log.push_back(1000 + percent); };
+    (void)render(order);
+    const auto stage = [&log](int percent) { return std::find(log.begin(), log.end(), 1000 + percent); };
+    const auto start = stage(35);
+    const auto laidOut = stage(60);
+    ASSERT_NE(start, log.end());
+    ASSERT_NE(laidOut, log.end());
+    // Both passes run the bar over most of its length, each rising.
+    EXPECT_GE(std::distance(start, laidOut), 2 * 90) << "the bar stood still through the layout";
+    for (auto it = start + 1; it + 1 < laidOut; ++it) {
+        if (*(it + 1) < 1000 && *it < 1000 && *(it + 1) < *it) {
+            EXPECT_EQ(*(it + 1), 0) << "a pass starts the bar from empty, else it only rises";
+        }
+    }
 }
 
 // A long table's parse, layout and drawing hold a page's worth of its rows, not elements or a tree of all of them:

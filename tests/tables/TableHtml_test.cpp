@@ -2,9 +2,11 @@
 #include "tables/TableUnit.h"
 
 #include "foundation/CacheUnit.h"
+#include "foundation/WaitPanelUnit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,4 +155,43 @@ TEST(TableHtml, PageFontSize)
     TGrowingString out;
     t.WriteHtmlPage("", out, 9);
     EXPECT_NE(std::string(out.content()).find("font-size:9pt;}"), std::string::npos);
+}
+
+namespace
+{
+
+// The print's panel without a bar of its own (maximum 0), lending it to the writing of the list.
+class BarlessPanel : public IWaitPanel
+{
+public:
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override { max = n; }
+    void setProgressPos(int n) override { positions.push_back(n); }
+    bool cancelled() const override { return false; }
+    int progressMax() const override { return max; }
+
+    int max = 0;
+    std::vector<int> positions;
+};
+
+} // namespace
+
+// Writing out a list of many rows moves the bar of the panel standing over its print from empty on, rising; the text
+// is the same as without a panel.
+TEST(TableHtmlProgress, WritingALongListMovesTheStandingBar)
+{
+    TTable table;
+    HtmlRows rows;
+    for (int i = 0; i < 500; ++i)
+        rows.push_back({"Schlüssel " + std::to_string(i), "Anna " + std::to_string(i)});
+    addRows(table, kRowBody, rows);
+    const std::string alone = TableToHtmlPage(&table, "Liste");
+
+    BarlessPanel panel;
+    EXPECT_EQ(TableToHtmlPage(&table, "Liste"), alone);
+    ASSERT_GE(panel.positions.size(), 90u) << "the bar stood still while the list was written";
+    EXPECT_TRUE(std::is_sorted(panel.positions.begin(), panel.positions.end()));
+    EXPECT_EQ(panel.positions.front(), 0);
+    EXPECT_EQ(panel.max, 100);
 }
