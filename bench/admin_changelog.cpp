@@ -2,21 +2,31 @@
 // opened, its log replayed) and laying the changes out in the grid, for 1,000, 4,000 and 16,000 persons, on a
 // client with a settings record and on one without (as right after an import). Four times the persons should cost
 // about four times, not sixteen. The memory benchmark opens a month in which the persons were made (every field a
-// change) and reports what the list takes while it is shown and what it keeps once emptied.
+// change) and reports what the list takes while it is shown and what it keeps once emptied. A large organisation's
+// month of a quarter and of a million changes (each person changed four times) is opened as the window opens it: its
+// cost per change should stay the same at both sizes.
 #include "BenchClient.h"
+#include "KwdPlan.h"
 #include "PeakMemory.h"
 #include "admin/ChangeLogUnit.h"
+#include "admin/ui/ChangeLogForm.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "import/ImportKwd2015Unit.h"
 #include "store/CoreWords.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "tables/FieldCatalogue.h"
 #include "tables/GridCells.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,8 +43,10 @@ struct Client {
     TLngEnvironment language;
     std::string travel;
     int persons = 0;
+    int rounds = 1;
 
-    Client(int n, bool withSettings, bool madeInMonth = false) : persons(n)
+    Client(int n, bool withSettings, bool madeInMonth = false, int changesPerPerson = 1)
+        : persons(n), rounds(changesPerPerson)
     {
         language.setUserLanguage(lngGerman);
         language.setCurrentLanguage(lngGerman);
@@ -75,12 +87,16 @@ struct Client {
         db.attachChangeLog(nullptr);
         fs::remove_all(travel);
         (void)startTimeback(db, travel);
-        {
-            TUpdateBracket update(db);
-            for (std::int32_t id : ids)
-                db.setField(id, "r", "versetzt");
+        // Each round a save of its own, as separate edits are: a log line per person and round.
+        for (int round = 0; round < rounds; ++round) {
+            {
+                TUpdateBracket update(db);
+                const std::string remark = round == 0 ? "versetzt" : "versetzt " + std::to_string(round);
+                for (std::int32_t id : ids)
+                    db.setField(id, "r", remark);
+            }
+            db.flushCacheAndSaveDB();
         }
-        db.flushCacheAndSaveDB();
     }
     ~Client()
     {
@@ -89,15 +105,16 @@ struct Client {
     }
 };
 
-Client& clientFor(benchmark::State& state, bool withSettings, bool madeInMonth = false)
+Client& clientFor(benchmark::State& state, bool withSettings, bool madeInMonth = false, int changesPerPerson = 1)
 {
     static std::unique_ptr<Client> client;
     static bool settingsOfClient = false;
     static bool madeInMonthOfClient = false;
-    const auto n = static_cast<int>(state.range(0));
-    if (!client || client->persons != n || settingsOfClient != withSettings || madeInMonthOfClient != madeInMonth) {
+    const auto n = static_cast<int>(state.range(0)) / changesPerPerson;
+    if (!client || client->persons != n || client->rounds != changesPerPerson || settingsOfClient != withSettings ||
+        madeInMonthOfClient != madeInMonth) {
         client.reset();
-        client = std::make_unique<Client>(n, withSettings, madeInMonth);
+        client = std::make_unique<Client>(n, withSettings, madeInMonth, changesPerPerson);
         settingsOfClient = withSettings;
         madeInMonthOfClient = madeInMonth;
     }
@@ -192,6 +209,160 @@ void BM_ChangeLogMemory(benchmark::State& state)
     state.counters["keptMB"] = keptMB;
 }
 
+double cpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// The month of the given number of changes opened as the window opens it: loaded, then laid out in the grid. The
+// CPU time of each step per change.
+void BM_ChangeLogLargeMonth(benchmark::State& state)
+{
+    Client& client = clientFor(state, true, false, 4);
+    const int lines = client.persons * client.rounds;
+    double loadSeconds = 0;
+    double fillSeconds = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        changelog::TChangeLogModel model;
+        model.secondsOfDay = [] { return 0; };
+        TGridCells cells;
+        const double start = cpuSeconds();
+        if (model.loadMonth(client.travel) != changelog::TLoadResult::Loaded || model.entries.count() != lines) {
+            state.SkipWithError("the month did not load");
+            break;
+        }
+        const double loaded = cpuSeconds();
+        const std::unique_ptr<IWaitPanel> wait = openWaitPanel("");
+        rows = model.fillGrid(cells, false, 0, partOfProgress(panelProgress(wait.get()), 0, 60));
+        const double filled = cpuSeconds();
+        loadSeconds += loaded - start;
+        fillSeconds += filled - loaded;
+    }
+    const double runs = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["lines"] = lines;
+    state.counters["rows"] = rows;
+    state.counters["loadUsPerLine"] = loadSeconds * 1e6 / runs / std::max(1, lines);
+    state.counters["fillUsPerLine"] = fillSeconds * 1e6 / runs / std::max(1, lines);
+}
+
+// The month in which a locking plan of the given number of sets was imported into an empty client, with a person for
+// each set: the lines the import writes, as large an organisation's month holds them.
+struct PlanClient {
+    bench::BenchFolder place{"changelogplan"};
+    std::unique_ptr<bench::OpenClient> open;
+    TLngEnvironment language;
+    std::string travel;
+    int sets = 0;
+
+    explicit PlanClient(int n) : sets(n)
+    {
+        language.setUserLanguage(lngGerman);
+        language.setCurrentLanguage(lngGerman);
+        gLngEnv = &language;
+        const fs::path folder = place.path() / ("plan" + std::to_string(n));
+        open = std::make_unique<bench::OpenClient>(folder, "i=1,c=12\r\ni=2,c=1\r\n");
+        InitCoreWords();
+        travel = (folder / "TimeTravel").string() + "/";
+        const fs::path plan = place.path() / "plan.kwd";
+        bench::writeFile(plan, bench::kwdPlan(n));
+        if (!ImportKwdPlanFile(plan.string()))
+            travel.clear();
+        TMiniDB& db = open->db;
+        {
+            TUpdateBracket update(db);
+            for (int p = 0; p < n; ++p)
+                (void)db.newNamedRecord(kKindPerson, "Person", "Anna " + std::to_string(p));
+        }
+        db.flushCacheAndSaveDB();
+    }
+    ~PlanClient()
+    {
+        open.reset();
+        gLngEnv = nullptr;
+    }
+};
+
+void BM_ChangeLogOfAPlanImport(benchmark::State& state)
+{
+    static std::unique_ptr<PlanClient> client;
+    if (!client || client->sets != state.range(0)) {
+        client.reset();
+        client = std::make_unique<PlanClient>(static_cast<int>(state.range(0)));
+    }
+    MainDB = &client->open->db;
+    double loadSeconds = 0;
+    double fillSeconds = 0;
+    int lines = 0;
+    for (auto _ : state) {
+        changelog::TChangeLogModel model;
+        model.secondsOfDay = [] { return 0; };
+        TGridCells cells;
+        const double start = cpuSeconds();
+        if (client->travel.empty() || model.loadMonth(client->travel) != changelog::TLoadResult::Loaded) {
+            state.SkipWithError("the month did not load");
+            break;
+        }
+        const double loaded = cpuSeconds();
+        const std::unique_ptr<IWaitPanel> wait = openWaitPanel("");
+        (void)model.fillGrid(cells, false, 0, partOfProgress(panelProgress(wait.get()), 0, 60));
+        const double filled = cpuSeconds();
+        lines = model.entries.count();
+        loadSeconds += loaded - start;
+        fillSeconds += filled - loaded;
+    }
+    const double runs = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["lines"] = lines;
+    state.counters["loadUsPerLine"] = loadSeconds * 1e6 / runs / std::max(1, lines);
+    state.counters["fillUsPerLine"] = fillSeconds * 1e6 / runs / std::max(1, lines);
+}
+
+BENCHMARK(BM_ChangeLogOfAPlanImport)
+    ->Arg(25'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(2);
+// The same month searched in the window (offscreen): loaded, laid out and its columns measured.
+void BM_ChangeLogWindowOfALargeMonth(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(argc, argv);
+    Client& client = clientFor(state, true, false, 4);
+    ShowChangeLogAll();
+    TChangeLogForm* form = changeLogForm();
+    // As the program runs it: messages pumped while the month loads, under the program's wait panels.
+    installQtMessagePump();
+    installWaitPanelFactory(form);
+    form->show();
+    form->timeTravelFolder = client.travel;
+    form->model.secondsOfDay = [] { return 0; };
+    for (auto _ : state)
+        form->SeekBtnClick();
+    state.counters["lines"] = form->model.entries.count();
+    form->hide();
+    setWaitPanelFactory({});
+    setMessagePump(nullptr);
+    state.counters["usPerLine"] =
+        benchmark::Counter(static_cast<double>(form->model.entries.count()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_ChangeLogWindowOfALargeMonth)
+    ->Arg(250'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(2);
+BENCHMARK(BM_ChangeLogLargeMonth)
+    ->Arg(250'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(2);
 BENCHMARK(BM_ChangeLogMemory)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChangeLogLoadMonth)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeLogFillGrid)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
