@@ -7,6 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "store/CoreGlobals.h"
@@ -76,15 +77,7 @@ bool appendBytes(const std::string& file, std::string_view bytes)
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
+    const std::size_t done = writeAll(fd, bytes);
     return ::close(fd) == 0 && done == bytes.size();
 }
 
