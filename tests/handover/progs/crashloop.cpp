@@ -138,6 +138,7 @@ struct TChildState {
     int inAppend = 0;            // the child is inside a log append (between its start and its sync)
     long long largestAppend = 0; // bytes, over every child
     int sameOpRun = 0;           // how often the child's current op ran in a row without changing the data file
+    int openFailed = 0;          // the child's opening of the client failed
     char lastBox[200] = {};      // the text of the last box the child answered
 };
 
@@ -299,6 +300,8 @@ protected:
             std::snprintf(m_state->lastBox, sizeof m_state->lastBox, "%s", text.c_str());
         };
         reopenClient();
+        // Its own failure would end only the child: the parent tells it.
+        m_state->openFailed = db.isOpen() ? 0 : 1;
         m_oneKey = round.oneKey;
         m_longRemarks = round.realAppend;
         g_state = m_state;
@@ -1178,6 +1181,7 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         m_state->atLock = 0;
         m_state->inAppend = 0;
         m_state->sameOpRun = 0;
+        m_state->openFailed = 0;
         m_state->lastBox[0] = 0;
         clock.set(clock.now() + std::chrono::minutes(10));
         if (olderForm >= 1 && olderForm <= 3 && toOlderForm(olderForm))
@@ -1215,9 +1219,12 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         };
         if (round.mode == TKillMode::AtALock) {
             // Killed at a random moment of the keys page's saves, with what the station holds released before or
-            // never. Taken once the child has opened the client (its opening would wait for the write access
-            // itself); given back whether or not the station said it took it.
-            for (int i = 0; i < 1000 && m_state->op < 0; ++i)
+            // never. Taken once the child has opened the client, however long a loaded machine takes: taken during
+            // the opening, what the station holds may outlast the opening's attempts at the write access (it is held
+            // until the child ends, and a SIGTERM's child ends only after them), and with nobody there to try again
+            // the opening fails. Given back whether or not the station said it took it.
+            const auto opening = std::chrono::steady_clock::now();
+            while (m_state->op < 0 && std::chrono::steady_clock::now() - opening < std::chrono::minutes(2))
                 ::usleep(1000);
             (void)hold(held, true);
             if (releasedLater) {
@@ -1261,6 +1268,10 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         const std::string where = std::string(m_state->op < 0 ? "starting" : kOpNames[m_state->op]) + ", " +
                                   kStepNames[m_state->step] + (m_state->atLock ? ", at a lock" : "");
         ++figures.where[where];
+        if (m_state->openFailed) {
+            ++figures.otherFaults;
+            ADD_FAILURE() << "round " << kill << " " << where << ": the child could not open the client";
+        }
         if (round.end == TEnd::Kill) {
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child saved until it was killed";
         } else if (endedLate || !WIFEXITED(status) || WEXITSTATUS(status) != kEndedBySignal) {
