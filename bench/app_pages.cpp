@@ -260,6 +260,27 @@ private:
     QElapsedTimer m_clock;
 };
 
+// Times every panel the main window makes while it lives, the program's own panel still standing.
+class TTimedProgramPanels
+{
+public:
+    explicit TTimedProgramPanels(TPanelTimes& times) : m_programPanel(shellContext().mainWaitPanel)
+    {
+        shellContext().mainWaitPanel = [&times, programPanel = m_programPanel](const std::string& text) {
+            std::unique_ptr<IWaitPanel> panel = programPanel ? programPanel(text) : nullptr;
+            if (!panel)
+                panel = openWaitPanel(text);
+            return std::unique_ptr<IWaitPanel>(std::make_unique<TTimedPanel>(std::move(panel), times));
+        };
+    }
+    ~TTimedProgramPanels() { shellContext().mainWaitPanel = m_programPanel; }
+    TTimedProgramPanels(const TTimedProgramPanels&) = delete;
+    TTimedProgramPanels& operator=(const TTimedProgramPanels&) = delete;
+
+private:
+    decltype(TShellContext::mainWaitPanel) m_programPanel;
+};
+
 std::int32_t recordNamed(std::uint8_t kind, const std::string& name)
 {
     TItemList ids;
@@ -305,14 +326,7 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
     pageCallbacks().showPage(pgKeys, true);
     (void)keys->showItem(key);
     TPanelTimes waited;
-    TShellContext& shell = shellContext();
-    const auto programPanel = shell.mainWaitPanel;
-    shell.mainWaitPanel = [&waited, programPanel](const std::string& text) -> std::unique_ptr<IWaitPanel> {
-        std::unique_ptr<IWaitPanel> panel = programPanel ? programPanel(text) : nullptr;
-        if (!panel)
-            panel = openWaitPanel(text);
-        return std::make_unique<TTimedPanel>(std::move(panel), waited);
-    };
+    const TTimedProgramPanels timedPanels(waited);
     const auto apply = [handover] {
         handover->PrintCheck->setChecked(false);
         handover->BestandCheck->setChecked(false);
@@ -378,7 +392,6 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
         state.SetIterationTime(seconds - waited.seconds);
         state.counters["storeMs"] = waited.seconds * 1000;
     }
-    shell.mainWaitPanel = programPanel;
     const auto perRun = [&state](double seconds) {
         return state.iterations() > 0 ? seconds * 1000 / static_cast<double>(state.iterations()) : 0;
     };
@@ -444,14 +457,7 @@ void basketIssue(benchmark::State& state, TClavoraForm& form, TAffirmingHost& di
     if (IPageView* keys = PageFrame(pgKeys))
         (void)keys->showItem(key);
     TPanelTimes waited;
-    TShellContext& shell = shellContext();
-    const auto programPanel = shell.mainWaitPanel;
-    shell.mainWaitPanel = [&waited, programPanel](const std::string& text) -> std::unique_ptr<IWaitPanel> {
-        std::unique_ptr<IWaitPanel> panel = programPanel ? programPanel(text) : nullptr;
-        if (!panel)
-            panel = openWaitPanel(text);
-        return std::make_unique<TTimedPanel>(std::move(panel), waited);
-    };
+    const TTimedProgramPanels timedPanels(waited);
     double cycleCpu = 0;
     double storeCpu = 0;
     std::size_t messages = dialogs.texts.size();
@@ -502,7 +508,6 @@ void basketIssue(benchmark::State& state, TClavoraForm& form, TAffirmingHost& di
             break;
         }
     }
-    shell.mainWaitPanel = programPanel;
     const auto perRun = [&state](double seconds) {
         return state.iterations() > 0 ? seconds * 1000 / static_cast<double>(state.iterations()) : 0;
     };

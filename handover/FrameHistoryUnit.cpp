@@ -140,6 +140,19 @@ std::string termFilter(const THistoryDataTermRec& term)
 }
 
 // A line's items as its comma text splits them, split once; the first item of a key counts.
+// A stored stamp's shown date (the stored day itself when it shows as none) followed by its time, hours and minutes.
+std::string withStoredTime(std::string date, std::string_view stored)
+{
+    if (date.empty())
+        date = std::string(stored.substr(0, 10));
+    std::size_t at = 10;
+    while (at < stored.size() && (stored[at] < '0' || stored[at] > '9'))
+        ++at;
+    if (at < stored.size())
+        date.append(" ").append(stored.substr(at, 5));
+    return date;
+}
+
 class TLineItems
 {
 public:
@@ -201,14 +214,7 @@ public:
                 known = m_days.emplace(std::string(day), isoDateToDisplayText(day)).first;
             text = known->second;
         }
-        if (text.empty())
-            text = std::string(stored.substr(0, 10));
-        std::size_t at = 10;
-        while (at < stored.size() && (stored[at] < '0' || stored[at] > '9'))
-            ++at;
-        if (at < stored.size())
-            text.append(" ").append(stored.substr(at, 5));
-        return text;
+        return withStoredTime(std::move(text), stored);
     }
     const std::string& action(const std::string& action)
     {
@@ -507,15 +513,7 @@ bool HistoryActionShown(std::string_view action, const THistoryFilter& filter)
 
 std::string HistoryDateText(std::string_view stored)
 {
-    std::string text = isoDateToDisplayText(stored);
-    if (text.empty())
-        text = std::string(stored.substr(0, 10));
-    std::size_t at = 10;
-    while (at < stored.size() && (stored[at] < '0' || stored[at] > '9'))
-        ++at;
-    if (at < stored.size())
-        text += " " + std::string(stored.substr(at, 5));
-    return text;
+    return withStoredTime(isoDateToDisplayText(stored), stored);
 }
 
 std::string HistoryTermName(const THistoryDataTermRec& term)
