@@ -13,7 +13,8 @@
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
 // key issued once to a holder, work for every special function (one record in 20 sets), a history of 100,000 lines
 // and a month's change log of 200,000 lines; a second client adds one key issued to every person and runs the
-// special functions on it and opens the pages and windows of that key ("Key/..."). Each special function has its
+// special functions on it, opens the pages and windows of that key ("Key/...") and writes the keys-and-holders list
+// of all its holdings ("Run/KeysAndHolders..."). Each special function has its
 // choices answered and must change its count of the client (before and after are reported); a run that changed nothing
 // fails its row. Sizes: 8,000 and 24,000 sets; a command should grow at most linearly with the client. Each client is
 // made in a process of its own, the commands that leave it as it was run in one more, and each command that changes it
@@ -1458,9 +1459,11 @@ void sweep(const fs::path& root, int sets, TClient client)
             all.push_back(std::move(command));
     for (TCommand& command : all) {
         // The client of one key held by everyone runs the special functions, the tools that change holdings
-        // in bulk, and opens the pages and windows of that key.
+        // in bulk, opens the pages and windows of that key, and writes the keys-and-holders list of all its
+        // holdings.
         if (client == TClient::OneKey) {
-            if (!command.name.starts_with("Run/Special/") && !command.name.starts_with("Key/"))
+            if (!command.name.starts_with("Run/Special/") && !command.name.starts_with("Key/") &&
+                !command.name.starts_with("Run/KeysAndHolders"))
                 continue;
             command.name += suffix;
         }
