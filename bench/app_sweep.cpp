@@ -404,8 +404,9 @@ TWindows windowsUp(TClavoraForm& form)
 }
 
 // What a user sees of a long command: the moments the bars of its wait panels moved (appearing counts as a move).
-// stillSeconds is the longest stretch of the run in which no bar moved: a command over 2 s is fine when that
-// stretch stays short.
+// A bar moves when its filled width changes on screen: a step of a bar whose maximum is in the millions changes its
+// value and shows nothing. stillSeconds is the longest stretch of the run in which no bar moved: a command over 2 s
+// is fine when that stretch stays short.
 class TBarWatch : public QObject
 {
 public:
@@ -442,17 +443,35 @@ protected:
         auto* bar = qobject_cast<QProgressBar*>(watched);
         if (!bar || m_bars.count(bar) > 0)
             return false;
-        m_bars.insert(bar);
+        m_bars[bar] = filled(*bar);
         connect(bar, &QObject::destroyed, this, [this, bar] { m_bars.erase(bar); });
-        connect(bar, &QProgressBar::valueChanged, this, [this] { moved(); });
+        connect(bar, &QProgressBar::valueChanged, this, [this, bar] { seen(*bar); });
         moved();
         return false;
     }
 
 private:
+    static long filled(const QProgressBar& bar)
+    {
+        const long range = static_cast<long>(bar.maximum()) - bar.minimum();
+        if (range <= 0)
+            return -1; // a busy indicator
+        return (static_cast<long>(bar.value()) - bar.minimum()) * bar.width() / range;
+    }
+    void seen(const QProgressBar& bar)
+    {
+        const auto at = m_bars.find(const_cast<QProgressBar*>(&bar));
+        if (at == m_bars.end())
+            return;
+        const long now = filled(bar);
+        if (now == at->second)
+            return;
+        at->second = now;
+        moved();
+    }
     void moved() { m_moves.push_back(static_cast<double>(m_clock.nsecsElapsed()) / 1e9); }
     const QElapsedTimer& m_clock;
-    std::set<QObject*> m_bars;
+    std::map<QProgressBar*, long> m_bars;
     std::vector<double> m_moves;
 };
 
