@@ -19,6 +19,7 @@
 #include "store/RecordLookups.h"
 #include "store/SaveSteps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -262,6 +263,47 @@ void BulkProgressAt(IWaitPanel* panel, std::size_t index, std::size_t every)
     if (panel)
         panel->setProgressPos(static_cast<int>(index));
     ProcessMessagesCounted();
+}
+
+namespace
+{
+// Fine enough that every pixel of the widest bar can move, coarse enough that the panel is seldom touched.
+constexpr int kWeightedBarSteps = 1000;
+} // namespace
+
+TWeightedBar::TWeightedBar(IWaitPanel* panel, const std::vector<std::int64_t>& weights) : m_panel(panel)
+{
+    m_starts.reserve(weights.size() + 1);
+    std::int64_t sum = 0;
+    for (const std::int64_t weight : weights) {
+        m_starts.push_back(sum);
+        sum += std::max<std::int64_t>(weight, 1);
+    }
+    m_starts.push_back(sum);
+    if (m_panel)
+        m_panel->setProgressMax(kWeightedBarSteps);
+}
+
+void TWeightedBar::at(std::size_t index, std::int64_t done, std::int64_t total)
+{
+    if (!m_panel || index + 1 >= m_starts.size() || m_starts.back() <= 0)
+        return;
+    const std::int64_t weight = m_starts[index + 1] - m_starts[index];
+    const std::int64_t within = total > 0 ? weight * std::clamp<std::int64_t>(done, 0, total) / total : 0;
+    const auto shown = static_cast<int>((m_starts[index] + within) * kWeightedBarSteps / m_starts.back());
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    m_panel->setProgressPos(shown);
+}
+
+std::int64_t HoldingsWeight(TMiniDB& db, std::int32_t key)
+{
+    // Holdings are stored one after the other, separated by ';': counting those is enough for a share of the bar.
+    const std::string holdings = db.peekField(key, "own");
+    if (holdings.empty())
+        return 1;
+    return 2 + std::count(holdings.begin(), holdings.end(), ';');
 }
 
 std::vector<std::int32_t> idsOf(const TItemList& list)

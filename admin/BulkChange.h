@@ -73,6 +73,25 @@ TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMini
 // runningLoopStopped()).
 void BulkProgressMax(IWaitPanel* panel, std::size_t candidates);
 void BulkProgressAt(IWaitPanel* panel, std::size_t index, std::size_t every);
+
+// The bar of a run over records whose work differs widely: the returns of a key held by everyone take seconds, those
+// of its neighbours nothing. Each record takes the share of the bar its weight gives it (a key: one, and one for
+// each of its holdings), so that the bar moves on through the one large record as through the others. Null panel:
+// nothing is shown.
+class TWeightedBar
+{
+public:
+    TWeightedBar(IWaitPanel* panel, const std::vector<std::int64_t>& weights);
+    // The bar at the record at index with done of total of its work done.
+    void at(std::size_t index, std::int64_t done = 0, std::int64_t total = 1);
+
+private:
+    IWaitPanel* m_panel;
+    std::vector<std::int64_t> m_starts; // one more than the records: the last is the sum of all weights
+    int m_shown = -1;
+};
+// The weight of a key in the runs that return its holdings: one, and one for each holding.
+std::int64_t HoldingsWeight(TMiniDB& db, std::int32_t key);
 std::vector<std::int32_t> idsOf(const TItemList& list);
 // Active records of a kind in id order; with keySystem above 0 only those with that locking-system number
 // (0: every active record of the kind).

@@ -68,42 +68,33 @@ TLngUnitTexts& specialDeleteTexts()
 }
 
 // Progress and a message pump after every 4th counted record.
-void stepProgress(IWaitPanel* panel, int counted, std::size_t index)
+void stepProgress(TWeightedBar& bar, int counted, std::size_t index)
 {
     if (counted % 4 != 0)
         return;
-    if (panel)
-        panel->setProgressPos(static_cast<int>(index));
+    bar.at(index, 1, 1);
     ProcessMessagesCounted();
 }
 
-void setProgressMax(IWaitPanel* panel, std::size_t candidates)
+// Progress within the record at index, and a message pump, every 16th of its returns.
+TWorkProgress withinRecord(TWeightedBar& bar, std::size_t index)
 {
-    if (panel)
-        panel->setProgressMax(static_cast<int>(candidates) - 1);
-}
-
-// A record's share of the bar in the deletes that return holdings: the returns of a key held by thousands take
-// seconds and move the bar on within that share.
-constexpr std::size_t kRecordSteps = 64;
-
-std::size_t shareStart(std::size_t index)
-{
-    return index * kRecordSteps;
-}
-
-// Progress and a message pump every 16th return of the record at index.
-TWorkProgress withinShare(IWaitPanel* panel, std::size_t index)
-{
-    return [panel, index](std::int64_t done, std::int64_t total) {
+    return [&bar, index](std::int64_t done, std::int64_t total) {
         if (done % 16 != 0 || total <= 0)
             return;
-        if (panel)
-            panel->setProgressPos(
-                static_cast<int>(shareStart(index) +
-                                 static_cast<std::size_t>(done - 1) * kRecordSteps / static_cast<std::size_t>(total)));
+        bar.at(index, done, total);
         ProcessMessagesCounted();
     };
+}
+
+// Each record weighs one, a key one more for each of its holdings when its deletion returns them.
+std::vector<std::int64_t> recordWeights(TMiniDB& db, const std::vector<std::int32_t>& records, bool byHoldings)
+{
+    std::vector<std::int64_t> weights(records.size(), 1);
+    if (byHoldings)
+        for (std::size_t i = 0; i < records.size(); ++i)
+            weights[i] = HoldingsWeight(db, records[i]);
+    return weights;
 }
 
 // Soft-deletes the record and writes its "Del" history line; false when the delete failed.
@@ -216,7 +207,7 @@ int DeletePersonsWithoutKeys()
     how.action = TSaveAction::Deletion;
     const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> persons = activeIdsOf(db, kKindPerson);
-        setProgressMax(panel, persons.size());
+        TWeightedBar bar(panel, recordWeights(db, persons, false));
         for (std::size_t i = 0; i < persons.size() && !runningLoopStopped(); ++i) {
             const std::int32_t person = persons[i];
             if (db.hasLinks(person, kKindKey) || db.hasLinks(person, kKindKeyRing))
@@ -225,7 +216,7 @@ int DeletePersonsWithoutKeys()
             if (!deleteWithHistory(db, person, kKindPerson))
                 continue;
             ++count;
-            stepProgress(panel, count, i);
+            stepProgress(bar, count, i);
         }
     });
     if (!ran)
@@ -259,7 +250,7 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     how.action = TSaveAction::Deletion;
     const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> records = activeIdsInKeySystem(db, kind, keySystem);
-        setProgressMax(panel, records.size() * kRecordSteps);
+        TWeightedBar bar(panel, recordWeights(db, records, kind == kKindKey));
         for (std::size_t i = 0; i < records.size() && !runningLoopStopped(); ++i) {
             const std::int32_t id = records[i];
             if (building != 0 && db.firstLink(id, kKindBuilding) != building)
@@ -268,13 +259,13 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
                 upperCaseQuick(db.getField(id, "Abt")).find(departmentFilter) == std::string::npos)
                 continue;
             if (kind == kKindKey)
-                (void)returns->ReturnAllHoldingsOfKey(id, remark, withinShare(panel, i));
+                (void)returns->ReturnAllHoldingsOfKey(id, remark, withinRecord(bar, i));
             else if (kind == kKindPerson)
                 (void)returns->ReturnAllKeysOfHolder(id, remark);
             if (!deleteWithHistory(db, id, kind))
                 continue;
             ++count;
-            stepProgress(panel, count, shareStart(i));
+            stepProgress(bar, count, i);
         }
     });
     if (!ran)
@@ -315,7 +306,7 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
         // The run's outcome so far: after a refused save the file takes none of the other returns either.
         const TActionSaves saves(db, TSaveAction::Deletion, true);
         const std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
-        setProgressMax(panel, keys.size() * kRecordSteps);
+        TWeightedBar bar(panel, recordWeights(db, keys, true));
         for (std::size_t i = 0; i < keys.size() && !runningLoopStopped(); ++i) {
             const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(keys[i], 0, false);
             if (!holdings)
@@ -325,9 +316,10 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
                 ++returned;
                 if (returns->ReturnHolding(holding.get(), remark)) {
                     ++count;
-                    stepProgress(panel, count,
-                                 shareStart(i) +
-                                     (returned - 1) * kRecordSteps / static_cast<std::size_t>(holdings->count()));
+                    if (count % 4 == 0) {
+                        bar.at(i, static_cast<std::int64_t>(returned), holdings->count());
+                        ProcessMessagesCounted();
+                    }
                 }
                 if (saves.outcome().refused())
                     return;

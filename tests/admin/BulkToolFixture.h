@@ -99,9 +99,13 @@ public:
         m_db.setField(static_cast<std::int32_t>(holding->item), "own", "");
         return true;
     }
-    bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark, const TWorkProgress&) override
+    // Tells each of the key's holdings as returned, as the engine does.
+    bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark, const TWorkProgress& progress) override
     {
         returns.push_back({key, 0, remark, m_db.isActive(key)});
+        if (const auto held = LoadHoldersOf(key, 0, false)->count(); progress && held > 0)
+            for (int done = 1; done <= held; ++done)
+                progress(done, held);
         if (onReturnOfKey)
             onReturnOfKey(key);
         return true;

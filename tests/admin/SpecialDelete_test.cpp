@@ -10,6 +10,8 @@
 #include "store/SaveSteps.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,22 +211,35 @@ TEST_F(SpecialDeleteTest, CountMessagesNameOneRecordInTheSingularInBothLanguages
         EXPECT_EQ(text, wanted);
 }
 
-// "Delete all key handovers" of locking system 1, and how far its panel's bar went.
+// A bulk delete of locking system 1, and how far its panel's bar went.
 struct TBarRun {
     int count = 0;
     int max = -1;
     std::vector<int> positions;
 };
 
+void watchTheBar(TBarRun& watched, const std::function<int()>& run)
+{
+    setWaitPanelFactory([&watched](const std::string&, const std::string&) {
+        return std::make_unique<ProgressPanel>(watched.max, watched.positions);
+    });
+    watched.count = run();
+    setWaitPanelFactory({});
+}
+
 TBarRun deleteAllHandoversWatchingTheBar()
 {
-    TBarRun run;
-    setWaitPanelFactory([&run](const std::string&, const std::string&) {
-        return std::make_unique<ProgressPanel>(run.max, run.positions);
-    });
-    run.count = DeleteAllHandovers(1, {});
-    setWaitPanelFactory({});
-    return run;
+    TBarRun watched;
+    watchTheBar(watched, [] { return DeleteAllHandovers(1, {}); });
+    return watched;
+}
+
+std::string holdingsOf(const std::vector<std::int32_t>& persons)
+{
+    std::string own;
+    for (const std::int32_t person : persons)
+        own += (own.empty() ? "" : ";") + ("E" + std::to_string(person) + "=1|2024-01-01");
+    return own;
 }
 
 // Returning the holdings of thousands of keys takes seconds: the wait panel's bar moves through the keys, every 4th
@@ -233,36 +248,62 @@ TEST_F(SpecialDeleteTest, DeletingAllHandoversMovesTheWaitPanelsBarThroughTheKey
 {
     const std::int32_t person = named(kKindPerson, "P");
     for (int i = 1; i <= 9; ++i)
-        db.setField(keyIn("K" + std::to_string(i), 1), "own", "E" + std::to_string(person) + "=1|2024-01-01");
+        db.setField(keyIn("K" + std::to_string(i), 1), "own", holdingsOf({person}));
     db.flushCacheAndSaveDB();
     dialogs.answer(mrYes);
     const auto [count, max, positions] = deleteAllHandoversWatchingTheBar();
     EXPECT_EQ(count, 9);
-    EXPECT_EQ(max, 9 * 64 - 1); // each key a share of 64 steps
-    EXPECT_EQ(positions, (std::vector<int>{3 * 64, 7 * 64}));
+    // Each key weighs two (itself and its holding) of the 18: the 4th and 8th returns end keys 4 and 8.
+    EXPECT_EQ(positions, (std::vector<int>{4 * 2 * max / 18, 8 * 2 * max / 18}));
 }
 
-// The returns of one key held by many move the bar on within the key's share, as they go.
-TEST_F(SpecialDeleteTest, DeletingAllHandoversOfOneKeyHeldByManyMovesTheBarWithinItsShare)
+// A key held by everyone among keys held by nobody: its returns take nearly all the run's time, so they move the bar
+// over a share as large as its holdings, not over the share of one key among many, which shows nothing. The key
+// weighs 49 of the 80: its returns move the bar from near empty to past half.
+class OneKeyHeldByManyTest : public SpecialDeleteTest
 {
-    const std::int32_t key = keyIn("K1", 1);
-    (void)keyIn("K2", 1);
-    std::string own;
-    for (int i = 1; i <= 40; ++i)
-        own += (own.empty() ? "" : ";") +
-               ("E" + std::to_string(named(kKindPerson, "P" + std::to_string(i))) + "=1|2024-01-01");
-    db.setField(key, "own", own);
-    db.flushCacheAndSaveDB();
-    ASSERT_EQ(LoadHoldersOf(key, 0, false)->count(), 40);
+protected:
+    void expectTheReturnsMoveTheBarOverTheirShare(const std::function<int()>& run)
+    {
+        const std::int32_t key = keyIn("Eingang", 1);
+        std::vector<std::int32_t> persons;
+        for (int i = 1; i <= 48; ++i)
+            persons.push_back(named(kKindPerson, "P" + std::to_string(i)));
+        db.setField(key, "own", holdingsOf(persons));
+        for (int i = 1; i <= 31; ++i)
+            (void)keyIn("K" + std::to_string(i), 1);
+        db.flushCacheAndSaveDB();
+        TBarRun watched;
+        // The deletes go on through the other keys afterwards: the bar as the key's returns left it.
+        std::optional<std::vector<int>> returned;
+        bulk.onReturnOfKey = [&](std::int32_t of) {
+            if (of == key)
+                returned = watched.positions;
+        };
+        watchTheBar(watched, run);
+        const std::vector<int> during = returned ? *returned : watched.positions;
+        ASSERT_GE(during.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(during.begin(), during.end()));
+        EXPECT_LE(during.front(), watched.max / 4);
+        EXPECT_GE(during.back(), watched.max / 2) << "the key's returns moved the bar this far";
+    }
+};
+
+TEST_F(OneKeyHeldByManyTest, DeletingAllHandovers)
+{
     dialogs.answer(mrYes);
-    const auto [count, max, positions] = deleteAllHandoversWatchingTheBar();
-    EXPECT_EQ(count, 40);
-    EXPECT_EQ(max, 2 * 64 - 1);
-    ASSERT_EQ(positions.size(), 10u); // every 4th return
-    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-    EXPECT_GT(positions.front(), 0);
-    EXPECT_LT(positions.back(), 64) << "all within the first key's share";
-    EXPECT_GT(positions.back(), 48);
+    expectTheReturnsMoveTheBarOverTheirShare([] { return DeleteAllHandovers(1, {}); });
+}
+
+TEST_F(OneKeyHeldByManyTest, DeletingAllKeys)
+{
+    dialogs.answer(mrOk, "Umbau"); // the remark
+    dialogs.answer(mrYes);
+    TFixedChoices choices;
+    expectTheReturnsMoveTheBarOverTheirShare([&choices] {
+        DeleteAllKeysCommand(choices, "alle Schlüssel löschen");
+        return 0;
+    });
 }
 
 TEST_F(SpecialDeleteTest, CancelledChoicesAndQuestionsStopSilently)
