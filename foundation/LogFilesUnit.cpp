@@ -365,9 +365,11 @@ int TLogFile::bufferedLineCount() const
     return n;
 }
 
-std::vector<std::string> TLogFile::takeBufferedLines(std::size_t count)
+std::vector<std::string>
+TLogFile::takeBufferedLines(std::size_t count,
+                            const std::function<void(std::int64_t done, std::int64_t total)>& progress)
 {
-    std::vector<std::string> lines = bufferedLines();
+    std::vector<std::string> lines = bufferedLines(progress);
     if (count < lines.size()) {
         lines.resize(count);
         std::size_t end = 0;
@@ -404,10 +406,14 @@ void TLogFile::dropBufferedLinesAfter(std::size_t count)
     m_fileStamp = {};
 }
 
-std::vector<std::string> TLogFile::bufferedLines() const
+std::vector<std::string>
+TLogFile::bufferedLines(const std::function<void(std::int64_t done, std::int64_t total)>& progress) const
 {
     std::vector<std::string> lines;
+    const auto total = static_cast<std::int64_t>(m_buffer.size());
     for (std::size_t pos = 0; pos < m_buffer.size();) {
+        if (progress && lines.size() % 1024 == 0)
+            progress(static_cast<std::int64_t>(pos), total);
         std::size_t end = m_buffer.find("\r\n", pos);
         if (end == std::string::npos)
             end = m_buffer.size();

@@ -60,11 +60,17 @@ public:
     // progress is told how many of the texts are written, now and then.
     bool appendLinesNow(const std::vector<std::string>& texts, bool encipher,
                         const std::function<void(std::int64_t done, std::int64_t total)>& progress = {});
-    // The buffered lines (their text), left where they are.
-    std::vector<std::string> bufferedLines() const;
+    // The buffered lines (their text), left where they are. progress is told how many bytes of the buffer are
+    // taken apart, now and then: a save that changed every record of a large client buffers a hundred megabytes.
+    std::vector<std::string>
+    bufferedLines(const std::function<void(std::int64_t done, std::int64_t total)>& progress = {}) const;
+    // The bytes of the buffered lines.
+    std::size_t bufferedSize() const { return m_buffer.size(); }
     // Hands over the first count buffered lines (their text; all by default) to a caller that writes them itself;
     // later ones stay buffered. The lines are read anew from the disk on their next use.
-    std::vector<std::string> takeBufferedLines(std::size_t count = SIZE_MAX);
+    std::vector<std::string>
+    takeBufferedLines(std::size_t count = SIZE_MAX,
+                      const std::function<void(std::int64_t done, std::int64_t total)>& progress = {});
     // Drops the buffered lines after the first count (lines of a change that was not saved).
     void dropBufferedLinesAfter(std::size_t count);
     // How far a read of the file got: done of total steps, now and then.

@@ -454,7 +454,9 @@ bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal, std::string& toke
         // Lines an earlier save could not write are a saved group of their own: a failure of this save keeps them.
         TJournalGroup earlier;
         earlier.saved = true;
-        for (TUnwrittenChangeLine& l : log->takeUnwrittenLines())
+        std::vector<TUnwrittenChangeLine> taken = log->takeUnwrittenLines(&reachChangeLineTaken);
+        gJournal.current.changes.reserve(gJournal.current.changes.size() + taken.size());
+        for (TUnwrittenChangeLine& l : taken)
             (l.earlier ? earlier.changes : gJournal.current.changes).push_back({std::move(l.key), std::move(l.line)});
         if (!earlier.changes.empty()) {
             noteLogSizes(db, earlier);

@@ -52,8 +52,13 @@ public:
     // Logs a written-back record line; answers the path of a month snapshot that must be written now, or empty.
     virtual std::string logRecordLine(std::int32_t id, const std::string& line) = 0;
     // The logged lines not yet written, handed over to a caller that writes them itself (with appendLinesNow), so
-    // that they are written once whatever happens between. None by default.
-    virtual std::vector<TUnwrittenChangeLine> takeUnwrittenLines() { return {}; }
+    // that they are written once whatever happens between. None by default. progress is told how much of them is
+    // taken, now and then.
+    virtual std::vector<TUnwrittenChangeLine>
+    takeUnwrittenLines(const std::function<void(std::int64_t done, std::int64_t total)>& /*progress*/ = {})
+    {
+        return {};
+    }
     // Drops the lines logged inside the update bracket under way (those of a save that was refused); lines logged
     // before it began stay. None by default.
     virtual void dropLinesOfUpdate() {}

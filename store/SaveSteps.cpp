@@ -27,6 +27,8 @@ TWorkProgress& listener()
 // (a tool's reassignment) logs its records first, as long again as laying them out.
 constexpr std::int64_t kSaveWork = 1000;
 constexpr std::int64_t kRecordsLogged = 300;
+// Taking the buffered lines over costs about half as much as laying them out.
+constexpr std::int64_t kLinesTaken = 400;
 constexpr std::int64_t kJournalLaidOut = 600;
 constexpr std::int64_t kDataFileWritten = 700;
 constexpr std::int64_t kChangeLogWritten = 950;
@@ -109,9 +111,14 @@ void reachLoggedRecord(std::size_t done, std::size_t total)
     reachShare(0, kRecordsLogged, static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
 }
 
+void reachChangeLineTaken(std::int64_t done, std::int64_t total)
+{
+    reachShare(kRecordsLogged, kLinesTaken, done, total);
+}
+
 void reachJournalLine(std::size_t done, std::size_t total)
 {
-    reachShare(kRecordsLogged, kJournalLaidOut, static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    reachShare(kLinesTaken, kJournalLaidOut, static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
 }
 
 void reachChangeLogLine(std::int64_t done, std::int64_t total)

@@ -39,6 +39,8 @@ private:
 void reachSaveBegin();
 // done of total records changed in place logged for the change log, before the save begins.
 void reachLoggedRecord(std::size_t done, std::size_t total);
+// done of total of the change lines buffered taken over for the journal (bytes).
+void reachChangeLineTaken(std::int64_t done, std::int64_t total);
 // done of total change lines laid out for the journal.
 void reachJournalLine(std::size_t done, std::size_t total);
 // done of total change lines appended to the change log once the data file is written.

@@ -131,16 +131,30 @@ void TTimebackLog::beginUpdate()
     TLogFilesList::beginUpdate();
 }
 
-std::vector<TUnwrittenChangeLine> TTimebackLog::takeUnwrittenLines()
+std::vector<TUnwrittenChangeLine>
+TTimebackLog::takeUnwrittenLines(const std::function<void(std::int64_t done, std::int64_t total)>& progress)
 {
+    // Told in bytes of all the files' buffers: a month's file holds nearly all of them.
+    std::int64_t total = 0;
+    for (int i = 0; i < count(); ++i)
+        total += static_cast<std::int64_t>(file(i)->bufferedSize());
+    std::int64_t before = 0;
     std::vector<TUnwrittenChangeLine> lines;
     for (int i = 0; i < count(); ++i) {
         const auto earlier = m_earlierLines.find(file(i)->key());
         int left = 0;
         if (earlier != m_earlierLines.end() && earlier->second.second == file(i)->bufferGeneration())
             left = earlier->second.first;
-        for (std::string& line : file(i)->takeBufferedLines())
-            lines.push_back({file(i)->key(), std::move(line), left-- > 0});
+        const std::int64_t size = static_cast<std::int64_t>(file(i)->bufferedSize());
+        std::function<void(std::int64_t, std::int64_t)> within;
+        if (progress)
+            within = [&progress, before, total](std::int64_t done, std::int64_t) { progress(before + done, total); };
+        const std::string key = file(i)->key();
+        std::vector<std::string> taken = file(i)->takeBufferedLines(SIZE_MAX, within);
+        lines.reserve(lines.size() + taken.size());
+        for (std::string& line : taken)
+            lines.push_back({key, std::move(line), left-- > 0});
+        before += size;
     }
     m_earlierLines.clear();
     return lines;

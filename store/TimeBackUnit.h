@@ -36,7 +36,8 @@ public:
     void beginUpdate() override;
     void endUpdate() override { TLogFilesList::endUpdate(); }
     std::string logRecordLine(std::int32_t id, const std::string& line) override;
-    std::vector<TUnwrittenChangeLine> takeUnwrittenLines() override;
+    std::vector<TUnwrittenChangeLine>
+    takeUnwrittenLines(const std::function<void(std::int64_t done, std::int64_t total)>& progress = {}) override;
     void dropLinesOfUpdate() override;
     bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines) override;
     std::int64_t searchStartOf(std::string_view key) override { return logSearchStart(buildFileName(key)); }

@@ -183,6 +183,52 @@ TEST_F(BulkChangeLogTest, TheBarMovesWhileTheChangeLogLinesAreAppended)
     EXPECT_TRUE(std::any_of(appending.begin(), appending.end(), [](int at) { return at > 70 && at < 95; }));
 }
 
+// Before its journal is laid out, a save takes over the change lines buffered while the tool ran: a hundred
+// megabytes when every record of a large client changed. The save's bar moves while they are taken, not only once
+// they are all out of the buffer.
+TEST_F(BulkChangeLogTest, TheBarMovesWhileTheBufferedChangeLinesAreTakenForTheJournal)
+{
+    constexpr int kKeys = 3000;
+    {
+        const TUpdateBracket many(db);
+        for (int i = 0; i < kKeys; ++i)
+            (void)keyIn("K" + std::to_string(i), 1);
+    }
+    db.attachChangeLog(nullptr);
+    TTimebackLog* log = startTimeback(db, travel());
+    ASSERT_NE(log, nullptr);
+    db.flushCacheAndSaveDB();
+    const auto buffered = [log] {
+        int lines = 0;
+        for (int i = 0; i < log->count(); ++i)
+            lines += log->file(i)->bufferedLineCount();
+        return lines;
+    };
+    // The bar's positions reached while every record's line still stood in the change log's buffer: logged, and
+    // not yet taken over.
+    struct TakingPanel : IWaitPanel {
+        std::function<void(int)> moved;
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int n) override { moved(n); }
+        bool cancelled() const override { return false; }
+    };
+    std::vector<int> whileBuffered;
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        auto panel = std::make_unique<TakingPanel>();
+        panel->moved = [&](int at) {
+            if (buffered() >= kKeys)
+                whileBuffered.push_back(at);
+        };
+        return panel;
+    });
+    EXPECT_EQ(ChangeKeySystemOfRecords(1, 2), kKeys);
+    setWaitPanelFactory({});
+    EXPECT_GE(whileBuffered.size(), 2u) << "the bar stood while the lines were taken over";
+    EXPECT_TRUE(std::is_sorted(whileBuffered.begin(), whileBuffered.end()));
+}
+
 // A deletion of thousands of records writes as many history lines after the change log, seconds on a large client:
 // the save's bar moves while they are appended, not only once they are all on disk.
 TEST_F(BulkChangeLogTest, TheBarMovesWhileTheHistoryLinesAreAppended)
