@@ -4,7 +4,8 @@
 // about four times, not sixteen. The memory benchmark opens a month in which the persons were made (every field a
 // change) and reports what the list takes while it is shown and what it keeps once emptied. A large organisation's
 // month of a quarter and of a million changes (each person changed four times) is opened as the window opens it: its
-// cost per change should stay the same at both sizes.
+// cost per change should stay the same at both sizes. So should that of the month in which a large organisation's plan
+// was imported and its entrance key issued to every person.
 #include "BenchClient.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
@@ -12,11 +13,13 @@
 #include "admin/ui/ChangeLogForm.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "foundation/ui/WaitPanelUnit.h"
+#include "foundation/DateUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
 #include "import/ImportKwd2015Unit.h"
 #include "store/CoreWords.h"
+#include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "tables/FieldCatalogue.h"
@@ -246,16 +249,43 @@ void BM_ChangeLogLargeMonth(benchmark::State& state)
     state.counters["fillUsPerLine"] = fillSeconds * 1e6 / runs / std::max(1, lines);
 }
 
+// One key issued to every person: its holdings written as one list, its person links set at once.
+bool issueToEveryone(TMiniDB& db, const std::vector<std::int32_t>& persons)
+{
+    const std::int32_t key = db.newNamedRecord(kKindKey, "Eingang", "");
+    TOwnersInfoList list;
+    if (!list.loadOf(key))
+        return false;
+    const std::string date = packedDateToIsoText(todayPacked());
+    TItemList holders;
+    for (const std::int32_t person : persons) {
+        auto holding = std::make_unique<TOwnerInfo>();
+        holding->item = key;
+        holding->holderType = kHolderPerson;
+        holding->holderId = person;
+        holding->holderKey = HolderKeyOf(kHolderPerson, person);
+        holding->quantity = "1";
+        holding->date = date;
+        (void)list.add(std::move(holding));
+        (void)holders.add(person);
+    }
+    std::string conflict;
+    db.setLinks(conflict, key, kKindKey, kKindPerson, &holders, false);
+    return list.save();
+}
+
 // The month in which a locking plan of the given number of sets was imported into an empty client, with a person for
-// each set: the lines the import writes, as large an organisation's month holds them.
+// each set: the lines the import writes, as large an organisation's month holds them. With the key for all, the
+// month also holds the issue of one key to every person.
 struct PlanClient {
     bench::BenchFolder place{"changelogplan"};
     std::unique_ptr<bench::OpenClient> open;
     TLngEnvironment language;
     std::string travel;
     int sets = 0;
+    bool keyForAll = false;
 
-    explicit PlanClient(int n) : sets(n)
+    explicit PlanClient(int n, bool oneKeyForAll = false) : sets(n), keyForAll(oneKeyForAll)
     {
         language.setUserLanguage(lngGerman);
         language.setCurrentLanguage(lngGerman);
@@ -269,12 +299,21 @@ struct PlanClient {
         if (!ImportKwdPlanFile(plan.string()))
             travel.clear();
         TMiniDB& db = open->db;
+        std::vector<std::int32_t> persons;
         {
             TUpdateBracket update(db);
             for (int p = 0; p < n; ++p)
-                (void)db.newNamedRecord(kKindPerson, "Person", "Anna " + std::to_string(p));
+                persons.push_back(db.newNamedRecord(kKindPerson, "Person", "Anna " + std::to_string(p)));
         }
         db.flushCacheAndSaveDB();
+        if (keyForAll) {
+            {
+                TUpdateBracket update(db);
+                if (!issueToEveryone(db, persons))
+                    travel.clear();
+            }
+            db.flushCacheAndSaveDB();
+        }
     }
     ~PlanClient()
     {
@@ -283,14 +322,20 @@ struct PlanClient {
     }
 };
 
-void BM_ChangeLogOfAPlanImport(benchmark::State& state)
+PlanClient& planClientFor(benchmark::State& state, bool keyForAll)
 {
     static std::unique_ptr<PlanClient> client;
-    if (!client || client->sets != state.range(0)) {
+    if (!client || client->sets != state.range(0) || client->keyForAll != keyForAll) {
         client.reset();
-        client = std::make_unique<PlanClient>(static_cast<int>(state.range(0)));
+        client = std::make_unique<PlanClient>(static_cast<int>(state.range(0)), keyForAll);
     }
     MainDB = &client->open->db;
+    return *client;
+}
+
+void BM_ChangeLogOfAPlanImport(benchmark::State& state)
+{
+    PlanClient* client = &planClientFor(state, false);
     double loadSeconds = 0;
     double fillSeconds = 0;
     int lines = 0;
@@ -323,22 +368,42 @@ BENCHMARK(BM_ChangeLogOfAPlanImport)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(2);
-// The same month searched in the window (offscreen): loaded, laid out and its columns measured.
-void BM_ChangeLogWindowOfALargeMonth(benchmark::State& state)
+
+void searchInWindow(benchmark::State& state, const std::string& travel);
+
+// The month of a plan's import and of its entrance key issued to every person (one record linked to all of them),
+// searched in the window as the user does: its cost per line the same at 24,000 and at 100,000 sets.
+void BM_ChangeLogOfAKeyHeldByMany(benchmark::State& state)
+{
+    const PlanClient& client = planClientFor(state, true);
+    if (client.travel.empty()) {
+        state.SkipWithError("the client was not made");
+        return;
+    }
+    searchInWindow(state, client.travel);
+}
+
+BENCHMARK(BM_ChangeLogOfAKeyHeldByMany)
+    ->Arg(24'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(2);
+// The month of the time-travel folder searched in the window (offscreen): loaded, laid out and its columns measured.
+void searchInWindow(benchmark::State& state, const std::string& travel)
 {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication application(argc, argv);
-    Client& client = clientFor(state, true, false, 4);
     ShowChangeLogAll();
     TChangeLogForm* form = changeLogForm();
     // As the program runs it: messages pumped while the month loads, under the program's wait panels.
     installQtMessagePump();
     installWaitPanelFactory(form);
     form->show();
-    form->timeTravelFolder = client.travel;
+    form->timeTravelFolder = travel;
     form->model.secondsOfDay = [] { return 0; };
     for (auto _ : state)
         form->SeekBtnClick();
@@ -349,6 +414,12 @@ void BM_ChangeLogWindowOfALargeMonth(benchmark::State& state)
     state.counters["usPerLine"] =
         benchmark::Counter(static_cast<double>(form->model.entries.count()),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The large month of person changes searched in the window.
+void BM_ChangeLogWindowOfALargeMonth(benchmark::State& state)
+{
+    searchInWindow(state, clientFor(state, true, false, 4).travel);
 }
 
 BENCHMARK(BM_ChangeLogWindowOfALargeMonth)

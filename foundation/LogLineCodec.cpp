@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,11 +331,21 @@ bool isLogLinePiece(std::string_view rawLine, bool atFileEnd)
 
 TLogLineSpan logLineSpanAt(std::string_view bytes, std::size_t from)
 {
-    const std::size_t end = bytes.find_first_of("\r\n", from);
-    if (end == std::string_view::npos)
-        return {bytes.size(), bytes.size()};
-    const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
-    return {end, end + (crLf ? 2 : 1)};
+    // memchr passes over many bytes at a time (find_first_of makes a call per byte); in steps, so that lines ended by
+    // a CR alone do not each scan on to the block's next LF.
+    constexpr std::size_t kStep = 256;
+    const char* const data = bytes.data();
+    for (std::size_t at = from; at < bytes.size(); at += kStep) {
+        const std::size_t count = std::min(kStep, bytes.size() - at);
+        const auto* lf = static_cast<const char*>(std::memchr(data + at, '\n', count));
+        const auto* cr = static_cast<const char*>(std::memchr(data + at, '\r', lf ? lf - (data + at) : count));
+        if (!cr && !lf)
+            continue;
+        const auto end = static_cast<std::size_t>((cr ? cr : lf) - data);
+        const bool crLf = cr && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        return {end, end + (crLf ? 2 : 1)};
+    }
+    return {bytes.size(), bytes.size()};
 }
 
 namespace

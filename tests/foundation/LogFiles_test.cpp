@@ -864,6 +864,35 @@ TEST_F(LogFiles, EveryReaderSplitsALogAtTheSameLineEnds)
               (std::vector<bool>{false, true}));
 }
 
+// Lines of every length around the stretches a search for a line end looks at, each ended every way, split alike
+// whether the bytes come whole or in blocks that cut lines and CR LF pairs in two.
+TEST(LogLineSplitter, FindsEveryLineEndWhateverTheLineLengthAndTheBlocks)
+{
+    std::vector<std::string> texts;
+    std::string bytes;
+    char letter = 'a';
+    for (const int length : {0, 1, 254, 255, 256, 257, 511, 512, 513, 70000})
+        for (const std::string_view end : {"\r\n", "\n", "\r"}) {
+            std::string text(static_cast<std::size_t>(length), letter);
+            letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+            bytes += text;
+            bytes += end;
+            texts.push_back(std::move(text));
+        }
+    for (const std::size_t block :
+         {bytes.size(), std::size_t{65536}, std::size_t{256}, std::size_t{255}, std::size_t{7}}) {
+        TLogLineSplitter splitter;
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < bytes.size(); at += block)
+            (void)splitter.scan(std::string_view(bytes).substr(at, block), [&lines](std::string_view line) {
+                lines.emplace_back(line);
+                return true;
+            });
+        EXPECT_EQ(lines, texts) << "blocks of " << block;
+        EXPECT_TRUE(splitter.rest().empty()) << "blocks of " << block;
+    }
+}
+
 TEST_F(LogFiles, RewriteKeepsCharactersMissingFromTheAnsiCodePage)
 {
     ASSERT_TRUE(list.addLine("2024", "Dvo\xC5\x99\xC3\xA1k \xC4\x8D", true));
