@@ -40,6 +40,7 @@
 #include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/ui/WaitPanelUnit.h"
+#include "admin/BulkChange.h"
 #include "admin/InventoryTakingUnit.h"
 #include "admin/LinkRepairs.h"
 #include "admin/ui/KsToolForm.h"
@@ -353,6 +354,30 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets, TClie
 {
     const bool ok = fillClient(folder, scratch, sets, client);
     return fillChangeLog(folder) && ok;
+}
+
+// Where the bar of "Delete all keys" of the bench system stands (a share of the whole) a quarter through the returns
+// of the key held by most, weighed as the run weighs its keys; 0 when no key is held by many.
+double quarterThroughTheKeyHeldByMost()
+{
+    if (!MainDB)
+        return 0;
+    const std::vector<std::int32_t> keys = activeIdsInKeySystem(*MainDB, kKindKey, KeySystemNumberOfName(kBenchSystem));
+    std::int64_t sum = 0;
+    std::int64_t before = 0;
+    std::int64_t most = 0;
+    for (const std::int32_t key : keys) {
+        const std::int64_t weight = HoldingsWeight(*MainDB, key);
+        if (weight > most) {
+            most = weight;
+            before = sum;
+        }
+        sum += weight;
+    }
+    constexpr std::int64_t kMany = 1000;
+    if (most < kMany || sum <= 0)
+        return 0;
+    return static_cast<double>(before + most / 4) / static_cast<double>(sum);
 }
 
 // Answers every box and keeps its request: while a command runs through, with its affirmative button (Yes, else OK,
@@ -1064,22 +1089,22 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
         list.push_back(std::move(command));
     }
     // "Delete all keys" cancelled by its wait panel's Cancel a quarter through the returns of a key held by many (the
-    // bar's share of each key, kDeleteSteps, moves within the key only while its holdings go back): the change is
-    // dropped, nothing saved. Where no key is held by many, the run goes through.
-    constexpr int kDeleteSteps = 64;
+    // bar gives each key a share as large as its holdings, so that the key held by many has most of it): the change
+    // is dropped, nothing saved. Where no key is held by many, the run goes through.
     for (const TCommand& command : list)
         if (command.name == "Run/Special/DeleteAllKeys") {
             TCommand cancel = command;
             cancel.name += "Cancel";
             cancel.effect = {};
             cancel.run = [start = command.run](TClavoraForm& form) {
+                const double at = quarterThroughTheKeyHeldByMost();
                 QTimer watch;
-                QObject::connect(&watch, &QTimer::timeout, [&watch] {
+                QObject::connect(&watch, &QTimer::timeout, [&watch, at] {
                     for (QWidget* top : QApplication::topLevelWidgets())
                         for (TWaitPanel* panel : top->findChildren<TWaitPanel*>())
                             if (QPushButton* button = panel->cancelButton();
-                                button && panel->isVisible() && button->isVisible() &&
-                                panel->progressPos() % kDeleteSteps > kDeleteSteps / 4) {
+                                at > 0 && button && panel->isVisible() && button->isVisible() &&
+                                panel->progressMax() > 0 && panel->progressPos() >= at * panel->progressMax()) {
                                 watch.stop();
                                 button->click();
                                 return;
