@@ -339,6 +339,34 @@ TEST_F(HtmlToPdfTest, EveryStageOfALongTablesConversionMovesTheBarStandingOverIt
     }
 }
 
+// A short document's stages would only make the bar flicker and the panel repaint, and a document nobody listens to
+// stands under a panel that counts something else (a batch's documents): neither moves the bar standing over it.
+TEST_F(HtmlToPdfTest, AShortDocumentOrOneNobodyListensToLeavesTheStandingBarAlone)
+{
+    const auto listOf = [](int rows) {
+        std::string html = "<html><body><table width=\"100%\"><tbody>";
+        for (int row = 1; row <= rows; ++row)
+            html += "<tr><td>Zeile " + std::to_string(row) +
+                    "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>\r\n";
+        return html + "</tbody></table></body></html>";
+    };
+    struct Case {
+        const char* name;
+        int rows;
+        bool listened;
+    };
+    for (const Case& c : {Case{"short", 300, true}, Case{"nobody listens", 3000, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> moves;
+        LendingPanel panel(moves);
+        TRenderOrder order = renderOrder(listOf(c.rows));
+        if (c.listened)
+            order.progress = [](int) {};
+        (void)render(order);
+        EXPECT_TRUE(moves.empty()) << moves.size() << " moves";
+    }
+}
+
 // A long table's parse, layout and drawing hold a page's worth of its rows, not elements or a tree of all of them:
 // from the parse to the last page, the pool holds no more for four times the rows.
 TEST_F(HtmlToPdfTest, ALongTablesLayoutHoldsAPagesWorthOfRows)
