@@ -3,10 +3,11 @@
 // 24,000 and 100,000 rows (one run each). Per document: "ms_per_doc", "pages", "pages_per_s", "pdf_kib", the time
 // of each phase ("parse_ms" parse and style sheets, "tree_ms",
 // "minmax_ms", "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms",
-// "draw_ms", "pdf_ms" writing the PDF; all under a panel that lends its bar as the driver's does, "bar_moves" its
-// moves), "peak_mib" (the resident-memory peak of one whole job, measured in a child process) and, when the
-// wkhtmltopdf program is installed, "wkhtmltopdf_ms" and "wkhtmltopdf_peak_mib" for the same HTML with "ratio" (own /
-// program time) and "peak_ratio" (own job's peak / program's peak); without the program the label says it is missing.
+// "draw_ms", "pdf_ms" writing the PDF; all under a panel that lends its bar, as the driver's does to a long document,
+// "bar_moves" its moves), "peak_mib" (the resident-memory peak of one whole job, measured in a child process) and,
+// when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" and "wkhtmltopdf_peak_mib" for the same HTML with "ratio"
+// (own / program time) and "peak_ratio" (own job's peak / program's peak); without the program the label says it is
+// missing.
 // BM_ToolListToPdf runs the command-line tool clavora-htmltopdf as a new process ("tool_ms"). Goals: the cost linear
 // in the document (5,000 rows at most 12x of 500, 50,000 at most 12x of 5,000; the 10 MB paragraph well under 10 s);
 // ratio at most 0.1 for 500 rows and 0.2 for 5,000, the tool at most 0.2 of the program for 500 rows; peak_mib of
