@@ -24,7 +24,8 @@
 // less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
 // counts them all). CLAVORA_SWEEP_CLIENTS ("single", "onekey", "fivekeys", all three by default) picks the clients.
 // CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed and its longest stretch without a moving bar (also
-// on the monotonic clock, to find a profiler's samples of it). A bench run, never run by CI.
+// on the monotonic clock, to find a profiler's samples of it); with CLAVORA_SWEEP_STILL_MS=300 also every stretch of at
+// least 300 ms. A bench run, never run by CI.
 #include "BenchClient.h"
 #include "BenchFolder.h"
 #include "KwdPlan.h"
@@ -444,6 +445,20 @@ public:
     {
         const auto [from, to] = stillStretch(end);
         return to - from;
+    }
+    // Every stretch without a move of at least minSeconds, from and to (seconds of the clock), in order.
+    std::vector<std::pair<double, double>> stillStretches(double end, double minSeconds) const
+    {
+        std::vector<std::pair<double, double>> stretches;
+        double last = 0;
+        for (const double at : m_moves) {
+            if (at - last >= minSeconds)
+                stretches.emplace_back(last, at);
+            last = at;
+        }
+        if (end - last >= minSeconds)
+            stretches.emplace_back(last, end);
+        return stretches;
     }
     // The longest stretch without a move, from and to (seconds of the clock).
     std::pair<double, double> stillStretch(double end) const
@@ -1207,6 +1222,11 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
         const auto [from, to] = bars.stillStretch(end);
         std::fprintf(stderr, "%s: still %.3f s from %.3f s to %.3f s (monotonic %.3f to %.3f)\n", command.name.c_str(),
                      to - from, from, to, started + from, started + to);
+        // CLAVORA_SWEEP_STILL_MS lists every stretch at least that long, to find each one in a profile.
+        if (const char* least = std::getenv("CLAVORA_SWEEP_STILL_MS"); least && *least)
+            for (const auto& [at, until] : bars.stillStretches(end, std::atof(least) / 1000))
+                std::fprintf(stderr, "%s: still %.3f s from %.3f s to %.3f s (monotonic %.3f to %.3f)\n",
+                             command.name.c_str(), until - at, at, until, started + at, started + until);
     }
     stillSeconds = bars.stillSeconds(end);
     barMoves = bars.moves();

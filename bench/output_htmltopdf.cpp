@@ -3,17 +3,20 @@
 // 24,000 and 100,000 rows (one run each). Per document: "ms_per_doc", "pages", "pages_per_s", "pdf_kib", the time
 // of each phase ("parse_ms" parse and style sheets, "tree_ms",
 // "minmax_ms", "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms",
-// "draw_ms", "pdf_ms" writing the PDF), "peak_mib" (the resident-memory peak of one whole job, measured in a child
-// process) and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" and "wkhtmltopdf_peak_mib" for the same
-// HTML with "ratio" (own / program time) and "peak_ratio" (own job's peak / program's peak); without the program
-// the label says it is missing. BM_ToolListToPdf runs the command-line tool clavora-htmltopdf as a new process
-// ("tool_ms"). Goals: the cost linear in the document (5,000 rows at most 12x of 500, 50,000 at most 12x of 5,000; the
-// 10 MB paragraph well under 10 s); ratio at most 0.1 for 500 rows and 0.2 for 5,000, the tool at most 0.2 of the
-// program for 500 rows; peak_mib of 5,000 rows at most half the program's.
+// "draw_ms", "pdf_ms" writing the PDF; all under a panel that lends its bar, as the driver's does to a long document,
+// "bar_moves" its moves), "peak_mib" (the resident-memory peak of one whole job, measured in a child process) and,
+// when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" and "wkhtmltopdf_peak_mib" for the same HTML with "ratio"
+// (own / program time) and "peak_ratio" (own job's peak / program's peak); without the program the label says it is
+// missing.
+// BM_ToolListToPdf runs the command-line tool clavora-htmltopdf as a new process ("tool_ms"). Goals: the cost linear
+// in the document (5,000 rows at most 12x of 500, 50,000 at most 12x of 5,000; the 10 MB paragraph well under 10 s);
+// ratio at most 0.1 for 500 rows and 0.2 for 5,000, the tool at most 0.2 of the program for 500 rows; peak_mib of
+// 5,000 rows at most half the program's.
 // Measure a Release build (warnings as errors stay off there: GCC 12 warns falsely at -O3):
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release -j2 --target bench_output_htmltopdf && build-release/bench/bench_output_htmltopdf
 // The machine's load changes every figure: run the old and the new build in turns and compare ratios.
+#include "foundation/WaitPanelUnit.h"
 #include "render/DOMUnit.h"
 #include "render/ElementPool.h"
 #include "render/HtmlRenderingUnit.h"
@@ -115,6 +118,23 @@ struct Phases {
     std::map<std::string, double> ms;
     int pages = 0;
     std::size_t bytes = 0;
+    int barMoves = 0;
+};
+
+// The panel the driver keeps standing over a print: it lends its bar to the steps inside, which pay for moving it.
+class LendingPanel : public IWaitPanel
+{
+public:
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override { m_max = n; }
+    void setProgressPos(int) override { ++moves; }
+    bool cancelled() const override { return false; }
+    int progressMax() const override { return m_max; }
+    int moves = 0;
+
+private:
+    int m_max = 0;
 };
 
 // RenderHtmlToPdf step by step, timing each phase.
@@ -136,6 +156,7 @@ std::string paragraphHtml(std::size_t bytes)
 Phases renderInPhases(const std::string& text)
 {
     Phases phases;
+    LendingPanel panel;
     Clock::time_point t = Clock::now();
     TPdfDocument pdf(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop); // as the driver
     auto* html = new THtml;
@@ -180,6 +201,7 @@ Phases renderInPhases(const std::string& text)
     phases.ms["pdf_ms"] = msSince(t);
     phases.pages = adapter->pageCount;
     phases.bytes = bytes.size();
+    phases.barMoves = panel.moves;
     return phases;
 }
 
@@ -318,6 +340,7 @@ void runDocument(benchmark::State& state, const std::string& html, bool warmUp)
     state.counters["pages"] = last.pages;
     state.counters["pages_per_s"] = total > 0 ? last.pages * 1000.0 / total : 0;
     state.counters["pdf_kib"] = static_cast<double>(last.bytes) / 1024.0;
+    state.counters["bar_moves"] = last.barMoves;
     const double peak = peakMib(html);
     state.counters["peak_mib"] = peak;
     const TProgramRun program = wkHtmlToPdf(html);

@@ -25,6 +25,13 @@ public:
     bool cancelled() const override { return false; }
 };
 
+// How many TStandingPanelBarsKept that keep are alive.
+int& barsKept()
+{
+    static int kept = 0;
+    return kept;
+}
+
 TWaitPanelFactory& factory()
 {
     static TWaitPanelFactory f;
@@ -87,6 +94,8 @@ TWorkProgress partOfProgress(const TWorkProgress& whole, int from, int to)
 
 TStandingPanelBar::TStandingPanelBar()
 {
+    if (barsKept() > 0)
+        return;
     const std::vector<IWaitPanel*>& panels = standingPanels();
     const auto lends =
         std::find_if(panels.rbegin(), panels.rend(), [](const IWaitPanel* p) { return p->progressMax() >= 0; });
@@ -131,4 +140,16 @@ TWorkProgress TStandingPanelBar::progress()
         m_shown = share;
         panel->setProgressPos(share);
     };
+}
+
+TStandingPanelBarsKept::TStandingPanelBarsKept(bool keep) : m_keep(keep)
+{
+    if (m_keep)
+        ++barsKept();
+}
+
+TStandingPanelBarsKept::~TStandingPanelBarsKept()
+{
+    if (m_keep)
+        --barsKept();
 }

@@ -71,3 +71,18 @@ private:
     int m_posBefore = 0;
     int m_shown = -1;
 };
+
+// While one that keeps lives, steps deep inside a piece of work borrow no bar (TStandingPanelBar reports nowhere): a
+// short work would only make the bar flicker and the panel repaint, and one whose panel counts something else (a
+// batch's documents) must leave that count standing.
+class TStandingPanelBarsKept
+{
+public:
+    explicit TStandingPanelBarsKept(bool keep);
+    ~TStandingPanelBarsKept();
+    TStandingPanelBarsKept(const TStandingPanelBarsKept&) = delete;
+    TStandingPanelBarsKept& operator=(const TStandingPanelBarsKept&) = delete;
+
+private:
+    bool m_keep;
+};

@@ -1,5 +1,6 @@
 #include "render/HtmlRenderingUnit.h"
 
+#include "foundation/WaitPanelUnit.h"
 #include "render/ElementPool.h"
 #include "render/HtmlEntities.h"
 #include "render/HtmlUnit.h"
@@ -332,7 +333,12 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
     // once measured (end tags that cross each other, or a self-closed block, break it).
     bool nested = true;
     const int htmlEnd = html->endPartner->index();
+    // Hundreds of thousands of elements for a long list: the bar standing over the document moves through them.
+    TStandingPanelBar bar;
+    const TWorkProgress progress = bar.progress();
     for (int i = html->index(); i < htmlEnd && current; ++i) {
+        if (progress)
+            progress(i - html->index(), htmlEnd - html->index());
         TXmlElement& e = *list->item(i);
         TBlockElement* before = current;
         TDrawElementBasis* made = nullptr;

@@ -1,6 +1,7 @@
 #include "render/HtmlToPdfUnit.h"
 
 #include "foundation/FileCtrl2.h"
+#include "foundation/WaitPanelUnit.h"
 #include "render/HtmlRenderingUnit.h"
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForPdfUnit.h"
@@ -28,6 +29,9 @@ void report(const TRenderOrder& order, int percent)
     if (order.progress)
         order.progress(percent);
 }
+
+// Below this many bytes a document is converted in well under a second: its stages leave the panel's bar alone.
+constexpr std::size_t kLongDocument = 200'000;
 
 // The shares of a long list's time up to the end of each stage; the pages are drawn between the last two.
 constexpr int kParsed = 15;
@@ -67,6 +71,9 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     order.errorText.clear();
     order.userMessages.clear();
 
+    // The stages of a long document move the bar of the panel standing over it; not those of a short one, nor of one
+    // nobody listens to: that one stands under a panel counting something else (a batch's documents).
+    const TStandingPanelBarsKept barsKept(!order.progress || order.html.size() < kLongDocument);
     TPdfDocument document(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop);
     TPdfSection* section = document.addSection();
 

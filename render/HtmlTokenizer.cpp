@@ -32,7 +32,8 @@ bool styleReadsWithoutError(const std::string& style, std::unordered_set<std::st
     return true;
 }
 
-void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::int32_t>* heldBack, bool rowsAsText)
+void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::int32_t>* heldBack, bool rowsAsText,
+                     const TWorkProgress& progress)
 {
     if (clearFirst)
         clear();
@@ -91,6 +92,8 @@ void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::in
             inQuotes = false;
         } else if (c == '>') {
             if (tagStart && !inQuotes) {
+                if (progress)
+                    progress(i, n);
                 const std::string_view content =
                     text.substr(static_cast<std::size_t>(tagStart), static_cast<std::size_t>(i - tagStart - 1));
                 TXmlElement* tag = append(tTag, line, tagStart, i, content.starts_with('/'));

@@ -69,13 +69,17 @@ bool THtml::parse(std::string_view text, bool rowsAsText)
         dropElementList();
         return true;
     }
+    // A long list's page is many megabytes of tags: the bar standing over its print moves as they are cut.
+    TStandingPanelBar bar;
+    const TWorkProgress progress = bar.progress();
     auto list = std::make_unique<TXmlList>();
     std::vector<std::int32_t> heldBack;
-    list->parse(text, true, &heldBack, rowsAsText);
+    list->parse(text, true, &heldBack, rowsAsText, progress);
     adoptElementList(list.release(), true);
     if (!treeSkipsEveryPlace(heldBack) || !rowsStayText()) {
         // Where tags cross, the tokenizer's guess can put a run where the tree reads it: every run is made then.
-        m_list->parse(text, true);
+        TStandingPanelBar again;
+        m_list->parse(text, true, nullptr, false, again.progress());
         computeNesting();
     }
     return checkStructure();

@@ -1,6 +1,7 @@
 #include "render/PdfDocument.h"
 
 #include "foundation/FileCtrl2.h"
+#include "foundation/WaitPanelUnit.h"
 #include "render/ImageFile.h"
 #include "render/PdfPagesAside.h"
 
@@ -556,13 +557,29 @@ Status TPdfDocument::saveToString(std::string& bytes)
     // libharu writes the file into a memory stream of its own, which would be read out into a copy. Instead it
     // writes twice into a stream of ours: counting first, then into the string made that size, so the file is held
     // once and the string never grows by copying itself.
+    // A long list's file is many megabytes, most of it copied back from its pages set aside: the bar standing over
+    // the print moves through both passes, the counting one up to half (by the bytes aside), the writing one the rest.
+    TStandingPanelBar bar;
+    const TWorkProgress progress = bar.progress();
     struct Target {
         std::string* bytes = nullptr; // null: count only
         std::size_t size = 0;
+        const TWorkProgress* progress = nullptr;
+        std::uint64_t expected = 0; // of this pass; nothing is reported while 0
+        std::uint64_t before = 0;   // the earlier pass's share
     } target;
+    if (progress) {
+        target.progress = &progress;
+        target.expected = bytesSetAside();
+    }
     const auto write = [](HPDF_Stream stream, const HPDF_BYTE* data, HPDF_UINT size) -> HPDF_STATUS {
         auto* into = static_cast<Target*>(stream->attr);
         into->size += size;
+        if (into->progress && into->expected > 0) {
+            const std::uint64_t done = std::min<std::uint64_t>(into->size, into->expected);
+            (*into->progress)(static_cast<std::int64_t>(into->before + done),
+                              static_cast<std::int64_t>(2 * into->expected));
+        }
         if (!into->bytes)
             return HPDF_OK;
         // More than counted: no growth (an allocation failure must not throw through libharu).
@@ -592,7 +609,9 @@ Status TPdfDocument::saveToString(std::string& bytes)
     }
     if (saved) {
         const std::size_t counted = target.size;
-        target = {&bytes, 0};
+        target.bytes = &bytes;
+        target.size = 0;
+        target.expected = target.before = counted;
         saved = saveInto() && bytes.size() == counted;
     }
     takeError();

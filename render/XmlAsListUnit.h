@@ -1,6 +1,7 @@
 #pragma once
 // The HTML tokenizer: turns HTML text into a flat list of start tags, end tags, standalone tags and text runs in
 // document order. It never rejects input; structure is judged by the document (HtmlUnit.h).
+#include "foundation/WaitPanelUnit.h"
 #include "render/ElementPool.h"
 
 #include <cstddef>
@@ -174,8 +175,9 @@ public:
     // With rowsAsText (and heldBack) a row that stands directly in a table, as far as the tags before it tell, and
     // holds only cells of text and line breaks whose tags nest and whose style attributes read without error, is
     // one tRowText element once its end tag is read: a long table's rows never stand as elements all at once.
+    // progress hears of each tag cut, by its place in the text.
     void parse(std::string_view text, bool clear, std::vector<std::int32_t>* heldBack = nullptr,
-               bool rowsAsText = false);
+               bool rowsAsText = false, const TWorkProgress& progress = {});
     // Pairs end tags with start tags, first by the names as written, then without case; the first end tag left
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();

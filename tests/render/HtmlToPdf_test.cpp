@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -289,6 +290,80 @@ TEST_F(HtmlToPdfTest, ALongTablesLayoutMovesTheBarStandingOverIt)
         if (*(it + 1) < 1000 && *it < 1000 && *(it + 1) < *it) {
             EXPECT_EQ(*(it + 1), 0) << "a pass starts the bar from empty, else it only rises";
         }
+    }
+}
+
+// Every stage of a long list's conversion that passes over all its rows or bytes moves the bar standing over it:
+// the parse up to the engine's first report, the tree built from it, and the save after the last page. The bar
+// only adds to what the user sees: the PDF is the same byte for byte as without a panel.
+TEST_F(HtmlToPdfTest, EveryStageOfALongTablesConversionMovesTheBarStandingOverIt)
+{
+    std::string html = "<html><body><h1>Schlüssel und Inhaber</h1><table width=\"100%\"><thead><tr><th>Nummer</th>"
+                       "<th>Bezeichnung</th><th>Inhaber</th></tr></thead><tbody>";
+    for (int row = 1; row <= 3000; ++row)
+        html += "<tr><td>Zeile " + std::to_string(row) +
+                "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>\r\n";
+    html += "</tbody></table></body></html>";
+    std::vector<int> log;
+    std::string withPanel;
+    {
+        LendingPanel panel(log);
+        TRenderOrder order = renderOrder(html);
+        order.progress = [&log](int percent) { log.push_back(1000 + percent); };
+        withPanel = readAll(render(order));
+    }
+    TRenderOrder plain = renderOrder(html);
+    const std::string withoutPanel = readAll(render(plain));
+    ASSERT_FALSE(withoutPanel.empty());
+    EXPECT_TRUE(withPanel == withoutPanel) << "the panel changed the PDF";
+
+    struct Stage {
+        const char* name;
+        int from; // the engine's report before the stage (0: the start), then the one after it
+        int to;
+    };
+    for (const Stage& stage : {Stage{"parse", 0, 15}, Stage{"tree", 15, 35}, Stage{"save", 95, 100}}) {
+        SCOPED_TRACE(stage.name);
+        const auto begin = stage.from == 0 ? log.begin() : std::find(log.begin(), log.end(), 1000 + stage.from);
+        const auto end = std::find(log.begin(), log.end(), 1000 + stage.to);
+        ASSERT_NE(begin, log.end());
+        ASSERT_NE(end, log.end());
+        std::vector<int> moves;
+        std::copy_if(begin, end, std::back_inserter(moves), [](int entry) { return entry < 1000; });
+        // The save counts its bytes, then writes them: each pass carries half of the bar.
+        EXPECT_GE(moves.size(), 40u) << "the bar stood still through the stage";
+        // The last move gives the bar back to where the work had it.
+        if (!moves.empty()) {
+            EXPECT_TRUE(std::is_sorted(moves.begin(), moves.end() - 1)) << "the bar only rises within the stage";
+        }
+    }
+}
+
+// A short document's stages would only make the bar flicker and the panel repaint, and a document nobody listens to
+// stands under a panel that counts something else (a batch's documents): neither moves the bar standing over it.
+TEST_F(HtmlToPdfTest, AShortDocumentOrOneNobodyListensToLeavesTheStandingBarAlone)
+{
+    const auto listOf = [](int rows) {
+        std::string html = "<html><body><table width=\"100%\"><tbody>";
+        for (int row = 1; row <= rows; ++row)
+            html += "<tr><td>Zeile " + std::to_string(row) +
+                    "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>\r\n";
+        return html + "</tbody></table></body></html>";
+    };
+    struct Case {
+        const char* name;
+        int rows;
+        bool listened;
+    };
+    for (const Case& c : {Case{"short", 300, true}, Case{"nobody listens", 3000, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> moves;
+        LendingPanel panel(moves);
+        TRenderOrder order = renderOrder(listOf(c.rows));
+        if (c.listened)
+            order.progress = [](int) {};
+        (void)render(order);
+        EXPECT_TRUE(moves.empty()) << moves.size() << " moves";
     }
 }
 
