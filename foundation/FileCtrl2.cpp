@@ -4,6 +4,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/PgmSet.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -174,7 +175,7 @@ TFileHandle createFileForWrite(const std::string& name)
     return handle;
 }
 
-Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t count)
+Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t count, const TWorkProgress& progress)
 {
     if (name.empty())
         return Status::FilenameMissing;
@@ -183,14 +184,22 @@ Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t
     TFileReplacement file;
     if (!file.open(name))
         return Status::CannotCreateFile;
-    if (count > 0 && !filectrl2::writeAll(file.fd(), bytes, static_cast<std::size_t>(count)))
-        return Status::FileWriteError; // the old file stays; the new content goes with file
+    // Reported, the file goes in about 64 pieces, none so small that the writes would cost more than the bytes.
+    const std::int64_t pieceSize = progress ? std::clamp<std::int64_t>(count / 64, 4096, std::int64_t{1} << 20) : count;
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t piece = std::min(pieceSize, count - done);
+        if (!filectrl2::writeAll(file.fd(), bytes + done, static_cast<std::size_t>(piece)))
+            return Status::FileWriteError; // the old file stays; the new content goes with file
+        done += piece;
+        if (progress)
+            progress(done, count);
+    }
     return file.commit();
 }
 
-Status saveStringToFile(const std::string& name, std::string_view bytes)
+Status saveStringToFile(const std::string& name, std::string_view bytes, const TWorkProgress& progress)
 {
-    return saveBufferToFile(name, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return saveBufferToFile(name, bytes.data(), static_cast<std::int64_t>(bytes.size()), progress);
 }
 
 bool isRegularFile(const std::string& name)

@@ -9,6 +9,7 @@
 #include "foundation/EncodingDetect.h"
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileNames.h"
+#include "foundation/WaitPanelUnit.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
 
@@ -112,9 +113,12 @@ private:
 };
 
 // 33 no name, 12 bad count, 40 cannot create, 45 write failed, 50 the new file could not be put in place, 9.
-// The file is replaced as a whole: after a failure the old content is still there.
-[[nodiscard]] Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t count);
-[[nodiscard]] Status saveStringToFile(const std::string& name, std::string_view bytes);
+// The file is replaced as a whole: after a failure the old content is still there. progress hears of the bytes
+// written, piece by piece: a file of many megabytes takes a while on a slow disk.
+[[nodiscard]] Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t count,
+                                      const TWorkProgress& progress = {});
+[[nodiscard]] Status saveStringToFile(const std::string& name, std::string_view bytes,
+                                      const TWorkProgress& progress = {});
 
 // Copies in blocks; true only when every byte arrived. The copy replaces a former target only when complete (a
 // failed copy leaves it as it was). keepTime gives the target the source's modification time.

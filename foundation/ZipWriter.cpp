@@ -4,8 +4,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -39,11 +42,103 @@ bool sourceBytes(zip_source_t* source, std::string& out)
     return got == static_cast<zip_int64_t>(out.size());
 }
 
+// The bytes of all members as the compressor reads them.
+struct TReadTally {
+    const TWorkProgress* progress = nullptr;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    void read(std::size_t n)
+    {
+        done += static_cast<std::int64_t>(n);
+        if (*progress)
+            (*progress)(done, total);
+    }
+};
+
+// A member read from its bytes in memory as libzip's buffer source reads it (the same size, method and seeking, so the
+// container comes out the same), telling the tally of each piece read: the compressor reads its input piece by piece.
+struct TMemberSource {
+    std::string_view bytes;
+    TReadTally* tally = nullptr;
+    zip_uint64_t at = 0;
+    zip_uint64_t counted = 0; // a piece read again after a seek is not counted twice
+    zip_error_t error{};
+};
+
+zip_int64_t memberSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<TMemberSource*>(state);
+    const zip_uint64_t size = source->bytes.size();
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->at = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(length, size - source->at);
+        std::memcpy(data, source->bytes.data() + source->at, static_cast<std::size_t>(n));
+        source->at += n;
+        if (source->at > source->counted) {
+            source->tally->read(static_cast<std::size_t>(source->at - source->counted));
+            source->counted = source->at;
+        }
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
+        if (!stat)
+            return -1;
+        zip_stat_init(stat);
+        stat->size = size;
+        stat->comp_size = size;
+        stat->comp_method = ZIP_CM_STORE;
+        stat->encryption_method = ZIP_EM_NONE;
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(source->at, size, data, length, &source->error);
+        if (to < 0)
+            return -1;
+        source->at = static_cast<zip_uint64_t>(to);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(source->at);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+zip_source_t* memberData(zip_t* zip, std::string_view bytes, TReadTally* tally)
+{
+    auto* source = new TMemberSource{bytes, tally};
+    zip_error_init(&source->error);
+    zip_source_t* made = zip_source_function(zip, memberSource, source);
+    if (!made) {
+        zip_error_fini(&source->error);
+        delete source;
+    }
+    return made;
+}
+
 } // namespace
 
-void TZipWriter::add(std::string_view memberName, std::string_view bytes, bool stored)
+void TZipWriter::add(std::string_view memberName, std::string bytes, bool stored)
 {
-    m_members.push_back({std::string(memberName), std::string(bytes), stored});
+    m_members.push_back({std::string(memberName), std::move(bytes), stored});
 }
 
 bool TZipWriter::has(std::string_view memberName) const
@@ -54,7 +149,7 @@ bool TZipWriter::has(std::string_view memberName) const
     return false;
 }
 
-std::string TZipWriter::bytes() const
+std::string TZipWriter::bytes(const TWorkProgress& progress) const
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -69,9 +164,12 @@ std::string TZipWriter::bytes() const
         return {};
     zip_source_keep(source.get()); // the archive's close would free it, but its bytes are wanted after
     const time_t stamp = fixedStamp();
+    TReadTally tally{&progress};
+    for (const Member& m : m_members)
+        tally.total += static_cast<std::int64_t>(m.bytes.size());
     bool ok = true;
     for (const Member& m : m_members) {
-        zip_source_t* data = zip_source_buffer(zip, m.bytes.data(), m.bytes.size(), 0);
+        zip_source_t* data = memberData(zip, m.bytes, &tally);
         const zip_int64_t index = data ? zip_file_add(zip, m.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             zip_source_free(data);

@@ -7,6 +7,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "tables/TableUnit.h"
 #include "shell/ProgramFiles.h"
+#include "shell/ShellWait.h"
 #include "store/TextHelpers.h"
 #include "tables/FieldCatalogue.h"
 
@@ -44,6 +45,22 @@ std::string valueOfRecord(const TTableCol* col, std::int32_t record, bool remark
     return ColumnValueOfRecord(col, record);
 }
 
+// The table as OutputTable writes it, its spreadsheet reporting to progress.
+bool outputTable(TTable* table, TPrintOrder* order, bool open, const TWorkProgress& progress)
+{
+    if (!table || !order)
+        return false;
+    if (!order->ExportFile.empty())
+        return ExportTableToSpreadsheet(table, 0, 0, order->ExportFile, kSheetFormatByName, progress);
+    const TBorrowedList borrowed(order, table);
+    const bool made = RunTemplate(order);
+    if (made && open) {
+        order->ResultState = kResultOpened;
+        (void)OpenUrl(order->ResultFile);
+    }
+    return made;
+}
+
 } // namespace
 
 bool TDsInfoList::AddSelected(TDsInfoList* list, const TItemList* selection)
@@ -62,7 +79,8 @@ bool TDsInfoList::AddSelected(TDsInfoList* list, const TItemList* selection)
     return true;
 }
 
-TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, bool remarkLines)
+TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, bool remarkLines,
+                            const TWorkProgress& progress)
 {
     if (!list || !cols)
         return nullptr;
@@ -73,6 +91,8 @@ TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, boo
         if (const TTableCol* col = cols->col(c); col && !col->Hidden)
             addCell(heading, col->Caption, col->RightAligned);
     for (int i = 0; i < list->count(); ++i) {
+        if (progress)
+            progress(i, list->count());
         const TDsInfo* info = list->info(i);
         TTableRow* row = table->GetRow(table->count());
         for (int c = 0; c < cols->count(); ++c)
@@ -84,26 +104,20 @@ TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, boo
 
 bool OutputTable(TTable* table, TPrintOrder* order, bool open)
 {
-    if (!table || !order)
-        return false;
-    if (!order->ExportFile.empty())
-        return ExportTableToSpreadsheet(table, 0, 0, order->ExportFile, kSheetFormatByName);
-    const TBorrowedList borrowed(order, table);
-    const bool made = RunTemplate(order);
-    if (made && open) {
-        order->ResultState = kResultOpened;
-        (void)OpenUrl(order->ResultFile);
-    }
-    return made;
+    const bool exporting = order && !order->ExportFile.empty();
+    return outputTable(table, order, open, exporting ? panelProgress(OutputWaitPanel()) : TWorkProgress());
 }
 
 bool OutputDsInfoList(const TDsInfoList* list, const TTableCols* cols, TPrintOrder* order, bool open)
 {
     if (!order)
         return false;
-    // A spreadsheet cell holds the remark's lines as they are; a printed cell shows them on one line.
-    const std::unique_ptr<TTable> table(TableFromDsInfoList(list, cols, !order->ExportFile.empty()));
+    // A spreadsheet cell holds the remark's lines as they are; a printed cell shows them on one line. Exported, a
+    // quarter of the work is reading the records' values, the rest writing them.
+    const bool exporting = !order->ExportFile.empty();
+    const TWorkProgress report = exporting ? panelProgress(OutputWaitPanel()) : TWorkProgress();
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(list, cols, exporting, partOfProgress(report, 0, 25)));
     if (!table)
         return false;
-    return OutputTable(table.get(), order, open);
+    return outputTable(table.get(), order, open, partOfProgress(report, 25, 100));
 }

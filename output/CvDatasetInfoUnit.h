@@ -2,6 +2,7 @@
 // Printing records as a list: the records a list view chose, in print order, become a table of the chosen columns,
 // which goes out as a spreadsheet, an HTML list PDF or a Word document. Also the output of any ready table.
 #include "foundation/ListUnit.h"
+#include "foundation/WaitPanelUnit.h"
 
 #include <cstdint>
 
@@ -33,12 +34,14 @@ public:
 // A heading row of the visible columns' captions, then one row per record with the visible columns' values; every
 // cell takes its column's right alignment. With remarkLines a remark column holds the remark's lines, each but the
 // last ending in a line break (for a spreadsheet, whose cell keeps them), else the remark on one line. Nil without
-// list or columns; the caller frees the table.
-TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, bool remarkLines = false);
+// list or columns; the caller frees the table. progress hears of each record's row.
+TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, bool remarkLines = false,
+                            const TWorkProgress& progress = {});
 
 // The table as a spreadsheet when the order names an ExportFile (no template runs then); otherwise the table is
 // the sampler's list for the order's template only while it runs (the caller keeps it), and with open the
-// produced file is opened (ResultState 3). False without table or order, or when the output failed.
+// produced file is opened (ResultState 3). False without table or order, or when the output failed. Writing a
+// spreadsheet moves the bar of the output's wait panel.
 bool OutputTable(TTable* table, TPrintOrder* order, bool open);
 
 // The list's table through OutputTable; false without order or when no table can be built.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -114,14 +115,30 @@ struct TCellOut {
 struct TSheetOut {
     std::vector<std::vector<TCellOut>> rows;
     std::size_t columns = 0;
-    // Hears of each row turned into the file's text (its index); a long sheet takes a while.
-    std::function<void(std::size_t row)> rowWritten;
-    void tellRow(std::size_t row) const
+    // The cells and their texts' bytes: what the file's text is sized by, so that it is made without copies.
+    std::size_t cellCount() const
     {
-        if (rowWritten)
-            rowWritten(row);
+        std::size_t n = 0;
+        for (const auto& row : rows)
+            n += row.size();
+        return n;
+    }
+    std::size_t textBytes() const
+    {
+        std::size_t n = 0;
+        for (const auto& row : rows)
+            for (const TCellOut& cell : row)
+                n += cell.text.size();
+        return n;
     }
 };
+
+// Each row turned into the file's text is told (rows done of all), so that a long sheet moves the bar as it goes.
+void tellRows(const TWorkProgress& progress, std::size_t done, std::size_t rows)
+{
+    if (progress)
+        progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(rows));
+}
 
 // Copies of texts a sheet's cells view, packed into large blocks: a string per cell would cost more than most
 // texts. The views last as long as the blocks.
@@ -163,10 +180,9 @@ TSheetOut sheetOutOf(const TSheetRows& rows)
 
 // A string of Office Open XML: XML cannot hold a CR as it is (readers turn it into LF) nor most control
 // characters at all, so they go as "_xHHHH_"; an underscore that would read as such an escape is escaped itself.
-std::string ooxmlString(std::string_view text)
+void appendOoxmlString(std::string& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const bool looksEscaped =
@@ -182,7 +198,6 @@ std::string ooxmlString(std::string_view text)
             appendMarkupEscaped(out, text.substr(i, 1), kEscapeNoApostrophe);
         }
     }
-    return out;
 }
 
 std::string cellRef(std::size_t col, std::size_t row)
@@ -190,7 +205,27 @@ std::string cellRef(std::size_t col, std::size_t row)
     return ColumnLetters(static_cast<int>(col) + 1) + std::to_string(row + 1);
 }
 
-std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName)
+// Sheet texts are made of hundreds of thousands of numbers: no string each.
+void appendNumber(std::string& out, std::size_t n)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), n);
+    out.append(digits, end);
+}
+
+void appendCellRef(std::string& out, std::size_t col, std::size_t row)
+{
+    char letters[8];
+    char* at = std::end(letters);
+    for (std::size_t column = col + 1; column > 0; column = (column - 1) / 26)
+        *--at = static_cast<char>('A' + (column - 1) % 26);
+    out.append(at, static_cast<std::size_t>(std::end(letters) - at));
+    appendNumber(out, row + 1);
+}
+
+// building: each row turned into XML; compressing: the workbook's bytes packed.
+std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName, const TWorkProgress& building,
+                      const TWorkProgress& compressing)
 {
     static constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
     static constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -257,54 +292,71 @@ std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName)
                 "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
                 "</cellStyles></styleSheet>");
 
-    std::string shared;
-    std::size_t sharedCount = 0;
+    // Both texts are sized up front (a cell's XML is at most 48 characters besides its text) and handed to the
+    // container as they are: copying or regrowing a hundred megabytes costs seconds where memory is slow.
     const auto& rows = out.rows;
+    const std::size_t cells = out.cellCount();
+    const std::size_t textBytes = out.textBytes();
+    constexpr std::size_t kSstHeadRoom = 512; // the shared strings' head goes in front once their count is known
+    std::string shared;
+    shared.reserve(kSstHeadRoom + cells * 37 + textBytes + 16);
+    std::size_t sharedCount = 0;
     std::string sheet = head + "<worksheet xmlns=\"" + std::string(kMain) + "\"><dimension ref=\"A1";
+    sheet.reserve(512 + rows.size() * 24 + cells * 48 + textBytes);
     if (!rows.empty() && out.columns > 0)
         sheet += ":" + cellRef(out.columns - 1, rows.size() - 1);
     sheet += "\"/><sheetData>";
     for (std::size_t r = 0; r < rows.size(); ++r) {
+        tellRows(building, r, rows.size());
         if (rows[r].empty())
             continue;
-        sheet += "<row r=\"" + std::to_string(r + 1) + "\">";
+        sheet += "<row r=\"";
+        appendNumber(sheet, r + 1);
+        sheet += "\">";
         for (const auto& [c, text] : rows[r]) {
             long serial = 0;
             int form = 0;
+            sheet += "<c r=\"";
+            appendCellRef(sheet, c, r);
             switch (sheetValueKind(text, &serial, &form)) {
             case TSheetValueKind::Number:
-                sheet += "<c r=\"" + cellRef(c, r) + "\"><v>";
+                sheet += "\"><v>";
                 sheet += text;
-                sheet += "</v></c>";
                 break;
             case TSheetValueKind::Date:
-                sheet += "<c r=\"" + cellRef(c, r) + "\" s=\"" + std::to_string(form == 0 ? 1 : 2 + form) + "\"><v>" +
-                         std::to_string(serial) + "</v></c>";
+                sheet += "\" s=\"";
+                appendNumber(sheet, static_cast<std::size_t>(form == 0 ? 1 : 2 + form));
+                sheet += "\"><v>";
+                sheet += std::to_string(serial);
                 break;
             case TSheetValueKind::Text:
-                sheet +=
-                    "<c r=\"" + cellRef(c, r) + "\" s=\"2\" t=\"s\"><v>" + std::to_string(sharedCount++) + "</v></c>";
-                shared += "<si><t xml:space=\"preserve\">" + ooxmlString(text) + "</t></si>";
+                sheet += "\" s=\"2\" t=\"s\"><v>";
+                appendNumber(sheet, sharedCount++);
+                shared += "<si><t xml:space=\"preserve\">";
+                appendOoxmlString(shared, text);
+                shared += "</t></si>";
                 break;
             }
+            sheet += "</v></c>";
         }
         sheet += "</row>";
-        out.tellRow(r);
     }
+    tellRows(building, rows.size(), rows.size());
     sheet += "</sheetData></worksheet>";
-    zip.add("xl/worksheets/sheet1.xml", sheet);
-    zip.add("xl/sharedStrings.xml", head + "<sst xmlns=\"" + std::string(kMain) + "\" count=\"" +
-                                        std::to_string(sharedCount) + "\" uniqueCount=\"" +
-                                        std::to_string(sharedCount) + "\">" + shared + "</sst>");
-    return zip.bytes();
+    zip.add("xl/worksheets/sheet1.xml", std::move(sheet));
+    shared.insert(0, head + "<sst xmlns=\"" + std::string(kMain) + "\" count=\"" + std::to_string(sharedCount) +
+                         "\" uniqueCount=\"" + std::to_string(sharedCount) + "\">");
+    shared += "</sst>";
+    zip.add("xl/sharedStrings.xml", std::move(shared));
+    return zip.bytes(compressing);
 }
 
 // The paragraphs of an OpenDocument cell: a line end starts a new paragraph, blanks after the first of a run (and
 // a leading one) go as "text:s", a TAB as "text:tab"; a CR as a character reference (a reader would turn a plain
 // one into LF). Other control characters cannot be written in XML at all and become blanks.
-std::string odsParagraphs(std::string_view text)
+void appendOdsParagraphs(std::string& out, std::string_view text)
 {
-    std::string out = "<text:p>";
+    out += "<text:p>";
     std::size_t i = 0;
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -339,10 +391,11 @@ std::string odsParagraphs(std::string_view text)
             appendMarkupEscaped(out, text.substr(i, 1), kEscapeNoApostrophe);
         ++i;
     }
-    return out + "</text:p>";
+    out += "</text:p>";
 }
 
-std::string odsBytes(const TSheetOut& out, const std::string& sheetName)
+std::string odsBytes(const TSheetOut& out, const std::string& sheetName, const TWorkProgress& building,
+                     const TWorkProgress& compressing)
 {
     static constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     static constexpr std::string_view kNamespaces =
@@ -365,7 +418,10 @@ std::string odsBytes(const TSheetOut& out, const std::string& sheetName)
     zip.add("styles.xml", head + "<office:document-styles" + std::string(kNamespaces) + "/>");
 
     // One date style and cell style per date form ("N1"/"ce1" the German one), each showing the date as written.
+    // Sized up front (a row's and a cell's XML take at most 56 and 130 characters besides the texts) and handed to
+    // the container as it is, as the workbook's sheet.
     std::string content = head + "<office:document-content" + std::string(kNamespaces) + "><office:automatic-styles>";
+    content.reserve(4096 + out.rows.size() * 56 + out.cellCount() * 130 + out.textBytes());
     for (int form = 0; form < kDateFormCount; ++form) {
         const TDateForm& f = kDateForms[form];
         const std::string n = std::to_string(form + 1);
@@ -388,7 +444,7 @@ std::string odsBytes(const TSheetOut& out, const std::string& sheetName)
         content += "<table:table-row><table:table-cell/></table:table-row>";
     for (std::size_t r = 0; r < out.rows.size(); ++r) {
         const std::vector<TCellOut>& row = out.rows[r];
-        out.tellRow(r);
+        tellRows(building, r, out.rows.size());
         content += "<table:table-row>";
         if (row.empty())
             content += "<table:table-cell/>";
@@ -417,18 +473,20 @@ std::string odsBytes(const TSheetOut& out, const std::string& sheetName)
                 content += "<table:table-cell office:value-type=\"string\">";
                 break;
             }
-            content += odsParagraphs(text) + "</table:table-cell>";
+            appendOdsParagraphs(content, text);
+            content += "</table:table-cell>";
         }
         content += "</table:table-row>";
     }
+    tellRows(building, out.rows.size(), out.rows.size());
     content += "</table:table></office:spreadsheet></office:body></office:document-content>";
-    zip.add("content.xml", content);
-    return zip.bytes();
+    zip.add("content.xml", std::move(content));
+    return zip.bytes(compressing);
 }
 
 // ";"-separated UTF-8 with byte-order mark and CR LF; a field holding a separator of the reader's guess, a quote
 // or a line end is quoted, so that no written cell can be split when read back.
-std::string csvBytes(const TSheetOut& sheet)
+std::string csvBytes(const TSheetOut& sheet, const TWorkProgress& building)
 {
     const std::size_t separators = sheet.columns > 0 ? sheet.columns - 1 : 0;
     std::size_t size = 3;
@@ -442,7 +500,7 @@ std::string csvBytes(const TSheetOut& sheet)
     out += "\xEF\xBB\xBF";
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         const std::vector<TCellOut>& row = sheet.rows[r];
-        sheet.tellRow(r);
+        tellRows(building, r, sheet.rows.size());
         std::size_t written = 0; // separators of this line so far
         for (const auto& [col, text] : row) {
             out.append(col - written, ';');
@@ -462,6 +520,7 @@ std::string csvBytes(const TSheetOut& sheet)
         out.append(separators - written, ';');
         out += "\r\n";
     }
+    tellRows(building, sheet.rows.size(), sheet.rows.size());
     return out;
 }
 
@@ -750,8 +809,31 @@ TSheetValueKind sheetValueKind(std::string_view text, long* serial, int* dateFor
 namespace
 {
 
-// A workbook refuses a sheet beyond its size; CSV takes any.
-TGridExportResult writeSheet(const TSheetOut& sheet, const std::string& fileName, int format)
+// The shares (hundredths) of the stretches of an export as a long list spends them: reading the cells, turning
+// them into the file's text, compressing a workbook (at the container's strongest level, the longest stretch) and
+// writing the file; each stretch moves the bar over its own share.
+struct TExportShares {
+    int read;
+    int build;
+    int compress;
+};
+
+TExportShares exportShares(int chosenFormat)
+{
+    switch (chosenFormat) {
+    case kSheetFormatCsv:
+        return {30, 30, 0}; // the rest is writing the file (and syncing it)
+    case kSheetFormatOds:
+        return {12, 24, 62};
+    default:
+        return {14, 19, 65};
+    }
+}
+
+// A workbook refuses a sheet beyond its size; CSV takes any. progress hears of the whole writing, from the sheet's
+// text to the file on disk, in the shares of its stretches.
+TGridExportResult writeSheet(const TSheetOut& sheet, const std::string& fileName, int format,
+                             const TWorkProgress& progress)
 {
     const int chosen = chosenFormat(fileName, format);
     if (chosen != kSheetFormatCsv) {
@@ -760,39 +842,52 @@ TGridExportResult writeSheet(const TSheetOut& sheet, const std::string& fileName
         if (sheet.rows.size() > kMaxRows)
             return TGridExportResult::Failed;
     }
+    const TExportShares shares = exportShares(chosen);
+    const int written = 100 - shares.read;
+    const int built = shares.build * 100 / written;
+    const int compressed = (shares.build + shares.compress) * 100 / written;
+    const TWorkProgress building = partOfProgress(progress, 0, built);
+    const TWorkProgress compressing = partOfProgress(progress, built, compressed);
     std::string bytes;
     switch (chosen) {
     case kSheetFormatCsv:
-        bytes = csvBytes(sheet);
+        bytes = csvBytes(sheet, building);
         break;
     case kSheetFormatOds:
-        bytes = odsBytes(sheet, sheetName());
+        bytes = odsBytes(sheet, sheetName(), building, compressing);
         break;
     default:
-        bytes = xlsxBytes(sheet, sheetName());
+        bytes = xlsxBytes(sheet, sheetName(), building, compressing);
         break;
     }
     // Written through a temporary file and renamed: a failure leaves a former file as it was.
-    return saveStringToFile(fileName, bytes) == Status::Ok ? TGridExportResult::Written : TGridExportResult::Failed;
+    return saveStringToFile(fileName, bytes, partOfProgress(progress, compressed, 100)) == Status::Ok
+               ? TGridExportResult::Written
+               : TGridExportResult::Failed;
 }
 
 } // namespace
 
 bool saveSheetRows(const TSheetRows& rows, const std::string& fileName, int format)
 {
-    return writeSheet(sheetOutOf(rows), fileName, format) == TGridExportResult::Written;
+    return writeSheet(sheetOutOf(rows), fileName, format, {}) == TGridExportResult::Written;
 }
 
 TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int firstCol, int firstRow,
-                                               const std::string& fileName, int format)
+                                               const std::string& fileName, int format, const TWorkProgress& progress)
 {
     if (!grid || !isValidFullFileNameA(fileName) || firstCol < 0 || firstRow < 0)
         return TGridExportResult::Failed;
     // Only the held cells are visited and referred to: the locking plan's matrix is mostly empty. The texts of rows
     // laid out on demand do not outlive their visit: they are kept here.
+    const int read = exportShares(chosenFormat(fileName, format)).read;
+    const TWorkProgress reading = partOfProgress(progress, 0, read);
+    const std::int64_t count = std::max(0, grid->rowCount() - firstRow);
     TSheetOut sheet;
     TKeptTexts kept;
     (void)grid->forEachRow(firstRow, [&](int r, const std::vector<TGridCells::TStoredCell>& stored) {
+        if (reading)
+            reading(r - firstRow, count);
         const bool lasting = !grid->laidOut(r);
         std::vector<TCellOut> cells;
         for (const TGridCells::TStoredCell& c : stored) {
@@ -811,7 +906,7 @@ TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int first
         sheet.rows[row] = std::move(cells);
         return true;
     });
-    return writeSheet(sheet, fileName, format);
+    return writeSheet(sheet, fileName, format, partOfProgress(progress, read, 100));
 }
 
 bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format,
@@ -819,18 +914,16 @@ bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, c
 {
     if (!table || !isValidFullFileNameA(fileName) || firstCol < 0 || firstRow < 0)
         return false;
-    // Half the work is reading the table's cells, half turning them into the file's text.
+    const int read = exportShares(chosenFormat(fileName, format)).read;
+    const TWorkProgress reading = partOfProgress(progress, 0, read);
     const std::int64_t count = std::max(0, table->count() - firstRow);
-    const auto tell = [&progress, count](std::int64_t done) {
-        if (progress)
-            progress(done, 2 * count);
-    };
     // The texts are kept packed, row by row: a table making its rows on demand is read once, and a long list costs
     // its texts rather than a string per cell.
     TSheetOut sheet;
     TKeptTexts kept;
     for (int r = firstRow; r < table->count(); ++r) {
-        tell(r - firstRow);
+        if (reading)
+            reading(r - firstRow, count);
         const TTableRow* row = table->row(r);
         if (!row)
             continue;
@@ -851,10 +944,5 @@ bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, c
         cells.shrink_to_fit();
         sheet.rows[index] = std::move(cells);
     }
-    if (progress)
-        sheet.rowWritten = [&tell, count](std::size_t row) { tell(count + static_cast<std::int64_t>(row)); };
-    const bool written = writeSheet(sheet, fileName, format) == TGridExportResult::Written;
-    if (written)
-        tell(2 * count);
-    return written;
+    return writeSheet(sheet, fileName, format, partOfProgress(progress, read, 100)) == TGridExportResult::Written;
 }

@@ -70,11 +70,13 @@ int FormatByExtension(std::string_view fileName);
 // The grid's cells from firstCol and firstRow on, each trimmed of characters below 33, into a new one-sheet
 // workbook; cells left empty by trimming are not written. Format 10 follows the file name, Office Open XML when
 // that tells nothing. The file is written whole or not at all: on failure a former file stays as it was. A CSV
-// file takes any width; a workbook wider than kWorkbookMaxColumns is refused (TooWide), nothing written.
+// file takes any width; a workbook wider than kWorkbookMaxColumns is refused (TooWide), nothing written. progress
+// moves through the whole work: the rows read, the file's text made, a workbook compressed, the file written.
 TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int firstCol, int firstRow,
-                                               const std::string& fileName, int format);
+                                               const std::string& fileName, int format,
+                                               const TWorkProgress& progress = {});
 // The same for a table: rows from firstRow on, each up to its own cell count, the cells' texts untrimmed; hidden
-// columns are written too. progress hears of each row read and each row written.
+// columns are written too.
 bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format,
                               const TWorkProgress& progress = {});
 // Writes rows of cell texts as a one-sheet workbook in the format (4, 5 or 6; 2 writes 4). False, writing

@@ -3,9 +3,9 @@
 #include "foundation/ServiceSlots.h"
 
 TGridExportResult ExportGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow,
-                                          const std::string& fileName, int format)
+                                          const std::string& fileName, int format, const TWorkProgress& progress)
 {
     IGridSpreadsheetWriter* writer = service<IGridSpreadsheetWriter>();
-    return writer ? writer->WriteGridToSpreadsheet(cells, firstCol, firstRow, fileName, format)
+    return writer ? writer->WriteGridToSpreadsheet(cells, firstCol, firstRow, fileName, format, progress)
                   : TGridExportResult::Failed;
 }

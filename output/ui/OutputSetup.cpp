@@ -13,9 +13,10 @@ class TWorkbookGridWriter : public IGridSpreadsheetWriter
 {
 public:
     TGridExportResult WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow,
-                                             const std::string& fileName, int format) override
+                                             const std::string& fileName, int format,
+                                             const TWorkProgress& progress) override
     {
-        return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format);
+        return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format, progress);
     }
 };
 

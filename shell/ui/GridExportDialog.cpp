@@ -56,7 +56,8 @@ void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* wa
         ProcessMessagesCounted();
         // The pump may have closed the grid's window.
         if (guard)
-            result = ExportGridToSpreadsheet(guard->cells(), firstCol, firstRow, fileName, 10);
+            result =
+                ExportGridToSpreadsheet(guard->cells(), firstCol, firstRow, fileName, 10, panelProgress(wait.get()));
     }
     if (result == TGridExportResult::Written)
         (void)ExploreSelectFile(fileName);

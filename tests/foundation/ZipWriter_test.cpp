@@ -1,12 +1,16 @@
 #include "foundation/ZipWriter.h"
 
+#include "foundation/FileCtrl2.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/ZipReader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using testsupport::readFileBytes;
 using testsupport::TempDir;
@@ -51,6 +55,44 @@ TEST(ZipWriter, ContainerPassesUnzipTest)
     zip.add("word/document.xml", std::string(3000, 'w'));
     ASSERT_EQ(zip.save(dir.file("b.docx")), Status::Ok);
     EXPECT_EQ(std::system(("unzip -tq '" + dir.file("b.docx") + "' >/dev/null 2>&1").c_str()), 0);
+}
+
+// Compressing takes a while for a large member: the report follows the members' bytes as they are packed, in small
+// steps to the whole, and the container is the same as one made without a report.
+TEST(ZipWriter, CompressionReportsItsBytesAndKeepsTheContainer)
+{
+    std::string sheet;
+    for (int i = 0; i < 150000; ++i)
+        sheet += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7919 % 100003) + "</v></c>";
+    const std::string stored(300000, 's');
+    TZipWriter zip;
+    zip.add("mimetype", stored, true);
+    zip.add("small.xml", "<a/>");
+    zip.add("sheet.xml", sheet);
+    const auto total = static_cast<std::int64_t>(stored.size() + 4 + sheet.size());
+
+    std::vector<std::int64_t> done;
+    const std::string withReports = zip.bytes([&](std::int64_t d, std::int64_t t) {
+        EXPECT_EQ(t, total);
+        done.push_back(d);
+    });
+    EXPECT_EQ(withReports, zip.bytes());
+    ASSERT_FALSE(done.empty());
+    EXPECT_EQ(done.back(), total);
+    std::int64_t last = 0;
+    for (const std::int64_t d : done) {
+        EXPECT_GE(d, last);
+        EXPECT_LE(d - last, total / 20) << "a stretch of more than 5 % without a report";
+        last = d;
+    }
+
+    TempDir dir;
+    ASSERT_EQ(saveStringToFile(dir.file("c.zip"), withReports), Status::Ok);
+    TZipReader reader;
+    ASSERT_TRUE(reader.open(dir.file("c.zip")));
+    std::string got;
+    ASSERT_TRUE(reader.read("sheet.xml", got));
+    EXPECT_EQ(got, sheet);
 }
 
 // More members than a 16-bit count holds: the container takes its zip64 end record and reads back whole.

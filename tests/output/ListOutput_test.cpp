@@ -10,9 +10,12 @@
 #include "output/PrintSettingsUnit.h"
 #include "tables/TableUnit.h"
 #include "shell/DesktopServices.h"
+#include "shell/ShellWait.h"
+#include "support/LoggedWaitPanel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -226,6 +229,22 @@ TEST_P(ListExport, WritesTheSpreadsheetAndRunsNoTemplate)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(reader.cellText(c, r), expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
                 << r << "," << c;
+}
+
+// The export panel's bar follows the whole export, the records' values read and the file written, to its end.
+TEST_P(ListExport, MovesTheExportPanelsBarToItsEnd)
+{
+    TMainWaitPanelsLogged panels;
+    TPrintOrder order;
+    order.ExportFile = dir.path().string() + "/keys." + GetParam();
+    (void)ShowOutputWait(true);
+    ASSERT_TRUE(OutputDsInfoList(&list, &cols, &order, false));
+    HidePleaseWait();
+    const std::vector<int>& bar = panels.log.positions;
+    ASSERT_GE(bar.size(), 3u);
+    EXPECT_EQ(bar.front(), 0);
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    EXPECT_EQ(bar.back(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, ListExport, ::testing::Values("xlsx", "ods", "csv"));

@@ -19,7 +19,7 @@ public:
     {
     }
     TGridExportResult WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow,
-                                             const std::string& fileName, int format) override
+                                             const std::string& fileName, int format, const TWorkProgress&) override
     {
         return m_write(cells, firstCol, firstRow, fileName, format);
     }

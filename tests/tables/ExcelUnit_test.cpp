@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,78 @@ TEST_P(SpreadsheetRoundTrip, SparseGridCellsKeepTheirPlaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetRoundTrip, testing::Values(".xlsx", ".ods", ".csv"));
+
+// A long list moves the bar through the whole export: reading the rows, making the file's text, compressing a
+// workbook and writing the file, in steps of at most 5 % of the work, to its end; the file is the one written
+// without a report.
+class SpreadsheetProgress : public testing::TestWithParam<const char*>
+{
+protected:
+    struct TReported {
+        std::vector<double> shares;
+        bool whileWriting = false; // a report came while the file was written: its temporary file stood beside it
+    };
+    TWorkProgress recorder(TReported& reported, const std::string& target) const
+    {
+        return [&reported, target, folder = m_temp.path()](std::int64_t done, std::int64_t total) {
+            ASSERT_GT(total, 0);
+            reported.shares.push_back(static_cast<double>(done) / static_cast<double>(total));
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().string() != target && entry.path().filename().string().rfind("plain", 0) != 0 &&
+                    entry.file_size() > 0)
+                    reported.whileWriting = true;
+        };
+    }
+    static void expectWholeWorkFollowed(const TReported& reported)
+    {
+        ASSERT_FALSE(reported.shares.empty());
+        EXPECT_LE(reported.shares.front(), 0.05);
+        EXPECT_DOUBLE_EQ(reported.shares.back(), 1.0);
+        double last = 0;
+        for (const double share : reported.shares) {
+            EXPECT_GE(share, last);
+            EXPECT_LE(share - last, 0.05) << "at " << last;
+            last = share;
+        }
+        EXPECT_TRUE(reported.whileWriting);
+    }
+    testsupport::TempDir m_temp;
+};
+
+TEST_P(SpreadsheetProgress, LongListMovesTheBarThroughTheWholeWork)
+{
+    constexpr int kRows = 4000;
+    TTable table;
+    TGridCells grid(6, kRows + 1, 1, 1);
+    for (int r = 0; r < kRows; ++r) {
+        const std::string n = std::to_string(r);
+        const std::string texts[] = {"Schl\xC3\xBCssel " + n, "00" + n, n, "13.12.2026",
+                                     "M\xC3\xBCller & S\xC3\xB6hne"};
+        for (int c = 0; c < 5; ++c) {
+            table.SetText(c, r, texts[c]);
+            grid.setCell(c + 1, r + 1, " " + texts[c]);
+        }
+    }
+    const std::string ext = GetParam();
+
+    ASSERT_TRUE(ExportTableToSpreadsheet(&table, 0, 0, m_temp.file("plain-table" + ext), kSheetFormatByName));
+    TReported fromTable;
+    const std::string tableFile = m_temp.file("table" + ext);
+    ASSERT_TRUE(ExportTableToSpreadsheet(&table, 0, 0, tableFile, kSheetFormatByName, recorder(fromTable, tableFile)));
+    expectWholeWorkFollowed(fromTable);
+    EXPECT_EQ(testsupport::readFileBytes(tableFile), testsupport::readFileBytes(m_temp.file("plain-table" + ext)));
+
+    ASSERT_EQ(ExportGridCellsToSpreadsheet(&grid, 1, 1, m_temp.file("plain-grid" + ext), kSheetFormatByName),
+              TGridExportResult::Written);
+    TReported fromGrid;
+    const std::string gridFile = m_temp.file("grid" + ext);
+    ASSERT_EQ(ExportGridCellsToSpreadsheet(&grid, 1, 1, gridFile, kSheetFormatByName, recorder(fromGrid, gridFile)),
+              TGridExportResult::Written);
+    expectWholeWorkFollowed(fromGrid);
+    EXPECT_EQ(testsupport::readFileBytes(gridFile), testsupport::readFileBytes(m_temp.file("plain-grid" + ext)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetProgress, testing::Values(".xlsx", ".ods", ".csv"));
 
 TEST(SpreadsheetExport, FormatFollowsTheNameWhenAskedTo)
 {
