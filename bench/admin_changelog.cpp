@@ -7,6 +7,7 @@
 // cost per change should stay the same at both sizes. So should that of the month in which a large organisation's plan
 // was imported and its entrance key issued to every person.
 #include "BenchClient.h"
+#include "KeyIssue.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
 #include "admin/ChangeLogUnit.h"
@@ -249,31 +250,6 @@ void BM_ChangeLogLargeMonth(benchmark::State& state)
     state.counters["fillUsPerLine"] = fillSeconds * 1e6 / runs / std::max(1, lines);
 }
 
-// One key issued to every person: its holdings written as one list, its person links set at once.
-bool issueToEveryone(TMiniDB& db, const std::vector<std::int32_t>& persons)
-{
-    const std::int32_t key = db.newNamedRecord(kKindKey, "Eingang", "");
-    TOwnersInfoList list;
-    if (!list.loadOf(key))
-        return false;
-    const std::string date = packedDateToIsoText(todayPacked());
-    TItemList holders;
-    for (const std::int32_t person : persons) {
-        auto holding = std::make_unique<TOwnerInfo>();
-        holding->item = key;
-        holding->holderType = kHolderPerson;
-        holding->holderId = person;
-        holding->holderKey = HolderKeyOf(kHolderPerson, person);
-        holding->quantity = "1";
-        holding->date = date;
-        (void)list.add(std::move(holding));
-        (void)holders.add(person);
-    }
-    std::string conflict;
-    db.setLinks(conflict, key, kKindKey, kKindPerson, &holders, false);
-    return list.save();
-}
-
 // The month in which a locking plan of the given number of sets was imported into an empty client, with a person for
 // each set: the lines the import writes, as large an organisation's month holds them. With the key for all, the
 // month also holds the issue of one key to every person.
@@ -309,7 +285,7 @@ struct PlanClient {
         if (keyForAll) {
             {
                 TUpdateBracket update(db);
-                if (!issueToEveryone(db, persons))
+                if (!bench::issueKeyToEach(db, db.newNamedRecord(kKindKey, "Eingang", ""), persons))
                     travel.clear();
             }
             db.flushCacheAndSaveDB();

@@ -10,6 +10,7 @@
 // bar stood still longest. A bench run, never run by CI.
 #include "BenchClient.h"
 #include "BenchFolder.h"
+#include "KeyIssue.h"
 
 #include "admin/ui/KeysAndHoldersFrameUnit.h"
 #include "app/Subsystems.h"
@@ -75,29 +76,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kEntranceKey = "Eingang";
 
-// Issues key to each of the persons: the holdings list written once, the person links set at once.
-bool issue(TMiniDB& db, std::int32_t key, const std::vector<std::int32_t>& persons, const std::string& date)
-{
-    TOwnersInfoList list;
-    if (!list.loadOf(key))
-        return false;
-    TItemList holders;
-    for (const std::int32_t person : persons) {
-        auto holding = std::make_unique<TOwnerInfo>();
-        holding->item = key;
-        holding->holderType = kHolderPerson;
-        holding->holderId = person;
-        holding->holderKey = HolderKeyOf(kHolderPerson, person);
-        holding->quantity = "1";
-        holding->date = date;
-        (void)list.add(std::move(holding));
-        (void)holders.add(person);
-    }
-    std::string conflict;
-    db.setLinks(conflict, key, kKindKey, kKindPerson, &holders, false);
-    return list.save();
-}
-
 // The client in folder/Data.cvd: n persons in ten departments, each with a key of their own, and the entrance key
 // held by all of them.
 bool makeClient(const fs::path& folder, int n)
@@ -119,12 +97,12 @@ bool makeClient(const fs::path& folder, int n)
             const std::int32_t key = db.newNamedRecord(kKindKey, std::to_string(1000 + i), "");
             db.setField(key, "cnt", "0");
             db.setField(key, "total", "1");
-            ok = issue(db, key, {persons[static_cast<std::size_t>(i)]}, date);
+            ok = bench::issueKeyToEach(db, key, {persons[static_cast<std::size_t>(i)]}, date);
         }
         const std::int32_t entrance = db.newNamedRecord(kKindKey, kEntranceKey, "");
         db.setField(entrance, "cnt", "10");
         db.setField(entrance, "total", std::to_string(n + 10));
-        ok = ok && issue(db, entrance, persons, date);
+        ok = ok && bench::issueKeyToEach(db, entrance, persons, date);
     }
     db.flushCacheAndSaveDB();
     return ok;

@@ -28,6 +28,7 @@
 // least 300 ms. A bench run, never run by CI.
 #include "BenchClient.h"
 #include "BenchFolder.h"
+#include "KeyIssue.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
 
@@ -225,30 +226,12 @@ bool addToolWork(TMiniDB& db, int sets, const std::vector<std::int32_t>& singles
     return ok;
 }
 
-// One key issued to every person: its holdings list written once, its person links set at once.
+// One key issued to every person.
 bool issueToEveryone(TMiniDB& db, const std::vector<std::int32_t>& persons, std::int32_t system)
 {
     const std::int32_t key = db.newNamedRecord(kKindKey, kEntranceKey, "");
     db.setKeySystem(key, system);
-    TOwnersInfoList list;
-    if (!list.loadOf(key))
-        return false;
-    const std::string date = packedDateToIsoText(todayPacked());
-    TItemList holders;
-    for (const std::int32_t person : persons) {
-        auto holding = std::make_unique<TOwnerInfo>();
-        holding->item = key;
-        holding->holderType = kHolderPerson;
-        holding->holderId = person;
-        holding->holderKey = HolderKeyOf(kHolderPerson, person);
-        holding->quantity = "1";
-        holding->date = date;
-        (void)list.add(std::move(holding));
-        (void)holders.add(person);
-    }
-    std::string conflict;
-    db.setLinks(conflict, key, kKindKey, kKindPerson, &holders, false);
-    return list.save();
+    return bench::issueKeyToEach(db, key, persons);
 }
 
 // CLAVORA_SWEEP_CLIENTS: "single" (every single key issued once), "onekey" (and one key issued to every person),
