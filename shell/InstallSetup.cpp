@@ -194,10 +194,10 @@ bool copyProgramFiles(TInstall& install, bool full, bool write)
     };
     if (full && !copyGroup(kSectionPgmFiles))
         return false;
-    // The program and the converters' helpers are started: they must be executable.
+    // The program and its helpers are started: they must be executable.
     if (full && write)
         for (const std::string& program :
-             {install.ProgramExePath(), target + kHtmlToPdfHelper, target + kMetafileHelper}) {
+             {install.ProgramExePath(), target + kHtmlToPdfHelper, target + kMetafileHelper, target + kXlsHelper}) {
             std::error_code error;
             if (!program.empty() && std::filesystem::is_regular_file(program, error))
                 std::filesystem::permissions(program,

@@ -30,6 +30,8 @@ constexpr const char* kHtmlToPdfLibrary = "wkHtmlToX64.dll";
 constexpr const char* kHtmlToPdfHelper = "clavora-wkhtmltox";
 // The helper program that converts metafile pictures, beside the program file; packed with the program files.
 constexpr const char* kMetafileHelper = "clavora-metafile";
+// The helper program that reads old binary workbooks (.xls), beside the program file; packed with the program files.
+constexpr const char* kXlsHelper = "clavora-xls";
 constexpr const char* kGuideFileDE = "Anleitung_CLAVORA.pdf";
 constexpr const char* kGuideFileEN = "UserGuide.pdf";
 
