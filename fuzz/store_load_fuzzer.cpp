@@ -1,5 +1,7 @@
 // Loads any bytes as a client's data file: opening, indexing, reading every record's fields and header values,
 // changing a field and saving must neither crash nor touch memory it does not own.
+#include "FuzzTemp.h"
+
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
@@ -14,8 +16,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 namespace
 {
 
@@ -28,17 +28,12 @@ public:
 const std::string& dataFile()
 {
     static const std::string path = [] {
-        std::string folder = "/tmp/clavora-fuzz-XXXXXX";
-        if (!::mkdtemp(folder.data()))
-            std::abort();
         static SilentHost host;
         setDialogHost(&host);
         setDebugMessageSink([](const std::string&) {});
         setStoreWait([](int) {});
         setWorkstationNames("fuzz", "host");
-        gStatusLog = nullptr; // the log would only grow run after run
-
-        return folder + "/db.cvd";
+        return fuzzTempFolder() + "db.cvd";
     }();
     return path;
 }
