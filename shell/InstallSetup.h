@@ -6,6 +6,8 @@
 //
 // A file group is a command string of record pairs in group 1, sub-type 0: type "3" the path relative to the build
 // folder (UTF-8, "/" between folders; "\" is accepted on reading), type "4" the file's bytes.
+#include "foundation/XlsReader.h"
+
 #include <string>
 #include <string_view>
 
@@ -30,8 +32,9 @@ constexpr const char* kHtmlToPdfLibrary = "wkHtmlToX64.dll";
 constexpr const char* kHtmlToPdfHelper = "clavora-wkhtmltox";
 // The helper program that converts metafile pictures, beside the program file; packed with the program files.
 constexpr const char* kMetafileHelper = "clavora-metafile";
-// The helper program that reads old binary workbooks (.xls), beside the program file; packed with the program files.
-constexpr const char* kXlsHelper = "clavora-xls";
+// The helper program that reads old binary workbooks (.xls), beside the program file, where the reader looks for it;
+// packed with the program files.
+constexpr const char* kXlsHelper = kXlsHelperName.data();
 constexpr const char* kGuideFileDE = "Anleitung_CLAVORA.pdf";
 constexpr const char* kGuideFileEN = "UserGuide.pdf";
 

@@ -137,7 +137,8 @@ protected:
         ASSERT_TRUE(AddSection(kSectionPgmVersion, "2024-04b", false, &buffer));
         std::vector<std::pair<std::string, std::string>> programs = {{"ReadMe.txt", "read me"}, {"Clavora", "program"}};
         if (withHelper)
-            programs.emplace_back(kHtmlToPdfHelper, "helper");
+            for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper})
+                programs.emplace_back(helper, "helper");
         ASSERT_TRUE(AddSection(kSectionPgmFiles, fileGroupOf(programs), true, &buffer));
         ASSERT_TRUE(AddSection(kSectionMiscSysFiles,
                                fileGroupOf({{"System/Fields.csv", "fields"},
@@ -260,19 +261,20 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     EXPECT_TRUE(options.ProgramStarted);
 }
 
-// The converter's helper comes with the program files; both are installed executable.
-TEST_F(Installer, TheConvertersHelperIsInstalledExecutableBesideTheProgram)
+// The helper programs come with the program files; all are installed executable beside the program.
+TEST_F(Installer, TheHelperProgramsAreInstalledExecutableBesideTheProgram)
 {
     writeBundle(true, true);
     TInstallOptions options;
     ASSERT_TRUE(install({}, options)) << options.ErrorText;
-    for (const std::string& program : {m_target + "Clavora", m_target + kHtmlToPdfHelper}) {
+    const std::string log = readInstalledFile(m_target + "System/install.log");
+    for (const std::string& program : {m_target + "Clavora", m_target + kHtmlToPdfHelper, m_target + kMetafileHelper,
+                                       m_target + kXlsHelper}) {
         ASSERT_TRUE(fs::exists(program)) << program;
         EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
+        EXPECT_NE(log.find("File=" + program + "\r\n"), std::string::npos) << program;
     }
-    EXPECT_EQ(readInstalledFile(m_target + kHtmlToPdfHelper), "helper");
-    EXPECT_NE(readInstalledFile(m_target + "System/install.log").find("File=" + m_target + kHtmlToPdfHelper + "\r\n"),
-              std::string::npos);
+    EXPECT_EQ(readInstalledFile(m_target + kXlsHelper), "helper");
 }
 
 // Elevated through pkexec the run is root's: the per-user launchers still go to the user who asked, into their
