@@ -1,6 +1,7 @@
 #include "foundation/HelperProcess.h"
 
 #include "foundation/MessagePump.h"
+#include "foundation/PgmSet.h"
 
 #include <algorithm>
 #include <array>
@@ -43,6 +44,13 @@ int reap(pid_t pid, bool kill)
 }
 
 } // namespace
+
+std::string helperBesideProgram(std::string_view name)
+{
+    if (gPgmSet.programFileFolder.empty())
+        return {};
+    return gPgmSet.programFileFolder + std::string(name);
+}
 
 bool isHelperProgram(const std::string& path)
 {

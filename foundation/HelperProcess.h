@@ -54,3 +54,5 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
 
 // Whether the path names a file this process may execute (absolute paths only).
 bool isHelperProgram(const std::string& path);
+// The helper of that name beside the program file, as the installation puts it; empty while that folder is unknown.
+std::string helperBesideProgram(std::string_view name);

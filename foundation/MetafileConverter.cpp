@@ -1,7 +1,6 @@
 #include "foundation/MetafileConverter.h"
 
 #include "foundation/HelperProcess.h"
-#include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 
 #include <QList>
@@ -83,11 +82,7 @@ bool readHeader(const QByteArray& header, const TMetafileConverterLimits& limits
 
 std::string metafileConverterProgram()
 {
-    if (!program().empty())
-        return program();
-    if (gPgmSet.programFileFolder.empty())
-        return {};
-    return gPgmSet.programFileFolder + std::string(kMetafileHelperName);
+    return program().empty() ? helperBesideProgram(kMetafileHelperName) : program();
 }
 
 void setMetafileConverterProgram(std::string path)

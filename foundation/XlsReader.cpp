@@ -1,6 +1,5 @@
 #include "foundation/XlsReader.h"
 
-#include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 
 #include <array>
@@ -51,11 +50,7 @@ TSheetFault refused(int level, Status code, const std::string& why, const std::s
 
 std::string xlsReaderProgram()
 {
-    if (!program().empty())
-        return program();
-    if (gPgmSet.programFileFolder.empty())
-        return {};
-    return gPgmSet.programFileFolder + std::string(kXlsHelperName);
+    return program().empty() ? helperBesideProgram(kXlsHelperName) : program();
 }
 
 void setXlsReaderProgram(std::string path)

@@ -3,7 +3,7 @@
 // both its passes as in the program, saves its records and writes its journal, and nothing of one input stays for
 // the next. Every box is answered with its first Yes or OK (so that a missing building is made and the passes go
 // on); wait panels show nothing; the journal window is not shown. German texts, workstation anna@pc1.
-#include "FuzzTemp.h"
+#include "FuzzFiles.h"
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
@@ -28,7 +28,6 @@
 #include "store/StoreWait.h"
 #include "foundation/LogFilesUnit.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -95,11 +94,7 @@ public:
         LoadKeySystemNames();
         m_db.flushCacheAndSaveDB();
         const std::string path = m_root + name;
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out)
-            std::abort();
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
+        writeFuzzFile(path, bytes);
         return path;
     }
 

@@ -1,13 +1,12 @@
 // Any bytes as a language file (the program's "Clavora.lng", the locking-plan import's keyword file): read by its
 // byte-order mark, parsed into blocks, and every text of it looked up as the program looks up texts - exactly, by
 // its core, upper-cased, by number - and translated. Nothing may crash, read outside its text or loop.
-#include "FuzzTemp.h"
+#include "FuzzFiles.h"
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,11 +23,7 @@ const std::string& languageFile()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* out = std::fopen(languageFile().c_str(), "wb");
-    if (!out)
-        return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    writeFuzzFile(languageFile(), std::string_view(reinterpret_cast<const char*>(data), size));
 
     TLngEnvironment environment;
     const TLngFile* file = environment.loadFile(languageFile(), size % 2 == 0);

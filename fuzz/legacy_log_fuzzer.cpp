@@ -2,14 +2,13 @@
 // is read as every reader reads it (whole as lines, block by block, its tail for the next append), converted from
 // the earlier form in memory, and each line decoded (deciphered when it is a "z=" line, its references resolved).
 // Nothing may crash, read outside its bytes or grow beyond a small multiple of them.
-#include "FuzzTemp.h"
+#include "FuzzFiles.h"
 
 #include "foundation/LogFileReads.h"
 #include "foundation/LogFilesUnit.h"
 #include "foundation/LogLineCodec.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -49,11 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decodeEach(converted);
     decodeEach(bytes);
 
-    std::FILE* out = std::fopen(logFile().c_str(), "wb");
-    if (!out)
-        return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    writeFuzzFile(logFile(), bytes);
 
     TStringList lines;
     bool lastIsPiece = false;

@@ -3,7 +3,7 @@
 // "ini") and the client register ("automaticRegister.csv", and an alternative register). Each is read as the
 // program reads it and its values looked up; a value written into the registry file reads back as written, and the
 // register lines that reach the register are those the file holds. Nothing may crash or read outside its bytes.
-#include "FuzzTemp.h"
+#include "FuzzFiles.h"
 
 #include "foundation/MandantUnit.h"
 #include "foundation/PgmSet.h"
@@ -12,7 +12,6 @@
 #include "platform/Folders.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,15 +46,6 @@ const Files& files()
     return paths;
 }
 
-void write(const std::string& path, std::string_view bytes)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-}
-
 // The names of the name=value lines.
 template <typename Each> void eachName(std::string_view bytes, Each each)
 {
@@ -77,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Files& f = files();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    write(f.settings, bytes);
+    writeFuzzFile(f.settings, bytes);
     resetSettingsStores();
     (void)getSettingValue(0, "DataPath");
     (void)getSettingValue(0, "DocPath");
     eachName(bytes, [](std::string_view name) { (void)getSettingValue(0, name); });
 
-    write(f.registry, bytes);
+    writeFuzzFile(f.registry, bytes);
     resetSettingsStores();
     (void)regReadString(false, kRegExec);
     (void)getRegistrySetting("Lng");
@@ -96,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (regWriteString(false, "FuzzProbe", probe) && !probe.empty() && regReadString(false, "FuzzProbe") != probe)
         std::abort();
 
-    write(f.clientRegister, bytes);
-    write(f.altRegister, bytes);
+    writeFuzzFile(f.clientRegister, bytes);
+    writeFuzzFile(f.altRegister, bytes);
     TMandantInfosArray entries;
     (void)readRegisterFile(true, entries);
     (void)readRegisterFile(false, entries);

@@ -1,13 +1,12 @@
 // Reads any bytes as a workbook: the compound-file (.xls), zip (.xlsx, .ods) and CSV readers must answer true or
 // false without crashing, touching memory they do not own or growing without bound. A compound file goes to the
 // built .xls helper, as in the program; the bytes are also read as the helper's answer, which the program checks.
-#include "FuzzTemp.h"
+#include "FuzzFiles.h"
 
 #include "foundation/SpreadsheetRead.h"
 #include "foundation/XlsReader.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -35,11 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // In two pieces, as a pipe may hand it over.
     if (answer.take(std::string_view(bytes).substr(0, bytes.size() / 2)))
         (void)answer.take(std::string_view(bytes).substr(bytes.size() / 2));
-    std::FILE* out = std::fopen(sheetFile().c_str(), "wb");
-    if (!out)
-        return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    writeFuzzFile(sheetFile(), bytes);
     TSheetRows rows;
     (void)readFirstSheet(sheetFile(), rows);
     return 0;

@@ -1,6 +1,6 @@
 // Loads any bytes as a client's data file: opening, indexing, reading every record's fields and header values,
 // changing a field and saving must neither crash nor touch memory it does not own.
-#include "FuzzTemp.h"
+#include "FuzzFiles.h"
 
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -43,10 +42,7 @@ const std::string& dataFile()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string& path = dataFile();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    writeFuzzFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     {
         TMiniDB db;
         (void)db.openFile(path, "Fuzz");

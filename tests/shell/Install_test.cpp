@@ -268,8 +268,8 @@ TEST_F(Installer, TheHelperProgramsAreInstalledExecutableBesideTheProgram)
     TInstallOptions options;
     ASSERT_TRUE(install({}, options)) << options.ErrorText;
     const std::string log = readInstalledFile(m_target + "System/install.log");
-    for (const std::string& program : {m_target + "Clavora", m_target + kHtmlToPdfHelper, m_target + kMetafileHelper,
-                                       m_target + kXlsHelper}) {
+    for (const std::string& program :
+         {m_target + "Clavora", m_target + kHtmlToPdfHelper, m_target + kMetafileHelper, m_target + kXlsHelper}) {
         ASSERT_TRUE(fs::exists(program)) << program;
         EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
         EXPECT_NE(log.find("File=" + program + "\r\n"), std::string::npos) << program;

@@ -1,11 +1,13 @@
 #pragma once
-// A private folder for the files a target writes, made once below the temporary folder ($TMPDIR, else /tmp); the
+// The files a target writes: in a private folder made once below the temporary folder ($TMPDIR, else /tmp). The
 // status log is switched off with it, as it would only grow run after run.
 #include "foundation/StatusMsgList.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -20,4 +22,12 @@ inline const std::string& fuzzTempFolder()
         return pattern + "/";
     }();
     return folder;
+}
+
+// The bytes as the whole file; a file that cannot be written ends the run (the target would test nothing).
+inline void writeFuzzFile(const std::string& path, std::string_view bytes)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+        std::abort();
 }
