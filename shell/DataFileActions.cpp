@@ -429,16 +429,6 @@ bool IsOpenableDataFile(const std::string& file)
     return beginsAsDatabaseFile(file, kDataFileAppName);
 }
 
-std::string ClientFileIn(const std::string& folder, const std::string& baseName)
-{
-    namespace fs = std::filesystem;
-    std::string file = (fs::path(folder) / baseName).string() + ".cvd";
-    std::error_code error;
-    if (!fs::exists(file, error) && fs::exists(file + "X", error))
-        file += "X";
-    return file;
-}
-
 bool MayOpenClientFile(const std::string& file, bool named)
 {
     namespace fs = std::filesystem;

@@ -91,9 +91,6 @@ std::string DataFileOfCommandLine();
 bool IsOpenableDataFile(const std::string& file);
 // Whether the path, resolved, lies in a client's time-travel folder or below it.
 bool LiesInTimeTravelFolder(const std::string& path);
-// The data file of a client in folder under its base name: ".cvd", or ".cvdX" where only that one is there, as the
-// store takes it.
-std::string ClientFileIn(const std::string& folder, const std::string& baseName);
 // Whether the program may open the file as a client's live database, which writes lock files beside it and saves into
 // it: never below a time-travel folder; a file that is there must begin as a database of this program. A file the
 // user named (named) must be one IsOpenableDataFile takes; a folder's own file may also have no bytes, which the store

@@ -11,10 +11,12 @@
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
 #include "frames/ui/ExtraDbLinkForm.h"
+#include "foundation/DateClock.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/FrameKeysView.h"
 #include "frames/ui/FrameMotherView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "platform/ProcessLauncher.h"
@@ -36,6 +38,7 @@
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "store/TimeBackUnit.h"
 #include "support/RecordingLauncher.h"
 
 #include <QAction>
@@ -298,6 +301,109 @@ TEST_F(SettingsWiringTest, TheFileChosenIsTheFileOpened)
             EXPECT_EQ(title.find(chosen) != std::string::npos, std::string_view(c.restart) == "DataFile=") << title;
         });
         fs::remove(chosen);
+    }
+}
+
+// A file opened by its name keeps a history of its own. The export "Data-Export.cvdX" beside the live "Data.cvd",
+// chosen in "Datenbank auswählen ...", restarts the program on it; a key renamed there leaves the client's year log
+// and time-travel folder byte for byte as they were, also when the month has no snapshot yet, and the client's time
+// travel to now still shows its own name. The export's lines, change log and snapshot go under its own names.
+TEST_F(SettingsWiringTest, AFileOpenedByItsNameLeavesTheFoldersLogsAsTheyWere)
+{
+    const std::string liveName = "Hauptschl\xC3\xBCssel";
+    const std::string exportName = "Generalschl\xC3\xBCssel";
+    const std::string exported = base + "Data-Export.cvdX";
+    const std::string year = std::to_string(currentYearChecked());
+    const auto clientLogs = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(base)) {
+            const std::string name = entry.path().filename().string();
+            const std::string relative = fs::relative(entry.path(), base).string();
+            const bool yearLog = name.size() == 11 && name.starts_with("Log") && name.ends_with(".cvl");
+            if (entry.is_regular_file() && (yearLog || relative.starts_with("TimeTravel/")))
+                files[relative] = testsupport::readFileBytes(entry.path().string());
+        }
+        return files;
+    };
+    for (const bool monthSnapshot : {true, false}) {
+        SCOPED_TRACE(monthSnapshot ? "with this month's snapshot" : "before this month's snapshot");
+        fs::remove_all(base);
+        fs::create_directories(base);
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        std::int32_t key = 0;
+        std::vector<std::string> restart;
+        runProgram([&](TClavoraForm& form) {
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            key = newRecord(kKindKey, liveName);
+            dbExportFileChooser() = [](const std::string& proposed) { return proposed; };
+            EXPECT_EQ(whileModal(
+                          form, [&form] { menu(form, "DBExport1"); },
+                          [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
+                      "TDBExportForm");
+            ASSERT_TRUE(fs::exists(exported)) << "the export's default place and name";
+            setProcessLauncher(&launcher);
+            dataFilePicker() = [&exported] { return exported; };
+            menu(form, "SelDBFile1");
+            setProcessLauncher(nullptr);
+            ASSERT_EQ(launcher.requests.size(), 1u);
+            restart = launcher.requests[0].arguments;
+            launcher.requests.clear();
+            EXPECT_EQ(restart.back(), "DataFile=" + exported);
+        });
+        ASSERT_NE(key, 0);
+        ASSERT_FALSE(restart.empty());
+        if (!monthSnapshot)
+            for (const auto& entry : fs::recursive_directory_iterator(base + "TimeTravel"))
+                if (entry.path().extension() == ".cvd")
+                    fs::remove(entry.path());
+        const auto before = clientLogs();
+        ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
+        ASSERT_EQ(before.size(), monthSnapshot ? 3u : 2u) << "the year log, the change log (and the snapshot)";
+
+        std::erase(restart, "wait:2");
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        RunningProgram::runProgram(restart, [&](TClavoraForm& form) {
+            ASSERT_EQ(MainDB->fileName(), exported);
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            ASSERT_TRUE(ShowItemInItsPage(key, true));
+            auto* page = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+            ASSERT_NE(page, nullptr);
+            menu(form, "Ed1");
+            page->KeyNameEd->setText(QString::fromStdString(exportName));
+            page->SaveBtn->click();
+            EXPECT_EQ(MainDB->getField(key, "n"), exportName);
+            EXPECT_TRUE(errors().empty()) << errors().front();
+            menu(form, "Logout1");
+        });
+
+        EXPECT_EQ(clientLogs(), before) << "the client's logs and time travel";
+        if (monthSnapshot) {
+            std::string snapshot;
+            for (const auto& [file, bytes] : before)
+                if (file.ends_with(".cvd"))
+                    snapshot = base + file;
+            TMiniDB past;
+            ASSERT_TRUE(past.openPastFile(snapshot, "Clavora"));
+            EXPECT_TRUE(enterTimeTravelState(past, nowUtc() + 1));
+            EXPECT_EQ(past.getField(key, "n"), liveName) << "the client's time travel to now";
+        }
+        // The export's own: its year log with the renaming, its change log and this month's snapshot.
+        EXPECT_GT(fs::exists(base + "Log-Export " + year + ".cvl") ? fs::file_size(base + "Log-Export " + year + ".cvl")
+                                                                   : 0,
+                  0u);
+        std::size_t ownSnapshots = 0;
+        std::size_t ownChangeLogs = 0;
+        if (fs::is_directory(base + "TimeTravel-Export"))
+            for (const auto& entry : fs::recursive_directory_iterator(base + "TimeTravel-Export")) {
+                ownSnapshots += entry.path().extension() == ".cvd";
+                ownChangeLogs += entry.path().extension() == ".tbl";
+            }
+        EXPECT_EQ(ownSnapshots, 1u);
+        EXPECT_EQ(ownChangeLogs, 1u);
     }
 }
 
