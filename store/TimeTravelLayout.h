@@ -14,3 +14,9 @@ bool isTimeTravelFolderName(std::string_view name, std::string* shortName = null
 // Whether the path ends in a time-travel folder, a year folder and that year's month snapshot, whether the file is
 // there or not.
 bool isMonthSnapshotPath(const std::filesystem::path& path);
+// Whether the folder holds what the time travel writes: a year folder with a month's snapshot or change log. A folder
+// of the time travel's name without any is a user's own.
+bool holdsTimeTravelMonths(const std::filesystem::path& folder);
+// Whether the file is another name (a hard link) of a month snapshot in a time-travel folder beside it or in
+// timeTravelFolder (when given): writing into it would write into the past.
+bool isHardLinkOfSnapshot(const std::filesystem::path& file, const std::filesystem::path& timeTravelFolder);

@@ -408,9 +408,10 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameLeavesTheFoldersLogsAsTheyWere)
 }
 
 // The month snapshots lie where the opening of a client writes them, TimeTravel/<year>/<year-month>.cvd. Chosen in
-// "Datenbank auswählen ..." or as a key holder's other database, as written or through "./" and links, each is
-// refused with the sentence: no instance starts on it as a live client, which would save into the past, and the
-// snapshot stays as the program wrote it, with nothing beside it.
+// "Datenbank auswählen ..." or as a key holder's other database, as written, through "./", "..", links, or as a hard
+// link under another name, each is refused with the sentence: no instance starts on it as a live client, which would
+// save into the past, and the snapshot stays as the program wrote it, with nothing beside it. The link window
+// refuses the folders of the time travel alike, naming the file such a folder would open.
 TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
 {
     runProgram([this](TClavoraForm& form) {
@@ -427,6 +428,7 @@ TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
         fs::create_directories(path("other"));
         fs::create_symlink(snapshot, path("other/Data.cvd"));
         fs::create_directory_symlink(monthFolder, path("year"));
+        fs::create_hard_link(snapshot, path("other/Stand.cvd"));
         const std::string name = fs::path(snapshot).filename().string();
         const std::string spellings[] = {
             snapshot,
@@ -435,6 +437,7 @@ TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
                 name,
             path("other/Data.cvd"),
             path("year/" + name),
+            path("other/Stand.cvd"),
         };
         const std::int32_t holder = newRecord(5, "Meier");
         ASSERT_TRUE(ShowItemInItsPage(holder, true));
@@ -463,11 +466,79 @@ TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
             EXPECT_TRUE(stayedOpen);
             EXPECT_EQ(MainDB->getField(holder, "otherDB"), "") << "no link is kept to it";
         }
+        for (const std::string& folder : {monthFolder.string(), base + "TimeTravel", path("year")}) {
+            SCOPED_TRACE(folder);
+            const std::size_t shown = errors().size();
+            whenShown<TExtraDbLinkForm>([&folder](TExtraDbLinkForm& window) {
+                window.PathEd->setText(QString::fromStdString(folder));
+                window.OkBtn->click();
+                window.EscBtn->click();
+            });
+            linkToOtherDatabase(form);
+            ASSERT_EQ(errors().size(), shown + 1);
+            EXPECT_EQ(errors().back(), "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                       "ffnet werden:\r" +
+                                           (fs::path(folder) / "Data.cvd").string());
+        }
         setProcessLauncher(nullptr);
         EXPECT_TRUE(launcher.requests.empty());
+        EXPECT_EQ(MainDB->getField(holder, "otherDB"), "") << "no link is kept to them";
         EXPECT_EQ(testsupport::readFileBytes(snapshot), written);
         for (const auto& entry : fs::directory_iterator(monthFolder))
             EXPECT_TRUE(entry.path() == snapshot || entry.path().extension() == ".tbl") << entry.path();
+    });
+}
+
+// A user's folder that carries the time travel's name is the user's own: a client in "TimeTravel-Reisen/Schluessel/"
+// is made at its first start and saves there with its own time travel, and "Datenbank auswählen ..." and the link to
+// another database start the program on it.
+TEST_F(SettingsWiringTest, AClientInAUsersFolderNamedLikeTheTimeTravelOpensAsAnyOther)
+{
+    const std::string folder = path("TimeTravel-Reisen/Schluessel") + "/";
+    fs::create_directories(folder);
+    RunningProgram::runProgram({"datapath=" + folder}, [&](TClavoraForm& form) {
+        EXPECT_TRUE(endCodes.empty());
+        ASSERT_TRUE(MainDB && MainDB->isOpen());
+        EXPECT_EQ(MainDB->fileName(), folder + "Data.cvd");
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        (void)newRecord(kKindKey, "Tresor");
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    });
+    TMiniDB saved;
+    ASSERT_TRUE(saved.openFile(folder + "Data.cvd", "Clavora"));
+    EXPECT_NE(saved.findByName("Tresor", kKindKey, 0), 0);
+    saved.closeDB();
+    EXPECT_TRUE(fs::is_directory(folder + "TimeTravel")) << "its own time travel";
+
+    resetClientRegister();
+    gPgmSet.dataPath.clear();
+    runProgram([&](TClavoraForm& form) {
+        logIn(form);
+        setProcessLauncher(&launcher);
+        dataFilePicker() = [&folder] { return folder + "Data.cvd"; };
+        menu(form, "SelDBFile1");
+        const std::int32_t holder = newRecord(5, "Meier");
+        ASSERT_TRUE(ShowItemInItsPage(holder, true));
+        for (const std::string& other : {folder, folder + "Data.cvd"}) {
+            whenShown<TExtraDbLinkForm>([&other](TExtraDbLinkForm& window) {
+                window.PathEd->setText(QString::fromStdString(other));
+                window.OkBtn->click();
+                if (window.isVisible())
+                    window.EscBtn->click(); // refused
+            });
+            linkToOtherDatabase(form);
+        }
+        setProcessLauncher(nullptr);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        ASSERT_EQ(launcher.requests.size(), 3u);
+        EXPECT_EQ(launcher.requests[0].arguments.back(), "DataPath=" + folder);
+        EXPECT_NE(std::find(launcher.requests[1].arguments.begin(), launcher.requests[1].arguments.end(),
+                            "datapath=" + folder),
+                  launcher.requests[1].arguments.end());
+        EXPECT_NE(std::find(launcher.requests[2].arguments.begin(), launcher.requests[2].arguments.end(),
+                            "datafile=" + folder + "Data.cvd"),
+                  launcher.requests[2].arguments.end());
     });
 }
 
