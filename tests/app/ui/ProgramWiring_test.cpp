@@ -1274,8 +1274,8 @@ TEST_F(ProgramWiringTest, ThePageAreaFollowsTheTabsAfterTheWindowCommands)
 TEST_F(ProgramWiringTest, TheLinkToAnotherDatabaseOffersAndRefusesTheFilesSelectDatabaseDoes)
 {
     const std::string header = "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n";
-    fs::create_directories(base + "TimeTravel-nord");
-    testsupport::writeFileBytes(base + "TimeTravel-nord/2026-11.cvd", header);
+    fs::create_directories(base + "TimeTravel-nord/2026");
+    testsupport::writeFileBytes(base + "TimeTravel-nord/2026/2026-11.cvd", header);
     testsupport::writeFileBytes(base + "notes.txt", "Telefon 123\r\n");
     RecordingLauncher launcher;
     runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
@@ -1300,7 +1300,7 @@ TEST_F(ProgramWiringTest, TheLinkToAnotherDatabaseOffersAndRefusesTheFilesSelect
             TExtraDbLinkForm* link = extraDbLinkForm();
             filtersOfNextDialog(linkFilters);
             link->ChooseBtn->click();
-            for (const char* file : {"TimeTravel-nord/2026-11.cvd", "notes.txt"}) {
+            for (const char* file : {"TimeTravel-nord/2026/2026-11.cvd", "notes.txt"}) {
                 const std::size_t shown = errors().size();
                 link->PathEd->setText(QString::fromStdString(base + file));
                 link->OkBtn->click();
@@ -1327,7 +1327,7 @@ TEST_F(ProgramWiringTest, TheLinkToAnotherDatabaseOffersAndRefusesTheFilesSelect
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(refusals, (std::vector<std::string>{"Diese Datei kann nicht als Datenbank ge\xC3\xB6"
                                                       "ffnet werden:\r" +
-                                                          base + "TimeTravel-nord/2026-11.cvd",
+                                                          base + "TimeTravel-nord/2026/2026-11.cvd",
                                                       "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
                                                       "ffnet werden:\r" +
                                                           base + "notes.txt"}));
