@@ -53,7 +53,8 @@ public:
     bool addLineText(std::string_view text, bool encipher);
     // Appends the buffer to the disk file under the write-access lock. False while disabled, while the lock
     // cannot be had, or after an I/O error - the buffer then stays for the next attempt. Unless silent, a file
-    // that cannot be read is reported.
+    // that cannot be read is reported. A failed append whose bytes could not be cut back (appendToLogFile) may have
+    // left buffered lines in the file: the next attempt looks for them there first and writes only the others.
     bool flush(bool silent);
     // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
     // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
@@ -105,6 +106,9 @@ public:
     // lines tells them from later ones while it is unchanged.
     std::uint64_t bufferGeneration() const { return m_bufferGeneration; }
     const TFileSizeAndTime& fileStamp() const { return m_fileStamp; }
+    // Where a failed append of the buffer that could not be cut back began (the file may hold buffered lines from
+    // there on); -1 when none did. A caller that takes the buffered lines over searches for them from there.
+    std::int64_t unsureFrom() const { return m_unsureFrom; }
 
     TLogFileIndex* index() const { return m_index.get(); }
     void setIndex(std::unique_ptr<TLogFileIndex> index) { m_index = std::move(index); }
@@ -112,6 +116,7 @@ public:
 private:
     bool loadLocked(bool report, const TReadSteps& progress = {});
     void clear();
+    bool dropBufferedLinesInFile();
 
     std::string m_fileName;
     std::string m_key;
@@ -123,6 +128,7 @@ private:
     TFileSizeAndTime m_fileStamp;
     std::string m_buffer;
     std::uint64_t m_bufferGeneration = 0;
+    std::int64_t m_unsureFrom = -1;
     std::unique_ptr<TLogFileIndex> m_index;
 };
 

@@ -36,6 +36,7 @@ constexpr std::string_view kUtf16LineEnd{"\r\0\n\0", 4};
 TLogAppendObserver g_appendObserver = nullptr;
 std::function<std::size_t(const std::string&)> g_appendLimit;
 std::function<void()> g_appendStopped;
+std::function<TLogAppendFault(const std::string&, std::size_t&)> g_appendFault;
 bool g_pieceCutRefused = false;
 std::function<bool(std::size_t)> g_readFault;
 
@@ -97,6 +98,36 @@ bool endInLineEnd(int fd, const std::string& fileName, bool& empty)
               start < 0 ? "start of the last line not read, its piece ended" : "piece of a line ended", fileName);
     const std::string end = std::string(1, kLogPieceEnd) + "\r\n";
     return writeAll(fd, end) == end.size();
+}
+
+// Cuts the log back to size, where the bytes of an append that failed begin (its fd, or the file by its name when
+// fd is -1), and syncs the cut. False when the file cannot be cut: it may still hold those bytes.
+bool cutBackFailedAppend(int fd, const std::string& fileName, std::int64_t size)
+{
+    if (g_pieceCutRefused)
+        return false;
+    const int cutFd = fd >= 0 ? fd : ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+    if (cutFd < 0)
+        return false;
+    const bool cut = ::ftruncate(cutFd, static_cast<off_t>(size)) == 0;
+    if (cut)
+        (void)::fsync(cutFd);
+    if (cutFd != fd)
+        (void)::close(cutFd);
+    return cut;
+}
+
+bool syncLog(int fd, TLogAppendFault fault)
+{
+    const bool synced = ::fsync(fd) == 0;
+    return synced && fault != TLogAppendFault::SyncFails;
+}
+
+bool closeLog(int fd, TLogAppendFault fault)
+{
+    // A close that fails has released the file all the same (Linux).
+    const bool closed = ::close(fd) == 0;
+    return closed && fault != TLogAppendFault::CloseFails;
 }
 
 const TCustomerCry& keyedLogCipher()
@@ -231,15 +262,21 @@ void decodeLogLine(std::string& line)
         line = utf16ToUtf8(decoded);
 }
 
-bool appendToLogFile(const std::string& fileName, std::string_view bytes)
+bool appendToLogFile(const std::string& fileName, std::string_view bytes, std::int64_t* unsureFrom)
 {
+    if (unsureFrom)
+        *unsureFrom = -1;
     if (bytes.empty())
         return !fileName.empty();
-    return appendToLogFileInPieces(fileName, [bytes](TPieceWriter& out) { return out.add(bytes); });
+    return appendToLogFileInPieces(
+        fileName, [bytes](TPieceWriter& out) { return out.add(bytes); }, unsureFrom);
 }
 
-bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill)
+bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill,
+                             std::int64_t* unsureFrom)
 {
+    if (unsureFrom)
+        *unsureFrom = -1;
     if (fileName.empty())
         return false;
     int fd = openLogForAppend(fileName);
@@ -266,16 +303,38 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
         return false;
     }
     TPieceWriter out(fd);
-    if (g_appendLimit)
-        out.limitBytes(g_appendLimit(fileName));
+    const std::size_t stopAt = g_appendLimit ? g_appendLimit(fileName) : SIZE_MAX;
+    std::size_t room = SIZE_MAX;
+    const TLogAppendFault fault = g_appendFault ? g_appendFault(fileName, room) : TLogAppendFault::None;
+    out.limitBytes(std::min(stopAt, fault == TLogAppendFault::DiskFull ? room : SIZE_MAX));
     bool empty = false;
     bool ok = endInLineEnd(fd, fileName, empty);
+    const bool begun = ok;
+    // Where this append's bytes begin. An append that fails once any of them may have landed (a write cut short by a
+    // full disk, a sync or a close that fails) is cut back to it: its lines stay with their owner, who writes them
+    // again, and the file must not hold them already.
+    const std::int64_t start = begun ? sizeOfOpenFile(fd) : -1;
     ok = ok && (!empty || out.add(kLogFileHead));
     ok = ok && fill(out) && out.flush();
     if (!out.ok() && g_appendStopped)
         g_appendStopped();
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    // A test's stop is a kill: nothing after it runs, and the piece stays for the next append to cut.
+    if (!out.ok() && out.written() >= stopAt) {
+        (void)::close(fd);
+        return false;
+    }
+    ok = syncLog(fd, fault) && ok;
+    bool cut = ok || !begun || (start >= 0 && cutBackFailedAppend(fd, fileName, start));
+    const bool closed = closeLog(fd, fault);
+    if (ok && !closed)
+        cut = start >= 0 && cutBackFailedAppend(-1, fileName, start);
+    ok = ok && closed;
+    if (!ok && begun)
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
+                  cut ? "failed append cut back" : "failed append not cut back: its lines may stand in the log",
+                  fileName);
+    if (!cut && unsureFrom)
+        *unsureFrom = std::max<std::int64_t>(start, 0);
     if (ok && g_appendObserver)
         g_appendObserver(fileName);
     return ok;
@@ -413,6 +472,11 @@ void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fil
 {
     g_appendLimit = std::move(limit);
     g_appendStopped = std::move(stopped);
+}
+
+void setLogAppendFaultForTesting(std::function<TLogAppendFault(const std::string& fileName, std::size_t& room)> fault)
+{
+    g_appendFault = std::move(fault);
 }
 
 void setLogPieceCutRefusedForTesting(bool refused)

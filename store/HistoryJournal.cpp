@@ -552,13 +552,14 @@ void dropHistoryJournal()
         removeJournalFile(journal.path);
 }
 
-bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
+bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines,
+                           const std::map<std::string, std::int64_t>& searchFrom)
 {
     if (lines.empty())
         return true;
     if (!keepsJournal(db))
         return false;
-    TJournalGroup group{newToken(), true, {}, std::move(lines), {}};
+    TJournalGroup group{newToken(), true, {}, std::move(lines), searchFrom};
     noteLogSizes(db, group);
     // A save under way writes its journal whole: the group joins its carried ones, on disk at once.
     if (gJournal.db == &db) {

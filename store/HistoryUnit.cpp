@@ -27,6 +27,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 TLogFilesList* gHistoryLog = nullptr;
@@ -234,11 +235,14 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
     std::vector<THistoryJournalLine> lines;
     std::vector<TCounted> files;
     std::vector<std::string> fileNames;
+    std::map<std::string, std::int64_t> searchFrom; // where a failed append may have left some of them
     for (int i = 0; i < gHistoryLog->count(); ++i) {
         TLogFile* file = gHistoryLog->file(i);
         // Tried again first, silently: an unreadable file was named when its line was added.
         if (file->bufferedBytes() == 0 || file->flush(true))
             continue;
+        if (file->unsureFrom() >= 0)
+            searchFrom[file->key()] = file->unsureFrom();
         std::vector<std::string> buffered = file->bufferedLines();
         files.push_back({file, buffered.size(), file->bufferGeneration()});
         for (std::string& line : buffered)
@@ -248,7 +252,7 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
     if (files.empty())
         return false;
     // Once in the journal, the lines are written from there only: each reaches its log once.
-    const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines));
+    const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines), searchFrom);
     if (kept)
         for (const TCounted& counted : files)
             // A buffer emptied meanwhile (written) holds none of the counted lines any more.

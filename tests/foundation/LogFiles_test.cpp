@@ -446,6 +446,64 @@ TEST_F(LogFiles, AppendFailureKeepsTheBuffer)
     EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nkept\r\n");
 }
 
+// An append of the buffer fails after its bytes began to land: a sync or a close that fails (a file share), a full
+// disk that cuts it inside its first, second or third line. The buffer stays, and its retry writes each line once:
+// the failed append was cut back, or, where the file refuses the cut (it takes appends only), the retry finds the
+// lines it left and writes only the others.
+TEST_F(LogFiles, ABufferedLineWhoseAppendFailsAfterItsBytesIsWrittenOnce)
+{
+    const std::vector<std::string> texts = {"a=Login,u=first", "a=New,o=second " + std::string(40, 's'),
+                                            "a=Del,o=third"};
+    std::vector<std::size_t> lineStarts{0}; // in the append's bytes
+    std::string encoded;
+    for (const std::string& text : texts) {
+        encodeLogLine(encoded, text, true);
+        lineStarts.push_back(lineStarts.back() + encoded.size() + 2);
+    }
+    const auto inside = [&](int line) { return lineStarts[line - 1] + (lineStarts[line] - lineStarts[line - 1]) / 2; };
+    const struct {
+        const char* name;
+        TLogAppendFault fault;
+        int cutInLine; // DiskFull: the line the disk's room ends in
+    } faults[] = {
+        {"the sync fails", TLogAppendFault::SyncFails, 0},
+        {"the close fails", TLogAppendFault::CloseFails, 0},
+        {"the disk is full inside the first line", TLogAppendFault::DiskFull, 1},
+        {"the disk is full inside the second line", TLogAppendFault::DiskFull, 2},
+        {"the disk is full inside the third line", TLogAppendFault::DiskFull, 3},
+    };
+    for (const bool cutRefused : {false, true})
+        for (const auto& c : faults) {
+            SCOPED_TRACE(std::string(c.name) + (cutRefused ? ", the file refuses the cut" : ""));
+            std::filesystem::remove(file("2024"));
+            list.clearFiles();
+            TLogFile* f = list.findOrAdd("2024", true);
+            ASSERT_TRUE(f->appendLinesNow({"a=Login,u=earlier"}, true));
+            int failed = 0;
+            setLogAppendFaultForTesting([&](const std::string&, std::size_t& room) {
+                if (failed++ > 0)
+                    return TLogAppendFault::None;
+                room = c.cutInLine > 0 ? inside(c.cutInLine) : SIZE_MAX;
+                return c.fault;
+            });
+            setLogPieceCutRefusedForTesting(cutRefused);
+            list.beginUpdate();
+            for (const std::string& text : texts)
+                EXPECT_TRUE(list.addLine("2024", text, true));
+            list.endUpdate();
+            EXPECT_EQ(failed, 1);
+            EXPECT_GT(f->bufferedBytes(), 0) << "the failed append's lines stay buffered";
+            list.flushAll(false, false); // the retry
+            setLogAppendFaultForTesting({});
+            setLogPieceCutRefusedForTesting(false);
+            EXPECT_EQ(f->bufferedBytes(), 0);
+            TLogFilesList reader;
+            reader.setLocation(folder(), "Log", ".cvl", false);
+            EXPECT_EQ(linesOf(*reader.getLines("2024")),
+                      (std::vector<std::string>{"\x01", "a=Login,u=earlier", texts[0], texts[1], texts[2]}));
+        }
+}
+
 // Lines written past the buffer (their owner keeps them elsewhere until they are on disk): a failed write keeps
 // nothing here, and the lines in memory stay in the order of the disk, also beside buffered lines, whose
 // positions the history's line references count.
