@@ -523,13 +523,15 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
         return {};
     if (going && !splitter.rest().empty())
         (void)take(splitter.rest(), true);
-    // An offset inside a line is the size a journal of an earlier version noted with the piece of a line the log
-    // ended in; the append that cut the piece back wrote the first texts from where it began, before that size. They
-    // stand right before the start, in their order, down to the first text (unless the log still ends at the offset:
-    // nothing was appended since).
+    // A journal of an earlier version noted the log's size with the piece of a line the log ended in; the append that
+    // cut the piece back wrote the first texts from where it began, before that size. The size then lies inside a
+    // line, or right on the start of one the append wrote, or on its end: the first texts stand right before the
+    // start, in their order, down to the first text. Lines before a size this version noted (where the append began)
+    // are older: none of them is the first texts in their order, whose lines are told apart by their times. An
+    // offset inside a line where the log still ends there had nothing appended since.
     const bool insideALine = noted > from;
     const bool appendedSince = noted < reader.size() || wholeSeen;
-    if (missing > 0 && insideALine && appendedSince && firstFound != std::optional<std::size_t>(0) &&
+    if (missing > 0 && from > 0 && (appendedSince || !insideALine) && firstFound != std::optional<std::size_t>(0) &&
         !findFirstTextsBefore(reader, from, texts, firstFound, found))
         return {};
     return found;

@@ -83,10 +83,10 @@ public:
     bool load();
     // Which of the texts the disk file holds from byte offset from on, each line of the file answering one of equal
     // texts: one streaming pass under the write-access lock that keeps nothing in memory. An offset past the end (a
-    // file rewritten shorter) reads the file from its start; one inside a line (the size an earlier version noted
-    // with the piece of a line the file ended in) also takes the first texts, standing in their order right before
-    // that line. All false when there is no file; empty (none known) when the lock cannot be had or the file does
-    // not read: the caller must not take the texts as missing.
+    // file rewritten shorter) reads the file from its start. The size an earlier version noted with the piece of a
+    // line the file ended in may lie inside a line, on a line's start or at the end: the first texts standing in
+    // their order right before that line count too. All false when there is no file; empty (none known) when the lock
+    // cannot be had or the file does not read: the caller must not take the texts as missing.
     std::vector<bool> findLines(std::int64_t from, const std::vector<std::string>& texts);
     // Writes all lines anew as one whole file (enciphered when asked), under the caller's write access.
     bool rewriteFile(const TLogWriteAccess& access, bool encipher);

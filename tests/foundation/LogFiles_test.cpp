@@ -380,8 +380,9 @@ TEST_F(LogFiles, WritingNeverReadsTheFile)
     setLogReadObserver(nullptr);
 }
 
-// Whether a log holds lines is read past an offset in one pass: a line before it does not count, each line of the file
-// answers one of equal texts, and an offset past the end (a file rewritten shorter) reads the file whole.
+// Whether a log holds lines is read past an offset in one pass: a line before it counts only as one of the first texts
+// standing in their order right before it (where an earlier version's append began), each line of the file answers
+// one of equal texts, and an offset past the end (a file rewritten shorter) reads the file whole.
 TEST_F(LogFiles, FindLinesReadsPastTheOffsetOnce)
 {
     ASSERT_TRUE(list.addLine("2024", "a", true));
@@ -393,9 +394,10 @@ TEST_F(LogFiles, FindLinesReadsPastTheOffsetOnce)
     g_bytesRead = 0;
     setLogReadObserver(&countRead);
 
-    EXPECT_EQ(f->findLines(offset, {"a", "b", "c\xC3\x84", "b", "d"}),
-              (std::vector<bool>{false, true, true, false, false}));
+    EXPECT_EQ(f->findLines(offset, {"b", "c\xC3\x84", "a", "b", "d"}),
+              (std::vector<bool>{true, true, false, false, false}));
     EXPECT_EQ(g_bytesRead, size - offset);
+    EXPECT_EQ(f->findLines(offset, {"a", "b", "c\xC3\x84"}), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(f->findLines(size + 100, {"a"}), std::vector<bool>{true});
     EXPECT_EQ(list.findOrAdd("2099", true)->findLines(0, {"a"}), std::vector<bool>{false});
     setLogReadObserver(nullptr);
@@ -826,14 +828,7 @@ TEST_F(LogFiles, ASizeNotedWithAPieceFindsTheLinesWrittenFromThePiecesStart)
         // Appended whole, cut short at a random byte (a kill), or not at all.
         const int how = round % 3;
         const std::size_t stopAt = how == 1 ? 1 + upTo(bytes - 2) : SIZE_MAX;
-        // A size that falls exactly on the start of one of the lines written tells nothing of the piece before it:
-        // it is searched as a size noted without a piece.
         const std::size_t noted = earlier.size() + piece.size();
-        std::vector<std::size_t> starts{earlier.size()};
-        for (std::size_t i = 0; i + 1 < through.size(); ++i)
-            starts.push_back(earlier.size() + through[i] + 1);
-        if (how != 2 && std::find(starts.begin(), starts.end(), noted) != starts.end())
-            continue;
         ++cases;
         writeFileBytes(file("2024"), earlier + piece);
         std::vector<bool> expected(texts.size(), false);
@@ -854,6 +849,47 @@ TEST_F(LogFiles, ASizeNotedWithAPieceFindsTheLinesWrittenFromThePiecesStart)
                                      : "not appended");
     }
     EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+}
+
+// The same where the size noted with the piece falls right on the start of a line the append wrote after the
+// piece's start, or on the end of its last line written: the lines before it are the append's first ones.
+TEST_F(LogFiles, ASizeNotedWithAPieceOnALineStartOfTheAppendFindsItsFirstLines)
+{
+    const std::vector<std::string> texts = {"a=Note,r=one", "a=Note,r=two " + std::string(30, 't'), "a=Note,r=three"};
+    std::vector<std::size_t> ends{0}; // the append's bytes through each line's LF
+    std::string encoded;
+    for (const std::string& text : texts) {
+        encodeLogLine(encoded, text, true);
+        ends.push_back(ends.back() + encoded.size() + 2);
+    }
+    const std::string earlier = "\x01\r\na=Note,r=earlier\r\n";
+    const struct {
+        const char* name;
+        std::size_t piece;  // where the noted size falls in the append's bytes
+        std::size_t stopAt; // the append's bytes that reached the file (a kill), SIZE_MAX: all
+        std::vector<bool> found;
+    } cases[] = {
+        {"the second line's start", ends[1], SIZE_MAX, {true, true, true}},
+        {"the third line's start", ends[2], SIZE_MAX, {true, true, true}},
+        {"the end of the append", ends[3], SIZE_MAX, {true, true, true}},
+        {"the end of an append killed after its first line", ends[1], ends[1], {true, false, false}},
+        {"the end of an append killed after its second line", ends[2], ends[2], {true, true, false}},
+        {"the second line's start, the append killed inside the third", ends[1], ends[2] + 5, {true, true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(file("2024"), earlier + "z=" + std::string(c.piece - 2, 'A'));
+        const auto noted = static_cast<std::int64_t>(earlier.size() + c.piece);
+        setLogAppendStopForTesting([&c](const std::string&) { return c.stopAt; }, [] {});
+        (void)list.findOrAdd("2024", true)->appendLinesNow(texts, true);
+        setLogAppendStopForTesting({}, {});
+        EXPECT_EQ(list.findOrAdd("2024", true)->findLines(noted, texts), c.found);
+    }
+    // Lines before the size count only as the first ones, in their order: a later one alone is not the append's.
+    writeFileBytes(file("2024"), earlier);
+    ASSERT_TRUE(list.findOrAdd("2024", true)->appendLinesNow({texts[1]}, true));
+    EXPECT_EQ(list.findOrAdd("2024", true)->findLines(logSearchStart(file("2024")), texts),
+              (std::vector<bool>{false, false, false}));
 }
 
 // A read that fails once in turn in a search from a size noted with a piece, the look at the lines before its start
@@ -918,7 +954,7 @@ TEST_F(LogFiles, EveryReaderSplitsALogAtTheSameLineEnds)
     ASSERT_TRUE(list.findOrAdd("2024", false)->appendLinesNow({"a=Login,u=new"}, true));
     expected.push_back("a=Login,u=new");
     EXPECT_EQ(linesOf(*list.getLines("2024")), expected);
-    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[3], "a=Login,u=new"}),
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[2], "a=Login,u=new"}),
               (std::vector<bool>{false, true}));
 }
 
