@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -494,10 +495,13 @@ void setLogAppendObserver(TLogAppendObserver observer)
     g_appendObserver = observer;
 }
 
-std::string convertedUtf16Log(std::string_view bytes)
+namespace
 {
-    const std::string_view rest = bytes.substr(std::min<std::size_t>(2, bytes.size()));
-    std::string out;
+
+// The lines of a log in the earlier program's UTF-16 form, without its byte-order mark, in their order: take(raw
+// bytes, whether they are UTF-16, the bytes of the line end after them).
+template <typename Take> void forEachUtf16LogLine(std::string_view rest, Take&& take)
+{
     std::size_t pos = 0;
     // The next line end of each kind, searched again only once a line has passed it: a log of one kind would
     // otherwise be searched to its end for the other kind at every line (a year's log took seconds).
@@ -512,19 +516,109 @@ std::string convertedUtf16Log(std::string_view bytes)
         const bool wideTail =
             wide == std::string_view::npos && narrow == std::string_view::npos && looksLikeUtf16LE(rest.substr(pos));
         if (wideTail) {
-            appendConvertedLine(out, utf16ToUtf8(utf16LEBytesToUnits(rest.substr(pos))));
+            take(rest.substr(pos), true, std::string_view());
             break;
         }
         if (wide == std::string_view::npos || (narrow != std::string_view::npos && narrow < wide)) {
             const std::size_t end = narrow == std::string_view::npos ? rest.size() : narrow;
-            appendConvertedLine(out, codePageToUtf8(rest.substr(pos, end - pos), 0));
+            take(rest.substr(pos, end - pos), false, rest.substr(end, 2));
             pos = end + 2;
         } else {
-            appendConvertedLine(out, utf16ToUtf8(utf16LEBytesToUnits(rest.substr(pos, wide - pos))));
+            take(rest.substr(pos, wide - pos), true, rest.substr(wide, kUtf16LineEnd.size()));
             pos = wide + kUtf16LineEnd.size();
         }
     }
+}
+
+std::string utf16LogLineText(std::string_view raw, bool wide)
+{
+    return wide ? utf16ToUtf8(utf16LEBytesToUnits(raw)) : codePageToUtf8(raw, 0);
+}
+
+} // namespace
+
+std::string convertedUtf16Log(std::string_view bytes)
+{
+    std::string out;
+    forEachUtf16LogLine(bytes.substr(std::min<std::size_t>(2, bytes.size())),
+                        [&out](std::string_view raw, bool wide, std::string_view) {
+                            appendConvertedLine(out, utf16LogLineText(raw, wide));
+                        });
     return out;
+}
+
+std::string logBackupOf(const std::string& fileName)
+{
+    return fileName.empty() ? std::string() : fileName + ".bak";
+}
+
+bool editLogCopyLines(const TLogWriteAccess& access, const std::string& fileName,
+                      const std::function<bool(std::string& text)>& edit)
+{
+    if (!access.held())
+        return false;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const std::int64_t size = sizeOfOpenFile(fd);
+    const TLogForm form = size < 0 ? TLogForm::Unread : logFormOf(fd, size);
+    std::string bytes;
+    const bool read = form != TLogForm::Unread && readLogBytes(fd, size, bytes);
+    ::close(fd);
+    if (!read) {
+        logStatus(3, Status::FileReadError, "LogFilesUnit.editLogCopyLines()", {}, fileName);
+        return false;
+    }
+    // Each line edited as its text, and written back as it stood: enciphered or plain, in UTF-16 or single bytes.
+    std::string out;
+    bool changed = false;
+    const auto editLine = [&](std::string text, bool lineForm) -> std::optional<std::string> {
+        const bool ciphered = text.size() >= 2 && isPrefixOf("z=", text);
+        if (ciphered || lineForm)
+            decodeLogLine(text);
+        if (!edit(text))
+            return std::nullopt;
+        changed = true;
+        std::string line;
+        if (!text.empty() && (ciphered || lineForm))
+            encodeLogLine(line, text, ciphered);
+        else
+            line = std::move(text);
+        return line;
+    };
+    if (form == TLogForm::Utf16) {
+        out.append(bytes, 0, 2);
+        forEachUtf16LogLine(std::string_view(bytes).substr(2),
+                            [&](std::string_view raw, bool wide, std::string_view end) {
+                                const std::optional<std::string> line = editLine(utf16LogLineText(raw, wide), false);
+                                if (!line)
+                                    out += raw;
+                                else if (wide)
+                                    out += unitsToUtf16LEBytes(utf8ToUtf16(*line));
+                                else
+                                    out += utf8ToCodePage(*line, 0);
+                                out += end;
+                            });
+    } else {
+        for (std::size_t start = 0; start < bytes.size();) {
+            const TLogLineSpan span = logLineSpanAt(bytes, start);
+            const std::string_view raw = std::string_view(bytes).substr(start, span.end - start);
+            const bool piece = isLogLinePiece(raw, span.end == span.next);
+            const std::optional<std::string> line =
+                piece || raw == kLogFileHead.substr(0, 1) ? std::nullopt : editLine(std::string(raw), true);
+            out += line ? std::string_view(*line) : raw;
+            out.append(bytes, span.end, span.next - span.end);
+            start = span.next;
+        }
+    }
+    if (!changed)
+        return true;
+    // Replaced by rename, which a read-only file would not stop on its own.
+    if (::access(fileName.c_str(), W_OK) != 0 || !writeFileAtomically(fileName, out)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.editLogCopyLines()", {}, fileName);
+        return false;
+    }
+    return true;
 }
 
 bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, std::string_view content)

@@ -166,6 +166,16 @@ std::string convertedUtf16Log(std::string_view bytes);
 // another workstation's append takes its lines away. False without it, when the log's first bytes do not read and on
 // a failed write.
 bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, std::string_view content);
+// The copy of a log that rewriteLogFile keeps of one in the earlier program's form: fileName + ".bak". It holds every
+// line the log held then: whatever removes lines or names from a log for good (the purge of a record, the
+// anonymising of a person) removes them from the copy too.
+std::string logBackupOf(const std::string& fileName);
+// Hands edit the text of each line of a copy of a log (UTF-8, deciphered; not the head nor a piece of a line) and
+// writes the copy back, in its own form, when edit changed any (answered true): UTF-16 stays UTF-16, an enciphered
+// line is enciphered again, a plain one stays plain, an emptied line stays an empty line. Only under the write
+// access. True for a missing file; false when it does not read or cannot be written.
+bool editLogCopyLines(const TLogWriteAccess& access, const std::string& fileName,
+                      const std::function<bool(std::string& text)>& edit);
 // A log written as UTF-16 (with its byte-order mark) is rewritten as convertedUtf16Log makes it (rewriteLogFile: the
 // old file stays as the ".bak"). Other files and a missing one are left alone. False when a UTF-16 file could not be
 // converted, and when the form is not known because a read failed.
