@@ -155,18 +155,23 @@ void HistoryUnitShutdown()
     // Lines that neither their log nor the journal took are gone with the process: the error log keeps them as they
     // would have stood in their file, so that they can be added by hand, and the next start says where they are.
     std::size_t lost = 0;
+    std::string listedIn; // the error logs that took them, one a line; empty when one went into none
+    bool listedNowhere = false;
     if (!gHistoryLog->disabled())
         for (int i = 0; i < gHistoryLog->count(); ++i) {
             const TLogFile* file = gHistoryLog->file(i);
             if (file->bufferedBytes() == 0)
                 continue;
             for (const std::string& line : file->bufferedLines()) {
-                LogError("History line not written (lost): " + file->fileName(), line);
+                const std::string errorLog = LogError("History line not written (lost): " + file->fileName(), line);
+                listedNowhere = listedNowhere || errorLog.empty();
+                if (!errorLog.empty() && ("\r" + listedIn + "\r").find("\r" + errorLog + "\r") == std::string::npos)
+                    listedIn += (listedIn.empty() ? "" : "\r") + errorLog;
                 ++lost;
             }
         }
     if (lost > 0)
-        TellAtNextStart(LostHistoryLinesText(lost, ErrorLogFileInUse()));
+        TellAtNextStart(LostHistoryLinesText(lost, listedNowhere ? std::string() : listedIn));
     // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
     setSandboxHistoryBackup({});
     gHistoryLog = nullptr;
