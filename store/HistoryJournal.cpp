@@ -542,6 +542,7 @@ bool appendJournalLines()
 void dropHistoryJournal()
 {
     TOpenJournal journal = std::exchange(gJournal, {});
+    reachAskedLinesDropped();
     // A journal left behind and not looked at yet is another change's: it stays as it is.
     if (!journal.settled)
         return;

@@ -334,6 +334,7 @@ bool AddHistoryLine(const TUpdateBracket& change, std::string_view yearKey, std:
                   std::string(line.substr(0, line.find(','))));
         return false;
     }
+    reachHistoryLineAsked(yearKey, line);
     // The line waits in the save's journal and reaches the log after the data file, or goes with a save that fails.
     if (joinHistoryJournal(db, yearKey, line))
         return true;
@@ -341,6 +342,7 @@ bool AddHistoryLine(const TUpdateBracket& change, std::string_view yearKey, std:
     // lines in memory, and a database without a file has no journal to wait in.
     if (!gHistoryLog->disabled() && !db.fileName().empty() && db.loadState() != TMiniDB::kLoadOk) {
         logStatus(3, Status::Error, "AddHistoryLine()", "(saving is disabled: not written)", db.fileName());
+        reachAskedLinesDropped();
         return false;
     }
     return AddHistoryLineOfNoChange(yearKey, line, true);
