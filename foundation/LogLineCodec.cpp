@@ -535,6 +535,22 @@ std::string utf16LogLineText(std::string_view raw, bool wide)
     return wide ? utf16ToUtf8(utf16LEBytesToUnits(raw)) : codePageToUtf8(raw, 0);
 }
 
+// A log read whole, one in the line form only when linesToo: its form (Unread when a read failed); none when it
+// cannot be opened, missing telling whether it is not there.
+std::optional<TLogForm> readWholeLog(const std::string& fileName, bool linesToo, std::string& bytes, bool& missing)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    missing = fd < 0 && errno == ENOENT;
+    if (fd < 0)
+        return std::nullopt;
+    const std::int64_t size = sizeOfOpenFile(fd);
+    TLogForm form = size < 0 ? TLogForm::Unread : logFormOf(fd, size);
+    if ((form == TLogForm::Utf16 || (linesToo && form == TLogForm::Lines)) && !readLogBytes(fd, size, bytes))
+        form = TLogForm::Unread;
+    ::close(fd);
+    return form;
+}
+
 } // namespace
 
 std::string convertedUtf16Log(std::string_view bytes)
@@ -557,15 +573,12 @@ bool editLogCopyLines(const TLogWriteAccess& access, const std::string& fileName
 {
     if (!access.held())
         return false;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    const std::int64_t size = sizeOfOpenFile(fd);
-    const TLogForm form = size < 0 ? TLogForm::Unread : logFormOf(fd, size);
     std::string bytes;
-    const bool read = form != TLogForm::Unread && readLogBytes(fd, size, bytes);
-    ::close(fd);
-    if (!read) {
+    bool missing = false;
+    const std::optional<TLogForm> form = readWholeLog(fileName, true, bytes, missing);
+    if (!form)
+        return missing;
+    if (*form == TLogForm::Unread) {
         logStatus(3, Status::FileReadError, "LogFilesUnit.editLogCopyLines()", {}, fileName);
         return false;
     }
@@ -586,7 +599,7 @@ bool editLogCopyLines(const TLogWriteAccess& access, const std::string& fileName
             line = std::move(text);
         return line;
     };
-    if (form == TLogForm::Utf16) {
+    if (*form == TLogForm::Utf16) {
         out.append(bytes, 0, 2);
         forEachUtf16LogLine(std::string_view(bytes).substr(2),
                             [&](std::string_view raw, bool wide, std::string_view end) {
@@ -645,17 +658,14 @@ bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, 
 
 bool convertUtf16LogFile(const TLogWriteAccess& access, const std::string& fileName)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    const std::int64_t size = sizeOfOpenFile(fd);
-    const TLogForm form = size < 0 ? TLogForm::Unread : logFormOf(fd, size);
     std::string bytes;
-    const bool read = form == TLogForm::Utf16 && readLogBytes(fd, size, bytes);
-    ::close(fd);
-    if (form == TLogForm::Lines)
+    bool missing = false;
+    const std::optional<TLogForm> form = readWholeLog(fileName, false, bytes, missing);
+    if (!form)
+        return missing;
+    if (*form == TLogForm::Lines)
         return true;
-    if (!read) {
+    if (*form == TLogForm::Unread) {
         logStatus(3, Status::FileReadError, "LogFilesUnit.convertUtf16LogFile()", "log not read", fileName);
         return false;
     }

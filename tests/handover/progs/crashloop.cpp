@@ -35,6 +35,7 @@
 #include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/Scramble.h"
 #include "foundation/TextChars.h"
 #include "handover/BulkToolSupport.h"
 #include "handover/ImportTransferExecution.h"
@@ -423,23 +424,14 @@ protected:
     // changed ("*" TAB the line in hex: it goes to a change log). Kept until the op returns.
     void noteFinishedSave()
     {
-        const auto hex = [](std::string_view bytes) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            std::string text;
-            for (const char c : bytes) {
-                text += kDigits[static_cast<unsigned char>(c) >> 4];
-                text += kDigits[static_cast<unsigned char>(c) & 15];
-            }
-            return text;
-        };
         std::string lines;
         for (const auto& [year, line] : m_askedLines)
-            lines += year + "\t" + hex(line) + "\n";
+            lines += year + "\t" + hexEncodeStr(line) + "\n";
         m_askedLines.clear();
         std::map<std::string, std::string> records = recordsIn(dataFile());
         for (const auto& [id, record] : records)
             if (const auto before = m_fileRecords.find(id); before == m_fileRecords.end() || before->second != record)
-                lines += "*\t" + hex(record) + "\n";
+                lines += "*\t" + hexEncodeStr(record) + "\n";
         m_fileRecords = std::move(records);
         if (!lines.empty())
             m_finishedSaves +=
