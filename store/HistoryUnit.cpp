@@ -155,7 +155,7 @@ void HistoryUnitShutdown()
     // Lines that neither their log nor the journal took are gone with the process: the error log keeps them as they
     // would have stood in their file, so that they can be added by hand, and the next start says where they are.
     std::size_t lost = 0;
-    std::string listedIn; // the error logs that took them, one a line; empty when one went into none
+    std::string listedIn; // the error logs that took them, one a line
     bool listedNowhere = false;
     if (!gHistoryLog->disabled())
         for (int i = 0; i < gHistoryLog->count(); ++i) {
