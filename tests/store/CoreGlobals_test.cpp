@@ -201,6 +201,31 @@ TEST_F(CoreLogsWithoutSetting, AnErrorGoesToTheUsersDataFolderAndTheStandardErro
     EXPECT_NE(told.find(line + "\n"), std::string::npos) << told;
 }
 
+// An error log the setting names that cannot be written (a path under a regular file, a folder, a full device) leaves
+// the error in the default one and on the standard error, and LogError names the file that took it; where the
+// default's folder cannot be made either, none (the standard error alone).
+TEST_F(CoreLogsWithoutSetting, AnErrorTheSettingsLogRefusesGoesToTheDefaultOneAndTheStandardError)
+{
+    testsupport::writeFileBytes(home + "/plain.txt", "a file");
+    for (const std::string& setting : {home + "/plain.txt/errors.log", home, std::string("/dev/full")}) {
+        SCOPED_TRACE(setting);
+        ErrorLogFile = setting;
+        std::filesystem::remove(defaultLog());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LogError("History line not written (lost): /data/Log2024.cvl", "a=Login"), defaultLog());
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(testsupport::readFileBytes(defaultLog()).find("\tError\tHistory line not written (lost)"),
+                  std::string::npos);
+        EXPECT_NE(told.find("History line not written (lost)"), std::string::npos) << told;
+    }
+    std::filesystem::remove_all(home + "/.local/share/Olvar");
+    testsupport::writeFileBytes(home + "/.local/share/Olvar", "a file where the program's folder would be");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LogError("History line not written (lost): /data/Log2024.cvl", "a=Login"), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("History line not written (lost)"), std::string::npos);
+    ErrorLogFile.clear();
+}
+
 // What a run could tell nobody waits for a start somebody watches, and is told there once, in one box.
 TEST_F(CoreLogsWithoutSetting, TextsForTheNextStartWaitForSomebodyToReadThem)
 {
