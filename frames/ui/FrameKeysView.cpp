@@ -198,10 +198,6 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     PcsLabel = keysLabel(EdPanel, "PcsLabel", "Stück");
     CabLabel = keysLinkLabel(EdPanel, "CabLabel", "Schrank:");
     CabLabel->setToolTip(QString::fromUtf8("Schlüsselschrank"));
-    Label5 = keysLabel(EdPanel, "Label5", "Bemerkung:");
-    KeyRemMemo = new QPlainTextEdit(EdPanel);
-    KeyRemMemo->setObjectName(QStringLiteral("KeyRemMemo"));
-    KeyRemMemo->setFixedHeight(65);
     if (IKeyCabinetRowsMaker* maker = service<IKeyCabinetRowsMaker>()) {
         // The rows size themselves; the editor's layout follows their height.
         TKeyCabinetRowsWidget rows = maker->make(EdPanel, [this] {
@@ -221,6 +217,11 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     if (!m_cabRows)
         m_cabRows = std::make_unique<TNoCabinetRows>();
     Keys.CabRows = m_cabRows.get();
+    // The remark is made after the cabinet rows, which stand above it: Tab goes through them first.
+    Label5 = keysLabel(EdPanel, "Label5", "Bemerkung:");
+    KeyRemMemo = new QPlainTextEdit(EdPanel);
+    KeyRemMemo->setObjectName(QStringLiteral("KeyRemMemo"));
+    KeyRemMemo->setFixedHeight(65);
 
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(KeyNameEd, 2);

@@ -18,6 +18,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
@@ -153,9 +154,15 @@ void TCabInFrame::AddRow(int index, std::int32_t cabinet)
         const int top = index * m_rowPitch;
         Row row;
         row.combo = makeCombo(this, CabinetCombo->width(), top);
+        row.hook = placedEdit(this, PosEd->x(), PosEd->width(), top);
         row.count = placedEdit(this, CntEd->x(), CntEd->width(), top);
         row.total = placedEdit(this, TotalEd->x(), TotalEd->width(), top);
-        row.hook = placedEdit(this, PosEd->x(), PosEd->width(), top);
+        // Tab goes on from the row above, left to right as the row stands, before what follows the rows.
+        QWidget* previous = m_rows.back().total;
+        for (QWidget* control : std::initializer_list<QWidget*>{row.combo, row.hook, row.count, row.total}) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
         wireControl(row.combo, kComboTag + index);
         wireControl(row.count, kCountTag + index);
         wireControl(row.total, kTotalTag + index);
