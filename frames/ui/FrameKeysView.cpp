@@ -1,6 +1,7 @@
 #include "frames/ui/FrameKeysView.h"
 
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "frames/FrameDoors2Unit.h"
 #include "frames/ui/FrameDoors2View.h"
@@ -239,8 +240,11 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     countRow->addStretch(1);
     for (QWidget* part : std::initializer_list<QWidget*>{OfTotalLabel, KeyTotalEd, PcsLabel})
         countRow->addWidget(part);
-    for (QLineEdit* count : {KeyInventoryEd, MinStockEd, KeyTotalEd})
+    // Room for five digits, and for every longer figure shown.
+    for (QLineEdit* count : {KeyInventoryEd, MinStockEd, KeyTotalEd}) {
         count->setFixedWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
+        makeFigureField(count, 5);
+    }
     int row = 0;
     const auto addRow = [&](QWidget* caption, QLayout* layout, QWidget* field) {
         grid->addWidget(caption, row, 0, Qt::AlignTop);

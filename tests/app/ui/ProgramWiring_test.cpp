@@ -28,7 +28,7 @@
 #include "tables/FieldTestDatabase.h"
 #include "tables/GridCells.h"
 #include "tables/GridExport.h"
-#include "tests/app/ui/KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "store/KeySystems.h"
 #include "shell/ui/PageCombos.h"
 

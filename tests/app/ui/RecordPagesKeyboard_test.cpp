@@ -1,7 +1,7 @@
 // The record pages in the running program, worked with the keyboard alone: Tab goes from field to field of the
 // editor in reading order and leaves every remark box, Shift+Tab goes back, and a user is made and saved without
 // the mouse.
-#include "tests/app/ui/KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "tests/app/ui/ProgramWiring.h"
 
 #include "frames/ui/FramePersonsView.h"

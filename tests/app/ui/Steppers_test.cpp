@@ -1,7 +1,7 @@
 // The arrows beside a date, a count or a list (the steppers) in the program as it starts: Tab goes from field to
 // field in reading order and never lands on an arrow, in every window that has one, so keys typed after a Tab go
 // into the next field instead of stepping another; typed with the keyboard alone, a key holder keeps what was typed.
-#include "tests/app/ui/KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "tests/app/ui/ProgramWiring.h"
 
 #include "admin/ChangeLogUnit.h"
@@ -159,7 +159,7 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         (void)ShowFristEdForm(held->at(0));
         EXPECT_EQ(properties, (TNames{"FristEd", "RemEd", "SaveBtn", "CancelBtn"}));
 
-        // The key holders page editing a new person, down to the remark, which takes the Tab as text.
+        // The key holders page editing a new person, down to the remark.
         pageCallbacks().showPage(pgPersons, true);
         auto* persons = qobject_cast<TFramePersonsView*>(form.pageWidget(pgPersons));
         ASSERT_NE(persons, nullptr);
