@@ -2,9 +2,8 @@
 // stands whole, in its width and in its text, and what is saved again is the figure shown.
 #include "tests/app/ui/ProgramWiring.h"
 
-#include "handover/TransferExecution.h"
-#include "handover/TransferOrders.h"
 #include "handover/ui/CabInFrame.h"
+#include "tests/handover/StockIssue.h"
 
 #include <QStyle>
 
@@ -81,15 +80,7 @@ TEST_F(ProgramWiringTest, EveryFigureFieldOfAFormStandsWhole)
             expectWhole(cylinders->CountEd, figure);
 
             // 1,500 pieces issued to the holder, then all of them taken back.
-            TTransferOrder issue;
-            issue.Kind = tmIssue;
-            issue.Key = key;
-            issue.Source = {kEndpointStock, 0};
-            issue.Dest = {kEndpointPerson, person};
-            issue.Quantity = 1500;
-            issue.Sign = SignOfTransferKind(tmIssue);
-            issue.Date = todayPacked();
-            ASSERT_TRUE(ExecuteTransferOrder(&issue));
+            ASSERT_TRUE(handovertest::issuePiecesFromStock(key, person, 1500));
             RefreshAllViews(false);
             pageCallbacks().showPage(pgTransfer, true);
             auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));

@@ -11,13 +11,12 @@
 #include "foundation/ui/UpDown.h"
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FramePersonsView.h"
-#include "handover/TransferExecution.h"
-#include "handover/TransferOrders.h"
 #include "handover/ui/BasketGridUnit.h"
 #include "handover/ui/DefectCylUnit.h"
 #include "handover/ui/FristEdUnit.h"
 #include "import/ui/ImportForm.h"
 #include "output/ui/PrintFieldsFrame.h"
+#include "tests/handover/StockIssue.h"
 
 #include <QImage>
 #include <QMenu>
@@ -33,20 +32,6 @@ using keyboardwalk::nameOf;
 using keyboardwalk::tabWalk;
 
 using TNames = std::vector<std::string>;
-
-// An issue of one piece from stock to the person, dated today.
-void issueOnePieceForTheWalk(std::int32_t key, std::int32_t person)
-{
-    TTransferOrder order;
-    order.Kind = tmIssue;
-    order.Key = key;
-    order.Source = {kEndpointStock, 0};
-    order.Dest = {kEndpointPerson, person};
-    order.Quantity = 1;
-    order.Sign = SignOfTransferKind(tmIssue);
-    order.Date = todayPacked();
-    EXPECT_TRUE(ExecuteTransferOrder(&order));
-}
 
 class TDoorChoiceForTheWalk : public IObjectSelection
 {
@@ -64,6 +49,36 @@ protected:
         setFloorplanFileChooser({});
         FreeBasketForm();
         ProgramWiringTest::TearDown();
+    }
+    // A door on a floor with a plan, shown on the doors page, and a symbol placed on the plan with its editor open;
+    // the door is the one the symbol's door choice gives. Null where a step failed.
+    static TFloorPlanFrame* symbolEditorOnTheDoorsPage(TClavoraForm& form, TDoorChoiceForTheWalk& doorChoice)
+    {
+        {
+            TWriteAccess access(*MainDB);
+            EXPECT_TRUE(access.held());
+            TUpdateBracket update(*MainDB);
+            const std::int32_t building = MainDB->newRecord(kKindBuilding);
+            MainDB->setField(building, "n", "Haus Nord");
+            doorChoice.door = MainDB->newRecord(kKindDoor);
+            MainDB->setField(doorChoice.door, "n", "Eingang");
+            MainDB->setField(doorChoice.door, "flr", "EG");
+            MainDB->link(building, doorChoice.door, kKindBuilding, kKindDoor);
+        }
+        RefreshAllViews(false);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* doorsPage = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        if (!doorsPage || !doorsPage->showItem(doorChoice.door))
+            return nullptr;
+        doorsPage->FloorPlanBtn->click();
+        TFloorPlanFrame* plan = floorPlanFrame();
+        if (!plan)
+            return nullptr;
+        plan->AddPlan1->trigger();
+        EXPECT_TRUE(plan->PlanShown());
+        plan->ImagePopupPopup(QPoint(120, 80));
+        plan->InsertDoorSymbol1->trigger();
+        return plan->EdPanel->isVisible() ? plan : nullptr;
     }
     // A plan picture for the floor-plan view, in the test's folder.
     std::string planPicture()
@@ -148,7 +163,7 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         EXPECT_EQ(retire, (TNames{"ActionCombo", "DateEd", "RemEd", "OkBtn", "CancelBtn"}));
 
         // The holding properties of the person's key.
-        issueOnePieceForTheWalk(key, person);
+        ASSERT_TRUE(handovertest::issueOnePieceFromStock(key, person));
         const std::unique_ptr<TOwnersInfoList> held = LoadHoldersOf(key, person, false);
         ASSERT_EQ(held->count(), 1);
         TNames properties;
@@ -170,32 +185,8 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         persons->CancelBtn->click();
 
         // The floor plan's symbol editor on the doors page.
-        TWriteAccess access(*MainDB);
-        ASSERT_TRUE(access.held());
-        std::int32_t building = 0;
-        {
-            TUpdateBracket update(*MainDB);
-            building = MainDB->newRecord(kKindBuilding);
-            MainDB->setField(building, "n", "Haus Nord");
-            doorChoice.door = MainDB->newRecord(kKindDoor);
-            MainDB->setField(doorChoice.door, "n", "Eingang");
-            MainDB->setField(doorChoice.door, "flr", "EG");
-            MainDB->link(building, doorChoice.door, kKindBuilding, kKindDoor);
-        }
-        access.end();
-        RefreshAllViews(false);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* doorsPage = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
-        ASSERT_NE(doorsPage, nullptr);
-        ASSERT_TRUE(doorsPage->showItem(doorChoice.door));
-        doorsPage->FloorPlanBtn->click();
-        TFloorPlanFrame* plan = floorPlanFrame();
+        TFloorPlanFrame* plan = symbolEditorOnTheDoorsPage(form, doorChoice);
         ASSERT_NE(plan, nullptr);
-        plan->AddPlan1->trigger();
-        ASSERT_TRUE(plan->PlanShown());
-        plan->ImagePopupPopup(QPoint(120, 80));
-        plan->InsertDoorSymbol1->trigger();
-        ASSERT_TRUE(plan->EdPanel->isVisible());
         // The symbol's arrows have no field beside them: each pair is a stop of its own.
         EXPECT_EQ(metIn(tabWalk(plan->SizeUpDown), plan->EdPanel),
                   (TNames{"PosLeftRight", "PosUpDown", "RotateLeftRight", "DoorEd", "SelectDoorBtn", "HintEd",
@@ -320,31 +311,8 @@ TEST_F(SteppersTest, EveryStepperStepsWithTheKeyboardAlone)
         persons->CancelBtn->click();
 
         // The floor plan's symbol: its size, position and rotation from the keys.
-        TWriteAccess access(*MainDB);
-        ASSERT_TRUE(access.held());
-        {
-            TUpdateBracket update(*MainDB);
-            const std::int32_t building = MainDB->newRecord(kKindBuilding);
-            MainDB->setField(building, "n", "Haus Nord");
-            doorChoice.door = MainDB->newRecord(kKindDoor);
-            MainDB->setField(doorChoice.door, "n", "Eingang");
-            MainDB->setField(doorChoice.door, "flr", "EG");
-            MainDB->link(building, doorChoice.door, kKindBuilding, kKindDoor);
-        }
-        access.end();
-        RefreshAllViews(false);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* doorsPage = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
-        ASSERT_NE(doorsPage, nullptr);
-        ASSERT_TRUE(doorsPage->showItem(doorChoice.door));
-        doorsPage->FloorPlanBtn->click();
-        TFloorPlanFrame* plan = floorPlanFrame();
+        TFloorPlanFrame* plan = symbolEditorOnTheDoorsPage(form, doorChoice);
         ASSERT_NE(plan, nullptr);
-        plan->AddPlan1->trigger();
-        ASSERT_TRUE(plan->PlanShown());
-        plan->ImagePopupPopup(QPoint(120, 80));
-        plan->InsertDoorSymbol1->trigger();
-        ASSERT_TRUE(plan->EdPanel->isVisible());
         const TDoorCoord placed = plan->Visual->SelectedCoord;
         ASSERT_TRUE(tabTo(plan->SizeUpDown));
         press(Qt::Key_Up);
