@@ -33,6 +33,15 @@ using keyboardwalk::tabWalk;
 
 using TNames = std::vector<std::string>;
 
+// The lines of the list, top to bottom.
+std::vector<std::string> linesOf(const QListWidget* list)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts.push_back(list->item(row)->text().toStdString());
+    return texts;
+}
+
 class TDoorChoiceForTheWalk : public IObjectSelection
 {
 public:
@@ -44,6 +53,16 @@ public:
 class SteppersTest : public ProgramWiringTest
 {
 protected:
+    // The floor-plan view takes its plan picture from the test's folder.
+    void SetUp() override
+    {
+        ProgramWiringTest::SetUp();
+        planJpeg = planPicture();
+        setFloorplanFileChooser([this](const std::string&, const std::string&, std::string& chosen) {
+            chosen = planJpeg;
+            return true;
+        });
+    }
     void TearDown() override
     {
         setFloorplanFileChooser({});
@@ -90,6 +109,7 @@ protected:
         EXPECT_TRUE(plan.save(QString::fromStdString(jpeg), "JPEG", 95));
         return jpeg;
     }
+    std::string planJpeg;
 };
 
 // Each window with a stepper, opened as a user opens it: the handover page, the basket, "Zylinder ausmustern", the
@@ -98,11 +118,6 @@ protected:
 // order and no arrow; afterwards no arrow of any window the program made takes the focus by Tab.
 TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
 {
-    const std::string jpeg = planPicture();
-    setFloorplanFileChooser([&jpeg](const std::string&, const std::string&, std::string& chosen) {
-        chosen = jpeg;
-        return true;
-    });
     TDoorChoiceForTheWalk doorChoice;
     runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
         const TScopedService<IObjectSelection> doors(&doorChoice);
@@ -259,11 +274,6 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
 // held down goes on stepping.
 TEST_F(SteppersTest, EveryStepperStepsWithTheKeyboardAlone)
 {
-    const std::string jpeg = planPicture();
-    setFloorplanFileChooser([&jpeg](const std::string&, const std::string&, std::string& chosen) {
-        chosen = jpeg;
-        return true;
-    });
     TDoorChoiceForTheWalk doorChoice;
     runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
         const TScopedService<IObjectSelection> doors(&doorChoice);
@@ -340,19 +350,13 @@ TEST_F(SteppersTest, EveryStepperStepsWithTheKeyboardAlone)
             if (!columns || !top->modalLoopRunning())
                 return;
             columnsPoll.stop();
-            const auto lines = [columns] {
-                std::vector<std::string> texts;
-                for (int row = 0; row < columns->Box->count(); ++row)
-                    texts.push_back(columns->Box->item(row)->text().toStdString());
-                return texts;
-            };
-            before = lines();
+            before = linesOf(columns->Box);
             columns->Box->setFocus(Qt::TabFocusReason);
             press(Qt::Key_Home);
             press(Qt::Key_Down);
             EXPECT_TRUE(tabTo(columns->UpDown));
             press(Qt::Key_Up);
-            after = lines();
+            after = linesOf(columns->Box);
             EXPECT_TRUE(columns->SaveBtn->isEnabled());
             top->CloseWithResult(kModalCancel);
         });
@@ -371,19 +375,13 @@ TEST_F(SteppersTest, EveryStepperStepsWithTheKeyboardAlone)
             if (!window || !window->isVisible())
                 return;
             importPoll.stop();
-            const auto chosen = [window] {
-                std::vector<std::string> texts;
-                for (int row = 0; row < window->GoodBox->count(); ++row)
-                    texts.push_back(window->GoodBox->item(row)->text().toStdString());
-                return texts;
-            };
-            columnsBefore = chosen();
+            columnsBefore = linesOf(window->GoodBox);
             front = window;
             window->GoodBox->setFocus(Qt::TabFocusReason);
             press(Qt::Key_Home);
             EXPECT_TRUE(tabTo(window->UpDown));
             press(Qt::Key_Down);
-            columnsAfter = chosen();
+            columnsAfter = linesOf(window->GoodBox);
             EXPECT_EQ(window->GoodBox->currentRow(), 1);
             window->reject();
             front = &form;
