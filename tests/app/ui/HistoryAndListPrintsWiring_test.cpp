@@ -8,6 +8,8 @@
 #include "handover/FrameHistoryUnit.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
+#include "handover/ui/BasketGridUnit.h"
+#include "shell/ui/ComboHelpers.h"
 #include "output/AfterPDFUnit.h"
 #include "tests/handover/StockIssue.h"
 #include "frames/ui/PersonHeldKeysGrid.h"
@@ -303,6 +305,132 @@ TEST_F(ProgramWiringTest, TheLoanOverviewsOfTheHoldersGridsNameEachHoldingAsReco
         EXPECT_TRUE(has(shown(2026, 11, 2))) << "the second holding's issue date";
         EXPECT_FALSE(has("0")) << "no quantity 0";
     }
+}
+
+// After the basket issued a key with its overview of every key held ticked (as it is at first) and kept, the lending
+// overview printed an empty receipt on the person page and one of the key held before on the keys page: the kept
+// overview counts for every key it lists, and where no key is left to list the user is told so and may have all
+// of them listed again; nothing is numbered for signature unasked.
+TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const auto [general, meier] = savedKeyAndPerson("Generalschlüssel", "Meier");
+        const auto [cellar, schulz] = savedKeyAndPerson("Kellerschlüssel", "Schulz");
+        ASSERT_FALSE(issuePieces(general, meier, 1).empty()) << "held before, on no receipt";
+        // Held since before holdings had GUIDs: the filing gives it one.
+        const std::int32_t vault = MainDB->newRecord(kKindKey);
+        MainDB->setField(vault, "n", "Tresorschlüssel");
+        MainDB->setField(vault, "own", "E" + std::to_string(meier) + "=1|2024-01-05");
+        MainDB->link(vault, meier, kKindKey, kKindPerson);
+        MainDB->flushCacheAndSaveDB();
+        RefreshAllViews(false);
+        const auto receiptsOf = [meier](std::int32_t key) {
+            std::vector<std::string> receipts;
+            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, meier, true);
+            for (const auto& holding : *holdings)
+                receipts.push_back(holding->receiptGuid);
+            return receipts;
+        };
+        const auto newFiles = [this](const std::vector<std::string>& before) {
+            std::vector<std::string> added;
+            for (const std::string& file : documentFiles())
+                if (std::find(before.begin(), before.end(), file) == before.end())
+                    added.push_back(file);
+            return added;
+        };
+        const auto lists = [](const std::string& file, const std::string& word) {
+            const std::vector<std::string> words = pdfWordsOf(file);
+            return std::find(words.begin(), words.end(), word) != words.end();
+        };
+
+        ASSERT_NE(AddRecordToBasket(cellar, "", 0, true), nullptr);
+        TBasketForm* basket = BasketForm();
+        ASSERT_NE(basket, nullptr);
+        QTest::keyClick(basket->Grid, Qt::Key_A, Qt::ControlModifier);
+        basket->SetMode(bmToPerson);
+        ASSERT_TRUE(ComboSelectObjectOrIndex(basket->NewOwnerCombo, meier, false));
+        ASSERT_TRUE(basket->PrintOverviewCheck->isChecked());
+        ASSERT_TRUE(basket->OverviewForAllCheck->isChecked());
+        std::vector<std::string> before = documentFiles();
+        (void)applyWithReceipt(form, basket->ApplyBtn);
+        HideBasketForm();
+        std::vector<std::string> kept = newFiles(before);
+        ASSERT_EQ(kept.size(), 1u) << "the basket's overview";
+        for (const char* key : {"Generalschlüssel", "Kellerschlüssel", "Tresorschlüssel"})
+            EXPECT_TRUE(lists(kept[0], key)) << key;
+        for (const std::int32_t key : {general, cellar, vault}) {
+            const std::vector<std::string> receipts = receiptsOf(key);
+            ASSERT_EQ(receipts.size(), 1u);
+            EXPECT_FALSE(receipts[0].empty()) << "every key the kept overview lists is on it: " << key;
+        }
+
+        // The print window is confirmed; in the window after the PDF the document is kept.
+        const auto printedBy = [&](QAction* command) {
+            before = documentFiles();
+            auto* poll = new QTimer(&form);
+            QObject::connect(poll, &QTimer::timeout, &form, [&form] {
+                TWindowFrame* top = form.TopModalFrame();
+                if (!top || !top->modalLoopRunning())
+                    return;
+                if (auto* after = qobject_cast<TAfterPDFFrame*>(top->content())) {
+                    after->KeepBtn->click();
+                    if (top->modalLoopRunning())
+                        top->CloseWithResult(kModalCancel);
+                } else {
+                    top->CloseWithResult(kModalOk);
+                }
+            });
+            poll->start(5);
+            EXPECT_TRUE(command->isEnabled());
+            command->trigger();
+            poll->stop();
+            delete poll;
+            return newFiles(before);
+        };
+        const auto asked = [this] { return texts(TMsgDlgType::Confirmation); };
+
+        // The keys page: the holders grid's row of Meier; the question is answered No.
+        ASSERT_TRUE(ShowItemInItsPage(general, true));
+        auto* holders = form.pageWidget(pgKeys)->findChild<TKeyHoldersView*>();
+        ASSERT_NE(holders, nullptr);
+        TKeyPageParts* parts = keyPageParts();
+        ASSERT_NE(parts, nullptr);
+        int row = -1;
+        for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
+            if (const TOwnerInfo* h = parts->Holders.Rows[i].holding; h && h->holderId == meier)
+                row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        holders->OwnersGrid->setCurrentIndex(holders->OwnersGrid->model()->index(row, 0));
+        std::size_t questions = asked().size();
+        dialogs.answer(mrNo);
+        EXPECT_TRUE(printedBy(holders->PrintLendControl1).empty()) << "nothing left to list, nothing printed";
+        ASSERT_EQ(asked().size(), questions + 1);
+        EXPECT_NE(asked().back().find("Meier"), std::string::npos) << asked().back();
+
+        // The person page: answered Yes, the overview lists both keys again.
+        ASSERT_TRUE(ShowItemInItsPage(meier, true));
+        auto* held = form.pageWidget(pgPersons)->findChild<TPersonHeldKeysGrid*>();
+        ASSERT_NE(held, nullptr);
+        questions = asked().size();
+        dialogs.answer(mrYes);
+        kept = printedBy(held->LendControl1);
+        ASSERT_EQ(asked().size(), questions + 1);
+        ASSERT_EQ(kept.size(), 1u) << "every held key, asked for";
+        for (const char* key : {"Generalschlüssel", "Kellerschlüssel", "Tresorschlüssel"})
+            EXPECT_TRUE(lists(kept[0], key)) << key;
+
+        // A person holding nothing is told so.
+        ASSERT_TRUE(ShowItemInItsPage(schulz, true));
+        const std::size_t infos = texts(TMsgDlgType::Information).size();
+        questions = asked().size();
+        EXPECT_TRUE(printedBy(held->LendControl1).empty());
+        EXPECT_EQ(asked().size(), questions);
+        ASSERT_EQ(texts(TMsgDlgType::Information).size(), infos + 1);
+        EXPECT_NE(texts(TMsgDlgType::Information).back().find("Schulz"), std::string::npos);
+    });
+    FreeBasketForm();
 }
 
 } // namespace
