@@ -124,6 +124,10 @@ void TWort::execRequest(TRequest& request)
     request.adapter->SetFont(style.font, false);
     width = static_cast<float>(std::max(0.0, request.adapter->textWidth(text)));
     height = static_cast<float>(std::max(0.0, request.adapter->textHeight("Xg", true)));
+    if (width > 0 && style.font) {
+        const std::int32_t size = fontSizeOf(style.font);
+        request.smallestTextPt = request.smallestTextPt > 0 ? std::min(request.smallestTextPt, size) : size;
+    }
     keepItem(request, width, height);
 }
 
@@ -413,7 +417,7 @@ void TBlockElement::setBlockWidth(TRequest& request)
     if (tagId() == tagTable) {
         m_table = std::make_unique<TDomTable>();
         m_table->build(*this);
-        m_table->reflow(*this, offered, request.adapter);
+        m_table->reflow(*this, offered, request.adapter, request.smallestTextPt);
         innerWidth = m_resolver.resolve(TWidthResolver::minimum);
         outerWidth = innerWidth + m_resolver.extras();
     }

@@ -57,6 +57,9 @@ struct TRequest {
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
     bool breakWordsAnywhere = false; // the runs of the block being wrapped wrap or break a too wide word inside it
+    // The size of the smallest text measured so far (points; 0 for none): after calcMinMaxWidth, the document's,
+    // below which no table may draw it smaller.
+    std::int32_t smallestTextPt = 0;
     std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
     // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
     // later, and a long document's elements need not wait for the whole tree).

@@ -1,5 +1,6 @@
 #include "render/TableReflowUnit.h"
 
+#include "foundation/TextChars.h"
 #include "render/DOMUnit.h"
 #include "render/FontStoreUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
@@ -181,7 +182,10 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
             keepOrder(stageValuesBroken);
         }
         TColumnWidths broken = widestToABound(limitsOf(k, k - 1), rowCells, atFloor);
-        if (broken.tableWidth <= atFloor) {
+        const bool fits = broken.tableWidth <= atFloor;
+        // Too wide at the floor even with every word in pieces: every column at its narrowest broken, drawn only as
+        // much smaller as that needs (whole words would need far more).
+        if (fits || k + 1 == stageCount) {
             broken.zoom = broken.tableWidth > roomWidth ? static_cast<double>(roomWidth) / broken.tableWidth : 1.0;
             return foundAt(broken, k);
         }
@@ -208,30 +212,43 @@ double smallestZoomFor(std::int32_t smallestTextPt)
 
 bool isNumberLike(std::string_view text)
 {
-    bool digit = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (std::string_view(".,:;/-+%'()").find(c) == std::string_view::npos)
-            return false;
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isLetterCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    // Latin-1's signs, the general punctuation, symbols, arrows and dingbats, CJK and full-width punctuation.
+    const bool sign = c <= 0xBF || c == 0xD7 || c == 0xF7 || (c >= 0x2000 && c <= 0x2BFF) ||
+                      (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFF01 && c <= 0xFF20) ||
+                      (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+    return !sign;
+}
+
+TWordCharacters wordCharacters(std::string_view text, const std::function<double(std::string_view)>& measure)
+{
+    TWordCharacters characters;
+    characters.widthsUpTo.push_back(0);
+    characters.lettersUpTo.push_back(0);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = TWort::characterEnd(text, i);
+        const Utf8Sequence first = utf8ShapeAt(text, i);
+        characters.ends.push_back(end);
+        characters.widthsUpTo.push_back(characters.widthsUpTo.back() + std::max(0.0, measure(text.substr(i, end - i))));
+        characters.lettersUpTo.push_back(characters.lettersUpTo.back() +
+                                         (first.length != 0 && isLetterCharacter(first.codePoint) ? 1 : 0));
+        i = end;
     }
-    return digit;
+    return characters;
 }
 
 TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter)
 {
     TFontProps* const before = adapter.currentFont();
     adapter.SetFont(word.style.font, false);
-    TWordCharacters characters;
-    characters.widthsUpTo.push_back(0);
-    const std::string_view text = word.text;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t end = TWort::characterEnd(text, i);
-        characters.ends.push_back(end);
-        characters.widthsUpTo.push_back(characters.widthsUpTo.back() +
-                                        std::max(0.0, adapter.textWidth(text.substr(i, end - i))));
-        i = end;
-    }
+    TWordCharacters characters =
+        wordCharacters(word.text, [&adapter](std::string_view character) { return adapter.textWidth(character); });
     adapter.style.font = before;
     return characters;
 }
@@ -241,12 +258,12 @@ namespace
 
 constexpr std::size_t kShortestPiece = 4;
 
-// How narrow the characters from..to get in pieces of kShortestPiece characters or more; as wide as they are when
-// too few to break.
+// How narrow the characters from..to get in pieces of kShortestPiece letters or more; as wide as they are when too
+// few to break.
 double narrowestPieces(const TWordCharacters& characters, std::size_t from, std::size_t to)
 {
     const std::size_t n = to - from;
-    if (n < 2 * kShortestPiece)
+    if (characters.letters(from, to) < 2 * kShortestPiece)
         return characters.width(from, to);
     // A piece of twice the shortest or more splits into two, each narrower: the narrowest pieces are made of pieces
     // shorter than that. best[i]: the widest piece of the narrowest way to break the characters from i on.
@@ -254,25 +271,33 @@ double narrowestPieces(const TWordCharacters& characters, std::size_t from, std:
     std::vector<double> best(n + 1, kNone);
     best[n] = 0;
     for (std::size_t i = n; i-- > 0;)
-        for (std::size_t length = kShortestPiece; length < 2 * kShortestPiece && i + length <= n; ++length)
-            best[i] = std::min(best[i], std::max(characters.width(from + i, from + i + length), best[i + length]));
+        for (std::size_t j = i + 1; j <= n; ++j) {
+            const std::size_t letters = characters.letters(from + i, from + j);
+            if (letters >= 2 * kShortestPiece)
+                break;
+            if (letters >= kShortestPiece)
+                best[i] = std::min(best[i], std::max(characters.width(from + i, from + j), best[j]));
+        }
     return best[0];
 }
 
-// The ends of the pieces (to the last) of the characters from..to, each of kShortestPiece characters or more and
-// as long as fits the room; empty when that cannot be.
+// The ends of the pieces (to the last) of the characters from..to, each of kShortestPiece letters or more and as
+// long as fits the room; empty when that cannot be.
 std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::size_t from, std::size_t to, double room)
 {
     const std::size_t n = to - from;
-    if (n < 2 * kShortestPiece)
+    if (characters.letters(from, to) < 2 * kShortestPiece)
         return {};
     const auto fitsRoom = [&](std::size_t i, std::size_t j) { return characters.width(from + i, from + j) <= room; };
+    const auto longEnough = [&](std::size_t i, std::size_t j) {
+        return characters.letters(from + i, from + j) >= kShortestPiece;
+    };
     // fits[i]: the characters from i on break into pieces that fit.
     std::vector<char> fits(n + 1, 0);
     fits[n] = 1;
     for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = i + kShortestPiece; j <= n && fitsRoom(i, j); ++j)
-            if (fits[j]) {
+        for (std::size_t j = i + 1; j <= n && fitsRoom(i, j); ++j)
+            if (fits[j] && longEnough(i, j)) {
                 fits[i] = 1;
                 break;
             }
@@ -281,8 +306,8 @@ std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::s
     std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < n;) {
         std::size_t end = i;
-        for (std::size_t j = i + kShortestPiece; j <= n && fitsRoom(i, j); ++j)
-            if (fits[j])
+        for (std::size_t j = i + 1; j <= n && fitsRoom(i, j); ++j)
+            if (fits[j] && longEnough(i, j))
                 end = j;
         ends.push_back(from + end);
         i = end;
@@ -537,7 +562,8 @@ std::int32_t TColumnGather::firstRowBroken(std::size_t column) const
     return column < m_first.size() ? m_first[column].broken : 0;
 }
 
-void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
+void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter,
+                       std::int32_t documentSmallestText)
 {
     for (Row& row : m_rows)
         for (TBlockElement* cell : row.cells)
@@ -585,7 +611,11 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     };
     // A table in a cell is held by the table around it, which draws the page smaller where it must.
     const bool mayZoom = adapter && offeredWidth > 0 && !standsInCell(table);
-    const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(gather.smallestText()) : 1.0};
+    // The zoom draws the whole document smaller: its smallest text, not only the table's, keeps to the floor.
+    std::int32_t smallestText = gather.smallestText();
+    if (documentSmallestText > 0)
+        smallestText = smallestText > 0 ? std::min(smallestText, documentSmallestText) : documentSmallestText;
+    const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(smallestText) : 1.0};
     const TColumnWidths widths = fitColumnWidths(
         std::move(columns), firstRowCells, target, cssWidth,
         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr, nullptr, room);

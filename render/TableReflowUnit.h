@@ -5,9 +5,10 @@
 // first: a heading row wraps between its words, then the values do, then every cell wraps after the hyphens inside
 // its words. A table still wider than the room there is asks the device to draw the document smaller
 // (TOutputAdapter::zoom), down to a floor where its smallest text stands at 6 pt; only a table too wide even there
-// breaks words, its heading's first, then its values', into pieces of four letters or more. Numbers and dates never
-// break. A table that does not fit at the floor with its words broken keeps them whole and is drawn smaller still,
-// so that nothing stands beyond the page.
+// breaks words, its heading's first, then its values', into pieces of four letters or more (punctuation not counted).
+// Numbers, dates, times and codes with digits never break. A table that does not fit at the floor even with its words
+// broken keeps them in pieces and is drawn only as much smaller still as they need, so that nothing stands beyond
+// the page. The zoom is the whole document's: the floor is its smallest text's.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -79,24 +80,35 @@ double smallestZoomFor(std::int32_t smallestTextPt);
 // it smaller, down to the room's smallest zoom. Only where that is not enough do words break, the heading's first,
 // the widest columns giving way first (each lowered to one common bound), within the room at the smallest zoom;
 // measureBreaks fills stageValuesBroken, asked only then (measuring it costs). A row that does not fit even there
-// keeps its words whole and takes the zoom it needs. stage: where the widths were found (stageMaximum when the
-// maxima fit, the grow applying then; stageHyphensWrapped for a row at its narrowest with its words whole).
+// keeps every column at its narrowest with its words broken and takes the zoom that needs, below the smallest (for
+// a room without a zoom, such as a word processor's table: how much smaller its text must be set). stage: where the
+// widths were found (stageMaximum when the maxima fit, the grow applying then; stageHyphensWrapped for a row at its
+// narrowest with its words whole; stageValuesBroken for one too wide at the floor even broken).
 TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
                               std::int32_t cssWidth,
                               const std::function<void(std::vector<TColumnStages>&)>& measureBreaks,
                               TColumnStage* stage = nullptr, const TTableRoom& room = {});
 
-// A word of digits and the marks between them (a number, a date, a time, an amount), which never breaks.
+// A word that never breaks nor wraps inside: one with a digit in it (a number, a date, a time or date-time such as
+// "2026-09-28T14:28", an amount, a code such as "S-12" or "GS1"), which broken would read as another.
 bool isNumberLike(std::string_view text);
 
+// Whether the character is a letter (with its marks): a piece of a broken word counts its letters, not its
+// punctuation ("khe," is a piece of three).
+bool isLetterCharacter(char32_t codePoint);
+
 // The characters of a word in its font: where each ends and the width of the text up to there (the widths of a
-// text's characters add up to the text's width).
+// text's characters add up to the text's width), and how many of them are letters.
 struct TWordCharacters {
-    std::vector<std::size_t> ends;  // byte offset after each character
-    std::vector<double> widthsUpTo; // width of the characters before, one more entry than ends (from 0)
+    std::vector<std::size_t> ends;        // byte offset after each character
+    std::vector<double> widthsUpTo;       // width of the characters before, one more entry than ends (from 0)
+    std::vector<std::size_t> lettersUpTo; // letters among the characters before, as widthsUpTo
     double width(std::size_t from, std::size_t to) const { return widthsUpTo[to] - widthsUpTo[from]; }
+    std::size_t letters(std::size_t from, std::size_t to) const { return lettersUpTo[to] - lettersUpTo[from]; }
     std::size_t count() const { return ends.size(); }
 };
+// The characters of text with their letters, each of the width measure gives it.
+TWordCharacters wordCharacters(std::string_view text, const std::function<double(std::string_view)>& measure);
 TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter);
 // Where a line may end inside the word: the counts of characters up to and including each hyphen that has a
 // character before it and neither a digit nor another hyphen after it ("Müller-/Lüdenscheidt", "Gebäude-/Nr.",
@@ -136,9 +148,11 @@ public:
     static void assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter);
     // Spreads the offered width over the columns and assigns the widths to cells, rows and the table; a table wider
     // than the offered width asks the adapter to draw the document smaller (not one in a cell, which the table
-    // around it holds). The adapter measures the characters of words that may have to break (without one, no word
-    // breaks).
-    void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter);
+    // around it holds), no further than its smallest text, or the document's (documentSmallestText points, 0 when
+    // not known), stands at kSmallestTextPt: the zoom is the whole document's. The adapter measures the characters
+    // of words that may have to break (without one, no word breaks).
+    void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter,
+                std::int32_t documentSmallestText = 0);
     // Every cell of a row as high as the row's tallest cell; the table as high as its rows.
     void equaliseRowHeights(TBlockElement& table);
     // The same for one row; its outer height.

@@ -1054,6 +1054,55 @@ TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageDrawsThePageSmaller)
     EXPECT_LE(right, 595 - 15 * 72 / 25.4 + 0.5);
 }
 
+// The zoom draws the whole document smaller, so the floor holds for all of it: a list too wide for the page is drawn
+// no smaller than lets the document's smallest text (a 7 pt paragraph, a 7 pt table) stand at 6 pt, and breaks its
+// words there, into pieces of four letters or more, instead.
+TEST_F(HtmlToPdfTest, TheFloorHoldsForTheWholeDocument)
+{
+    // Each word with its box's left and right.
+    const auto drawn = [&](const std::string& body) {
+        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;}</style>"
+                                         "</head><body>" +
+                                         body + "</body></html>");
+        const std::string boxes = tool("pdftotext", {"-bbox", render(order), "-"});
+        const std::regex word(R"re(<word xMin="([^"]*)" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+        std::vector<std::tuple<std::string, double, double>> words;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+            words.emplace_back((*it)[3], std::stod((*it)[1]), std::stod((*it)[2]));
+        return words;
+    };
+    const auto widthOf = [](const auto& words, const std::string& text) {
+        for (const auto& [word, left, right] : words)
+            if (word == text)
+                return right - left;
+        return 0.0;
+    };
+    const std::string small = "<p style=\"font-size:7pt\">Fu\xC3\x9Fnote</p>"
+                              "<table style=\"font-size:7pt\"><tr><td>Anmerkung</td></tr></table>";
+    // Six columns of a long word: whole, the list needs the page drawn at about 70 %.
+    std::string list = "<table><tr>";
+    for (int c = 0; c < 6; ++c)
+        list += "<td>Schl\xC3\xBCsselverwaltung</td>";
+    list += "</tr></table>";
+
+    const auto alone = drawn(small);
+    const auto beside = drawn(list + small);
+    for (const char* text : {"Fu\xC3\x9Fnote", "Anmerkung"}) {
+        ASSERT_GT(widthOf(alone, text), 0) << text;
+        EXPECT_GE(widthOf(beside, text) / widthOf(alone, text) * 7, 6 - 0.05) << text << " is drawn under 6 pt";
+    }
+    const double right = 595 - 15 * 72 / 25.4;
+    int pieces = 0;
+    for (const auto& [word, left, wordRight] : beside) {
+        EXPECT_LE(wordRight, right + 0.5) << word << " stands beyond the page";
+        if (word != "Schl\xC3\xBCsselverwaltung" && word != "Fu\xC3\x9Fnote" && word != "Anmerkung") {
+            ++pieces;
+            EXPECT_GE(utf8ToUtf16(word).size(), 4u) << word;
+        }
+    }
+    EXPECT_GT(pieces, 0) << "the list's words break at the floor";
+}
+
 // A declared width takes at most the room there is: a table declared wider than the page (in points, pixels,
 // centimetres, without a unit or as a percentage) stands as one as wide as the page, its text at its size; within
 // the page it is as wide as declared. Only content that cannot stand on the page draws the page smaller, whatever

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -219,15 +220,16 @@ const FitCase kFitCases[] = {
      stageValuesBroken,
      0.5,
      true},
-    // Even broken the row is wider than the page at the floor: its words stay whole and it is drawn smaller still.
-    {"TooWideEvenBrokenStaysWholeAndIsDrawnSmallerStill",
+    // Even broken the row is wider than the page at the floor: it keeps its words in pieces and is drawn only as much
+    // smaller as they need (whole, the words would need 40 / 210).
+    {"TooWideEvenBrokenKeepsItsPiecesAndIsDrawnOnlyAsSmallAsTheyNeed",
      {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
      40,
      0,
      {40, 0.5},
-     {90, 120},
-     stageHyphensWrapped,
-     40.0 / 210,
+     {40, 60},
+     stageValuesBroken,
+     40.0 / 100,
      true},
     // Without a zoom (a table in a cell, a word processor's table) words break within the target.
     {"WithoutAZoomWordsBreakWithinTheTarget",
@@ -263,7 +265,7 @@ TEST(FitColumnWidths, TheFloorKeepsTextAtSixPoints)
     EXPECT_DOUBLE_EQ(smallestZoomFor(0), 1) << "a table without text";
 }
 
-// Characters of width 1 each.
+// Letters of width 1 each.
 TWordCharacters unitCharacters(std::size_t count)
 {
     TWordCharacters characters;
@@ -271,6 +273,7 @@ TWordCharacters unitCharacters(std::size_t count)
         if (i > 0)
             characters.ends.push_back(i);
         characters.widthsUpTo.push_back(static_cast<double>(i));
+        characters.lettersUpTo.push_back(i);
     }
     return characters;
 }
@@ -303,14 +306,62 @@ TEST(WordPieces, LinesEndAfterHyphensElseInPiecesOfFourOrMore)
 // Each character of the text of width 1.
 TWordCharacters charactersOf(std::string_view text)
 {
-    TWordCharacters characters;
-    characters.widthsUpTo.push_back(0);
-    for (std::size_t i = 0; i < text.size();) {
-        i = TWort::characterEnd(text, i);
-        characters.ends.push_back(i);
-        characters.widthsUpTo.push_back(static_cast<double>(characters.ends.size()));
+    return wordCharacters(text, [](std::string_view) { return 1.0; });
+}
+
+// The lines a word in a table cell stands on when its cell is room characters wide, as the wrapping lays it out.
+std::vector<std::string> linesOfWord(const std::string& text, double room)
+{
+    if (isNumberLike(text))
+        return {text};
+    const TWordCharacters characters = charactersOf(text);
+    std::vector<std::size_t> ends = wordLineEnds(characters, hyphenEnds(text, characters), room);
+    ends.push_back(characters.count());
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (const std::size_t end : ends) {
+        const std::size_t first = from == 0 ? 0 : characters.ends[from - 1];
+        lines.push_back(text.substr(first, characters.ends[end - 1] - first));
+        from = end;
     }
-    return characters;
+    return lines;
+}
+
+// Where a word may end a line in a cell too narrow for it: numbers, dates, times, date-times, amounts and codes
+// with digits never; other words after their hyphens, else in pieces of four letters or more, punctuation not
+// counted.
+TEST(WordPieces, WhereABreakMayFallInATableOfTokens)
+{
+    const std::pair<const char*, double> whole[] = {
+        {"2026-09-28T14:28", 5}, {"14:28", 3},        {"1.234,50", 4},   {"1.234,50€", 4},
+        {"28.09.2026", 4},       {"58721425641", 5},  {"KEY0004711", 5}, {"S-12", 2},
+        {"Gebäude-Nr.12", 6},    {"GS-ZB-000123", 4}, {"Kenn,", 3},      {"Schließ", 4},
+        {"(Lager)", 4},
+    };
+    for (const auto& [text, room] : whole)
+        EXPECT_EQ(linesOfWord(text, room), std::vector<std::string>{text}) << text << " in " << room;
+
+    const std::tuple<const char*, double, std::vector<std::string>> broken[] = {
+        {"Schlüsseltyp", 6, {"Schlüs", "seltyp"}},
+        {"Schornsteinfeger,", 7, {"Schorns", "teinf", "eger,"}}, // not "ger," with three letters
+        {"Müller-Lüdenscheidt", 8, {"Müller-", "Lüdensch", "eidt"}},
+        {"Nord-Süd-Verbindung", 9, {"Nord-Süd-", "Verbin", "dung"}},
+        {"(Hauptgebäude)", 7, {"(Hauptg", "ebäude)"}},
+        {"Lager/Archiv", 6, {"Lager/", "Archiv"}},
+        {"Verwaltung…", 6, {"Verwal", "tung…"}},
+    };
+    for (const auto& [text, room, lines] : broken)
+        EXPECT_EQ(linesOfWord(text, room), lines) << text << " in " << room;
+}
+
+TEST(WordPieces, ThePiecesOfAWordCountItsLettersNotItsPunctuation)
+{
+    const TWordCharacters characters = charactersOf("Ab.,cd–ef\u00bbü");
+    EXPECT_EQ(characters.letters(0, characters.count()), 7u);
+    for (const char32_t letter : {U'a', U'Z', U'ß', U'é', U'Ω', U'ж'})
+        EXPECT_TRUE(isLetterCharacter(letter)) << static_cast<std::uint32_t>(letter);
+    for (const char32_t sign : {U'1', U',', U'-', U'(', U'–', U'…', U'«', U'€', U'×', U'\u00a0'})
+        EXPECT_FALSE(isLetterCharacter(sign)) << static_cast<std::uint32_t>(sign);
 }
 
 TEST(WordPieces, ALineEndsAfterAHyphenBetweenWordsNotInANumber)
@@ -329,11 +380,12 @@ TEST(WordPieces, ALineEndsAfterAHyphenBetweenWordsNotInANumber)
         EXPECT_EQ(hyphenEnds(text, charactersOf(text)), ends) << text;
 }
 
-TEST(WordPieces, NumbersAndDatesAreNumberLike)
+TEST(WordPieces, WordsWithDigitsAreNumberLike)
 {
-    for (const char* text : {"2026-12-15", "19:02", "1.000,50", "7443", "-5", "15.12.2026", "(0)"})
+    for (const char* text : {"2026-12-15", "19:02", "1.000,50", "7443", "-5", "15.12.2026", "(0)", "2026-09-28T14:28",
+                             "14:28h", "1.234,50€", "Z10", "10a", "GS1", "S-12"})
         EXPECT_TRUE(isNumberLike(text)) << text;
-    for (const char* text : {"Z10", "-", "", "Employee", "10a", "GS"})
+    for (const char* text : {"-", "", "Employee", "GS", "Nord-Süd", "T:"})
         EXPECT_FALSE(isNumberLike(text)) << text;
 }
 
