@@ -247,30 +247,11 @@ TEST_F(ProgramWiringTest, TheLoanOverviewsOfTheHoldersGridsNameEachHoldingAsReco
 
         // The print window is confirmed; in the window after the PDF the document is kept.
         const auto printedBy = [&](QAction* command) {
-            const std::vector<std::string> before = documentFiles();
-            auto* poll = new QTimer(&form);
-            QObject::connect(poll, &QTimer::timeout, &form, [&form] {
-                TWindowFrame* top = form.TopModalFrame();
-                if (!top || !top->modalLoopRunning())
-                    return;
-                if (auto* after = qobject_cast<TAfterPDFFrame*>(top->content())) {
-                    after->KeepBtn->click();
-                    if (top->modalLoopRunning())
-                        top->CloseWithResult(kModalCancel);
-                } else {
-                    top->CloseWithResult(kModalOk);
-                }
-            });
-            poll->start(5);
             EXPECT_TRUE(command->isEnabled());
-            command->trigger();
-            poll->stop();
-            delete poll;
-            const std::vector<std::string> after = documentFiles();
-            EXPECT_EQ(after.size(), before.size() + 1) << "the overview is filed";
-            for (const std::string& file : after)
-                if (std::find(before.begin(), before.end(), file) == before.end())
-                    printed.push_back(pdfWordsOf(file));
+            const std::vector<std::string> kept = keptBy(form, [command] { command->trigger(); });
+            EXPECT_EQ(kept.size(), 1u) << "the overview is filed";
+            for (const std::string& file : kept)
+                printed.push_back(pdfWordsOf(file));
         };
 
         // The keys page: the holders grid's row of the one person.
@@ -333,13 +314,6 @@ TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
                 receipts.push_back(holding->receiptGuid);
             return receipts;
         };
-        const auto newFiles = [this](const std::vector<std::string>& before) {
-            std::vector<std::string> added;
-            for (const std::string& file : documentFiles())
-                if (std::find(before.begin(), before.end(), file) == before.end())
-                    added.push_back(file);
-            return added;
-        };
         const auto lists = [](const std::string& file, const std::string& word) {
             const std::vector<std::string> words = pdfWordsOf(file);
             return std::find(words.begin(), words.end(), word) != words.end();
@@ -353,10 +327,8 @@ TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
         ASSERT_TRUE(ComboSelectObjectOrIndex(basket->NewOwnerCombo, meier, false));
         ASSERT_TRUE(basket->PrintOverviewCheck->isChecked());
         ASSERT_TRUE(basket->OverviewForAllCheck->isChecked());
-        std::vector<std::string> before = documentFiles();
-        (void)applyWithReceipt(form, basket->ApplyBtn);
+        std::vector<std::string> kept = keptBy(form, [basket] { basket->ApplyBtn->click(); });
         HideBasketForm();
-        std::vector<std::string> kept = newFiles(before);
         ASSERT_EQ(kept.size(), 1u) << "the basket's overview";
         for (const char* key : {"Generalschlüssel", "Kellerschlüssel", "Tresorschlüssel"})
             EXPECT_TRUE(lists(kept[0], key)) << key;
@@ -366,28 +338,9 @@ TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
             EXPECT_FALSE(receipts[0].empty()) << "every key the kept overview lists is on it: " << key;
         }
 
-        // The print window is confirmed; in the window after the PDF the document is kept.
         const auto printedBy = [&](QAction* command) {
-            before = documentFiles();
-            auto* poll = new QTimer(&form);
-            QObject::connect(poll, &QTimer::timeout, &form, [&form] {
-                TWindowFrame* top = form.TopModalFrame();
-                if (!top || !top->modalLoopRunning())
-                    return;
-                if (auto* after = qobject_cast<TAfterPDFFrame*>(top->content())) {
-                    after->KeepBtn->click();
-                    if (top->modalLoopRunning())
-                        top->CloseWithResult(kModalCancel);
-                } else {
-                    top->CloseWithResult(kModalOk);
-                }
-            });
-            poll->start(5);
             EXPECT_TRUE(command->isEnabled());
-            command->trigger();
-            poll->stop();
-            delete poll;
-            return newFiles(before);
+            return keptBy(form, [command] { command->trigger(); });
         };
         const auto asked = [this] { return texts(TMsgDlgType::Confirmation); };
 
