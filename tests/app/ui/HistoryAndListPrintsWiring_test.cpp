@@ -215,6 +215,21 @@ std::vector<std::string> pdfWordsOf(const std::string& file)
     return words;
 }
 
+// The keys page showing the key, its holders grid's row of the holder current; null when it is not there.
+TKeyHoldersView* holdersGridAt(TClavoraForm& form, std::int32_t key, std::int32_t holder)
+{
+    auto* holders = ShowItemInItsPage(key, true) ? form.pageWidget(pgKeys)->findChild<TKeyHoldersView*>() : nullptr;
+    const TKeyPageParts* parts = keyPageParts();
+    if (!holders || !parts)
+        return nullptr;
+    for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
+        if (const TOwnerInfo* h = parts->Holders.Rows[i].holding; h && h->holderId == holder) {
+            holders->OwnersGrid->setCurrentIndex(holders->OwnersGrid->model()->index(static_cast<int>(i), 0));
+            return holders;
+        }
+    return nullptr;
+}
+
 // "Ausleihübersicht erstellen ..." from the keys page's holders grid and from the person page printed every key of
 // the person with "Anzahl 0" and no issue date, while the key page and the receipt said otherwise: the overview names
 // each holding's quantity, issue date and deadline as the record holds them.
@@ -255,17 +270,8 @@ TEST_F(ProgramWiringTest, TheLoanOverviewsOfTheHoldersGridsNameEachHoldingAsReco
         };
 
         // The keys page: the holders grid's row of the one person.
-        ASSERT_TRUE(ShowItemInItsPage(general, true));
-        auto* holders = form.pageWidget(pgKeys)->findChild<TKeyHoldersView*>();
+        TKeyHoldersView* holders = holdersGridAt(form, general, meier);
         ASSERT_NE(holders, nullptr);
-        TKeyPageParts* parts = keyPageParts();
-        ASSERT_NE(parts, nullptr);
-        int row = -1;
-        for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
-            if (const TOwnerInfo* h = parts->Holders.Rows[i].holding; h && h->holderId == meier)
-                row = static_cast<int>(i);
-        ASSERT_GE(row, 0);
-        holders->OwnersGrid->setCurrentIndex(holders->OwnersGrid->model()->index(row, 0));
         printedBy(holders->PrintLendControl1);
 
         // The other person's page: its held keys.
@@ -345,17 +351,8 @@ TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
         const auto asked = [this] { return texts(TMsgDlgType::Confirmation); };
 
         // The keys page: the holders grid's row of Meier; the question is answered No.
-        ASSERT_TRUE(ShowItemInItsPage(general, true));
-        auto* holders = form.pageWidget(pgKeys)->findChild<TKeyHoldersView*>();
+        TKeyHoldersView* holders = holdersGridAt(form, general, meier);
         ASSERT_NE(holders, nullptr);
-        TKeyPageParts* parts = keyPageParts();
-        ASSERT_NE(parts, nullptr);
-        int row = -1;
-        for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
-            if (const TOwnerInfo* h = parts->Holders.Rows[i].holding; h && h->holderId == meier)
-                row = static_cast<int>(i);
-        ASSERT_GE(row, 0);
-        holders->OwnersGrid->setCurrentIndex(holders->OwnersGrid->model()->index(row, 0));
         std::size_t questions = asked().size();
         dialogs.answer(mrNo);
         EXPECT_TRUE(printedBy(holders->PrintLendControl1).empty()) << "nothing left to list, nothing printed";
