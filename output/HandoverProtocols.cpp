@@ -147,25 +147,24 @@ std::string overviewDate(const TPrintOrder& order)
     return isoDateToDisplayText(packedDateToIsoText(date != 0 ? date : todayPacked()));
 }
 
-// The holdings the table lists, each once (a ring's keys follow its holding's row).
-std::vector<const TOwnerInfo*> listedHoldings(const TItemTableOfAPerson& table)
+// The listed holdings a kept protocol of the holder's holdings is filed with: every one not yet on a filed receipt,
+// not only the handovers it was made for (the basket's overview of all held keys lists more), so that a later
+// lending overview does not offer them again. A holding on a receipt of its own keeps that one.
+std::vector<const TOwnerInfo*> holdingsToFile(const TItemTableOfAPerson& table)
 {
     std::vector<const TOwnerInfo*> holdings;
     for (int r = 0; r < table.count(); ++r)
-        if (const TOwnerInfo* holding = table.HoldingOfRow(r))
+        if (const TOwnerInfo* holding = table.HoldingOfRow(r); holding && holding->receiptGuid.empty())
             holdings.push_back(holding);
     return holdings;
 }
 
-// What a kept protocol of the holder's holdings is filed with: every holding it lists, not the handovers it was
-// made for (the basket's overview of all held keys lists more), so that a later lending overview does not offer
-// them again.
 std::unique_ptr<TDoneTransfersList> filingOfListedHoldings(std::int64_t holder, const TItemTableOfAPerson& table)
 {
     auto filing = std::make_unique<TDoneTransfersList>();
     filing->Holder = holder;
     filing->HeldNow = true;
-    for (const TOwnerInfo* holding : listedHoldings(table))
+    for (const TOwnerInfo* holding : holdingsToFile(table))
         (void)filing->AddHolding(*holding);
     return filing;
 }
@@ -183,7 +182,7 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
     const bool filedWithHoldings =
         afterActions && order->RunMode != kRunEditorPreview && ProtocolListsHoldings(holder, *order);
     if (filedWithHoldings) {
-        const std::vector<const TOwnerInfo*> holdings = listedHoldings(*table);
+        const std::vector<const TOwnerInfo*> holdings = holdingsToFile(*table);
         if (std::any_of(holdings.begin(), holdings.end(), [](const TOwnerInfo* h) { return h->guid.empty(); })) {
             (void)CollectTransfersOfHolder(holder, false); // gives each holding its GUID, which filing needs
             table = ProtocolTableOfOrder(holder, *order, listRingContents());

@@ -143,20 +143,23 @@ public:
         if (!listed)
             return;
         if (listed->count() == 0) {
-            listed = CollectTransfersOfHolder(person, false);
+            const std::unique_ptr<TDoneTransfersList> held = CollectTransfersOfHolder(person, false);
             const std::string name = MainDB ? MainDB->getDisplayName(static_cast<std::int32_t>(person)) : "";
             const auto withName = [&name](std::string_view german) {
                 std::string text = TranslateFromGerman(german).Text;
                 (void)lngReplacePlaceholder(text, "%1", name);
                 return text;
             };
-            if (!listed || listed->count() == 0) {
+            if (!held || held->count() == 0) {
                 (void)showInfo(withName("%1 hält keine Schlüssel."));
                 return;
             }
+            // Every held key, as the overview of all held items lists them; kept, it leaves their receipts as
+            // they are.
             if (askYesNo(withName("Alle Schlüssel von %1 stehen schon auf abgelegten Belegen. "
-                                  "Eine Übersicht aller Schlüssel erstellen?")) != mrYes)
-                return;
+                                  "Eine Übersicht aller Schlüssel erstellen?")) == mrYes)
+                printing->PrintHandoverProtocols(person, nullptr, true);
+            return;
         }
         printing->PrintHandoverProtocols(person, std::move(listed), false);
     }

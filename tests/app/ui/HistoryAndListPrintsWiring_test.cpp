@@ -338,10 +338,12 @@ TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
         ASSERT_EQ(kept.size(), 1u) << "the basket's overview";
         for (const char* key : {"Generalschlüssel", "Kellerschlüssel", "Tresorschlüssel"})
             EXPECT_TRUE(lists(kept[0], key)) << key;
+        std::vector<std::string> filed;
         for (const std::int32_t key : {general, cellar, vault}) {
             const std::vector<std::string> receipts = receiptsOf(key);
             ASSERT_EQ(receipts.size(), 1u);
             EXPECT_FALSE(receipts[0].empty()) << "every key the kept overview lists is on it: " << key;
+            filed.push_back(receipts[0]);
         }
 
         const auto printedBy = [&](QAction* command) {
@@ -370,6 +372,9 @@ TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
         ASSERT_EQ(kept.size(), 1u) << "every held key, asked for";
         for (const char* key : {"Generalschlüssel", "Kellerschlüssel", "Tresorschlüssel"})
             EXPECT_TRUE(lists(kept[0], key)) << key;
+        for (std::size_t i = 0; i < filed.size(); ++i)
+            EXPECT_EQ(receiptsOf(std::vector<std::int32_t>{general, cellar, vault}[i]), std::vector{filed[i]})
+                << "a holding on a receipt keeps it";
 
         // A person holding nothing is told so.
         ASSERT_TRUE(ShowItemInItsPage(schulz, true));
