@@ -422,8 +422,8 @@ std::int32_t assignRow(const TDomTable::Row& row)
 }
 
 // How narrow the cell's content gets when its own words wrap after their hyphens, or break into pieces as well
-// (numbers and dates whole either way); any other inline element at its width, a nested block at its minimum (its
-// words do not break).
+// (numbers and dates whole either way); a picture drawn as narrow as the cell (it gives way before the page is drawn
+// smaller), any other inline element at its width, a nested block at its minimum (its words do not break).
 std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken)
 {
     const TElementsOfBlock* children = cell.children();
@@ -437,6 +437,8 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
             width = static_cast<double>(item.block->widthResolver().minContent());
         } else {
             for (const TDrawElementBasis* element : item.text->elements) {
+                if (dynamic_cast<const TImg*>(element))
+                    continue;
                 const auto* word = dynamic_cast<const TWort*>(element);
                 width =
                     std::max(width, word ? narrowestWord(*word, adapter, broken) : static_cast<double>(element->width));
@@ -449,9 +451,27 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
 
 } // namespace
 
-std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken)
+void narrowestBroken(const TDomTable::Row& row, TOutputAdapter& adapter, std::vector<std::int32_t>& narrowest)
 {
-    return narrowestContent(cell, adapter, broken);
+    std::size_t column = 0;
+    for (TBlockElement* cell : row.cells) {
+        const std::size_t span = cell->columnSpan();
+        const std::size_t first = column;
+        column += span;
+        if (first >= narrowest.size())
+            break;
+        const std::size_t end = std::min(column, narrowest.size());
+        const TWidthResolver& r = cell->widthResolver();
+        // A cell cannot widen its columns where its minimum is no more than their narrowest so far: not measured (a
+        // long list's cells are mostly short).
+        if (spanShare(r.minContent() + r.extras(), span) <=
+            *std::min_element(narrowest.begin() + static_cast<std::ptrdiff_t>(first),
+                              narrowest.begin() + static_cast<std::ptrdiff_t>(end)))
+            continue;
+        const std::int32_t share = spanShare(narrowestContent(*cell, adapter, true) + r.extras(), span);
+        for (std::size_t c = first; c < end; ++c)
+            narrowest[c] = std::max(narrowest[c], share);
+    }
 }
 
 TDomTable::TDomTable() = default;
@@ -481,12 +501,23 @@ TDomTable::Row TDomTable::rowOf(TBlockElement& block)
     return row;
 }
 
+std::int32_t spanShare(std::int32_t width, std::size_t span)
+{
+    const auto columns = static_cast<std::int64_t>(std::max<std::size_t>(span, 1));
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(width) + columns - 1) / columns);
+}
+
 void TDomTable::assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter)
 {
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        TBlockElement& cell = *row.cells[i];
-        assignCell(cell, widths[i]);
-        cell.breakWordsAnywhere = adapter && cell.innerWidth < cell.widthResolver().minContent();
+    std::size_t column = 0;
+    for (TBlockElement* cell : row.cells) {
+        const std::size_t span = cell->columnSpan();
+        std::int64_t width = 0;
+        for (std::size_t c = column; c < column + span && c < widths.size(); ++c)
+            width += widths[c];
+        column += span;
+        assignCell(*cell, static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX)));
+        cell->breakWordsAnywhere = adapter && cell->innerWidth < cell->widthResolver().minContent();
     }
     assignRow(row);
 }
@@ -494,8 +525,13 @@ void TDomTable::assignWidths(const Row& row, const std::vector<std::int32_t>& wi
 void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
 {
     const bool first = m_rows++ == 0;
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        TBlockElement& cell = *row.cells[i];
+    std::size_t column = 0;
+    for (TBlockElement* spanning : row.cells) {
+        TBlockElement& cell = *spanning;
+        // A cell over several columns asks of each an even share of what it needs.
+        const std::size_t span = cell.columnSpan();
+        const std::size_t i = column;
+        column += span;
         const TWidthResolver& r = cell.widthResolver();
         const std::int32_t minimum = r.minContent() + r.extras();
         // As the shrink keeps every cell at its minimum, a maximum CSS holds lower does not count below it.
@@ -508,20 +544,29 @@ void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
         if (first) {
             const std::int32_t hyphens = measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum;
             const std::int32_t broken = measure ? narrowestContent(cell, *adapter, true) + r.extras() : minimum;
-            m_first.push_back({minimum, maximum, hyphens, broken, cell.tagId() == tagTh});
+            m_first.insert(m_first.end(), span,
+                           {spanShare(minimum, span), spanShare(maximum, span), spanShare(hyphens, span),
+                            spanShare(broken, span), cell.tagId() == tagTh});
             continue;
         }
-        if (m_valuesMinimum.size() <= i) {
-            m_valuesMinimum.resize(i + 1, 0);
-            m_valuesMaximum.resize(i + 1, 0);
-            m_valuesHyphens.resize(i + 1, 0);
+        if (m_valuesMinimum.size() < column) {
+            m_valuesMinimum.resize(column, 0);
+            m_valuesMaximum.resize(column, 0);
+            m_valuesHyphens.resize(column, 0);
         }
-        m_valuesMinimum[i] = std::max(m_valuesMinimum[i], minimum);
-        m_valuesMaximum[i] = std::max(m_valuesMaximum[i], maximum);
-        // A cell whose minimum is no wider than the column's so far cannot widen it: not measured.
-        if (minimum > m_valuesHyphens[i])
-            m_valuesHyphens[i] =
-                std::max(m_valuesHyphens[i], measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum);
+        const std::int32_t minimumShare = spanShare(minimum, span);
+        for (std::size_t c = i; c < column; ++c) {
+            m_valuesMinimum[c] = std::max(m_valuesMinimum[c], minimumShare);
+            m_valuesMaximum[c] = std::max(m_valuesMaximum[c], spanShare(maximum, span));
+        }
+        // A cell whose minimum is no wider than its columns' so far cannot widen them: not measured.
+        if (minimumShare > *std::min_element(m_valuesHyphens.begin() + static_cast<std::ptrdiff_t>(i),
+                                             m_valuesHyphens.begin() + static_cast<std::ptrdiff_t>(column))) {
+            const std::int32_t hyphens =
+                spanShare(measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum, span);
+            for (std::size_t c = i; c < column; ++c)
+                m_valuesHyphens[c] = std::max(m_valuesHyphens[c], hyphens);
+        }
     }
 }
 
@@ -586,25 +631,19 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     else
         cssWidth = 0;
     const std::int32_t target = cssWidth > 0 && cssWidth < offeredWidth ? cssWidth : offeredWidth;
-    const std::size_t firstRowCells = gather.firstRowCells();
+    // The table is as wide as its widest row, whichever row that is.
+    const std::size_t rowCells = columns.size();
     // Every word of a column in pieces: a cell cannot go below the column's narrowest so far where its minimum is no
     // more than that, so such a cell is not measured (a long list's cells are mostly short).
     const auto measureBreaks = [&](std::vector<TColumnStages>& stages) {
         if (streamed) {
             streamed->measureBreaks(stages, *adapter);
         } else {
-            for (std::size_t i = 0; i < stages.size(); ++i) {
-                std::int32_t narrowest = 0;
-                for (const Row& row : m_rows) {
-                    if (i >= row.cells.size())
-                        continue;
-                    TBlockElement& cell = *row.cells[i];
-                    const TWidthResolver& r = cell.widthResolver();
-                    if (r.minContent() + r.extras() > narrowest)
-                        narrowest = std::max(narrowest, narrowestContent(cell, *adapter, true) + r.extras());
-                }
-                stages[i][stageValuesBroken] = narrowest;
-            }
+            std::vector<std::int32_t> narrowest(stages.size(), 0);
+            for (const Row& row : m_rows)
+                narrowestBroken(row, *adapter, narrowest);
+            for (std::size_t i = 0; i < stages.size(); ++i)
+                stages[i][stageValuesBroken] = narrowest[i];
         }
         for (std::size_t i = 0; i < stages.size(); ++i)
             stages[i][stageValuesBroken] = std::max(stages[i][stageValuesBroken], gather.firstRowBroken(i));
@@ -617,7 +656,7 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
         smallestText = smallestText > 0 ? std::min(smallestText, documentSmallestText) : documentSmallestText;
     const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(smallestText) : 1.0};
     const TColumnWidths widths = fitColumnWidths(
-        std::move(columns), firstRowCells, target, cssWidth,
+        std::move(columns), rowCells, target, cssWidth,
         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr, nullptr, room);
     if (mayZoom && widths.zoom < 1.0)
         adapter->zoom = std::min(adapter->zoom, widths.zoom);

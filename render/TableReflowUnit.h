@@ -33,9 +33,9 @@ struct TColumnWidths {
     double zoom = 1.0;
 };
 
-// firstRowCells: the first row's cell count (its cells are the first columns); target: the width the table aims
-// at; cssWidth: the table's CSS width without extras, 0 without one. Without a column or a cell in the first row
-// the table gets width 0.
+// firstRowCells: the columns the table's width counts, the first ones (the engine counts them all: a table is as
+// wide as its widest row); target: the width the table aims at; cssWidth: the table's CSS width without extras, 0
+// without one. Without a column or a counted one the table gets width 0.
 TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std::size_t firstRowCells,
                                  std::int32_t target, std::int32_t cssWidth);
 
@@ -117,9 +117,6 @@ std::vector<std::size_t> hyphenEnds(std::string_view text, const TWordCharacters
 // How narrow the word gets wrapped after its hyphens (broken false) or with the parts between them broken into
 // pieces of four characters or more as well (a number or a date, and a part too short to break, stay whole).
 double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool broken);
-// How narrow a cell's content gets when its own words wrap after their hyphens (broken false), or break into
-// pieces as well; a nested block at its minimum.
-std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken);
 // Where a word that is wider than room ends its lines: after hyphens, as many parts on a line as fit; a part wider
 // than the room alone breaks into pieces of four characters or more, each as long as fits, or stays whole when it
 // cannot. The counts of characters before each line's end but the last; empty when the word stays whole.
@@ -143,8 +140,9 @@ public:
     void build(TBlockElement& table);
     // The row and its cells, from a "tr" block's flow items.
     static Row rowOf(TBlockElement& row);
-    // Gives the row's cells the columns' outer widths, and the row their sum; a cell narrower than its longest
-    // word wraps such a word after its hyphens or breaks it (only with an adapter to measure them).
+    // Gives the row's cells the columns' outer widths (a cell over several columns their sum), and the row their
+    // sum; a cell narrower than its longest word wraps such a word after its hyphens or breaks it (only with an
+    // adapter to measure them).
     static void assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter);
     // Spreads the offered width over the columns and assigns the widths to cells, rows and the table; a table wider
     // than the offered width asks the adapter to draw the document smaller (not one in a cell, which the table
@@ -170,19 +168,25 @@ private:
     std::vector<Row> m_rows;
 };
 
+// The share of a width each of span columns takes for a cell over them to hold it (rounded up).
+std::int32_t spanShare(std::int32_t width, std::size_t span);
+// Raises each column's narrowest with the row's cells' words broken into pieces (numbers and dates whole; a nested
+// block at its minimum), a cell over several columns by an even share.
+void narrowestBroken(const TDomTable::Row& row, TOutputAdapter& adapter, std::vector<std::int32_t>& narrowest);
+
 // What the reflow reads of a table's rows, gathered row by row: the first row's cells apart (a heading when all are
-// "th" and more rows follow), the largest minimum, maximum and minimum at hyphens of every column below it.
+// "th" and more rows follow), the largest minimum, maximum and minimum at hyphens of every column below it. A cell
+// over several columns (colspan) asks each of them for an even share.
 class TColumnGather
 {
 public:
     void addRow(const TDomTable::Row& row, TOutputAdapter* adapter);
     std::size_t rows() const { return m_rows; }
-    std::size_t firstRowCells() const { return m_first.size(); }
     bool heading() const;
     // Per column up to the widest row: the widths of each stage; stageValuesBroken stands at the stage before
     // until it is measured.
     std::vector<TColumnStages> stages() const;
-    // The first row's narrowest with its words broken into pieces.
+    // The first row's narrowest with its words broken into pieces (its share of a cell over several columns).
     std::int32_t firstRowBroken(std::size_t column) const;
     // The size of the smallest text in the cells (points; 0 without text).
     std::int32_t smallestText() const { return m_smallestText; }
