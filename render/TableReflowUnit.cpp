@@ -125,6 +125,21 @@ TColumnWidths widestToABound(const std::vector<TColumnLimits>& columns, std::siz
 
 } // namespace
 
+namespace
+{
+
+// How much larger wrapping the values must draw a table that is drawn smaller either way.
+constexpr double kWrapGain = 1.1;
+
+std::size_t stageBefore(std::size_t k)
+{
+    // The headings over empty columns break only where that alone keeps every value on one line: the values wrap
+    // from the headings whole.
+    return k == stageValuesWrapped ? stageHeadingWrapped : k - 1;
+}
+
+} // namespace
+
 TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
                               std::int32_t cssWidth,
                               const std::function<void(std::vector<TColumnStages>&)>& measureBreaks,
@@ -133,7 +148,7 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
     const auto keepOrder = [&columns](std::size_t from) {
         for (TColumnStages& c : columns)
             for (std::size_t k = std::max<std::size_t>(from, 1); k < stageCount; ++k)
-                c[k] = std::min(c[k], c[k - 1]);
+                c[k] = std::min(c[k], c[stageBefore(k)]);
     };
     const auto limitsOf = [&columns](std::size_t lower, std::size_t upper) {
         std::vector<TColumnLimits> limits;
@@ -157,12 +172,15 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
                        stageMaximum);
     // Wrapping takes the room evenly, one step for every column (the shrink).
     TColumnWidths whole;
+    TColumnWidths oneLine; // every value on one line
     for (std::size_t k = stageHeadingWrapped; k <= stageHyphensWrapped; ++k) {
-        const std::vector<TColumnLimits> limits = limitsOf(k, k - 1);
+        const std::vector<TColumnLimits> limits = limitsOf(k, stageBefore(k));
         whole = reflowColumnWidths(limits, firstRowCells, target, 0);
         if (whole.tableWidth <= target)
             return foundAt(
                 cssWidth > whole.tableWidth ? reflowColumnWidths(limits, firstRowCells, target, cssWidth) : whole, k);
+        if (k == stageEmptyHeadingsBroken)
+            oneLine = whole;
     }
     // Every column at its narrowest with its words whole: a row the room holds overflows only its target; a wider
     // one is drawn smaller as far as that keeps its text readable.
@@ -170,6 +188,11 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
     if (whole.tableWidth <= roomWidth || roomWidth <= 0)
         return foundAt(whole, stageHyphensWrapped);
     whole.zoom = static_cast<double>(roomWidth) / whole.tableWidth;
+    // Drawn smaller all the same, the values wrap only where that draws them noticeably larger: a row of two lines
+    // takes twice the paper for a few hundredths of size.
+    oneLine.zoom = static_cast<double>(roomWidth) / std::max(oneLine.tableWidth, 1);
+    if (oneLine.widths != whole.widths && oneLine.zoom >= room.smallestZoom && oneLine.zoom * kWrapGain > whole.zoom)
+        return foundAt(oneLine, stageEmptyHeadingsBroken);
     if (whole.zoom >= room.smallestZoom)
         return foundAt(whole, stageHyphensWrapped);
     // At the smallest zoom words break, the widest columns first: the room is taken from them, so a narrower column
@@ -181,7 +204,7 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
             measureBreaks(columns);
             keepOrder(stageValuesBroken);
         }
-        TColumnWidths broken = widestToABound(limitsOf(k, k - 1), rowCells, atFloor);
+        TColumnWidths broken = widestToABound(limitsOf(k, stageBefore(k)), rowCells, atFloor);
         const bool fits = broken.tableWidth <= atFloor;
         // Too wide at the floor even with every word in pieces: every column at its narrowest broken, drawn only as
         // much smaller as that needs (whole words would need far more).
@@ -198,6 +221,7 @@ TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values)
     TColumnStages c{};
     c[stageMaximum] = std::max(heading.maximum, values.maximum);
     c[stageHeadingWrapped] = std::max(heading.minimum, values.maximum);
+    c[stageEmptyHeadingsBroken] = values.empty ? std::max(heading.broken, values.maximum) : c[stageHeadingWrapped];
     c[stageValuesWrapped] = std::max(heading.minimum, values.minimum);
     c[stageHyphensWrapped] = std::max(heading.hyphens, values.hyphens);
     c[stageHeadingBroken] = std::max(heading.broken, values.hyphens);
@@ -533,6 +557,7 @@ void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
         const std::size_t i = column;
         column += span;
         const TWidthResolver& r = cell.widthResolver();
+        const bool held = r.resolve(TWidthResolver::maximum) > 0;
         const std::int32_t minimum = r.minContent() + r.extras();
         // As the shrink keeps every cell at its minimum, a maximum CSS holds lower does not count below it.
         const std::int32_t maximum = std::max(minimum, r.resolveOuter(TWidthResolver::maximum));
@@ -546,14 +571,18 @@ void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
             const std::int32_t broken = measure ? narrowestContent(cell, *adapter, true) + r.extras() : minimum;
             m_first.insert(m_first.end(), span,
                            {spanShare(minimum, span), spanShare(maximum, span), spanShare(hyphens, span),
-                            spanShare(broken, span), cell.tagId() == tagTh});
+                            spanShare(broken, span), cell.tagId() == tagTh, held});
             continue;
         }
         if (m_valuesMinimum.size() < column) {
             m_valuesMinimum.resize(column, 0);
             m_valuesMaximum.resize(column, 0);
             m_valuesHyphens.resize(column, 0);
+            m_valuesHeld.resize(column, 0);
         }
+        if (held)
+            std::fill(m_valuesHeld.begin() + static_cast<std::ptrdiff_t>(i),
+                      m_valuesHeld.begin() + static_cast<std::ptrdiff_t>(column), 1);
         const std::int32_t minimumShare = spanShare(minimum, span);
         for (std::size_t c = i; c < column; ++c) {
             m_valuesMinimum[c] = std::max(m_valuesMinimum[c], minimumShare);
@@ -583,8 +612,9 @@ std::vector<TColumnStages> TColumnGather::stages() const
     for (std::size_t i = 0; i < std::max(m_first.size(), m_valuesMinimum.size()); ++i) {
         TCellNeeds heading;
         TCellNeeds values;
+        values.empty = true;
         if (i < m_valuesMinimum.size())
-            values = {m_valuesMaximum[i], m_valuesMinimum[i], m_valuesHyphens[i], 0};
+            values = {m_valuesMaximum[i], m_valuesMinimum[i], m_valuesHyphens[i], 0, !m_valuesHeld[i]};
         if (i < m_first.size()) {
             const Cell& c = m_first[i];
             if (isHeading) {
@@ -593,6 +623,7 @@ std::vector<TColumnStages> TColumnGather::stages() const
                 values.maximum = std::max(values.maximum, c.maximum);
                 values.minimum = std::max(values.minimum, c.minimum);
                 values.hyphens = std::max(values.hyphens, c.hyphens);
+                values.empty = values.empty && !c.held;
             }
         }
         // The values' breaks are measured only when needed: until then they stand at the words whole.
