@@ -501,6 +501,75 @@ TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
     expectReadable(table, c);
 }
 
+// The keys-and-holders list of a client without locking systems, doors or remarks, as the program prints it (its 15
+// columns on a landscape page at 12 pt): the headings over the columns left empty give their room, and where the
+// page must be drawn a little smaller all the same, it is, rather than every holder and department wrapping onto a
+// second line for a few hundredths of size. The headings over values stay whole.
+TEST_F(ListPrints, ValuesStayOnOneLineBesideColumnsLeftEmpty)
+{
+    const std::vector<std::string> headings = {"Schlüssel", "Kenn",         "Schließanlage", "Schlüsseltyp", "Bestand",
+                                               "Gesamt",    "Ausgabedatum", "Aktion",        "Anzahl",       "Besitzer",
+                                               "Abteilung", "Nr.",          "Bemerkung",     "Tür",          "Gebäude"};
+    TTable table;
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    for (std::size_t c = 0; c < headings.size(); ++c)
+        heading->SetCellText(static_cast<int>(c), headings[c]);
+    constexpr int kRows = 40;
+    for (int r = 1; r <= kRows; ++r) {
+        TTableRow* row = table.GetRow(r);
+        const std::vector<std::string> values = {std::to_string(1000 + r),
+                                                 "",
+                                                 "",
+                                                 "",
+                                                 "0",
+                                                 "1",
+                                                 "17.12.2026",
+                                                 "Ausgabe",
+                                                 "1",
+                                                 "Anna " + std::to_string(r * 331 % 100000),
+                                                 "Abteilung " + std::to_string(r % 10),
+                                                 std::to_string(10000 + r),
+                                                 "",
+                                                 "",
+                                                 ""};
+        for (std::size_t c = 0; c < values.size(); ++c)
+            row->SetCellText(static_cast<int>(c), values[c]);
+    }
+    TRenderOrder order = renderOrder(TableToHtmlPage(&table, "Schlüssel und Besitzer"));
+    order.landscape = true;
+    const std::string boxes = tool("pdftotext", {"-bbox", "-f", "1", "-l", "1", render(order), "-"});
+    const std::regex wordTag(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+    std::map<std::string, double> tops;
+    std::vector<std::string> drawn;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), wordTag); it != std::sregex_iterator(); ++it) {
+        drawn.push_back((*it)[4]);
+        tops.emplace((*it)[4], std::stod((*it)[2]));
+        EXPECT_LE(std::stod((*it)[3]), 842 - 15 * 72 / 25.4 + 0.5) << (*it)[4] << " stands beyond the page";
+    }
+    int rowsOnThePage = 0;
+    for (int r = 1; r <= kRows; ++r) {
+        const std::string key = std::to_string(1000 + r);
+        if (!tops.count(key))
+            continue;
+        ++rowsOnThePage;
+        // The holder's number and the person's number are the row's own: where they stand is the row's line.
+        for (const std::string& word : {std::to_string(r * 331 % 100000), std::to_string(10000 + r)}) {
+            ASSERT_TRUE(tops.count(word)) << word << " is not drawn whole";
+            EXPECT_NEAR(tops[word], tops[key], 0.5) << word << " wraps below its row " << key;
+        }
+    }
+    EXPECT_GE(rowsOnThePage, 30) << "rows of one line each";
+    for (const char* h :
+         {"Schlüssel", "Bestand", "Gesamt", "Ausgabedatum", "Aktion", "Anzahl", "Besitzer", "Abteilung", "Nr."})
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), h), drawn.end()) << "the heading " << h << " is broken";
+    for (const std::string& w : drawn)
+        if (std::find(headings.begin(), headings.end(), w) == headings.end() && !numberOrDate(w) && w != "Anna" &&
+            w != "Abteilung" && w != "Ausgabe") {
+            EXPECT_GE(letterCount(w), 4u) << "a piece of a heading: " << w;
+        }
+}
+
 // Random lists of 16 to 30 columns of names, words long and short, numbers, dates, times, date-times, amounts and
 // codes, as a register's own lists hold them.
 TEST_F(ListPrints, RandomWideListsStayAsLargeAsTheirBrokenWordsAllow)

@@ -83,8 +83,8 @@ TEST(ReflowColumnWidths, SearchedStepEqualsTheRoundsOnManyColumns)
         EXPECT_EQ(reflowColumnWidths(columns, 10, target, 0).widths, shrinkByRounds(columns, 10, target)) << target;
 }
 
-// The stages of a column: maximum, heading wrapped, values wrapped, wrapped at hyphens, heading broken, values
-// broken.
+// The stages of a column: maximum, heading wrapped, headings over empty columns broken, values wrapped, wrapped at
+// hyphens, heading broken, values broken.
 struct FitCase {
     const char* name;
     std::vector<TColumnStages> columns;
@@ -134,7 +134,7 @@ constexpr TTableRoom kPage{300, 0.5};
 
 const FitCase kFitCases[] = {
     {"MaximaFitAndGrow",
-     {{50, 50, 20, 20, 10, 10}, {60, 60, 30, 30, 10, 10}},
+     {{50, 50, 50, 20, 20, 10, 10}, {60, 60, 60, 30, 30, 10, 10}},
      200,
      130,
      {},
@@ -142,19 +142,29 @@ const FitCase kFitCases[] = {
      stageMaximum,
      1,
      false},
-    // A list's heading over no values ("Department", an empty column) keeps its word whole while the values beside
-    // it ("Employee 1") wrap.
-    {"AHeadingOverNoValuesStaysWholeWhileValuesWrap",
-     {{80, 80, 80, 80, 50, 50}, {100, 100, 70, 70, 40, 40}},
+    // A list's heading over a column left empty ("Department") breaks into pieces before the values beside it
+    // ("Employee 1") wrap: the column gives the room it holds nothing in.
+    {"AHeadingOverAnEmptyColumnGivesWayBeforeValuesWrap",
+     {{80, 80, 50, 80, 80, 50, 50}, {100, 100, 100, 70, 70, 40, 40}},
      160,
      0,
      {},
-     {80, 80},
+     {60, 100},
+     stageEmptyHeadingsBroken,
+     1,
+     false},
+    // Where that alone cannot keep the values on one line, the heading stays whole and the values wrap.
+    {"WhereThatIsNotEnoughTheHeadingStaysWholeAndTheValuesWrap",
+     {{80, 80, 50, 80, 80, 50, 50}, {100, 100, 100, 60, 60, 40, 40}},
+     145,
+     0,
+     {},
+     {80, 65},
      stageValuesWrapped,
      1,
      false},
     {"AHeadingWrapsBeforeItsWordsBreak",
-     {{120, 70, 50, 50, 50, 20}, {100, 100, 70, 70, 40, 40}},
+     {{120, 70, 70, 50, 50, 50, 20}, {100, 100, 100, 70, 70, 40, 40}},
      180,
      0,
      {},
@@ -163,7 +173,7 @@ const FitCase kFitCases[] = {
      1,
      false},
     {"ValuesWrapBeforeAnyOfTheirWordsBreaks",
-     {{300, 300, 100, 100, 60, 60}, {120, 120, 80, 80, 60, 60}},
+     {{300, 300, 300, 100, 100, 60, 60}, {120, 120, 120, 80, 80, 60, 60}},
      300,
      0,
      kPage,
@@ -173,7 +183,7 @@ const FitCase kFitCases[] = {
      false},
     // "Müller-Lüdenscheidt" wraps after its hyphen before the page is drawn smaller.
     {"WordsWrapAfterTheirHyphensBeforeThePageIsDrawnSmaller",
-     {{200, 200, 200, 120, 120, 60}, {100, 100, 100, 100, 100, 60}},
+     {{200, 200, 200, 200, 120, 120, 60}, {100, 100, 100, 100, 100, 100, 60}},
      250,
      0,
      kPage,
@@ -183,7 +193,7 @@ const FitCase kFitCases[] = {
      false},
     // Too wide with every word whole: drawn at three quarters, nothing breaks and nothing is measured.
     {"DrawnSmallerBeforeAnyWordBreaks",
-     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     {{300, 300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 100, 60, 60}},
      300,
      0,
      kPage,
@@ -193,7 +203,7 @@ const FitCase kFitCases[] = {
      false},
     // A table wider than its own narrow CSS width but within the page overflows that width, its words whole.
     {"WithinThePageOnlyItsOwnWidthOverflows",
-     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     {{300, 300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 100, 60, 60}},
      300,
      0,
      {500, 0.5},
@@ -203,7 +213,7 @@ const FitCase kFitCases[] = {
      false},
     // At the floor the heading's words break first ("Schließ/anlage" over "HS 1"), the values' stay whole.
     {"AtTheFloorTheHeadingsWordsBreakFirst",
-     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+     {{90, 90, 90, 90, 90, 40, 40}, {300, 300, 300, 120, 120, 120, 60}},
      100,
      0,
      {100, 0.5},
@@ -212,7 +222,7 @@ const FitCase kFitCases[] = {
      0.5,
      false},
     {"TheValuesWordsBreakWhereTheHeadingsGiveNoMoreRoom",
-     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+     {{90, 90, 90, 90, 90, 40, 40}, {300, 300, 300, 120, 120, 120, 60}},
      70,
      0,
      {70, 0.5},
@@ -223,7 +233,7 @@ const FitCase kFitCases[] = {
     // Even broken the row is wider than the page at the floor: it keeps its words in pieces and is drawn only as much
     // smaller as they need (whole, the words would need 40 / 210).
     {"TooWideEvenBrokenKeepsItsPiecesAndIsDrawnOnlyAsSmallAsTheyNeed",
-     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+     {{90, 90, 90, 90, 90, 40, 40}, {300, 300, 300, 120, 120, 120, 60}},
      40,
      0,
      {40, 0.5},
@@ -233,7 +243,7 @@ const FitCase kFitCases[] = {
      true},
     // Without a zoom (a table in a cell, a word processor's table) words break within the target.
     {"WithoutAZoomWordsBreakWithinTheTarget",
-     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     {{300, 300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 100, 60, 60}},
      200,
      0,
      {},
@@ -243,7 +253,7 @@ const FitCase kFitCases[] = {
      false},
     // A later stage wider than an earlier one (a cell's CSS width) is held to the earlier.
     {"StagesNeverWiden",
-     {{100, 100, 100, 100, 150, 150}, {100, 100, 100, 100, 20, 20}},
+     {{100, 100, 100, 100, 100, 150, 150}, {100, 100, 100, 100, 100, 20, 20}},
      150,
      0,
      {},
@@ -255,6 +265,15 @@ const FitCase kFitCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitColumnWidthsTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ColumnStages, OnlyAHeadingOverAColumnLeftEmptyBreaksBeforeTheValuesWrap)
+{
+    const TCellNeeds heading{100, 100, 100, 40};
+    const TCellNeeds empty{12, 12, 12, 12, true};
+    EXPECT_EQ(columnStages(heading, empty), (TColumnStages{100, 100, 40, 100, 100, 40, 40}));
+    const TCellNeeds shortValues{20, 20, 20, 20};
+    EXPECT_EQ(columnStages(heading, shortValues), (TColumnStages{100, 100, 100, 100, 100, 40, 40}));
+}
 
 TEST(FitColumnWidths, TheFloorKeepsTextAtSixPoints)
 {
