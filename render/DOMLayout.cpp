@@ -124,6 +124,10 @@ void TWort::execRequest(TRequest& request)
     request.adapter->SetFont(style.font, false);
     width = static_cast<float>(std::max(0.0, request.adapter->textWidth(text)));
     height = static_cast<float>(std::max(0.0, request.adapter->textHeight("Xg", true)));
+    if (width > 0 && style.font) {
+        const std::int32_t size = fontSizeOf(style.font);
+        request.smallestTextPt = request.smallestTextPt > 0 ? std::min(request.smallestTextPt, size) : size;
+    }
     keepItem(request, width, height);
 }
 
@@ -157,6 +161,7 @@ void TImg::execRequest(TRequest& request)
 {
     if (request.command != TRequest::calcMinMaxWidth || !source)
         return;
+    const float widestBefore = request.widestItem;
     if (!image && !unreadable) {
         const std::string fileName = imageFileName(*source);
         std::error_code ec;
@@ -171,9 +176,11 @@ void TImg::execRequest(TRequest& request)
     }
     width = 0;
     height = 0;
+    maxWidthShare = 0;
     if (image) {
         float cssWidth = 0;
         float cssHeight = 0;
+        float maxWidth = 0;
         const TAppliedDeclarations applied(*source);
         if (TNamedValues* declarations = applied.get()) {
             for (const auto& d : *declarations) {
@@ -181,10 +188,17 @@ void TImg::execRequest(TRequest& request)
                 std::int32_t unit = 0;
                 float device = 0;
                 const bool isWidth = d->name() == "width";
-                if ((!isWidth && d->name() != "height") || !parseLength(d->value(), number, unit) ||
-                    !lengthToDevice(number, unit, &request.lengthContext, device))
+                const bool isMaxWidth = d->name() == "max-width";
+                if ((!isWidth && !isMaxWidth && d->name() != "height") || !parseLength(d->value(), number, unit))
                     continue;
-                (isWidth ? cssWidth : cssHeight) = device;
+                // A percentage of the room the picture's line has, known only once it is wrapped.
+                if (isMaxWidth && unit == unitPercent) {
+                    maxWidthShare = std::max(0.0f, number / 100.0f);
+                    continue;
+                }
+                if (!lengthToDevice(number, unit, &request.lengthContext, device))
+                    continue;
+                (isWidth ? cssWidth : isMaxWidth ? maxWidth : cssHeight) = device;
             }
         }
         if (cssWidth <= 0)
@@ -204,8 +218,21 @@ void TImg::execRequest(TRequest& request)
             width = width * cssHeight / height;
             height = cssHeight;
         }
+        if (maxWidth > 0)
+            fitInto(maxWidth);
     }
     keepItem(request, width, height);
+    // With a percentage max-width the picture takes what room there is: it asks for none.
+    if (maxWidthShare > 0)
+        request.widestItem = widestBefore;
+}
+
+void TImg::fitInto(float room)
+{
+    if (room <= 0 || width <= room)
+        return;
+    height = height * room / width;
+    width = room;
 }
 
 void TSpan::execRequest(TRequest&) {}
@@ -306,6 +333,8 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
         const std::string align = attribute("align", digest.align);
         if (!align.empty())
             props.textAlign = parseTextAlign(align);
+        if (tagId() == tagTd || tagId() == tagTh)
+            props.columnSpan = parseColumnSpan(attribute("colspan", digest.colspan));
         if (tagId() == tagTh) {
             if (props.textAlign == 0)
                 props.textAlign = 3;
@@ -374,6 +403,7 @@ bool TBlockElement::digestSource()
     digest.height = tag.getAttribute("height", true);
     digest.valign = tag.getAttribute("valign", true);
     digest.align = tag.getAttribute("align", true);
+    digest.colspan = tag.getAttribute("colspan", true);
     m_digest = shareDigest(std::move(digest));
     list->release(source);
     source = nullptr;
@@ -406,17 +436,19 @@ void TBlockElement::setBlockWidth(TRequest& request)
     const std::int32_t offered = request.lengthContext.reference;
     innerWidth = m_resolver.resolve(TWidthResolver::minimum);
     outerWidth = innerWidth + m_resolver.extras();
+    // A table spreads its width over its columns before its cells are given theirs: a table in a cell then takes
+    // the width its cell got.
+    if (tagId() == tagTable) {
+        m_table = std::make_unique<TDomTable>();
+        m_table->build(*this);
+        m_table->reflow(*this, offered, request.adapter, request.smallestTextPt);
+        innerWidth = m_resolver.resolve(TWidthResolver::minimum);
+        outerWidth = innerWidth + m_resolver.extras();
+    }
     request.lengthContext.reference = innerWidth;
     if (m_children)
         m_children->execRequest(request);
     request.lengthContext.reference = offered;
-    if (tagId() == tagTable) {
-        m_table = std::make_unique<TDomTable>();
-        m_table->build(*this);
-        m_table->reflow(*this, offered, request.adapter);
-        innerWidth = m_resolver.resolve(TWidthResolver::minimum);
-        outerWidth = innerWidth + m_resolver.extras();
-    }
 }
 
 void TBlockElement::createWrappedLines(TRequest& request)
@@ -642,8 +674,17 @@ void TFullLines::execRequest(TRequest& request, TErrorList* errors)
             placing->place(item, *m_owner->owner(), errors);
         if (request.command == TRequest::calcMinMaxWidth) {
             if (m_horizontal) {
-                summed += request.summedWidth;
-                widest += request.widestItem;
+                // The cells of a row stand side by side as the table reflow sums them, each rounded up and with its
+                // paddings and borders: a table in a cell asks for that much room.
+                if (item.block) {
+                    const TWidthResolver& cell = item.block->widthResolver();
+                    const std::int32_t minimum = cell.minContent() + cell.extras();
+                    summed += static_cast<float>(std::max(minimum, cell.resolveOuter(TWidthResolver::maximum)));
+                    widest += static_cast<float>(minimum);
+                } else {
+                    summed += request.summedWidth;
+                    widest += request.widestItem;
+                }
                 tallest = std::max(tallest, request.tallestItem);
             } else {
                 summed = std::max(summed, request.summedWidth);

@@ -123,9 +123,10 @@ struct BoxHash {
             mix(l->kind);
             mix(l->value);
         }
-        for (std::int32_t v : {b.height, b.marginTop, b.marginRight, b.marginBottom, b.marginLeft, b.borderTop,
-                               b.borderRight, b.borderBottom, b.borderLeft, b.paddingTop, b.paddingRight,
-                               b.paddingBottom, b.paddingLeft, b.borderStyle, b.textAlign, b.verticalAlign})
+        for (std::int32_t v :
+             {b.height, b.marginTop, b.marginRight, b.marginBottom, b.marginLeft, b.borderTop, b.borderRight,
+              b.borderBottom, b.borderLeft, b.paddingTop, b.paddingRight, b.paddingBottom, b.paddingLeft, b.borderStyle,
+              b.textAlign, b.verticalAlign, b.columnSpan})
             mix(v);
         mix(b.borderColor.color);
         return h;
@@ -214,7 +215,7 @@ const TSourceDigest* TBlockElement::shareDigest(TSourceDigest digest)
             add(declaration->value());
         }
     key += '|';
-    for (const std::string* attribute : {&digest.width, &digest.height, &digest.valign, &digest.align})
+    for (const std::string* attribute : {&digest.width, &digest.height, &digest.valign, &digest.align, &digest.colspan})
         add(*attribute);
     auto& digests = shares().digests;
     const auto found = digests.find(key);
@@ -257,6 +258,9 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
         addError(m_errors, Status::InternalError, "in TWrappedLines.addTextElement() ist kein TBlockElement erlaubt");
         return;
     }
+    if (auto* picture = dynamic_cast<TImg*>(element); picture && m_availableWidth > 0)
+        picture->fitInto(static_cast<float>(m_availableWidth) *
+                         (picture->maxWidthShare > 0 ? std::min(1.0f, picture->maxWidthShare) : 1.0f));
     if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
         if (const auto* word = dynamic_cast<const TWort*>(element);
             word && !isNumberLike(word->text) && addWordInPieces(*word, *pieces)) {

@@ -40,6 +40,7 @@ struct TSourceDigest {
     std::string height;
     std::string valign;
     std::string align;
+    std::string colspan;
 };
 
 // One layout request sent down the tree.
@@ -57,6 +58,9 @@ struct TRequest {
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
     bool breakWordsAnywhere = false; // the runs of the block being wrapped wrap or break a too wide word inside it
+    // The size of the smallest text measured so far (points; 0 for none): after calcMinMaxWidth, the document's,
+    // below which no table may draw it smaller.
+    std::int32_t smallestTextPt = 0;
     std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
     // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
     // later, and a long document's elements need not wait for the whole tree).
@@ -185,8 +189,12 @@ public:
     ~TImg() override;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    // A picture wider than the room its line has (or than its percentage max-width of that room) is drawn that
+    // wide, its proportions kept: it never stands beyond its cell or the page.
+    void fitInto(float room);
     std::unique_ptr<TImageFile> image;
     bool unreadable = false; // the file exists but holds no picture the engine can show (reported once)
+    float maxWidthShare = 0; // a percentage max-width as a share of the line's room; 0 for none
 };
 
 // Start and end tags of span, b, i, u and font.
@@ -275,6 +283,8 @@ public:
     std::int32_t topExtras() const { return m_box->marginTop + m_box->borderTop + m_box->paddingTop; }
     std::int32_t bottomExtras() const { return m_box->marginBottom + m_box->borderBottom + m_box->paddingBottom; }
     std::int32_t verticalExtras() const { return topExtras() + bottomExtras(); }
+    // The table columns a cell stands in (1 for any other block).
+    std::size_t columnSpan() const { return static_cast<std::size_t>(m_box->columnSpan); }
     // A CSS width the table reflow fixes on its table.
     void fixBoxWidth(std::int32_t width);
 

@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QStringList>
 
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -1052,6 +1054,151 @@ TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageDrawsThePageSmaller)
     EXPECT_GT(smaller, 0);
     EXPECT_LT(smaller, plain * 0.9) << "the whole page is drawn smaller";
     EXPECT_LE(right, 595 - 15 * 72 / 25.4 + 0.5);
+}
+
+// The zoom draws the whole document smaller, so the floor holds for all of it: a list too wide for the page is drawn
+// no smaller than lets the document's smallest text (a 7 pt paragraph, a 7 pt table) stand at 6 pt, and breaks its
+// words there, into pieces of four letters or more, instead.
+TEST_F(HtmlToPdfTest, TheFloorHoldsForTheWholeDocument)
+{
+    // Each word with its box's left and right.
+    const auto drawn = [&](const std::string& body) {
+        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;}</style>"
+                                         "</head><body>" +
+                                         body + "</body></html>");
+        const std::string boxes = tool("pdftotext", {"-bbox", render(order), "-"});
+        const std::regex word(R"re(<word xMin="([^"]*)" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+        std::vector<std::tuple<std::string, double, double>> words;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+            words.emplace_back((*it)[3], std::stod((*it)[1]), std::stod((*it)[2]));
+        return words;
+    };
+    const auto widthOf = [](const auto& words, const std::string& text) {
+        for (const auto& [word, left, right] : words)
+            if (word == text)
+                return right - left;
+        return 0.0;
+    };
+    const std::string small = "<p style=\"font-size:7pt\">Fu\xC3\x9Fnote</p>"
+                              "<table style=\"font-size:7pt\"><tr><td>Anmerkung</td></tr></table>";
+    // Six columns of a long word: whole, the list needs the page drawn at about 70 %.
+    std::string list = "<table><tr>";
+    for (int c = 0; c < 6; ++c)
+        list += "<td>Schl\xC3\xBCsselverwaltung</td>";
+    list += "</tr></table>";
+
+    const auto alone = drawn(small);
+    const auto beside = drawn(list + small);
+    for (const char* text : {"Fu\xC3\x9Fnote", "Anmerkung"}) {
+        ASSERT_GT(widthOf(alone, text), 0) << text;
+        EXPECT_GE(widthOf(beside, text) / widthOf(alone, text) * 7, 6 - 0.05) << text << " is drawn under 6 pt";
+    }
+    const double right = 595 - 15 * 72 / 25.4;
+    int pieces = 0;
+    for (const auto& [word, left, wordRight] : beside) {
+        EXPECT_LE(wordRight, right + 0.5) << word << " stands beyond the page";
+        if (word != "Schl\xC3\xBCsselverwaltung" && word != "Fu\xC3\x9Fnote" && word != "Anmerkung") {
+            ++pieces;
+            EXPECT_GE(utf8ToUtf16(word).size(), 4u) << word;
+        }
+    }
+    EXPECT_GT(pieces, 0) << "the list's words break at the floor";
+}
+
+// A picture or a cell over several columns never moves a table off its page nor draws the page smaller: a picture
+// wider than its cell is drawn as wide as the cell (as wide as its max-width says, of the cell when a percentage),
+// its proportions kept; a cell over several columns (colspan) is as wide as those columns, and a row with more cells
+// than the first, in a nested table too, widens the table as far as the page holds it.
+TEST_F(HtmlToPdfTest, APictureOrASpanningCellKeepsTheTableOnItsPageAtItsSize)
+{
+    const std::string picture = temp.file("wide.png");
+    QImage wide(2400, 300, QImage::Format_RGB32);
+    wide.fill(Qt::darkRed);
+    ASSERT_TRUE(wide.save(QString::fromStdString(picture), "PNG"));
+    const std::string img = "<img src=\"" + picture + "\"";
+    // Wider than the page on one line: its values wrap between their words.
+    const std::string row = "<tr><td>Gebäudeverwaltung Nord</td><td>Gebäudeverwaltung Süd</td><td>Gebäudeverwaltung "
+                            "Ost</td><td>Gebäudeverwaltung West</td></tr>";
+    struct Case {
+        const char* name;
+        std::string table;
+        std::vector<std::string> words; // each drawn once or more, on the page
+        bool picture = false;
+    };
+    const double room = 595 - std::nearbyint(22 * 72 / 25.4) - std::nearbyint(15 * 72 / 25.4);
+    const Case cases[] = {
+        {"PictureWithMaxWidth",
+         "<table width=\"100%\"><tr><td>Logo</td><td>" + img + " style=\"max-width:100%\"></td></tr></table>",
+         {"Logo"},
+         true},
+        {"PictureWithoutMaxWidth", "<table><tr><td>Logo</td><td>" + img + "></td></tr></table>", {"Logo"}, true},
+        {"PictureWithHalfTheCell",
+         "<table width=\"100%\"><tr><td>Logo</td><td>" + img + " style=\"max-width:50%\"></td></tr></table>",
+         {"Logo"},
+         true},
+        {"PictureWithAFixedMaxWidth",
+         "<table><tr><td>Logo</td><td>" + img + " style=\"max-width:200px\"></td></tr></table>",
+         {"Logo"},
+         true},
+        {"PictureOutsideATable", "<p>" + img + "></p>", {}, true},
+        {"ColspanInTheFirstRow",
+         "<table><tr><th colspan=\"4\">Schlüssel der Abteilung</th></tr>" + row + row + "</table>",
+         {"Schlüssel", "Gebäudeverwaltung", "Nord", "Süd", "Ost", "West"}},
+        {"ColspanInALaterRow",
+         "<table>" + row + "<tr><td colspan=\"3\">Bemerkung über drei Spalten</td><td>Rückgabe</td></tr></table>",
+         {"Gebäudeverwaltung", "West", "Bemerkung", "drei", "Spalten", "Rückgabe"}},
+        {"MoreCellsThanTheFirstRow",
+         "<table><tr><td>Kopf</td></tr>" + row + "</table>",
+         {"Kopf", "Gebäudeverwaltung", "Nord", "Süd", "Ost", "West"}},
+        {"MoreCellsInANestedTable",
+         "<table><tr><td>Außen</td><td><table><tr><td>Kopf</td></tr><tr><td>Gebäudeverwaltung Nord</td>"
+         "<td>Gebäudeverwaltung Süd</td><td>Gebäudeverwaltung Ost</td></tr></table></td></tr></table>",
+         {"Außen", "Kopf", "Gebäudeverwaltung", "Nord", "Süd", "Ost"}},
+    };
+    const auto page = [&](const std::string& table) {
+        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;} td,th "
+                                         "{padding-right:1em;}</style></head><body><p>Titel</p>" +
+                                         table + "</body></html>");
+        return render(order);
+    };
+    const auto titleHeight = [](const std::string& boxes) { return wordHeight(boxes, "Titel"); };
+    const double plain = titleHeight(tool("pdftotext", {"-bbox", page(""), "-"}));
+    ASSERT_GT(plain, 0);
+    const double right = 595 - 15 * 72 / 25.4;
+    const std::regex word(R"re(<word xMin="([^"]*)" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+    std::map<std::string, double> pictureWidths;
+    for (const Case& c : cases) {
+        const std::string file = page(c.table);
+        const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
+        EXPECT_NEAR(titleHeight(boxes), plain, 0.01) << c.name << ": the page is drawn smaller";
+        std::vector<std::string> drawn;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+            drawn.push_back((*it)[3]);
+            EXPECT_LE(std::stod((*it)[2]), right + 0.5) << c.name << ": " << (*it)[3] << " stands beyond the page";
+        }
+        for (const std::string& w : c.words)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), w), drawn.end()) << c.name << ": " << w << " is missing";
+        if (!c.picture)
+            continue;
+        // The picture's size on the page from its pixels and the resolution it is drawn at.
+        std::smatch listed;
+        const std::string images = tool("pdfimages", {"-list", file});
+        ASSERT_TRUE(std::regex_search(images, listed, std::regex(R"( image +2400 +300 .* (\d+) +(\d+) +\S+ +\S+\s*$)")))
+            << c.name << "\n"
+            << images;
+        const double widthPt = 2400.0 * 72 / std::stod(listed[1]);
+        const double heightPt = 300.0 * 72 / std::stod(listed[2]);
+        EXPECT_NEAR(widthPt / heightPt, 8, 0.1) << c.name << ": the picture keeps its proportions";
+        EXPECT_LE(widthPt, room + 1) << c.name;
+        pictureWidths[c.name] = widthPt;
+    }
+    // Beside "Logo" the picture takes the rest of the row, less the cells' paddings.
+    const double beside = pictureWidths["PictureWithMaxWidth"];
+    EXPECT_GT(beside, room - 60);
+    EXPECT_NEAR(pictureWidths["PictureWithoutMaxWidth"], beside, 1);
+    EXPECT_NEAR(pictureWidths["PictureWithHalfTheCell"], beside / 2, 1);
+    EXPECT_NEAR(pictureWidths["PictureWithAFixedMaxWidth"], 200, 1);
+    EXPECT_NEAR(pictureWidths["PictureOutsideATable"], room, 1);
 }
 
 // A declared width takes at most the room there is: a table declared wider than the page (in points, pixels,
