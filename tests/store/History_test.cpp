@@ -552,7 +552,7 @@ TEST_F(HistoryAnonymize, NoCopyOfAYearLogInTheEarlierFormNamesThePerson)
     ASSERT_TRUE(fs::exists(yearFile(2022) + ".bak"));
     ASSERT_TRUE(AnonymizeInHistory(30));
 
-    for (const std::string file : {yearFile(2022), yearFile(2022) + ".bak", yearFile(2023), yearFile(2023) + ".bak"}) {
+    for (const std::string& file : {yearFile(2022), yearFile(2022) + ".bak", yearFile(2023), yearFile(2023) + ".bak"}) {
         SCOPED_TRACE(file);
         std::string bytes;
         ASSERT_EQ(readLogFile(file, bytes), TLogRead::Read); // as a reader takes it: one in UTF-16 converted
@@ -568,8 +568,9 @@ TEST_F(HistoryAnonymize, NoCopyOfAYearLogInTheEarlierFormNamesThePerson)
         EXPECT_EQ(text.find("Jörg Müller alt"), std::string::npos);
         EXPECT_NE(text.find("o=c=5;i=30;n=" + deleted), std::string::npos);
         EXPECT_NE(text.find(scrambled("Eva Berg")), std::string::npos) << "another person stays";
-        if (file.ends_with(".bak"))
+        if (file.ends_with(".bak")) {
             EXPECT_TRUE(testsupport::readFileBytes(file).starts_with("\xFF\xFE")) << "in the earlier form";
+        }
     }
 }
 
