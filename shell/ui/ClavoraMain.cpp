@@ -3,6 +3,8 @@
 #include "foundation/CodePageSetting.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProtectedString.h"
@@ -33,6 +35,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -118,16 +121,64 @@ void bringToFront(TClavoraForm* window)
     window->activateWindow();
 }
 
+// The core's end of a run: lines still in memory go into their logs or are listed as lost in the error log, the
+// databases close and give back their locks. Due from the core's start on; the run's own end takes it, and where
+// something ends the process from inside the run (the toolkit calls exit() when its display dies, with every frame
+// of the run still on the stack), exit() takes it in its first step: the objects of the thread that calls it go
+// before any object of the program's lifetime, so the end still finds the databases, the history, the error log's
+// name and the locks it writes through, where their own destructors would have written through one another's
+// remains.
+class TCoreEnd
+{
+public:
+    void due() { m_due = true; }
+    void end()
+    {
+        if (!m_due)
+            return;
+        m_due = false;
+        setMainDatabase(nullptr);
+        // Before the core's globals go: lines the history could not write are listed in the error log it names.
+        HistoryUnitShutdown();
+        UnitCV100Shutdown();
+    }
+    ~TCoreEnd()
+    {
+        if (!m_due)
+            return;
+        // The display may be gone: nobody answers a box, and the toolkit's events do not run again (handling one
+        // would call exit() once more).
+        setMessagePump(nullptr);
+        {
+            const TNobodyAnswers nobody([](std::string_view text) { LogError(text, ""); },
+                                        [](std::string_view text) { TellAtNextStart(text); });
+            try {
+                end();
+            } catch (...) {
+                std::fputs("Clavora: the program's end failed at exit\n", stderr);
+            }
+        }
+        // Its scope is the run, which no longer unwinds: left here while what it restores still lives.
+        g_endedBySignal.reset();
+    }
+
+private:
+    bool m_due = false;
+};
+
+TCoreEnd& coreEnd()
+{
+    static thread_local TCoreEnd end;
+    return end;
+}
+
 void tearDownProgram(std::unique_ptr<TClavoraForm>& window)
 {
     installQtDialogs(nullptr);
     RemoveFormServices();
     g_mainWindow = nullptr;
     window.reset();
-    setMainDatabase(nullptr);
-    // Before the core's globals go: lines the history could not write are listed in the error log it names.
-    HistoryUnitShutdown();
-    UnitCV100Shutdown();
+    coreEnd().end();
 }
 
 TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavoraForm>& window)
@@ -215,6 +266,7 @@ int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust)
 {
     const std::unique_ptr<QSocketNotifier, TSignalWatchEnd> signalWatch(watchSignals().release());
     installProgramServices();
+    coreEnd().due();
     registerViews();
     if (g_subsystemInstaller)
         g_subsystemInstaller();
@@ -223,9 +275,10 @@ int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust)
     if (adjust)
         adjust(hooks);
     const int exitCode = RunMainProgram(params, hooks);
-    // A start that ended before the message loop leaves the window to go here.
+    // A start that ended before the message loop leaves the window to go here, one without a window the core.
     if (window)
         tearDownProgram(window);
+    coreEnd().end();
     return exitCode;
 }
 

@@ -113,6 +113,16 @@ int LineChild::endBySignalWithin(int signal, std::chrono::milliseconds limit, bo
     if (m_pid <= 0)
         return -1;
     ::kill(m_pid, signal);
+    return waitWithin(limit, repeat ? signal : 0);
+}
+
+int LineChild::endWithin(std::chrono::milliseconds limit)
+{
+    return m_pid > 0 ? waitWithin(limit, 0) : -1;
+}
+
+int LineChild::waitWithin(std::chrono::milliseconds limit, int repeatedSignal)
+{
     const auto until = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (::waitpid(m_pid, &status, WNOHANG) == 0) {
@@ -121,8 +131,8 @@ int LineChild::endBySignalWithin(int signal, std::chrono::milliseconds limit, bo
             return -1;
         }
         ::usleep(5000);
-        if (repeat)
-            ::kill(m_pid, signal);
+        if (repeatedSignal != 0)
+            ::kill(m_pid, repeatedSignal);
     }
     m_pid = -1;
     return status;

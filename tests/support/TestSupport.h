@@ -69,9 +69,13 @@ public:
     // Sends the signal, and again every few milliseconds while the child ends when repeat is set; waits until it has
     // ended, at most the limit (a child that waits on is killed then: -1).
     int endBySignalWithin(int signal, std::chrono::milliseconds limit, bool repeat = false);
+    // Waits until the child ends on its own, at most the limit (a child that runs on is killed then: -1).
+    int endWithin(std::chrono::milliseconds limit);
 
 private:
     int reap();
+    // Waits for the end, sending the signal again every few milliseconds unless it is 0.
+    int waitWithin(std::chrono::milliseconds limit, int repeatedSignal);
 
     int m_pid = -1;
     std::FILE* m_in = nullptr;

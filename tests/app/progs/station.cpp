@@ -10,9 +10,14 @@
 //   ask <text>   the same with the write access's question, "Try again" or Cancel
 //   outcome <text>  tells the text as a piece of work's outcome once the program ends (as a stopped import's
 //                account comes after the window's close): "outcome"
+//   exit <status>   ends the program as the toolkit does when the display dies: exit() from inside the message loop,
+//                no answer
+//   exitonquit <status>  the same once the program's end has begun (the display dies while the program ends after
+//                a signal): "exitonquit"
 // The language file is taken as loaded. "errorlog=<file>" among the switches names the error log, "stderr=<file>"
-// takes the standard error, "signalatstart" sends the program a SIGTERM that it takes while it starts, before its
-// message loop runs. Boxes the start shows before "ready" are printed after it.
+// takes the standard error, "cwd=<folder>" makes that folder the working folder, "signalatstart" sends the program a
+// SIGTERM that it takes while it starts, before its message loop runs. Boxes the start shows before "ready" are printed
+// after it.
 #include "app/Subsystems.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
@@ -34,6 +39,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -117,6 +123,11 @@ void run(const std::string& line)
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                          [text] { tellOutcome(TMsgDlgType::Error, text); });
         say("outcome");
+    } else if (int status = 0; command == "exit" && in >> status) {
+        std::exit(status);
+    } else if (command == "exitonquit" && in >> status) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [status] { std::exit(status); });
+        say("exitonquit");
     } else if (command == "quit") {
         say("bye");
         QCoreApplication::quit();
@@ -138,6 +149,8 @@ int main(int argc, char** argv)
             errorLog = arg.substr(9);
         else if (arg == "signalatstart")
             signalAtStart = true;
+        else if (arg.starts_with("cwd="))
+            (void)::chdir(std::string(arg.substr(4)).c_str());
         else if (arg.starts_with("stderr="))
             (void)std::freopen(std::string(arg.substr(7)).c_str(), "w", stderr);
         else

@@ -206,6 +206,48 @@ TEST_F(TerminatingSignal, TheNextStartNamesTheFileThatHoldsTheLostLines)
     }
 }
 
+// The display dies (a closed remote session, a crashed X server): the toolkit ends the program through exit() from
+// inside its message loop, also while the program already ends after a signal. The program's own end runs first,
+// while everything it uses still lives: a line waiting in memory goes into its year log, or, where it finds no place,
+// is listed in the error log the setting names; the program ends with the toolkit's status and leaves its working
+// folder as it was.
+TEST_F(TerminatingSignal, EndsAsItsOwnEndDoesWhenTheDisplayDies)
+{
+    writeClient();
+    const std::string workingFolder = dir("working");
+    for (const bool linesLost : {false, true})
+        for (const bool whileEnding : {false, true}) {
+            SCOPED_TRACE(std::string(linesLost ? "lines lost" : "lines kept") +
+                         (whileEnding ? ", while it ends after a signal" : ""));
+            fs::remove(errorLog());
+            const auto station =
+                loggedInStation(true, {"datapath=" + base, "errorlog=" + errorLog(), "cwd=" + workingFolder});
+            if (!linesLost) {
+                fs::remove(yearLog());
+                fs::remove(journal());
+            }
+            int status = -1;
+            if (whileEnding) {
+                ASSERT_EQ(station->send("exitonquit 1"), "exitonquit");
+                status = station->endBySignalWithin(SIGTERM, 60s);
+            } else {
+                station->post("exit 1");
+                status = station->endWithin(60s);
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the toolkit's status: " << status;
+            const std::string lost = "History line not written (lost): " + yearLog();
+            if (linesLost) {
+                EXPECT_NE(errorLogText().find(lost), std::string::npos) << errorLogText();
+            } else {
+                EXPECT_EQ(loginLines(), 1) << "the login line is on disk";
+                EXPECT_EQ(errorLogText().find(lost), std::string::npos) << errorLogText();
+            }
+            EXPECT_TRUE(fs::is_empty(workingFolder)) << "nothing written into the working folder";
+            fs::remove_all(yearLog());
+            fs::remove_all(journal());
+        }
+}
+
 // A signal taken while the program starts (a box of the start-up open) ends it as well, rather than leaving it
 // running without a window once its message loop begins.
 TEST_F(TerminatingSignal, ASignalWhileItStartsEndsIt)
