@@ -81,7 +81,10 @@ void TMsgDlgFrame::SetMessageText(const std::string& text)
 
 TWindowFrame* NewMsgDlgWindow(QWidget* form, const std::string& text)
 {
+    // A page or a frame on the form asks it as the form itself does.
     TContentForm* contentForm = TContentForm::formOf(form);
+    if (!contentForm && form)
+        contentForm = qobject_cast<TContentForm*>(form->window());
     if (!contentForm)
         return nullptr;
     TWindowFrame* window = contentForm->NewWindowFrame(true);

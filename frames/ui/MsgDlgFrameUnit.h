@@ -33,6 +33,7 @@ public:
 };
 
 // A hidden window frame on the form hosting a message frame with the text, centred; null when the form refuses.
+// form may also be a widget shown on it (a page): its window is asked.
 TWindowFrame* NewMsgDlgWindow(QWidget* form, const std::string& text);
 // "Info" with OK alone (Enter and Escape close it); returns when it is closed.
 void ShowMsgDlgInfo(QWidget* form, const std::string& text);

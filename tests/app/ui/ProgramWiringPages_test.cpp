@@ -2,6 +2,9 @@
 // the record lists' keys.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "frames/ui/FramePersonsView.h"
+#include "frames/ui/MsgDlgFrameUnit.h"
+#include "shell/ui/WordWrapUnit.h"
 #include "handover/ui/ObjectSelWin.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
@@ -12,6 +15,7 @@
 #include "tables/ui/StringGrid.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -926,6 +930,69 @@ TEST_F(ProgramWiringTest, ANewCylinderTypedOnTheDoorsPageKeepsTheTypedDoorAndTak
         const std::vector<std::int32_t> listed = cylinders->listedIds();
         EXPECT_NE(std::find(listed.begin(), listed.end(), cylinder), listed.end());
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+// "Eintrag endgültig vernichten" as the user reaches it: a key holder deleted on the key-holders page, whose window
+// says how to destroy him for good, shown again through the list's popup "gelöschte Einträge anzeigen" and destroyed
+// through its item, confirmed in its window. Both windows open on the main window, and the person is gone.
+TEST_F(ProgramWiringTest, AKeyHolderDeletedOnThePageIsDestroyedForGoodThroughTheListsPopup)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgPersons, true);
+        auto* page = qobject_cast<TFramePersonsView*>(form.pageWidget(pgPersons));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->MaNameEd->setText("Mustermann, Erika");
+        page->SaveBtn->click();
+        const std::int32_t person = page->currentPerson();
+        ASSERT_NE(person, 0);
+        // Each window the page opens: its text, answered with OK.
+        std::vector<std::string> windows;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &form, [&form, &windows] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning())
+                return;
+            std::string text;
+            if (auto* message = qobject_cast<TMsgDlgFrame*>(top->content()))
+                for (const QLabel* line : message->textArea()->labels())
+                    text += line->text().toStdString() + "|";
+            windows.push_back(text);
+            top->okBtn()->click();
+        });
+        answer.start(5);
+        // The page's question is a message box: yes.
+        dialogs.answer(mrYes);
+        page->KillBtn->click();
+        ASSERT_FALSE(MainDB->isActive(person));
+        ASSERT_EQ(windows.size(), 1u) << "the information after the deletion";
+        EXPECT_NE(windows[0].find("Mustermann, Erika"), std::string::npos) << windows[0];
+
+        // The list's popup as a right click in the list opens it, its items clicked.
+        QListWidget* list = page->ListingFrame->ListBox;
+        const auto popupItem = [page, list](QAction* item, int row) {
+            const QRect line = row < list->count() ? list->visualItemRect(list->item(row)) : QRect(2, 2, 1, 1);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, line.center(), list->viewport()->mapToGlobal(line.center()));
+            QApplication::sendEvent(list->viewport(), &click);
+            ASSERT_TRUE(page->ListPopup->isVisible());
+            ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+            QTest::mouseClick(page->ListPopup, Qt::LeftButton, {}, page->ListPopup->actionGeometry(item).center());
+        };
+        popupItem(page->ShowDeletedEntries1, list->count());
+        ASSERT_EQ(list->count(), 1) << "the deleted person listed";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        ASSERT_EQ(page->currentPerson(), person);
+        popupItem(page->FinallyDeletePerson1, 0);
+        answer.stop();
+        ASSERT_EQ(windows.size(), 2u) << "the confirmation";
+        EXPECT_NE(windows[1].find("Mustermann, Erika"), std::string::npos) << windows[1];
+        EXPECT_EQ(MainDB->getClass(person), kKindPurged) << "destroyed";
+        EXPECT_EQ(MainDB->getField(person, "n"), "");
+        EXPECT_EQ(list->count(), 0);
+        EXPECT_TRUE(errors().empty()) << errors().front();
     });
 }
 

@@ -166,6 +166,18 @@ TEST(MsgDlgFrame, NoWindowFrameWithoutAContentForm)
     ShowMsgDlgInfo(&plain, "x"); // shows nothing, returns at once
 }
 
+// A page of the form (a widget in its client area, or deeper) opens the window on the form it is shown on.
+TEST(MsgDlgFrame, AWidgetOnTheFormOpensTheWindowOnItsForm)
+{
+    ShownForm shown;
+    auto* page = new QWidget(shown.form->clientArea());
+    auto* field = new QWidget(page);
+    for (QWidget* asking : {page, field}) {
+        whileRunning(shown.form, nullptr, [](TWindowFrame* top) { top->okBtn()->click(); });
+        EXPECT_EQ(ShowMsgDlgConfirm(asking, "Wirklich?"), kModalOk);
+    }
+}
+
 TEST(MsgDlgFrame, TheShellsDemoDataNoticeShowsAsTheInformationFrame)
 {
     ShownForm shown;
