@@ -1,11 +1,11 @@
 #include "admin/FloorplanUnit.h"
 
 #include "foundation/ItemListUnit.h"
-#include "foundation/MandantUnit.h"
 #include "platform/CodePage.h"
 #include "shell/DesktopServices.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
@@ -108,8 +108,7 @@ std::string EncodeFloorText(const std::string& floor)
 
 std::string FloorplanFolder()
 {
-    std::string folder;
-    registerEntryFilePath(folder, gCurrentClientEntry, "Images");
+    const std::string folder = ClientFolder("Images");
     return folder.empty() ? std::string() : folder + "Floorplan/";
 }
 

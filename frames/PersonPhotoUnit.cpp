@@ -2,12 +2,12 @@
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
-#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/PictureHelpers.h"
 #include "shell/UserAuthUnit.h"
 #include "store/BinDatabaseUnit.h"
 #include "store/CoreTexts.h"
+#include "store/DataFileUnit.h"
 #include "store/PhotoScramble.h"
 
 #include <QPainter>
@@ -98,8 +98,7 @@ bool IsPlainJfif(std::string_view bytes)
 
 std::string PhotoStoreFileName()
 {
-    std::string folder;
-    registerEntryFilePath(folder, gCurrentClientEntry, "Images");
+    const std::string folder = ClientFolder("Images");
     return folder.empty() ? std::string() : folder + "Persons.bdb";
 }
 

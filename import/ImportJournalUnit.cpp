@@ -4,11 +4,11 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
-#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "import/ImportTexts.h"
 #include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
@@ -212,11 +212,9 @@ std::string ImportJournalHeaderShown()
     return shown;
 }
 
-std::string importJournalFolder(const TMandantInfoRec* entry)
+std::string importJournalFolder()
 {
-    std::string folder;
-    registerEntryFilePath(folder, entry, "ImportJournal");
-    return folder;
+    return ClientFolder("ImportJournal");
 }
 
 std::string importJournalFileName()
@@ -228,10 +226,10 @@ std::string importJournalFileName()
     return stamp + ".csv";
 }
 
-bool SaveImportJournal(const std::vector<std::string>& lines, const TMandantInfoRec* entry, std::string& path)
+bool SaveImportJournal(const std::vector<std::string>& lines, std::string& path)
 {
     path.clear();
-    const std::string folder = importJournalFolder(entry);
+    const std::string folder = importJournalFolder();
     if (folder.empty())
         return false;
     path = folder;

@@ -16,8 +16,6 @@
 #include <utility>
 #include <vector>
 
-struct TMandantInfoRec;
-
 // A change record: ordered name=value entries. Setting an empty value removes the entry.
 class TChangeRecord
 {
@@ -76,14 +74,15 @@ void ShowImportDoneInfo();
 // The closing notice of an import the user stopped while it wrote: nothing of it was saved.
 void ShowImportCancelledInfo();
 
-// The client's journal folder ("ImportJournal", "-" + short name), with trailing "/"; empty when unknown.
-std::string importJournalFolder(const TMandantInfoRec* entry);
+// The open client's journal folder ("ImportJournal", "-" + short name, ClientFolder), with trailing "/"; empty when
+// unknown.
+std::string importJournalFolder();
 // "yyyy-mm-dd hh.nn.ss.csv" for the current local time (the clock seam).
 std::string importJournalFileName();
 // Writes the lines (UTF-8 with byte order mark, CR LF) into a new file of the journal folder, creating the folders.
 // path receives the file written, or the folder or file that could not be made (empty when the client has no
 // folder); false, and nothing written, then.
-bool SaveImportJournal(const std::vector<std::string>& lines, const TMandantInfoRec* entry, std::string& path);
+bool SaveImportJournal(const std::vector<std::string>& lines, std::string& path);
 
 // A field's number as the bookkeeping reads it: a signed 32-bit decimal, 0 for anything else.
 std::int32_t importNumber(std::string_view text);

@@ -6,7 +6,6 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LoopRun.h"
-#include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -928,7 +927,7 @@ bool ImportKwdPlanFile(const std::string& fileName)
     FreeImportJournalLines();
     if (!journal.empty()) {
         std::string path;
-        if (!SaveImportJournal(journal, gCurrentClientEntry, path))
+        if (!SaveImportJournal(journal, path))
             showError(CoreText(134) + "\r" + path);
         ShowImportJournal(journal);
     }

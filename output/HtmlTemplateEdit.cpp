@@ -2,13 +2,13 @@
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
-#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/TextChars.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/TemplateStoreUnit.h"
+#include "store/DataFileUnit.h"
 
 #include <QString>
 
@@ -104,9 +104,7 @@ std::string MarginOfText(std::string_view text)
 
 std::string PrintTemplatesFolder()
 {
-    std::string folder;
-    registerEntryFilePath(folder, gCurrentClientEntry, "PrintTemplates");
-    return folder;
+    return ClientFolder("PrintTemplates");
 }
 
 TMoveTemplateResult MoveTemplateFileToPrintTemplates(const std::string& file, std::string& target)

@@ -6,6 +6,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/Utf16.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
@@ -105,7 +106,7 @@ bool OpenDataFile()
 
 void AfterOpenDataFile()
 {
-    const TClientLogsPlace place = ClientLogsPlace();
+    const TClientPlace place = ClientPlace();
     if (place.folder.empty())
         return;
     HistoryUnitStartup();
@@ -125,7 +126,7 @@ std::string ClientFileIn(const std::string& folder, const std::string& baseName)
     return file;
 }
 
-TClientLogsPlace ClientLogsPlace()
+TClientPlace ClientPlace()
 {
     if (!MainDB || !MainDB->isOpen() || MainDB->fileName().empty())
         return {};
@@ -133,28 +134,64 @@ TClientLogsPlace ClientLogsPlace()
     std::string shortName;
     if (const fs::path timeTravel = file.parent_path().parent_path();
         isMonthSnapshotPath(file) && isTimeTravelFolderName(timeTravel.filename().string(), &shortName))
-        return {withDelimiter(timeTravel.parent_path().string()), shortName};
-    if (!gPgmSet.dataPath.empty()) {
-        std::string baseName;
-        dataFolderName(baseName, gCurrentClientEntry);
-        if (isSameFile(file, ClientFileIn(gPgmSet.dataPath, baseName)))
-            return {withDelimiter(gPgmSet.dataPath), gCurrentClientEntry ? gCurrentClientEntry->shortName : ""};
-    }
-    // Opened by its name. The short name of a client's data file is what follows "Data-"; a file no client would
-    // open (another name, or the ".cvdX" beside a ".cvd") goes by its whole name, extension included.
+        return {withDelimiter(timeTravel.parent_path().string()), shortName, false};
+    std::string baseName;
+    dataFolderName(baseName, gCurrentClientEntry);
+    const std::string currentShortName = gCurrentClientEntry ? gCurrentClientEntry->shortName : std::string();
+    if (!gPgmSet.dataPath.empty() && isSameFile(file, ClientFileIn(gPgmSet.dataPath, baseName)))
+        return {withDelimiter(gPgmSet.dataPath), currentShortName, true};
+    // Opened by its name. The short name of a client's data file is what follows "Data-".
     const std::string folder = MainDB->folder();
     const std::string stem = file.stem().string();
     constexpr std::string_view kDataPrefix = "Data-";
     const bool clientName = stem == "Data" || (stem.size() > kDataPrefix.size() && stem.starts_with(kDataPrefix));
     if (clientName && isSameFile(file, ClientFileIn(folder, stem)))
-        return {folder, stem == "Data" ? std::string() : stem.substr(kDataPrefix.size())};
-    return {folder, file.filename().string()};
+        return {folder, stem == "Data" ? std::string() : stem.substr(kDataPrefix.size()), false};
+    // A folder without the data file of its own client: the file is that client, kept under a name of its own.
+    const bool inDataPath = !gPgmSet.dataPath.empty() && isSameFile(folder, withDelimiter(gPgmSet.dataPath));
+    std::string folderClient;
+    dataFolderName(folderClient, inDataPath ? gCurrentClientEntry : nullptr);
+    std::error_code error;
+    if (!fs::exists(ClientFileIn(folder, folderClient), error))
+        return inDataPath ? TClientPlace{withDelimiter(gPgmSet.dataPath), currentShortName, true}
+                          : TClientPlace{folder, std::string(), false};
+    return {folder, FileShortName(file.filename().string()), false};
+}
+
+std::string ClientFolder(std::string_view name)
+{
+    std::string folder;
+    if (const TClientPlace place = ClientPlace(); !place.folder.empty() && !place.currentClient)
+        folder = clientFolderPath(place.folder, place.shortName, name);
+    else
+        registerEntryFilePath(folder, gCurrentClientEntry, name);
+    return folder;
 }
 
 std::string ClientTimeTravelFolder()
 {
-    const TClientLogsPlace place = ClientLogsPlace();
-    return clientFolderPath(place.folder, place.shortName, kTimeTravelFolderName);
+    return ClientFolder(kTimeTravelFolderName);
+}
+
+std::string FileShortName(std::string_view fileName)
+{
+    if (!fileName.empty() && isValidShortName(fileName))
+        return std::string(fileName);
+    constexpr std::size_t kKept = kMaxShortNameLength - 9;
+    std::u16string kept;
+    for (const char16_t c : utf8ToUtf16(fileName)) {
+        if (kept.size() == kKept)
+            break;
+        const char16_t one[] = {c, 0};
+        kept += isValidShortName(utf16ToUtf8(one)) ? c : u'-';
+    }
+    // FNV-1a over the name's bytes: the same name gives the same short name at every workstation.
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : fileName)
+        hash = (hash ^ c) * 16777619u;
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(hash));
+    return utf16ToUtf8(kept) + "-" + digits;
 }
 
 std::string DocumentsFolder()

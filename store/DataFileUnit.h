@@ -19,27 +19,38 @@ constexpr std::string_view kDefaultPrtFieldsLendCtrl = "1000001;1000002;1000003;
 // can be had or the database cannot be opened.
 bool OpenDataFile();
 // Points the history log at the open database's client folder, with "Log" or "Log-" + short name + " " as its
-// prefix (ClientLogsPlace).
+// prefix (ClientPlace).
 void AfterOpenDataFile();
 
 // The data file of a client in folder under its base name: ".cvd", or ".cvdX" where only that one is there, as the
 // store takes it.
 std::string ClientFileIn(const std::string& folder, const std::string& baseName);
 
-// The client whose history log, change logs and month snapshots the open database keeps, told by the file it opened:
-// - the current client's own data file (data path and base name): the client's folder and short name;
+// The client whose places (history log, change logs and month snapshots, pictures, print templates, import journals)
+// the open database writes, told by the file it opened:
+// - the current client's own data file (data path and base name): the current client, as the register names it;
 // - a month snapshot (the time travel's instance): the client of its time-travel folder;
 // - any other file, opened by its name: the client whose data file it is in its folder ("Data-<short>" gives that
-//   short name, "Data" none), or, when no client of its folder would open it, its own file name as the short name.
-// So a file never writes into the logs of another client of its folder, and always into the same ones.
-struct TClientLogsPlace {
+//   short name, "Data" none); where its folder holds no data file of the folder's own client (the current client in
+//   the data path, else the one without a short name), that client, whose file it has always been; otherwise a client
+//   of its own, its short name made of its file name (FileShortName).
+// So a file never writes into the places of another client of its folder, and always into the same ones.
+struct TClientPlace {
     std::string folder; // with trailing "/"; empty without an open database
     std::string shortName;
+    bool currentClient = false; // the current client's own places
 };
-TClientLogsPlace ClientLogsPlace();
-// The open database's time-travel folder: its client folder + "TimeTravel" (+ "-" + short name) + "/"; empty without
-// an open database.
+TClientPlace ClientPlace();
+// The open client's folder of that name (one of the per-client folders "TimeTravel", "Images", "PrintTemplates",
+// "ImportJournal"): the client's folder + name (+ "-" + short name) + "/". The current client's are those of its
+// register entry (registerEntryFilePath), also while no database is open; empty when no data folder is known.
+std::string ClientFolder(std::string_view name);
+// ClientFolder("TimeTravel").
 std::string ClientTimeTravelFolder();
+// The short name a client of its own has that is kept in the file of that name: the name itself where it is a short
+// name (isValidShortName), else its letters, digits, "-" and "." with "-" for every other character, cut to 22
+// characters, then "-" and 8 hex digits of the whole name, which keep two names apart that read alike there.
+std::string FileShortName(std::string_view fileName);
 
 // The "DocPath" setting when set, else <data path>Documents/, else empty. Always with a trailing "/".
 std::string DocumentsFolder();

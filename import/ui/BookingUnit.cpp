@@ -1,7 +1,6 @@
 #include "import/ui/BookingUnit.h"
 
 #include "foundation/LngUnit.h"
-#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/SLUnit.h"
 #include "foundation/StringCuts.h"
@@ -185,7 +184,7 @@ void RunImportJournalDialog(const std::string& name)
     TBookingForm* form = BookingForm();
     std::string fileName = name;
     if (fileName.empty()) {
-        const std::string folder = importJournalFolder(gCurrentClientEntry);
+        const std::string folder = importJournalFolder();
         std::error_code ec;
         if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
             showInfo(BookingText(1));

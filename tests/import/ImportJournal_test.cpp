@@ -1,5 +1,8 @@
 #include "foundation/MandantUnit.h"
+#include "foundation/PgmSet.h"
 #include "import/ImportJournalUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
 #include "store/CoreModelTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -8,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -26,6 +31,24 @@ protected:
     {
         ImportDbTest::SetUp();
         FreeImportJournalLines();
+    }
+    // What save answers while the entry's client is open as the login opens it: its own data file in its data path.
+    bool asClient(const TMandantInfoRec& entry, const std::function<bool()>& save)
+    {
+        std::string baseName;
+        dataFolderName(baseName, &entry);
+        std::filesystem::create_directories(entry.dataPath);
+        TMiniDB client;
+        if (!client.openDB(entry.dataPath, baseName, "Clavora"))
+            return false;
+        const std::string dataPath = std::exchange(gPgmSet.dataPath, entry.dataPath + "/");
+        const TMandantInfoRec* const current = std::exchange(gCurrentClientEntry, &entry);
+        TMiniDB* const open = std::exchange(MainDB, &client);
+        const bool saved = save();
+        MainDB = open;
+        gCurrentClientEntry = current;
+        gPgmSet.dataPath = dataPath;
+        return saved;
     }
     void TearDown() override
     {
@@ -198,7 +221,7 @@ TEST_F(ImportJournalTest, JournalFileIsNamedByTheClockAndWrittenAsUtf8WithCrLf)
         entry.shortName = shortName;
         entry.dataPath = dir.file("daten/tief");
         std::string path;
-        ASSERT_TRUE(SaveImportJournal(lines, &entry, path));
+        ASSERT_TRUE(asClient(entry, [&] { return SaveImportJournal(lines, path); }));
         const std::string folder = std::string("ImportJournal") + (*shortName ? "-" : "") + shortName;
         EXPECT_EQ(path, dir.file("daten/tief") + "/" + folder + "/2024-03-07 14.05.09.csv");
         EXPECT_EQ(testsupport::readFileBytes(path), "\xEF\xBB\xBF"
@@ -216,7 +239,8 @@ TEST_F(ImportJournalTest, TheSavedHeaderSpeaksTheUsersLanguage)
     TMandantInfoRec entry;
     entry.dataPath = dir.file("daten");
     std::string path;
-    ASSERT_TRUE(SaveImportJournal(journal(), &entry, path));
+    const auto lines = journal();
+    ASSERT_TRUE(asClient(entry, [&] { return SaveImportJournal(lines, path); }));
     EXPECT_EQ(testsupport::readFileBytes(path), "\xEF\xBB\xBF"
                                                 "Type\tPosition\tDesignation\tNew\tBooking\tTotal\r\n"
                                                 "Key\t1\tSchlüssel\t3\t+3\t3\r\n");
@@ -229,7 +253,12 @@ TEST_F(ImportJournalTest, ShortNameNeverLeadsOutOfTheDataFolder)
         TMandantInfoRec entry;
         entry.shortName = shortName;
         entry.dataPath = base;
-        const std::string folder = importJournalFolder(&entry);
+        // No database open: the register entry's folders.
+        TMiniDB* const open = std::exchange(MainDB, nullptr);
+        const TMandantInfoRec* const current = std::exchange(gCurrentClientEntry, &entry);
+        const std::string folder = importJournalFolder();
+        gCurrentClientEntry = current;
+        MainDB = open;
         ASSERT_FALSE(folder.empty()) << shortName;
         const std::filesystem::path p(folder);
         EXPECT_EQ(p.parent_path().parent_path().string(), base) << folder;

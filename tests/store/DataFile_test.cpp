@@ -87,6 +87,36 @@ TEST_F(ClientOpenTest, ShortNameNamesTheDataFileAndTheYearlyHistoryLog)
     }
 }
 
+// The short name of a client kept in a file of another name: the file's name where it is a short name, else one made
+// of it that is one, the same at every workstation and apart from the names that read alike.
+TEST(FileShortName, IsAShortNameTheSameForTheSameNameAndApartForAnother)
+{
+    const struct {
+        const char* file;
+        bool asIs;
+    } cases[] = {
+        {"Data-Export.cvdX", true},
+        {"Schl\xC3\xBCssel.cvd", true},
+        {"Kopie vom 3.5. (alt).cvd", false},
+        {"Kopie-vom-3.5.--alt-.cvd", true},
+        {"\xE2\x82\xAC-Schl\xC3\xBCssel.cvd", false},
+        {"Ein-sehr-langer-Name-einer-Datei.cvd", false},
+    };
+    std::set<std::string> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string shortName = FileShortName(c.file);
+        EXPECT_TRUE(isValidShortName(shortName)) << shortName;
+        EXPECT_EQ(shortName == c.file, c.asIs) << shortName;
+        EXPECT_EQ(FileShortName(c.file), shortName);
+        EXPECT_TRUE(made.insert(shortName).second) << shortName;
+        if (!c.asIs) {
+            EXPECT_EQ(shortName.size() - shortName.rfind('-'), 9u) << "a hash of the whole name: " << shortName;
+        }
+    }
+    EXPECT_EQ(FileShortName("Kopie vom 3.5. (alt).cvd").substr(0, 22), "Kopie-vom-3.5.--alt-.c");
+}
+
 TEST_F(DataFileTest, OpenDataFileWithoutDatabaseObjectFails)
 {
     MainDB = nullptr;

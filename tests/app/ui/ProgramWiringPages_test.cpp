@@ -975,7 +975,8 @@ TEST_F(ProgramWiringTest, AKeyHolderDeletedOnThePageIsDestroyedForGoodThroughThe
         QListWidget* list = page->ListingFrame->ListBox;
         const auto popupItem = [page, list](QAction* item, int row) {
             const QRect line = row < list->count() ? list->visualItemRect(list->item(row)) : QRect(2, 2, 1, 1);
-            QContextMenuEvent click(QContextMenuEvent::Mouse, line.center(), list->viewport()->mapToGlobal(line.center()));
+            QContextMenuEvent click(QContextMenuEvent::Mouse, line.center(),
+                                    list->viewport()->mapToGlobal(line.center()));
             QApplication::sendEvent(list->viewport(), &click);
             ASSERT_TRUE(page->ListPopup->isVisible());
             ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();

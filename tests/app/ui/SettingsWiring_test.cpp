@@ -10,7 +10,12 @@
 #include "admin/ui/KeySystemsFormUnit.h"
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
+#include "admin/FloorplanUnit.h"
+#include "frames/PersonPhotoUnit.h"
 #include "frames/ui/ExtraDbLinkForm.h"
+#include "frames/ui/PersonSideParts.h"
+#include "import/ImportJournalUnit.h"
+#include "output/HtmlTemplateEdit.h"
 #include "foundation/DateClock.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/MsgDlgHost.h"
@@ -37,6 +42,8 @@
 #include "store/CoreGlobals.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
+#include "store/DataFileUnit.h"
+#include "store/HistoryUnit.h"
 #include "store/MiniDBUnit.h"
 #include "store/TimeBackUnit.h"
 #include "support/RecordingLauncher.h"
@@ -404,6 +411,198 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameLeavesTheFoldersLogsAsTheyWere)
             }
         EXPECT_EQ(ownSnapshots, 1u);
         EXPECT_EQ(ownChangeLogs, 1u);
+    }
+}
+
+// The export opened by its name keeps the folders a client of its own ("Export") keeps, as it keeps its logs: a photo
+// set there for the key holder of the same id, an import journal and a print template go into "Images-Export",
+// "ImportJournal-Export" and "PrintTemplates-Export", its floor plans into "Images-Export/Floorplan". The live
+// client's photo store, journals and templates stay byte for byte as they were, and it reads its own as before.
+TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPicturesJournalsAndTemplates)
+{
+    const std::string exported = base + "Data-Export.cvdX";
+    const std::string files = dir("files") + "/";
+    const auto picture = [&files](const std::string& name, Qt::GlobalColor colour) {
+        QImage image(40, 50, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(QString::fromStdString(files + name), "JPEG"));
+        return files + name;
+    };
+    const std::string livePhoto = picture("live.jpg", Qt::darkGreen);
+    const std::string exportPhoto = picture("export.jpg", Qt::darkRed);
+    // The key holder's photo through the photo menu of the key holders' page, the file chosen in its dialog; then an
+    // import journal and a print template of the client open.
+    const auto photoJournalAndTemplate = [&files](TClavoraForm& form, std::int32_t person, const std::string& photo,
+                                                  std::string& journal, std::string& moved) {
+        ASSERT_TRUE(ShowItemInItsPage(person, true));
+        auto* parts = form.pageWidget(pgPersons)->findChild<TPersonSideParts*>();
+        ASSERT_NE(parts, nullptr);
+        setPhotoFileChooser([photo](const std::string&, const std::string&, std::string& path) {
+            path = photo;
+            return true;
+        });
+        emit parts->PhotoPopup->aboutToShow();
+        ASSERT_TRUE(parts->AddPhoto1->isEnabled());
+        parts->AddPhoto1->trigger();
+        setPhotoFileChooser(nullptr);
+        EXPECT_TRUE(HasPersonPhoto(person));
+        EXPECT_TRUE(SaveImportJournal({"Typ\tPosition", photo}, journal)) << journal;
+        testsupport::writeFileBytes(files + "Vorlage.docx", photo);
+        EXPECT_EQ(MoveTemplateFileToPrintTemplates(files + "Vorlage.docx", moved), TMoveTemplateResult::Moved);
+    };
+    const auto folderFiles = [this](const std::string& folder) {
+        std::map<std::string, std::string> found;
+        if (fs::is_directory(base + folder))
+            for (const auto& entry : fs::recursive_directory_iterator(base + folder))
+                if (entry.is_regular_file())
+                    found[entry.path().string()] = testsupport::readFileBytes(entry.path().string());
+        return found;
+    };
+
+    std::int32_t person = 0;
+    std::vector<std::string> restart;
+    runProgram([&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        person = newRecord(kKindPerson, "Zander, Anna");
+        std::string journal;
+        std::string moved;
+        photoJournalAndTemplate(form, person, livePhoto, journal, moved);
+        EXPECT_EQ(PhotoStoreFileName(), base + "Images/Persons.bdb") << "the client's own, as before";
+        dbExportFileChooser() = [](const std::string& proposed) { return proposed; };
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "DBExport1"); },
+                      [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
+                  "TDBExportForm");
+        setProcessLauncher(&launcher);
+        dataFilePicker() = [&exported] { return exported; };
+        menu(form, "SelDBFile1");
+        setProcessLauncher(nullptr);
+        ASSERT_EQ(launcher.requests.size(), 1u);
+        restart = launcher.requests[0].arguments;
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(person, 0);
+    ASSERT_FALSE(restart.empty());
+    std::map<std::string, std::string> live;
+    for (const char* folder : {"Images", "ImportJournal", "PrintTemplates"})
+        live.merge(folderFiles(folder));
+    ASSERT_TRUE(live.contains(base + "Images/Persons.bdb"));
+    ASSERT_EQ(live.size(), 3u) << "the photo store, a journal, a template";
+
+    std::erase(restart, "wait:2");
+    resetClientRegister();
+    gPgmSet.dataPath.clear();
+    RunningProgram::runProgram(restart, [&](TClavoraForm& form) {
+        ASSERT_EQ(MainDB->fileName(), exported);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        {
+            // The export keeps the person as deleted: the user takes it back first.
+            TWriteAccess access(*MainDB);
+            MainDB->deleteField(person, "v");
+            MainDB->flushCacheAndSaveDB();
+        }
+        std::string journal;
+        std::string moved;
+        photoJournalAndTemplate(form, person, exportPhoto, journal, moved);
+        EXPECT_EQ(PhotoStoreFileName(), base + "Images-Export/Persons.bdb");
+        EXPECT_EQ(FloorplanFolder(), base + "Images-Export/Floorplan/");
+        EXPECT_EQ(fs::path(journal).parent_path(), fs::path(base + "ImportJournal-Export"));
+        EXPECT_EQ(moved, base + "PrintTemplates-Export/Vorlage.docx");
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        menu(form, "Logout1");
+    });
+    std::map<std::string, std::string> after;
+    for (const char* folder : {"Images", "ImportJournal", "PrintTemplates"})
+        after.merge(folderFiles(folder));
+    EXPECT_TRUE(after == live) << "the live client's photo store, journals and templates as they were";
+    EXPECT_TRUE(fs::exists(base + "Images-Export/Persons.bdb"));
+}
+
+// A client kept in a file of another name ("Schluessel.cvd", always opened by its name) in a folder without the
+// folder's own data file is the folder's client, as it always was: its history goes on in the folder's year log, where
+// its history finds the earlier lines, and its time travel and pictures are the folder's. Where the folder holds its
+// own client's "Data.cvd" beside it, the file keeps apart under its own name ("Log-Schluessel.cvd <year>.cvl",
+// "TimeTravel-Schluessel.cvd", "Images-Schluessel.cvd"), and the folder's client's logs stay as they were.
+TEST_F(SettingsWiringTest, AFileOpenedByItsNameIsTheClientOfAFolderWithoutItsOwnDataFile)
+{
+    const std::string file = base + "Schluessel.cvd";
+    const std::string year = std::to_string(currentYearChecked());
+    const auto folderLogs = [this] {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(base))
+            if (const std::string name = entry.path().filename().string();
+                entry.is_regular_file() &&
+                (name.starts_with("Log") || fs::relative(entry.path(), base).string().starts_with("TimeTravel")))
+                found[fs::relative(entry.path(), base).string()] = testsupport::readFileBytes(entry.path().string());
+        return found;
+    };
+    for (const bool folderClient : {false, true}) {
+        SCOPED_TRACE(folderClient ? "beside the folder's Data.cvd" : "in a folder without its Data.cvd");
+        fs::remove_all(base);
+        fs::create_directories(base);
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        // The client's earlier history: a key made in the folder's year log and time travel.
+        std::int32_t key = 0;
+        runProgram([&key](TClavoraForm& form) {
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            pageCallbacks().showPage(pgKeys, true);
+            auto* page = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+            ASSERT_NE(page, nullptr);
+            page->NewBtn->click();
+            page->KeyNameEd->setText("Altschl\xC3\xBCssel");
+            page->SaveBtn->click();
+            key = page->currentKey();
+            menu(form, "Logout1");
+        });
+        ASSERT_NE(key, 0);
+        if (folderClient)
+            fs::copy_file(base + "Data.cvd", file);
+        else
+            fs::rename(base + "Data.cvd", file);
+        const auto before = folderLogs();
+        ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
+
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        int earlierLines = -1;
+        RunningProgram::runProgram({"DataFile=" + file}, [&](TClavoraForm& form) {
+            ASSERT_EQ(MainDB->fileName(), file);
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            TStringList lines;
+            ListHistory(kKindKey, key, lines);
+            earlierLines = lines.count();
+            ASSERT_TRUE(ShowItemInItsPage(key, true));
+            auto* page = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+            ASSERT_NE(page, nullptr);
+            menu(form, "Ed1");
+            page->KeyNameEd->setText("Neuer Schl\xC3\xBCssel");
+            page->SaveBtn->click();
+            EXPECT_EQ(PhotoStoreFileName(),
+                      base + (folderClient ? "Images-Schluessel.cvd" : "Images") + "/Persons.bdb");
+            EXPECT_EQ(ClientTimeTravelFolder(), base + (folderClient ? "TimeTravel-Schluessel.cvd/" : "TimeTravel/"));
+            EXPECT_TRUE(errors().empty()) << errors().front();
+            menu(form, "Logout1");
+        });
+        const auto after = folderLogs();
+        if (folderClient) {
+            EXPECT_EQ(earlierLines, 0) << "a client of its own: the folder's client's history is not its own";
+            std::map<std::string, std::string> folders;
+            for (const auto& [name, bytes] : after)
+                if (!name.starts_with("Log-Schluessel.cvd ") && !name.starts_with("TimeTravel-Schluessel.cvd"))
+                    folders[name] = bytes;
+            EXPECT_TRUE(folders == before) << "the folder's client's logs and time travel as they were";
+            EXPECT_TRUE(after.contains("Log-Schluessel.cvd " + year + ".cvl"));
+        } else {
+            EXPECT_GT(earlierLines, 0) << "its history finds the earlier lines";
+            EXPECT_GT(after.at("Log" + year + ".cvl").size(), before.at("Log" + year + ".cvl").size());
+            for (const auto& [name, bytes] : after)
+                EXPECT_FALSE(name.starts_with("Log-") || name.starts_with("TimeTravel-")) << name;
+        }
     }
 }
 

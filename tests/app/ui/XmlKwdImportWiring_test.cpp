@@ -185,7 +185,7 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
 
     runLoggedIn([&](TClavoraForm& form) {
         ASSERT_TRUE(MainDB && MainDB->isOpen());
-        const std::string journals = importJournalFolder(gCurrentClientEntry);
+        const std::string journals = importJournalFolder();
         ASSERT_FALSE(journals.empty());
 
         const Seen first = menuWithFile(form, "ImportKWD1", kwd);
