@@ -135,6 +135,64 @@ protected:
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
     }
+    // An empty data folder, as before a client's first start.
+    void startAfresh()
+    {
+        fs::remove_all(base);
+        fs::create_directories(base);
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+    }
+    // The program started anew with these switches (as a restart starts it), on no client chosen before.
+    void runAnew(const std::vector<std::string>& switches, const std::function<void(TClavoraForm&)>& body)
+    {
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        RunningProgram::runProgram(switches, body);
+    }
+    // The files of the data folder whose path in it is taken, with their bytes.
+    std::map<std::string, std::string> filesTaken(const std::function<bool(const std::string& relative)>& taken) const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(base))
+            if (const std::string relative = fs::relative(entry.path(), base).string();
+                entry.is_regular_file() && taken(relative))
+                files[relative] = testsupport::readFileBytes(entry.path().string());
+        return files;
+    }
+    // "Datenbank exportieren ..." to the place it proposes, then "Datenbank auswählen ..." of the file written: the
+    // switches of the restart on it.
+    std::vector<std::string> exportAndChooseIt(TClavoraForm& form, const std::string& exported)
+    {
+        dbExportFileChooser() = [](const std::string& proposed) { return proposed; };
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "DBExport1"); },
+                      [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
+                  "TDBExportForm");
+        EXPECT_TRUE(fs::exists(exported)) << "the export's default place and name";
+        setProcessLauncher(&launcher);
+        dataFilePicker() = [&exported] { return exported; };
+        menu(form, "SelDBFile1");
+        setProcessLauncher(nullptr);
+        if (launcher.requests.size() != 1)
+            return {};
+        std::vector<std::string> restart = launcher.requests[0].arguments;
+        launcher.requests.clear();
+        EXPECT_EQ(restart.back(), "DataFile=" + exported);
+        std::erase(restart, "wait:2");
+        return restart;
+    }
+    // The key renamed on its page, as the user edits it.
+    static void renameKey(TClavoraForm& form, std::int32_t key, const std::string& name)
+    {
+        ASSERT_TRUE(ShowItemInItsPage(key, true));
+        auto* page = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(page, nullptr);
+        menu(form, "Ed1");
+        page->KeyNameEd->setText(QString::fromStdString(name));
+        page->SaveBtn->click();
+        EXPECT_EQ(MainDB->getField(key, "n"), name);
+    }
     static std::int32_t newRecord(std::uint8_t kind, const std::string& name)
     {
         TWriteAccess access(*MainDB);
@@ -322,42 +380,21 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameLeavesTheFoldersLogsAsTheyWere)
     const std::string exported = base + "Data-Export.cvdX";
     const std::string year = std::to_string(currentYearChecked());
     const auto clientLogs = [this] {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(base)) {
-            const std::string name = entry.path().filename().string();
-            const std::string relative = fs::relative(entry.path(), base).string();
-            const bool yearLog = name.size() == 11 && name.starts_with("Log") && name.ends_with(".cvl");
-            if (entry.is_regular_file() && (yearLog || relative.starts_with("TimeTravel/")))
-                files[relative] = testsupport::readFileBytes(entry.path().string());
-        }
-        return files;
+        return filesTaken([](const std::string& relative) {
+            const bool yearLog = relative.size() == 11 && relative.starts_with("Log") && relative.ends_with(".cvl");
+            return yearLog || relative.starts_with("TimeTravel/");
+        });
     };
     for (const bool monthSnapshot : {true, false}) {
         SCOPED_TRACE(monthSnapshot ? "with this month's snapshot" : "before this month's snapshot");
-        fs::remove_all(base);
-        fs::create_directories(base);
-        resetClientRegister();
-        gPgmSet.dataPath.clear();
+        startAfresh();
         std::int32_t key = 0;
         std::vector<std::string> restart;
         runProgram([&](TClavoraForm& form) {
             logIn(form);
             ASSERT_TRUE(shellSession().LoggedIn);
             key = newRecord(kKindKey, liveName);
-            dbExportFileChooser() = [](const std::string& proposed) { return proposed; };
-            EXPECT_EQ(whileModal(
-                          form, [&form] { menu(form, "DBExport1"); },
-                          [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
-                      "TDBExportForm");
-            ASSERT_TRUE(fs::exists(exported)) << "the export's default place and name";
-            setProcessLauncher(&launcher);
-            dataFilePicker() = [&exported] { return exported; };
-            menu(form, "SelDBFile1");
-            setProcessLauncher(nullptr);
-            ASSERT_EQ(launcher.requests.size(), 1u);
-            restart = launcher.requests[0].arguments;
-            launcher.requests.clear();
-            EXPECT_EQ(restart.back(), "DataFile=" + exported);
+            restart = exportAndChooseIt(form, exported);
         });
         ASSERT_NE(key, 0);
         ASSERT_FALSE(restart.empty());
@@ -369,20 +406,11 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameLeavesTheFoldersLogsAsTheyWere)
         ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
         ASSERT_EQ(before.size(), monthSnapshot ? 3u : 2u) << "the year log, the change log (and the snapshot)";
 
-        std::erase(restart, "wait:2");
-        resetClientRegister();
-        gPgmSet.dataPath.clear();
-        RunningProgram::runProgram(restart, [&](TClavoraForm& form) {
+        runAnew(restart, [&](TClavoraForm& form) {
             ASSERT_EQ(MainDB->fileName(), exported);
             logIn(form);
             ASSERT_TRUE(shellSession().LoggedIn);
-            ASSERT_TRUE(ShowItemInItsPage(key, true));
-            auto* page = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
-            ASSERT_NE(page, nullptr);
-            menu(form, "Ed1");
-            page->KeyNameEd->setText(QString::fromStdString(exportName));
-            page->SaveBtn->click();
-            EXPECT_EQ(MainDB->getField(key, "n"), exportName);
+            renameKey(form, key, exportName);
             EXPECT_TRUE(errors().empty()) << errors().front();
             menu(form, "Logout1");
         });
@@ -450,13 +478,11 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPicturesJournalsAndTem
         testsupport::writeFileBytes(files + "Vorlage.docx", photo);
         EXPECT_EQ(MoveTemplateFileToPrintTemplates(files + "Vorlage.docx", moved), TMoveTemplateResult::Moved);
     };
-    const auto folderFiles = [this](const std::string& folder) {
-        std::map<std::string, std::string> found;
-        if (fs::is_directory(base + folder))
-            for (const auto& entry : fs::recursive_directory_iterator(base + folder))
-                if (entry.is_regular_file())
-                    found[entry.path().string()] = testsupport::readFileBytes(entry.path().string());
-        return found;
+    const auto clientFolders = [this] {
+        return filesTaken([](const std::string& relative) {
+            return relative.starts_with("Images/") || relative.starts_with("ImportJournal/") ||
+                   relative.starts_with("PrintTemplates/");
+        });
     };
 
     std::int32_t person = 0;
@@ -469,31 +495,16 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPicturesJournalsAndTem
         std::string moved;
         photoJournalAndTemplate(form, person, livePhoto, journal, moved);
         EXPECT_EQ(PhotoStoreFileName(), base + "Images/Persons.bdb") << "the client's own, as before";
-        dbExportFileChooser() = [](const std::string& proposed) { return proposed; };
-        EXPECT_EQ(whileModal(
-                      form, [&form] { menu(form, "DBExport1"); },
-                      [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
-                  "TDBExportForm");
-        setProcessLauncher(&launcher);
-        dataFilePicker() = [&exported] { return exported; };
-        menu(form, "SelDBFile1");
-        setProcessLauncher(nullptr);
-        ASSERT_EQ(launcher.requests.size(), 1u);
-        restart = launcher.requests[0].arguments;
+        restart = exportAndChooseIt(form, exported);
         menu(form, "Logout1");
     });
     ASSERT_NE(person, 0);
     ASSERT_FALSE(restart.empty());
-    std::map<std::string, std::string> live;
-    for (const char* folder : {"Images", "ImportJournal", "PrintTemplates"})
-        live.merge(folderFiles(folder));
-    ASSERT_TRUE(live.contains(base + "Images/Persons.bdb"));
+    const auto live = clientFolders();
+    ASSERT_TRUE(live.contains("Images/Persons.bdb"));
     ASSERT_EQ(live.size(), 3u) << "the photo store, a journal, a template";
 
-    std::erase(restart, "wait:2");
-    resetClientRegister();
-    gPgmSet.dataPath.clear();
-    RunningProgram::runProgram(restart, [&](TClavoraForm& form) {
+    runAnew(restart, [&](TClavoraForm& form) {
         ASSERT_EQ(MainDB->fileName(), exported);
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
@@ -513,10 +524,7 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPicturesJournalsAndTem
         EXPECT_TRUE(errors().empty()) << errors().front();
         menu(form, "Logout1");
     });
-    std::map<std::string, std::string> after;
-    for (const char* folder : {"Images", "ImportJournal", "PrintTemplates"})
-        after.merge(folderFiles(folder));
-    EXPECT_TRUE(after == live) << "the live client's photo store, journals and templates as they were";
+    EXPECT_TRUE(clientFolders() == live) << "the live client's photo store, journals and templates as they were";
     EXPECT_TRUE(fs::exists(base + "Images-Export/Persons.bdb"));
 }
 
@@ -530,20 +538,13 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameIsTheClientOfAFolderWithoutItsOwn
     const std::string file = base + "Schluessel.cvd";
     const std::string year = std::to_string(currentYearChecked());
     const auto folderLogs = [this] {
-        std::map<std::string, std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(base))
-            if (const std::string name = entry.path().filename().string();
-                entry.is_regular_file() &&
-                (name.starts_with("Log") || fs::relative(entry.path(), base).string().starts_with("TimeTravel")))
-                found[fs::relative(entry.path(), base).string()] = testsupport::readFileBytes(entry.path().string());
-        return found;
+        return filesTaken([](const std::string& relative) {
+            return relative.starts_with("Log") || relative.starts_with("TimeTravel");
+        });
     };
     for (const bool folderClient : {false, true}) {
         SCOPED_TRACE(folderClient ? "beside the folder's Data.cvd" : "in a folder without its Data.cvd");
-        fs::remove_all(base);
-        fs::create_directories(base);
-        resetClientRegister();
-        gPgmSet.dataPath.clear();
+        startAfresh();
         // The client's earlier history: a key made in the folder's year log and time travel.
         std::int32_t key = 0;
         runProgram([&key](TClavoraForm& form) {
@@ -566,22 +567,15 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameIsTheClientOfAFolderWithoutItsOwn
         const auto before = folderLogs();
         ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
 
-        resetClientRegister();
-        gPgmSet.dataPath.clear();
         int earlierLines = -1;
-        RunningProgram::runProgram({"DataFile=" + file}, [&](TClavoraForm& form) {
+        runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
             ASSERT_EQ(MainDB->fileName(), file);
             logIn(form);
             ASSERT_TRUE(shellSession().LoggedIn);
             TStringList lines;
             ListHistory(kKindKey, key, lines);
             earlierLines = lines.count();
-            ASSERT_TRUE(ShowItemInItsPage(key, true));
-            auto* page = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
-            ASSERT_NE(page, nullptr);
-            menu(form, "Ed1");
-            page->KeyNameEd->setText("Neuer Schl\xC3\xBCssel");
-            page->SaveBtn->click();
+            renameKey(form, key, "Neuer Schl\xC3\xBCssel");
             EXPECT_EQ(PhotoStoreFileName(),
                       base + (folderClient ? "Images-Schluessel.cvd" : "Images") + "/Persons.bdb");
             EXPECT_EQ(ClientTimeTravelFolder(), base + (folderClient ? "TimeTravel-Schluessel.cvd/" : "TimeTravel/"));
