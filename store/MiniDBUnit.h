@@ -168,7 +168,8 @@ public:
     // ticket, shows the refusal when asked, and answers false.
     [[nodiscard]] bool lockItem(std::int32_t id, bool showMessage, std::int32_t ticket, bool endUpdateOnFailure);
     // Gives the record's lock back after saving; where the write access is refused, the lock goes as soon as this
-    // program takes it again (see TItemsLock::releaseLater) and the failed save is shown.
+    // program takes it again (see TItemsLock::releaseLater), and the failed save is shown where a change stayed
+    // unsaved. With nothing to save the lock goes without waiting and without a word.
     void unlockItem(std::int32_t id);
 
     // ---- a field kept above while an update bracket lasts (see IKeptFieldValues) ----
