@@ -103,7 +103,8 @@ std::string nextStartFile()
     return joinPath(folder, "NextStart-" + name + ".txt");
 }
 
-// A text keeps its line breaks in the file as "#13#", the language files' sign for one.
+// A text kept in the earlier form (composed) keeps its line breaks in the file as "#13#", the language files' sign
+// for one.
 constexpr std::string_view kLineBreak = "#13#";
 
 TLngUnitTexts& coreLogTexts()
@@ -191,23 +192,18 @@ void LogOk(std::string_view text, std::string_view parameter)
     AppendLogLine(SuccessLogFile, "OK", text, parameter);
 }
 
-void TellAtNextStart(std::string_view text)
+void TellAtNextStart(const TToldText& text)
 {
     const std::string file = nextStartFile();
     if (text.empty() || file.empty())
         return;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            line += kLineBreak;
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += text[i];
-        }
-    }
-    line += "\r\n";
-    (void)appendBytes(file, line);
+    // In its parts: the start that shows it composes it in its own language.
+    (void)appendBytes(file, text.kept() + "\r\n");
+}
+
+void TellAtNextStart(std::string_view text)
+{
+    TellAtNextStart(TToldText::asItStands(std::string(text)));
 }
 
 std::vector<std::string> TakeTextsOfLastRun()
@@ -237,7 +233,10 @@ std::vector<std::string> TakeTextsOfLastRun()
         std::string text = bytes.substr(start, end - start);
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        lngReplacePlaceholder(text, kLineBreak, "\r");
+        if (TToldText told; TToldText::fromKept(text, told))
+            text = told.shown();
+        else
+            lngReplacePlaceholder(text, kLineBreak, "\r");
         if (!text.empty())
             texts.push_back(std::move(text));
         start = end + 1;
@@ -259,10 +258,12 @@ void ShowTextsOfLastRun()
     (void)showWarning(box);
 }
 
+TToldText LostHistoryLinesTold(std::size_t lines, std::string_view errorLog)
+{
+    return TToldText::ofTable(coreLogTexts(), lines == 1 ? 3 : 2, {std::to_string(lines), std::string(errorLog)});
+}
+
 std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog)
 {
-    std::string text = coreLogText(lines == 1 ? 3 : 2);
-    lngReplacePlaceholder(text, "%1", std::to_string(lines));
-    lngReplacePlaceholder(text, "%2", errorLog);
-    return text;
+    return LostHistoryLinesTold(lines, errorLog).shown();
 }

@@ -165,7 +165,7 @@ void HistoryUnitShutdown()
             }
         }
     if (lost > 0)
-        TellAtNextStart(LostHistoryLinesText(lost, ErrorLogFileInUse()));
+        TellAtNextStart(LostHistoryLinesTold(lost, ErrorLogFileInUse()));
     // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
     setSandboxHistoryBackup({});
     gHistoryLog = nullptr;
