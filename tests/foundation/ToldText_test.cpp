@@ -47,18 +47,14 @@ TEST(ToldText, ValuesGoInOnce)
 // Composed when shown: in the language in use then, whatever it was when the text was told.
 TEST(ToldText, ShownInTheLanguageInUseWhenComposed)
 {
-    TLngEnvironment env;
-    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
-    TLngEnvironment* const saved = gLngEnv;
-    gLngEnv = &env;
-    env.setCurrentLanguage(lngGerman);
+    testsupport::TScopedShippedLanguage language(lngGerman);
+    ASSERT_TRUE(language.loaded());
     TToldText told = TToldText::ofTable(sampleTexts(), 1, {"a.csv"});
     told += TToldText::written("Nicht mehr erreichte Zeilen: %1", {"2, 5-6"});
     told += TToldText::asItStands("/daten/a.csv");
     EXPECT_EQ(told.shown(), "Tabellenimport aus a.csv:\rNicht mehr erreichte Zeilen: 2, 5-6\r/daten/a.csv");
-    env.setCurrentLanguage(lngEnglish);
+    language.switchTo(lngEnglish);
     EXPECT_EQ(told.shown(), "Table import from a.csv:\rRows not reached: 2, 5-6\r/daten/a.csv");
-    gLngEnv = saved;
 }
 
 } // namespace

@@ -228,11 +228,8 @@ TEST_F(CoreLogsWithoutSetting, TextsForTheNextStartWaitForSomebodyToReadThem)
 // German is followed by an English one. A text of the earlier form, kept composed, is shown as it was kept.
 TEST_F(CoreLogsWithoutSetting, TextsKeptInTheirPartsAreShownInTheLanguageOfTheStartThatShowsThem)
 {
-    TLngEnvironment env;
-    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
-    TLngEnvironment* const saved = gLngEnv;
-    gLngEnv = &env;
-    env.setCurrentLanguage(lngGerman);
+    testsupport::TScopedShippedLanguage language(lngGerman);
+    ASSERT_TRUE(language.loaded());
     TellAtNextStart(LostHistoryLinesTold(2, "/home/anna/Error.log"));
     TellAtNextStart(TToldText::numbered(412, {"/daten/Data.cvd"}));
     char host[256] = {};
@@ -240,7 +237,7 @@ TEST_F(CoreLogsWithoutSetting, TextsKeptInTheirPartsAreShownInTheLanguageOfTheSt
     const std::string file = home + "/.local/share/Olvar/Clavora/NextStart-" + host + ".txt";
     testsupport::writeFileBytes(file, testsupport::readFileBytes(file) +
                                           "Tabellenimport aus a.csv:#13#Der Import wurde abgebrochen.\r\n");
-    env.setCurrentLanguage(lngEnglish);
+    language.switchTo(lngEnglish);
     const std::vector<std::string> texts = TakeTextsOfLastRun();
     EXPECT_EQ(texts, (std::vector<std::string>{LostHistoryLinesText(2, "/home/anna/Error.log"),
                                                "The import was not saved; none of it is in the data file:\r"
@@ -248,7 +245,6 @@ TEST_F(CoreLogsWithoutSetting, TextsKeptInTheirPartsAreShownInTheLanguageOfTheSt
                                                "Tabellenimport aus a.csv:\rDer Import wurde abgebrochen."}));
     EXPECT_EQ(texts.front(),
               "2 history lines could be written nowhere. They are listed in the error log:\r/home/anna/Error.log");
-    gLngEnv = saved;
 }
 
 std::string hexId(std::int32_t id)

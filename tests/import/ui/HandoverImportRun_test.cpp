@@ -86,6 +86,26 @@ protected:
         return K2;
     }
 
+    // A table that issues four of K1 (stock 3) to Meier in row 2, takes back one K2 that Meier does not hold in row 3
+    // (fails), issues one of K2 to Schulz in row 4 and one of K1 to Schulz in row 5, and takes one of K1 back from
+    // Meier in row 6: row 2 asks the stock question, and K1's later rows wait behind it.
+    void loadStockQuestionTable()
+    {
+        loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                      "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
+                      "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
+                      "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n"
+                      "K1;Schulz, Eva;04.05.2021;;Ausgabe;1\r\n"
+                      "K1;Meier, Hans;;05.05.2021;Rückgabe;1\r\n");
+    }
+    // The question asked before a handover takes a key's stock below zero.
+    static std::string stockQuestion()
+    {
+        std::string question = CoreText(111);
+        lngReplacePlaceholder(question, "#13#", "\r");
+        return question;
+    }
+
     TScopedService<IImportTransfers> engine{&importTransfersService()};
 };
 
@@ -168,9 +188,7 @@ TEST_F(HandoverImportRun, AKeyTheImportMakesHasThePiecesItsRowsHandOut)
         }
 }
 
-// How the clerk meets a handover that would take a key's stock below zero, for a table that issues four of K1 (stock
-// 3) to Meier in row 2, takes back one K2 that Meier does not hold in row 3 (fails), issues one of K2 to Schulz in
-// row 4 and one of K1 to Schulz in row 5, and takes one of K1 back from Meier in row 6.
+// How the clerk meets a handover that would take a key's stock below zero (the stock question's table).
 struct StockQuestionCase {
     const char* name;
     bool unattended;
@@ -203,14 +221,8 @@ TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
 {
     const StockQuestionCase& c = GetParam();
     const std::int32_t K2 = addKeyK2();
-    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
-                  "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
-                  "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
-                  "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n"
-                  "K1;Schulz, Eva;04.05.2021;;Ausgabe;1\r\n"
-                  "K1;Meier, Hans;;05.05.2021;Rückgabe;1\r\n");
-    std::string question = CoreText(111);
-    lngReplacePlaceholder(question, "#13#", "\r");
+    loadStockQuestionTable();
+    const std::string question = stockQuestion();
     for (const int answer : c.answers)
         dialogs.answer(answer);
 
@@ -376,14 +388,8 @@ TEST_F(HandoverImportRun, AStopWhileARowWaitsForItsQuestionDropsThePass)
 TEST_F(HandoverImportRun, AnAccountTheSystemsEndCutOffIsKeptWholeForTheNextStart)
 {
     (void)addKeyK2();
-    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
-                  "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
-                  "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
-                  "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n"
-                  "K1;Schulz, Eva;04.05.2021;;Ausgabe;1\r\n"
-                  "K1;Meier, Hans;;05.05.2021;Rückgabe;1\r\n");
-    std::string question = CoreText(111);
-    lngReplacePlaceholder(question, "#13#", "\r");
+    loadStockQuestionTable();
+    const std::string question = stockQuestion();
     std::vector<TToldText> kept;
     std::optional<TNobodyAnswers> nobody;
     class SignalAtTheQuestion : public IDialogHost
@@ -422,11 +428,8 @@ TEST_F(HandoverImportRun, AnAccountTheSystemsEndCutOffIsKeptWholeForTheNextStart
                                         "Fehlerhafte Zeilen: 3\r"
                                         "Nicht mehr erreichte Zeilen: 2, 5-6");
 
-    TLngEnvironment english;
-    ASSERT_TRUE(testsupport::loadShippedLanguageFile(english));
-    english.setCurrentLanguage(lngEnglish);
-    TLngEnvironment* const saved = gLngEnv;
-    gLngEnv = &english;
+    const testsupport::TScopedShippedLanguage english(lngEnglish);
+    ASSERT_TRUE(english.loaded());
     TToldText read;
     ASSERT_TRUE(TToldText::fromKept(kept.front().kept(), read));
     EXPECT_EQ(read.shown(), "Table import from " + model->fileName() +
@@ -435,7 +438,6 @@ TEST_F(HandoverImportRun, AnAccountTheSystemsEndCutOffIsKeptWholeForTheNextStart
                                 "Rows imported and saved: 1; not imported: 4.\r"
                                 "Rows that failed: 3\r"
                                 "Rows not reached: 2, 5-6");
-    gLngEnv = saved;
 }
 
 // While the question is open the other workstations go on; one that changes the key's stock meanwhile makes the
