@@ -14,9 +14,8 @@
 //
 // A release the write access refuses (another workstation saves just then) is not dropped, nor does it wait: the ids
 // are queued at once, and given back as soon as this program takes the write access again (its next save, or the
-// retry timer). While they
-// wait, a second mark beside the presence mark says so, and the refusal another workstation meets names it: the
-// program there could not give its lock back yet.
+// retry timer). While they wait, a second mark beside the presence mark says so, and the refusal another workstation
+// meets names it: the program there could not give its lock back yet.
 #include <cstdint>
 #include <functional>
 #include <string>
