@@ -25,6 +25,9 @@ public:
     bool cancelled() const override { return false; }
 };
 
+// The steps of a bar lent to a step deep inside a piece of work (TStandingPanelBar).
+constexpr int kBarSteps = 100;
+
 // How many TStandingPanelBarsKept that keep are alive.
 int& barsKept()
 {
@@ -109,9 +112,14 @@ TStandingPanelBar::TStandingPanelBar()
 TStandingPanelBar::~TStandingPanelBar()
 {
     IWaitPanel* panel = standing();
-    // A panel that showed no bar before keeps it full: a maximum of 0 would turn it into a busy indicator.
-    if (!panel || m_shown < 0 || m_maxBefore <= 0)
+    if (!panel || m_shown < 0)
         return;
+    // A panel that showed no bar before keeps it full, not at the share of the step's last report: a maximum of 0
+    // would turn it into a busy indicator.
+    if (m_maxBefore <= 0) {
+        panel->setProgressPos(kBarSteps);
+        return;
+    }
     panel->setProgressMax(m_maxBefore);
     panel->setProgressPos(m_posBefore);
 }
@@ -128,15 +136,15 @@ TWorkProgress TStandingPanelBar::progress()
     if (!m_panel)
         return {};
     return [this](std::int64_t done, std::int64_t total) {
-        constexpr int kSteps = 100;
-        const int share = total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * kSteps / total) : 0;
+        const int share =
+            total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * kBarSteps / total) : 0;
         if (share <= m_shown)
             return;
         IWaitPanel* panel = standing();
         if (!panel)
             return;
         if (m_shown < 0)
-            panel->setProgressMax(kSteps);
+            panel->setProgressMax(kBarSteps);
         m_shown = share;
         panel->setProgressPos(share);
     };
