@@ -22,11 +22,8 @@
 #include "app/Subsystems.h"
 #include "foundation/MetafileConverter.h"
 #include "foundation/MsgDlgUnit.h"
-#include "foundation/MyMetafile.h"
 #include "foundation/PgmParams.h"
 #include "foundation/ProgramModes.h"
-#include "foundation/Scramble.h"
-#include "foundation/SpreadsheetRead.h"
 #include "foundation/XlsReader.h"
 #include "output/HtmlConverter.h"
 #include "shell/ShellSession.h"
@@ -36,7 +33,7 @@
 #include "shell/ui/LoginView.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
-#include "tables/FileRefusals.h"
+#include "tests/app/progs/ReadAnswers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,27 +89,6 @@ public:
 
 IDialogHost* g_programsHost = nullptr;
 
-std::string readSheet(const std::string& file)
-{
-    TSheetRows rows;
-    TSheetFault fault = TSheetFault::None;
-    if (!readFirstSheet(file, rows, &fault))
-        return "refused " + SheetFaultText(fault);
-    std::string answer;
-    for (const TSheetRow& row : rows)
-        appendXlsAnswerRow(answer, row);
-    return "sheet " + hexEncodeStr(answer);
-}
-
-std::string loadPicture(const std::string& file)
-{
-    TMetafile picture;
-    const TStatusResult result = picture.LoadFromFile(file);
-    if (result.code != Status::Ok)
-        return "refused " + result.message;
-    return "picture " + std::to_string(picture.GetWidth()) + " " + std::to_string(picture.GetHeight());
-}
-
 void run(const std::string& line)
 {
     std::istringstream in(line);
@@ -154,7 +130,7 @@ void run(const std::string& line)
     } else if (command == "sheet" || command == "picture") {
         std::string file;
         std::getline(in >> std::ws, file);
-        say(command == "sheet" ? readSheet(file) : loadPicture(file));
+        say(command == "sheet" ? readSheetAnswer(file) : loadPictureAnswer(file));
     } else if (command == "helpers") {
         say("helpers |" + xlsReaderProgram() + "|" + metafileConverterProgram() + "|" +
             htmlConverterSettings().helperPath);

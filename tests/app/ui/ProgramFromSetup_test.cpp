@@ -3,17 +3,14 @@
 // pictures and finds the HTML converter's helper as an installed program does.
 #include "foundation/FileCtrl2.h"
 #include "foundation/MsgDlgUnit.h"
-#include "foundation/MyMetafile.h"
 #include "foundation/PgmSet.h"
-#include "foundation/Scramble.h"
-#include "foundation/SpreadsheetRead.h"
-#include "foundation/XlsReader.h"
 #include "shell/InstallSetup.h"
 #include "shell/MakeSetup.h"
 #include "support/MetafileSamples.h"
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
 #include "tables/FileRefusals.h"
+#include "tests/app/progs/ReadAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +22,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// What the program answers for a file when the helpers the tests use read it in this process.
-std::string sheetAnswer(const std::string& file)
-{
-    TSheetRows rows;
-    TSheetFault fault = TSheetFault::None;
-    if (!readFirstSheet(file, rows, &fault))
-        return "refused " + SheetFaultText(fault);
-    std::string answer;
-    for (const TSheetRow& row : rows)
-        appendXlsAnswerRow(answer, row);
-    return "sheet " + hexEncodeStr(answer);
-}
-
-std::string pictureAnswer(const std::string& file)
-{
-    TMetafile picture;
-    EXPECT_EQ(picture.LoadFromFile(file).code, Status::Ok) << file;
-    return "picture " + std::to_string(picture.GetWidth()) + " " + std::to_string(picture.GetHeight());
-}
 
 // The build folder as MakeSetup expects it: the program (the station, which runs the program's own start-up), its
 // helpers as built, the system and language files and the user guides.
@@ -135,7 +112,7 @@ TEST(ProgramFromSetup, UnpacksItsHelpersBesideItsSystemFilesAndReadsWithThem)
     // reader the installation lacks.
     for (const char* good :
          {"foundation/xls/types.xls", "output/sheets/sheet.xls", "foundation/register/register.xls"}) {
-        const std::string expected = sheetAnswer(testsupport::fixturePath(good));
+        const std::string expected = readSheetAnswer(testsupport::fixturePath(good));
         EXPECT_TRUE(expected.starts_with("sheet ")) << expected;
         EXPECT_EQ(ask("sheet " + testsupport::fixturePath(good)), expected) << good;
     }
@@ -146,7 +123,9 @@ TEST(ProgramFromSetup, UnpacksItsHelpersBesideItsSystemFilesAndReadsWithThem)
     for (const auto& [name, bytes] :
          {std::pair{"plan.emf", metafile_samples::Emf()}, {"plan.wmf", metafile_samples::Wmf()}}) {
         testsupport::writeFileBytes(dir.file(name), bytes.toStdString());
-        EXPECT_EQ(ask(std::string("picture ") + dir.file(name)), pictureAnswer(dir.file(name))) << name;
+        const std::string expected = loadPictureAnswer(dir.file(name));
+        EXPECT_TRUE(expected.starts_with("picture ")) << expected;
+        EXPECT_EQ(ask(std::string("picture ") + dir.file(name)), expected) << name;
     }
 
     EXPECT_EQ(ask("quit"), "bye");
