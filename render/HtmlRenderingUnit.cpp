@@ -475,7 +475,12 @@ bool THtmlRenderer::layout(bool releaseDocument)
         request.placeX = static_cast<float>(m_adapter->marginLeft);
         request.placeY = static_cast<float>(m_adapter->marginTop);
     }
-    for (std::int32_t command : {TRequest::calcMinMaxWidth, TRequest::setBlockWidth, TRequest::createWrappedLines}) {
+    // The passes over a long list's rows (the measuring, the widths with the breaks measured where words must break,
+    // the wrapping) each move the bar over a part of what the layout is lent: the wrapping as far as the measuring.
+    constexpr std::pair<std::int32_t, int> kPasses[] = {
+        {TRequest::calcMinMaxWidth, 60}, {TRequest::setBlockWidth, 25}, {TRequest::createWrappedLines, 100}};
+    for (const auto& [command, share] : kPasses) {
+        const TLentProgress part(share);
         request.command = command;
         request.releaseSources = request.releaseSources && command == TRequest::calcMinMaxWidth;
         m_body->execRequest(request);
