@@ -227,6 +227,11 @@ void TImg::execRequest(TRequest& request)
         request.widestItem = widestBefore;
 }
 
+void TImg::fitIntoLine(float room)
+{
+    fitInto(room * (maxWidthShare > 0 ? std::min(1.0f, maxWidthShare) : 1.0f));
+}
+
 void TImg::fitInto(float room)
 {
     if (room <= 0 || width <= room)

@@ -258,9 +258,8 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
         addError(m_errors, Status::InternalError, "in TWrappedLines.addTextElement() ist kein TBlockElement erlaubt");
         return;
     }
-    if (auto* picture = dynamic_cast<TImg*>(element); picture && m_availableWidth > 0)
-        picture->fitInto(static_cast<float>(m_availableWidth) *
-                         (picture->maxWidthShare > 0 ? std::min(1.0f, picture->maxWidthShare) : 1.0f));
+    if (m_availableWidth > 0)
+        element->fitIntoLine(static_cast<float>(m_availableWidth));
     if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
         if (const auto* word = dynamic_cast<const TWort*>(element);
             word && !isNumberLike(word->text) && addWordInPieces(*word, *pieces)) {

@@ -139,6 +139,9 @@ public:
 
     virtual void execRequest(TRequest& request);
     virtual void draw(TDrawOrderRec& order, float x, float y);
+    // Wrapped into a line of the given room: an element that can be drawn narrower (a picture) takes no more than
+    // that; a word or a blank stays as it is.
+    virtual void fitIntoLine(float) {}
 
     TErrorList* errors() const;
 
@@ -191,6 +194,8 @@ public:
     void draw(TDrawOrderRec& order, float x, float y) override;
     // A picture wider than the room its line has (or than its percentage max-width of that room) is drawn that
     // wide, its proportions kept: it never stands beyond its cell or the page.
+    void fitIntoLine(float room) override;
+    // No wider than room, its proportions kept.
     void fitInto(float room);
     std::unique_ptr<TImageFile> image;
     bool unreadable = false; // the file exists but holds no picture the engine can show (reported once)
