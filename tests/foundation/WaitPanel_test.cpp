@@ -1,4 +1,5 @@
 #include "foundation/WaitPanelUnit.h"
+#include "support/TellingWaitPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,6 @@
 
 namespace
 {
-
-// A panel that tells where its bar stands, so that steps deep inside a work may borrow it.
-class TellingPanel : public IWaitPanel
-{
-public:
-    void setText(const std::string&) override {}
-    void addCancelButton(const std::string&) override {}
-    void setProgressMax(int n) override { max = n; }
-    void setProgressPos(int n) override { positions.push_back(n); }
-    bool cancelled() const override { return false; }
-    int progressMax() const override { return max; }
-    int progressPos() const override { return positions.empty() ? 0 : positions.back(); }
-    int max = 100;
-    std::vector<int> positions;
-};
 
 // A step that passes over its rows and reports each.
 void step(int rows)
@@ -38,7 +24,8 @@ void step(int rows)
 // step before left it, and report into the work's own progress, not the panel's: the bar never falls back.
 TEST(LentProgress, EachStepMovesOnAcrossHalfOfWhatIsLeft)
 {
-    TellingPanel panel;
+    std::vector<int> shown;
+    TTellingWaitPanel panel(shown, 100);
     std::vector<std::int64_t> reported; // hundredths of a percent
     {
         const TLentProgress lent(
@@ -63,14 +50,14 @@ TEST(LentProgress, EachStepMovesOnAcrossHalfOfWhatIsLeft)
     }
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_EQ(reported.front(), 2000);
-    EXPECT_TRUE(panel.positions.empty()) << "the panel's bar is not borrowed";
+    EXPECT_TRUE(shown.empty()) << "the panel's bar is not borrowed";
 
     // Without a stage lent, a step borrows the panel's bar from empty to full and gives it back.
-    panel.positions = {30};
+    panel.setProgressPos(30);
     step(100);
-    ASSERT_GE(panel.positions.size(), 3u);
-    EXPECT_EQ(panel.positions[1], 0);
-    EXPECT_EQ(panel.positions.back(), 30);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[1], 0);
+    EXPECT_EQ(shown.back(), 30);
 }
 
 // Nothing reports while bars are kept (a short document's steps), lent or not.

@@ -12,6 +12,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/ShellWait.h"
 #include "support/LoggedWaitPanel.h"
+#include "support/TellingWaitPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -204,26 +205,6 @@ TEST_F(ListOutput, OutputTableRunsTheTemplateAndLeavesTheCallersTable)
     EXPECT_FALSE(OutputTable(table.get(), nullptr, true));
 }
 
-// The output's panel as the program's is: it tells where its bar stands, so that the steps of a long document may
-// borrow it.
-class TellingPanel : public TLoggedWaitPanel
-{
-public:
-    using TLoggedWaitPanel::TLoggedWaitPanel;
-    void setProgressMax(int n) override { m_max = n; }
-    void setProgressPos(int n) override
-    {
-        m_pos = n;
-        TLoggedWaitPanel::setProgressPos(n);
-    }
-    int progressMax() const override { return m_max; }
-    int progressPos() const override { return m_pos; }
-
-private:
-    int m_max = 0;
-    int m_pos = 0;
-};
-
 // A long list printed under the output's panel moves its bar onwards only, from writing the rows through every stage
 // of the conversion to the file: no pass over the rows starts it from empty again.
 TEST_F(ListOutput, ALongListsPrintMovesTheBarOnlyOnwards)
@@ -236,9 +217,11 @@ TEST_F(ListOutput, ALongListsPrintMovesTheBarOnlyOnwards)
     for (int r = 1; r <= 2500; ++r)
         for (int c = 0; c < 8; ++c)
             table.GetRow(r)->SetCellText(c, "Wert " + std::to_string(r * 8 + c));
-    TWaitPanelLog log;
+    // The output's panel as the program's is: it tells where its bar stands, so that the steps of a long document
+    // may borrow it.
+    std::vector<int> bar;
     const auto saved = shellContext().mainWaitPanel;
-    shellContext().mainWaitPanel = [&log](const std::string&) { return std::make_unique<TellingPanel>(log); };
+    shellContext().mainWaitPanel = [&bar](const std::string&) { return std::make_unique<TTellingWaitPanel>(bar); };
     TPrintOrder order;
     printToPdf(order);
     (void)ShowOutputWait(false);
@@ -246,7 +229,6 @@ TEST_F(ListOutput, ALongListsPrintMovesTheBarOnlyOnwards)
     HidePleaseWait();
     shellContext().mainWaitPanel = saved;
     ASSERT_TRUE(made);
-    const std::vector<int>& bar = log.positions;
     ASSERT_GE(bar.size(), 40u) << "the bar stood still";
     const auto fell = std::is_sorted_until(bar.begin(), bar.end());
     EXPECT_EQ(fell, bar.end()) << "the bar fell back to " << *fell << " from " << *(fell - 1);
