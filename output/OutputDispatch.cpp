@@ -110,10 +110,20 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string html, TPrintOrder* 
 
 } // namespace
 
-TListWritingProgress::TListWritingProgress()
+namespace
+{
+
+bool ownEngineMakes(const TPrintOrder& order)
+{
+    return order.OwnEngine || chooseHtmlConverterRoad(htmlConverterSettings()) == THtmlConverterRoad::None;
+}
+
+} // namespace
+
+TListWritingProgress::TListWritingProgress(const TPrintOrder* order)
 {
     constexpr int kRowsWritten = 10;
-    if (IWaitPanel* panel = OutputWaitPanel())
+    if (IWaitPanel* panel = OutputWaitPanel(); panel && order && ownEngineMakes(*order))
         m_lent.emplace(panelProgress(panel), 0, kRowsWritten);
 }
 
@@ -129,7 +139,7 @@ void MakePdf(TStatusResult& status, std::string html, TPrintOrder* order)
         return;
     }
     // The own engine is the default; the converter only when asked for and set up.
-    if (!order->OwnEngine && chooseHtmlConverterRoad(htmlConverterSettings()) != THtmlConverterRoad::None)
+    if (!ownEngineMakes(*order))
         makePdfWithConverter(status, html, order);
     else
         makePdfWithOwnEngine(status, std::move(html), order);
@@ -156,7 +166,7 @@ bool RunHtmlTemplate(TPrintOrder* order)
     int unknownLine = 0;
     std::string unknown;
     {
-        const TListWritingProgress writing;
+        const TListWritingProgress writing(order);
         ExpandTemplate(html, converted, sampler, structuralLine, unknownLine, unknown);
     }
     if (dispatchTerminating())

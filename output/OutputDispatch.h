@@ -9,13 +9,13 @@
 
 class TPrintOrder;
 
-// While it lives, writing a long list's rows for a document moves the bar of the output's panel over its first
-// tenth; MakePdf's conversion then moves it on from where the rows left it, so that it never falls back (nothing
-// without the panel).
+// While it lives, writing a long list's rows for the order's document moves the bar of the output's panel over its
+// first tenth; MakePdf's conversion by the own engine then moves it on from where the rows left it, so that it never
+// falls back (nothing without the panel, or for the converter, which reports no progress).
 class TListWritingProgress
 {
 public:
-    TListWritingProgress();
+    explicit TListWritingProgress(const TPrintOrder* order);
 
 private:
     std::optional<TLentProgress> m_lent;

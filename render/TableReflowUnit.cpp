@@ -123,11 +123,6 @@ TColumnWidths widestToABound(const std::vector<TColumnLimits>& columns, std::siz
     return result;
 }
 
-} // namespace
-
-namespace
-{
-
 // How much larger wrapping the values must draw a table that is drawn smaller either way.
 constexpr double kWrapGain = 1.1;
 
@@ -461,9 +456,9 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
             width = static_cast<double>(item.block->widthResolver().minContent());
         } else {
             for (const TDrawElementBasis* element : item.text->elements) {
-                if (dynamic_cast<const TImg*>(element))
+                if (isKind(element, TDrawKind::picture))
                     continue;
-                const auto* word = dynamic_cast<const TWort*>(element);
+                const auto* word = asWord(element);
                 width =
                     std::max(width, word ? narrowestWord(*word, adapter, broken) : static_cast<double>(element->width));
             }

@@ -73,7 +73,7 @@ bool PrintOrExportTableList(TTable* table, TContentForm*, const std::string& vie
     TStatusResult status;
     std::string html;
     {
-        const TListWritingProgress writing;
+        const TListWritingProgress writing(holder.order);
         html = TableToHtmlPage(table, table->Title);
     }
     MakePdf(status, std::move(html), holder.order);
