@@ -981,15 +981,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"GS 1", "", "Anlage1", "GS", "0", "4", "15.12.2026", "Ausgabe", "1",
                                     "Hofmann, Alexandra", "Gebäudemanagement", "1000", "", "Verwaltung Büro 3",
                                     "Hauptgebäude"}},
-                      // The words fit, but not every value on one line: the headings over empty columns wrap, and
-                      // the values wrap before any heading's word breaks ("Loc/king/sys/tem" over an empty column).
-                      ListPageCase{"EmptyColumnsKeepTheirHeadingsWordsWhole",
+                      // The words fit, but not every value on one line: the heading over an empty column gives its
+                      // room ("Depar/tment") and the list is drawn a little smaller rather than every row wrapping
+                      // onto two lines; no value's word breaks.
+                      ListPageCase{"EmptyColumnsGiveTheirRoomAndValuesStayOnOneLine",
                                    12,
                                    "1em",
-                                   true,
+                                   false,
                                    {"Schlüssel 5", "5", "Anlage 1", "ES", "1", "2", "2026-12-15", "Issue", "1",
                                     "Employee 7", "", "", "", "Tür 10 Z10", "Haus Nord"},
-                                   kEnglishHeadings},
+                                   kEnglishHeadings,
+                                   {"Schlüssel 5", "Anlage 1", "Employee 7", "Tür 10 Z10", "Haus Nord"}},
                       // Sixteen columns: the date stays whole where one common width broke it.
                       ListPageCase{"ChangeLogDatesWholeAndNoCrumbs",
                                    12,
