@@ -45,11 +45,12 @@ int reap(pid_t pid, bool kill)
 
 } // namespace
 
-std::string helperBesideProgram(std::string_view name)
+std::string helperProgramPath(std::string_view name)
 {
-    if (gPgmSet.programFileFolder.empty())
+    const std::string& folder = gPgmSet.helperFolder.empty() ? gPgmSet.programFileFolder : gPgmSet.helperFolder;
+    if (folder.empty())
         return {};
-    return gPgmSet.programFileFolder + std::string(name);
+    return folder + std::string(name);
 }
 
 bool isHelperProgram(const std::string& path)

@@ -54,5 +54,6 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
 
 // Whether the path names a file this process may execute (absolute paths only).
 bool isHelperProgram(const std::string& path);
-// The helper of that name beside the program file, as the installation puts it; empty while that folder is unknown.
-std::string helperBesideProgram(std::string_view name);
+// The helper of that name: beside the program file, as the installation puts it, or where a program started from
+// its setup unpacked it; empty while that folder is unknown.
+std::string helperProgramPath(std::string_view name);

@@ -82,7 +82,7 @@ bool readHeader(const QByteArray& header, const TMetafileConverterLimits& limits
 
 std::string metafileConverterProgram()
 {
-    return program().empty() ? helperBesideProgram(kMetafileHelperName) : program();
+    return program().empty() ? helperProgramPath(kMetafileHelperName) : program();
 }
 
 void setMetafileConverterProgram(std::string path)

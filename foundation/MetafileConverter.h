@@ -45,9 +45,9 @@ struct TMetafileConversion {
     int height = 0;
 };
 
-// The helper in use: the one set below, else the one beside the program file.
+// The helper in use: the one set below, else the program's own (helperProgramPath).
 std::string metafileConverterProgram();
-// Sets the helper's full path; empty restores the one beside the program file.
+// Sets the helper's full path; empty restores the program's own.
 void setMetafileConverterProgram(std::string path);
 TMetafileConverterLimits metafileConverterLimits();
 void setMetafileConverterLimits(const TMetafileConverterLimits& limits);

@@ -50,7 +50,7 @@ TSheetFault refused(int level, Status code, const std::string& why, const std::s
 
 std::string xlsReaderProgram()
 {
-    return program().empty() ? helperBesideProgram(kXlsHelperName) : program();
+    return program().empty() ? helperProgramPath(kXlsHelperName) : program();
 }
 
 void setXlsReaderProgram(std::string path)

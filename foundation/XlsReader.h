@@ -24,9 +24,9 @@ inline constexpr int kXlsHelperDamaged = 1; // no workbook the library reads, or
 inline constexpr int kXlsHelperUsage = 2;
 inline constexpr int kXlsHelperTooLarge = 4; // the first sheet's dimensions exceed kMaxSheetCells
 
-// The helper in use: the one set below, else the one beside the program file.
+// The helper in use: the one set below, else the program's own (helperProgramPath).
 std::string xlsReaderProgram();
-// Sets the helper's full path; empty restores the one beside the program file.
+// Sets the helper's full path; empty restores the program's own.
 void setXlsReaderProgram(std::string path);
 THelperLimits xlsReaderLimits();
 void setXlsReaderLimits(const THelperLimits& limits);

@@ -6,6 +6,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/WaitPanelUnit.h"
 #include "output/ItemTableOfAPerson.h"
 #include "output/OutputDispatch.h"
 #include "output/CvDatasetInfoUnit.h"
@@ -249,6 +250,8 @@ void BatchProtocols(TPrintOrder*& order)
     SetKeepWordRunning(true);
     {
         const TBatchOrderScope batch(order);
+        // The bar counts the batch's documents: no step of one (the writing of its list) takes it over.
+        const TStandingPanelBarsKept countKept(true);
         // The folder's files count as used: a second batch of the same day adds files, it never overwrites.
         std::set<std::string> used;
         std::error_code ec;

@@ -71,7 +71,7 @@ std::size_t drawVisitsBelow(const TBlockElement& block)
         const TElementsOfBlock* children = open.back()->children();
         open.pop_back();
         for (int i = 0; children && i < children->count(); ++i) {
-            const auto* child = dynamic_cast<const TBlockElement*>(children->item(i));
+            const auto* child = asBlock(children->item(i));
             visits += child ? 2 : 1;
             if (child)
                 open.push_back(child);
@@ -225,6 +225,11 @@ void TImg::execRequest(TRequest& request)
     // With a percentage max-width the picture takes what room there is: it asks for none.
     if (maxWidthShare > 0)
         request.widestItem = widestBefore;
+}
+
+void TImg::fitIntoLine(float room)
+{
+    fitInto(room * (maxWidthShare > 0 ? std::min(1.0f, maxWidthShare) : 1.0f));
 }
 
 void TImg::fitInto(float room)
@@ -418,7 +423,7 @@ void TBlockElement::releaseSources()
     // The child blocks freed theirs when they were measured.
     for (int i = 0; m_children && i < m_children->count(); ++i) {
         TDrawElementBasis* child = m_children->item(i);
-        if (child->source && !dynamic_cast<TBlockElement*>(child)) {
+        if (child->source && !asBlock(child)) {
             list->release(child->source);
             child->source = nullptr;
         }
@@ -519,7 +524,7 @@ TElementsOfBlock::~TElementsOfBlock()
     while (!pending.empty()) {
         std::unique_ptr<TDrawElementBasis> element = std::move(pending.back());
         pending.pop_back();
-        auto* block = dynamic_cast<TBlockElement*>(element.get());
+        auto* block = asBlock(element.get());
         if (TElementsOfBlock* children = block ? block->children() : nullptr) {
             for (auto& child : children->m_items)
                 pending.push_back(std::move(child));
@@ -545,10 +550,13 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
     for (const auto& owned : m_items) {
         addGroupsBefore(child++);
         TDrawElementBasis* element = owned.get();
-        if (auto* span = dynamic_cast<TSpan*>(element)) {
+        if (auto* span = isKind(element, TDrawKind::span) ? static_cast<TSpan*>(element) : nullptr) {
             if (span->source && span->source->kind == tEndTag) {
                 TXmlElement* start = span->source->startPartner;
-                if (auto* opening = start ? dynamic_cast<TSpan*>(start->drawElement) : nullptr)
+                if (auto* opening =
+                        start ? (isKind(start->drawElement, TDrawKind::span) ? static_cast<TSpan*>(start->drawElement)
+                                                                             : nullptr)
+                              : nullptr)
                     adapter.style = opening->savedStyle;
                 span->style = adapter.style;
             } else {
@@ -579,7 +587,7 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
                 }
                 adapter.style = span->style;
             }
-        } else if (!dynamic_cast<TBlockElement*>(element)) {
+        } else if (!asBlock(element)) {
             element->style = adapter.style;
         }
         m_fullLines->addElement(element);
@@ -615,7 +623,7 @@ void TElementsOfBlock::freeItems(const std::vector<const TDrawElementBasis*>& el
 
 void TFullLines::addElement(TDrawElementBasis* element)
 {
-    if (auto* block = dynamic_cast<TBlockElement*>(element)) {
+    if (auto* block = asBlock(element)) {
         if (!m_items.empty() && m_items.back().text && m_items.back().text->elements.empty())
             m_items.pop_back();
         m_items.push_back(Item{nullptr, block});
@@ -624,13 +632,13 @@ void TFullLines::addElement(TDrawElementBasis* element)
     if (m_items.empty() || !m_items.back().text)
         m_items.push_back(Item{std::make_unique<TFullLineForText>(this), nullptr});
     TFullLineForText& line = *m_items.back().text;
-    if (dynamic_cast<TBR*>(element)) {
+    if (isKind(element, TDrawKind::lineBreak)) {
         if (line.elements.empty())
             line.elements.push_back(element);
         m_items.push_back(Item{std::make_unique<TFullLineForText>(this), nullptr});
         return;
     }
-    if (dynamic_cast<TWhiteSpace*>(element) && line.elements.empty())
+    if (isKind(element, TDrawKind::blank) && line.elements.empty())
         return;
     line.elements.push_back(element);
 }

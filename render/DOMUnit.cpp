@@ -71,7 +71,7 @@ TErrorList* TDrawElementBasis::errors() const
         return source->errors();
     if (parent)
         return parent->errors();
-    const auto* block = dynamic_cast<const TBlockElement*>(this);
+    const auto* block = asBlock(this);
     return block ? block->errorsWithoutSource() : nullptr;
 }
 
@@ -254,16 +254,14 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
 {
     if (!element)
         return;
-    if (dynamic_cast<TBlockElement*>(element)) {
+    if (asBlock(element)) {
         addError(m_errors, Status::InternalError, "in TWrappedLines.addTextElement() ist kein TBlockElement erlaubt");
         return;
     }
-    if (auto* picture = dynamic_cast<TImg*>(element); picture && m_availableWidth > 0)
-        picture->fitInto(static_cast<float>(m_availableWidth) *
-                         (picture->maxWidthShare > 0 ? std::min(1.0f, picture->maxWidthShare) : 1.0f));
+    if (m_availableWidth > 0)
+        element->fitIntoLine(static_cast<float>(m_availableWidth));
     if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
-        if (const auto* word = dynamic_cast<const TWort*>(element);
-            word && !isNumberLike(word->text) && addWordInPieces(*word, *pieces)) {
+        if (const auto* word = asWord(element); word && !isNumberLike(word->text) && addWordInPieces(*word, *pieces)) {
             m_wordsInPieces.push_back(word);
             return;
         }
@@ -309,13 +307,13 @@ void TWrappedLines::appendToLine(TDrawElementBasis* element)
         m_lines.emplace_back();
         line = &m_lines.back();
     }
-    const bool blank = dynamic_cast<TWhiteSpace*>(element) != nullptr;
+    const bool blank = isKind(element, TDrawKind::blank);
     if (blank && line->lineWidth == 0)
         return;
     element->xOffset = line->lineWidth;
     line->lineWidth += element->width;
     line->elements.push_back(element);
-    if (element->height > 0 && (dynamic_cast<TWort*>(element) || dynamic_cast<TBR*>(element))) {
+    if (element->height > 0 && (isKind(element, TDrawKind::word) || isKind(element, TDrawKind::lineBreak))) {
         line->textHeight = element->height;
         line->lineHeightFactor = element->style.lineHeight;
     }

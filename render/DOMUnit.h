@@ -129,6 +129,10 @@ private:
 };
 
 // A long document makes millions of elements: they come from the element pool.
+// What a draw element is, for the paths that ask it of every element (a long list's layout asks millions of times,
+// where a type test costs more than the rest of the step).
+enum class TDrawKind : std::uint8_t { other, block, word, blank, lineBreak, picture, span };
+
 class TDrawElementBasis : public TPooledObject
 {
 public:
@@ -139,6 +143,10 @@ public:
 
     virtual void execRequest(TRequest& request);
     virtual void draw(TDrawOrderRec& order, float x, float y);
+    virtual TDrawKind kind() const { return TDrawKind::other; }
+    // Wrapped into a line of the given room: an element that can be drawn narrower (a picture) takes no more than
+    // that; a word or a blank stays as it is.
+    virtual void fitIntoLine(float) {}
 
     TErrorList* errors() const;
 
@@ -161,6 +169,7 @@ public:
     TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::word; }
     // Where the character starting at from ends: a UTF-8 sequence and the marks and joined sequences after it.
     static std::size_t characterEnd(std::string_view text, std::size_t from);
     std::string text;
@@ -172,6 +181,7 @@ public:
     using TDrawElementBasis::TDrawElementBasis;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::blank; }
 };
 
 class TBR : public TDrawElementBasis
@@ -180,6 +190,7 @@ public:
     using TDrawElementBasis::TDrawElementBasis;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::lineBreak; }
 };
 
 class TImg : public TDrawElementBasis
@@ -189,8 +200,11 @@ public:
     ~TImg() override;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::picture; }
     // A picture wider than the room its line has (or than its percentage max-width of that room) is drawn that
     // wide, its proportions kept: it never stands beyond its cell or the page.
+    void fitIntoLine(float room) override;
+    // No wider than room, its proportions kept.
     void fitInto(float room);
     std::unique_ptr<TImageFile> image;
     bool unreadable = false; // the file exists but holds no picture the engine can show (reported once)
@@ -204,6 +218,7 @@ public:
     using TDrawElementBasis::TDrawElementBasis;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::span; }
     TInlineStyle savedStyle;
 };
 
@@ -258,6 +273,7 @@ public:
 
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::block; }
     // The background over the outer box, when its colour is set, and the borders: what the block itself draws
     // before and after its content.
     void drawBackground(TOutputAdapter& adapter) const;
@@ -339,6 +355,24 @@ private:
     std::unique_ptr<TStreamedRows> m_streamed;
     TWidthResolver m_resolver;
 };
+
+// The element as the kind it is, or null (in place of a type test).
+inline TBlockElement* asBlock(TDrawElementBasis* element)
+{
+    return element && element->kind() == TDrawKind::block ? static_cast<TBlockElement*>(element) : nullptr;
+}
+inline const TBlockElement* asBlock(const TDrawElementBasis* element)
+{
+    return element && element->kind() == TDrawKind::block ? static_cast<const TBlockElement*>(element) : nullptr;
+}
+inline const TWort* asWord(const TDrawElementBasis* element)
+{
+    return element && element->kind() == TDrawKind::word ? static_cast<const TWort*>(element) : nullptr;
+}
+inline bool isKind(const TDrawElementBasis* element, TDrawKind kind)
+{
+    return element && element->kind() == kind;
+}
 
 // One output line of a wrapped inline run; the elements are not owned.
 class TWrappedTextLine

@@ -123,11 +123,6 @@ TColumnWidths widestToABound(const std::vector<TColumnLimits>& columns, std::siz
     return result;
 }
 
-} // namespace
-
-namespace
-{
-
 // How much larger wrapping the values must draw a table that is drawn smaller either way.
 constexpr double kWrapGain = 1.1;
 
@@ -170,28 +165,36 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
     if (maxima <= target || rowCells == 0)
         return foundAt(reflowColumnWidths(limitsOf(stageMaximum, stageMaximum), firstRowCells, target, cssWidth),
                        stageMaximum);
+    const std::int32_t roomWidth = room.width > 0 ? room.width : target;
+    // The values wrap only where that draws the table noticeably larger: a row of two lines takes twice the paper
+    // for a few hundredths of size. Where every value on one line needs the table drawn at most a tenth smaller than
+    // with them wrapped (at its size, or smaller either way), they stay on one line.
+    TColumnWidths oneLine; // every value on one line, at its narrowest
+    const auto oneLineRather = [&](double wrappedZoom) {
+        oneLine.zoom = static_cast<double>(roomWidth) / std::max(oneLine.tableWidth, 1);
+        return roomWidth == target && oneLine.zoom < 1.0 && oneLine.zoom >= room.smallestZoom &&
+               oneLine.zoom * kWrapGain > wrappedZoom;
+    };
     // Wrapping takes the room evenly, one step for every column (the shrink).
     TColumnWidths whole;
-    TColumnWidths oneLine; // every value on one line
     for (std::size_t k = stageHeadingWrapped; k <= stageHyphensWrapped; ++k) {
         const std::vector<TColumnLimits> limits = limitsOf(k, stageBefore(k));
         whole = reflowColumnWidths(limits, firstRowCells, target, 0);
-        if (whole.tableWidth <= target)
+        if (whole.tableWidth <= target) {
+            if (k >= stageValuesWrapped && oneLineRather(1.0))
+                return foundAt(oneLine, stageEmptyHeadingsBroken);
             return foundAt(
                 cssWidth > whole.tableWidth ? reflowColumnWidths(limits, firstRowCells, target, cssWidth) : whole, k);
+        }
         if (k == stageEmptyHeadingsBroken)
             oneLine = whole;
     }
     // Every column at its narrowest with its words whole: a row the room holds overflows only its target; a wider
     // one is drawn smaller as far as that keeps its text readable.
-    const std::int32_t roomWidth = room.width > 0 ? room.width : target;
     if (whole.tableWidth <= roomWidth || roomWidth <= 0)
         return foundAt(whole, stageHyphensWrapped);
     whole.zoom = static_cast<double>(roomWidth) / whole.tableWidth;
-    // Drawn smaller all the same, the values wrap only where that draws them noticeably larger: a row of two lines
-    // takes twice the paper for a few hundredths of size.
-    oneLine.zoom = static_cast<double>(roomWidth) / std::max(oneLine.tableWidth, 1);
-    if (oneLine.widths != whole.widths && oneLine.zoom >= room.smallestZoom && oneLine.zoom * kWrapGain > whole.zoom)
+    if (oneLine.widths != whole.widths && oneLineRather(whole.zoom))
         return foundAt(oneLine, stageEmptyHeadingsBroken);
     if (whole.zoom >= room.smallestZoom)
         return foundAt(whole, stageHyphensWrapped);
@@ -461,9 +464,9 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
             width = static_cast<double>(item.block->widthResolver().minContent());
         } else {
             for (const TDrawElementBasis* element : item.text->elements) {
-                if (dynamic_cast<const TImg*>(element))
+                if (isKind(element, TDrawKind::picture))
                     continue;
-                const auto* word = dynamic_cast<const TWort*>(element);
+                const auto* word = asWord(element);
                 width =
                     std::max(width, word ? narrowestWord(*word, adapter, broken) : static_cast<double>(element->width));
             }

@@ -5,8 +5,8 @@
 // first: a heading row wraps between its words, then a heading over a column left empty breaks where that alone keeps
 // every value on one line, then the values wrap, then every cell wraps after the hyphens inside its words. A table
 // still wider than the room there is asks the device to draw the document smaller (TOutputAdapter::zoom), down to a
-// floor where its smallest text stands at 6 pt (drawn smaller either way, its values stay on one line unless wrapping
-// them draws it at least a tenth larger); only a table too wide even there breaks words, its heading's first,
+// floor where its smallest text stands at 6 pt (its values stay on one line, drawn smaller, unless wrapping them
+// draws it at least a tenth larger); only a table too wide even there breaks words, its heading's first,
 // then its values', into pieces of four letters or more (punctuation not counted). Numbers, dates, times and codes with
 // digits never break. A table that does not fit at the floor even with its words broken keeps them in pieces and is
 // drawn only as much smaller still as they need, so that nothing stands beyond the page. The zoom is the whole
@@ -83,15 +83,16 @@ double smallestZoomFor(std::int32_t smallestTextPt);
 // stage every column goes from its width of the stage before towards the stage's by one step for all (the shrink
 // above), so the room is taken evenly. A row wider than the target even with every column at its narrowest with
 // its words whole keeps those widths: within the room's width it overflows only its target; wider, its zoom draws
-// it smaller, down to the room's smallest zoom. A row drawn smaller either way keeps its values on one line
-// (stageEmptyHeadingsBroken) unless wrapping them draws it at least a tenth larger: a wrapped row takes twice the
-// paper for a few hundredths of size. Only where that is not enough do words break, the heading's first,
-// the widest columns giving way first (each lowered to one common bound), within the room at the smallest zoom;
-// measureBreaks fills stageValuesBroken, asked only then (measuring it costs). A row that does not fit even there
-// keeps every column at its narrowest with its words broken and takes the zoom that needs, below the smallest (for
-// a room without a zoom, such as a word processor's table: how much smaller its text must be set). stage: where the
-// widths were found (stageMaximum when the maxima fit, the grow applying then; stageHyphensWrapped for a row at its
-// narrowest with its words whole; stageValuesBroken for one too wide at the floor even broken).
+// it smaller, down to the room's smallest zoom. A row whose values would wrap (to fit at its size, or drawn smaller
+// either way) keeps them on one line (stageEmptyHeadingsBroken, drawn smaller) unless wrapping them draws it at least
+// a tenth larger: a wrapped row takes twice the paper for a few hundredths of size. Only where that is not enough do
+// words break, the heading's first, the widest columns giving way first (each lowered to one common bound), within the
+// room at the smallest zoom; measureBreaks fills stageValuesBroken, asked only then (measuring it costs). A row that
+// does not fit even there keeps every column at its narrowest with its words broken and takes the zoom that needs,
+// below the smallest (for a room without a zoom, such as a word processor's table: how much smaller its text must be
+// set). stage: where the widths were found (stageMaximum when the maxima fit, the grow applying then;
+// stageHyphensWrapped for a row at its narrowest with its words whole; stageValuesBroken for one too wide at the floor
+// even broken).
 TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
                               std::int32_t cssWidth,
                               const std::function<void(std::vector<TColumnStages>&)>& measureBreaks,

@@ -8,6 +8,7 @@
 // folder (UTF-8, "/" between folders; "\" is accepted on reading), type "4" the file's bytes.
 #include "foundation/XlsReader.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ constexpr const char* kMetafileHelper = "clavora-metafile";
 // The helper program that reads old binary workbooks (.xls), beside the program file, where the reader looks for it;
 // packed with the program files.
 constexpr const char* kXlsHelper = kXlsHelperName.data();
+// Every helper program: packed with the program files, installed executable beside the program, and unpacked
+// beside the system files of a program started from its setup.
+constexpr std::array<const char*, 3> kHelperPrograms = {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper};
 constexpr const char* kGuideFileDE = "Anleitung_CLAVORA.pdf";
 constexpr const char* kGuideFileEN = "UserGuide.pdf";
 
@@ -64,8 +68,9 @@ bool ExtractSectionToFile(bool write, TFileSections* sections, TInstall* install
 bool EnsureHtmlToPdfLibrary(std::string& path);
 bool WriteFolderIdIni(TInstall& install, const std::string& systemFolder);
 void RemoveObsoleteFiles(TInstall& install);
-// Unpacks the system and language files into "Program/" of the instance temporary folder and makes that the
-// program folder, so that a program started from its setup finds its files.
+// Unpacks the system and language files and the helper programs into "Program/" of the instance temporary folder
+// and makes that the program folder and the helpers' folder, so that a program started from its setup finds its
+// files and its helpers.
 bool ExtractProgramFilesToTemp();
 // Registers the copy hook and the section file reader of the language file.
 void InstallSetupUnitInit();

@@ -134,7 +134,7 @@ bool makeSetup(std::string* reason)
     };
     std::vector<std::string> programFiles = {buildFolder + "ReadMe.txt", programFile};
     // The helper programs, beside the program, where the converters and the .xls reader look for them.
-    for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper})
+    for (const char* helper : kHelperPrograms)
         if (std::error_code missing; fs::exists(buildFolder + helper, missing))
             programFiles.push_back(buildFolder + helper);
     if (!addGroup(kSectionPgmFiles, programFiles))

@@ -108,7 +108,8 @@ std::vector<std::string> nextStartFiles()
     return files;
 }
 
-// A text keeps its line breaks in the file as "#13#", the language files' sign for one.
+// A text kept in the earlier form (composed) keeps its line breaks in the file as "#13#", the language files' sign
+// for one.
 constexpr std::string_view kLineBreak = "#13#";
 
 TLngUnitTexts& coreLogTexts()
@@ -201,24 +202,20 @@ void LogOk(std::string_view text, std::string_view parameter)
     AppendLogLine(SuccessLogFile, "OK", text, parameter);
 }
 
-void TellAtNextStart(std::string_view text)
+void TellAtNextStart(const TToldText& text)
 {
     if (text.empty())
         return;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            line += kLineBreak;
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += text[i];
-        }
-    }
-    line += "\r\n";
+    // In its parts: the start that shows it composes it in its own language.
+    const std::string line = text.kept() + "\r\n";
     for (const std::string& file : nextStartFiles())
         if (appendBytes(file, line))
             return;
+}
+
+void TellAtNextStart(std::string_view text)
+{
+    TellAtNextStart(TToldText::asItStands(std::string(text)));
 }
 
 std::vector<std::string> TakeTextsOfLastRun()
@@ -249,7 +246,10 @@ std::vector<std::string> TakeTextsOfLastRun()
         std::string text = bytes.substr(start, end - start);
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        lngReplacePlaceholder(text, kLineBreak, "\r");
+        if (TToldText told; TToldText::fromKept(text, told))
+            text = told.shown();
+        else
+            lngReplacePlaceholder(text, kLineBreak, "\r");
         if (!text.empty())
             texts.push_back(std::move(text));
         start = end + 1;
@@ -271,10 +271,14 @@ void ShowTextsOfLastRun()
     (void)showWarning(box);
 }
 
+TToldText LostHistoryLinesTold(std::size_t lines, std::string_view errorLog)
+{
+    // Without a file, not even the error log took them: they stand on the standard error alone.
+    const std::int32_t text = errorLog.empty() ? (lines == 1 ? 5 : 4) : (lines == 1 ? 3 : 2);
+    return TToldText::ofTable(coreLogTexts(), text, {std::to_string(lines), std::string(errorLog)});
+}
+
 std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog)
 {
-    std::string text = coreLogText(errorLog.empty() ? (lines == 1 ? 5 : 4) : (lines == 1 ? 3 : 2));
-    lngReplacePlaceholder(text, "%1", std::to_string(lines));
-    lngReplacePlaceholder(text, "%2", errorLog);
-    return text;
+    return LostHistoryLinesTold(lines, errorLog).shown();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The registry values the program writes at login, and the two append-only logs of errors and successes whose
 // file names the settings "ErrorLogFile" and "SuccessLogFile" give.
+#include "foundation/ToldText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,8 +30,10 @@ void LogFileNotLoaded(const std::string& fileName);
 void LogOk(std::string_view text, std::string_view parameter);
 
 // What the program could tell nobody (history lines it could write nowhere, an outcome left unread after a
-// terminating signal), kept in the user's data folder for the next start at this workstation, which shows it; where
-// that folder cannot be made, beside the station's settings (the program's folder of the user's settings).
+// terminating signal), kept in the user's data folder for the next start at this workstation, which shows it: in its
+// parts, composed in the language of that start, or a text as it stands. Where that folder cannot be made, the text
+// is kept beside the station's settings (the program's folder of the user's settings).
+void TellAtNextStart(const TToldText& text);
 void TellAtNextStart(std::string_view text);
 // The texts kept so far, taken: the file goes.
 std::vector<std::string> TakeTextsOfLastRun();
@@ -39,3 +43,4 @@ void ShowTextsOfLastRun();
 // "<lines> history lines could be written nowhere. They are listed in the error log: <file>" (one: "A history
 // line ..."); without a file, that not even the error log took them: they stand on the standard error alone.
 std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog);
+TToldText LostHistoryLinesTold(std::size_t lines, std::string_view errorLog);

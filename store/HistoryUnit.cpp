@@ -171,7 +171,7 @@ void HistoryUnitShutdown()
             }
         }
     if (lost > 0)
-        TellAtNextStart(LostHistoryLinesText(lost, listedNowhere ? std::string() : listedIn));
+        TellAtNextStart(LostHistoryLinesTold(lost, listedNowhere ? std::string() : listedIn));
     // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
     setSandboxHistoryBackup({});
     gHistoryLog = nullptr;

@@ -266,78 +266,60 @@ private:
     int m_max = 0;
 };
 
-// The layout of a long list passes over all its rows (widths, wrapping): the bar over the print moves through each
-// pass instead of standing at the share reached before the layout.
-TEST_F(HtmlToPdfTest, ALongTablesLayoutMovesTheBarStandingOverIt)
+// The reports of a long list's conversion as the print's panel shows them: the panel standing over it takes the
+// conversion's reports and lends its bar to nothing else meanwhile.
+std::vector<int> reportedShares(TRenderOrder& order, const std::function<std::string(TRenderOrder&)>& render)
 {
-    std::string html = "<html><body><table width=\"100%\"><thead><tr><th>Nummer</th><th>Bezeichnung</th>"
-                       "<th>Inhaber</th></tr></thead><tbody>";
-    for (int row = 1; row <= 3000; ++row)
-        html += "<tr><td>Zeile " + std::to_string(row) +
-                "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>";
-    html += "</tbody></table></body></html>";
-    std::vector<int> log;
-    LendingPanel panel(log);
-    TRenderOrder order = renderOrder(html);
-    order.progress = [&log](int percent) { log.push_back(1000 + percent); };
+    std::vector<int> shown;
+    LendingPanel panel(shown);
+    panel.setProgressMax(100);
+    order.progress = [&panel](int percent) { panel.setProgressPos(percent); };
     (void)render(order);
-    const auto stage = [&log](int percent) { return std::find(log.begin(), log.end(), 1000 + percent); };
-    const auto start = stage(35);
-    const auto laidOut = stage(60);
-    ASSERT_NE(start, log.end());
-    ASSERT_NE(laidOut, log.end());
-    // Both passes run the bar over most of its length, each rising.
-    EXPECT_GE(std::distance(start, laidOut), 2 * 90) << "the bar stood still through the layout";
-    for (auto it = start + 1; it + 1 < laidOut; ++it) {
-        if (*(it + 1) < 1000 && *it < 1000 && *(it + 1) < *it) {
-            EXPECT_EQ(*(it + 1), 0) << "a pass starts the bar from empty, else it only rises";
-        }
-    }
+    return shown;
 }
 
-// Every stage of a long list's conversion that passes over all its rows or bytes moves the bar standing over it:
-// the parse up to the engine's first report, the tree built from it, and the save after the last page. The bar
-// only adds to what the user sees: the PDF is the same byte for byte as without a panel.
-TEST_F(HtmlToPdfTest, EveryStageOfALongTablesConversionMovesTheBarStandingOverIt)
+std::string longList(int rows)
 {
     std::string html = "<html><body><h1>Schlüssel und Inhaber</h1><table width=\"100%\"><thead><tr><th>Nummer</th>"
                        "<th>Bezeichnung</th><th>Inhaber</th></tr></thead><tbody>";
-    for (int row = 1; row <= 3000; ++row)
+    for (int row = 1; row <= rows; ++row)
         html += "<tr><td>Zeile " + std::to_string(row) +
                 "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>\r\n";
-    html += "</tbody></table></body></html>";
-    std::vector<int> log;
+    return html + "</tbody></table></body></html>";
+}
+
+// Every stage of a long list's conversion that passes over all its rows or bytes moves the bar standing over it,
+// each pass on from where the one before left it: the parse up to the engine's first report, the tree built from it,
+// the layout's passes (widths, word breaks, wrapping), the pages and the save after the last page. The bar only
+// rises, from its start to full; and it only adds to what the user sees: the PDF is the same byte for byte as
+// without a panel.
+TEST_F(HtmlToPdfTest, EveryStageOfALongTablesConversionMovesTheBarOnlyOnwards)
+{
+    const std::string html = longList(3000);
+    TRenderOrder order = renderOrder(html);
     std::string withPanel;
-    {
-        LendingPanel panel(log);
-        TRenderOrder order = renderOrder(html);
-        order.progress = [&log](int percent) { log.push_back(1000 + percent); };
-        withPanel = readAll(render(order));
-    }
+    const std::vector<int> shown =
+        reportedShares(order, [&](TRenderOrder& o) { return withPanel = readAll(render(o)); });
     TRenderOrder plain = renderOrder(html);
     const std::string withoutPanel = readAll(render(plain));
     ASSERT_FALSE(withoutPanel.empty());
     EXPECT_TRUE(withPanel == withoutPanel) << "the panel changed the PDF";
 
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the bar fell back";
+    EXPECT_EQ(shown.back(), 100);
     struct Stage {
         const char* name;
-        int from; // the engine's report before the stage (0: the start), then the one after it
+        int from; // the engine's report before the stage, then the one after it
         int to;
     };
-    for (const Stage& stage : {Stage{"parse", 0, 15}, Stage{"tree", 15, 35}, Stage{"save", 95, 100}}) {
+    for (const Stage& stage :
+         {Stage{"parse", 0, 15}, Stage{"tree", 15, 35}, Stage{"layout", 35, 60}, Stage{"save", 95, 100}}) {
         SCOPED_TRACE(stage.name);
-        const auto begin = stage.from == 0 ? log.begin() : std::find(log.begin(), log.end(), 1000 + stage.from);
-        const auto end = std::find(log.begin(), log.end(), 1000 + stage.to);
-        ASSERT_NE(begin, log.end());
-        ASSERT_NE(end, log.end());
-        std::vector<int> moves;
-        std::copy_if(begin, end, std::back_inserter(moves), [](int entry) { return entry < 1000; });
-        // The save counts its bytes, then writes them: each pass carries half of the bar.
-        EXPECT_GE(moves.size(), 40u) << "the bar stood still through the stage";
-        // The last move gives the bar back to where the work had it.
-        if (!moves.empty()) {
-            EXPECT_TRUE(std::is_sorted(moves.begin(), moves.end() - 1)) << "the bar only rises within the stage";
-        }
+        const auto inside = std::count_if(shown.begin(), shown.end(),
+                                          [&](int share) { return share > stage.from && share < stage.to; });
+        // A pass takes half of what is left of its stage: the layout's two passes over the rows three quarters.
+        EXPECT_GE(inside, (stage.to - stage.from) / 2 - 1) << "the bar stood still through the stage";
     }
 }
 
@@ -999,15 +981,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"GS 1", "", "Anlage1", "GS", "0", "4", "15.12.2026", "Ausgabe", "1",
                                     "Hofmann, Alexandra", "Gebäudemanagement", "1000", "", "Verwaltung Büro 3",
                                     "Hauptgebäude"}},
-                      // The words fit, but not every value on one line: the headings over empty columns wrap, and
-                      // the values wrap before any heading's word breaks ("Loc/king/sys/tem" over an empty column).
-                      ListPageCase{"EmptyColumnsKeepTheirHeadingsWordsWhole",
+                      // The words fit, but not every value on one line: the heading over an empty column gives its
+                      // room ("Depar/tment") and the list is drawn a little smaller rather than every row wrapping
+                      // onto two lines; no value's word breaks.
+                      ListPageCase{"EmptyColumnsGiveTheirRoomAndValuesStayOnOneLine",
                                    12,
                                    "1em",
-                                   true,
+                                   false,
                                    {"Schlüssel 5", "5", "Anlage 1", "ES", "1", "2", "2026-12-15", "Issue", "1",
                                     "Employee 7", "", "", "", "Tür 10 Z10", "Haus Nord"},
-                                   kEnglishHeadings},
+                                   kEnglishHeadings,
+                                   {"Schlüssel 5", "Anlage 1", "Employee 7", "Tür 10 Z10", "Haus Nord"}},
                       // Sixteen columns: the date stays whole where one common width broke it.
                       ListPageCase{"ChangeLogDatesWholeAndNoCrumbs",
                                    12,

@@ -4,9 +4,11 @@
 #include "foundation/CommandStrUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/MetafileConverter.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "foundation/XlsReader.h"
 #include "platform/Folders.h"
 #include "shell/FileSections.h"
 #include "shell/Install.h"
@@ -547,18 +549,42 @@ TEST_F(Installer, UninstallWithoutLogDoesNothing)
     EXPECT_TRUE(fs::exists(m_target));
 }
 
+// Of the program files only the helpers are unpacked, executable by the user alone, and the program looks for them
+// there; a bundle without them leaves them missing there, never looked for beside the setup file.
 TEST_F(Installer, ASetupWithoutInstallationRunsFromItsTemporaryProgramFolder)
 {
-    ASSERT_TRUE(ExtractProgramFilesToTemp());
-    const std::string program = getInstanceTempFolder(false) + "Program/";
-    EXPECT_EQ(gPgmSet.programFolder, program);
-    EXPECT_EQ(readInstalledFile(program + "System/Languages/Clavora.lng"), "lng");
-    EXPECT_EQ(readInstalledFile(program + "System/Languages/DemoTour.lng"), "tour");
-    EXPECT_EQ(readInstalledFile(program + "System/Fields.csv"), "fields");
-    EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));
-    EXPECT_FALSE(fs::exists(program + "Clavora"));
-    EXPECT_FALSE(fs::exists(program + "System/wkHtmlToX64.dll"));
-    fs::remove_all(program);
+    const std::string xlsReader = xlsReaderProgram();
+    const std::string converter = metafileConverterProgram();
+    setXlsReaderProgram("");
+    setMetafileConverterProgram("");
+    for (const bool withHelpers : {true, false}) {
+        writeBundle(true, withHelpers);
+        ASSERT_TRUE(ExtractProgramFilesToTemp());
+        const std::string program = getInstanceTempFolder(false) + "Program/";
+        EXPECT_EQ(gPgmSet.programFolder, program);
+        EXPECT_EQ(readInstalledFile(program + "System/Languages/Clavora.lng"), "lng");
+        EXPECT_EQ(readInstalledFile(program + "System/Languages/DemoTour.lng"), "tour");
+        EXPECT_EQ(readInstalledFile(program + "System/Fields.csv"), "fields");
+        EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));
+        EXPECT_FALSE(fs::exists(program + "Clavora"));
+        EXPECT_FALSE(fs::exists(program + "ReadMe.txt"));
+        EXPECT_FALSE(fs::exists(program + "System/wkHtmlToX64.dll"));
+        for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper}) {
+            std::error_code error;
+            EXPECT_EQ(fs::status(program + helper, error).permissions(),
+                      withHelpers ? fs::perms::owner_all : fs::perms::unknown)
+                << helper;
+            if (withHelpers) {
+                EXPECT_EQ(readInstalledFile(program + helper), "helper");
+            }
+        }
+        EXPECT_EQ(xlsReaderProgram(), program + kXlsHelper);
+        EXPECT_EQ(metafileConverterProgram(), program + kMetafileHelper);
+        fs::remove_all(program);
+        gPgmSet = m_saved;
+    }
+    setXlsReaderProgram(xlsReader);
+    setMetafileConverterProgram(converter);
 }
 
 TEST_F(Installer, AnInstalledProgramWithoutLibraryAndBundleHasNoHtmlToPdfLibrary)

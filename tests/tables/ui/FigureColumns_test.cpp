@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,29 @@ TEST(FigureColumns, ATableWidgetsQuantityColumnAndTheColumnsNamedAnew)
     QApplication::processEvents();
     EXPECT_TRUE(grid.isColumnHidden(1));
     EXPECT_GE(shown(grid, 0, 2), advance(grid, QStringLiteral("250000")));
+}
+
+// A view whose model is its own child (a QTableWidget's) resets that model on its way out, after the view's part is
+// gone down to its widget: the watcher measures nothing then (the sanitizers' build reads a destroyed view otherwise).
+TEST(FigureColumns, AGridKeepingItsFiguresWholeEndsCleanly)
+{
+    for (const bool shownFirst : {true, false}) {
+        auto table = std::make_unique<QTableWidget>(2, 2);
+        keepFiguresWhole(table.get(), {0, 1});
+        for (int row = 0; row < 2; ++row)
+            table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("110000")));
+        auto grid = std::make_unique<TStringGrid>(nullptr, 2, 1);
+        keepFiguresWhole(grid.get(), {1});
+        fill(*grid, {" 10000 von 110000 "});
+        if (shownFirst) {
+            table->show();
+            grid->show();
+            QApplication::processEvents();
+        }
+        EXPECT_GE(table->columnWidth(1), advance(*table, QStringLiteral("110000")));
+        table.reset();
+        grid.reset();
+    }
 }
 
 } // namespace
