@@ -151,7 +151,7 @@ public:
         setMessagePump(nullptr);
         {
             const TNobodyAnswers nobody([](std::string_view text) { LogError(text, ""); },
-                                        [](std::string_view text) { TellAtNextStart(text); });
+                                        [](const TToldText& outcome) { TellAtNextStart(outcome); });
             try {
                 end();
             } catch (...) {
