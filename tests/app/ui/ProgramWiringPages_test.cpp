@@ -2,10 +2,15 @@
 // the record lists' keys.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "foundation/DateClock.h"
+#include "foundation/LogFileReads.h"
+#include "foundation/LogLineCodec.h"
+#include "foundation/Scramble.h"
+#include "foundation/Utf16.h"
 #include "frames/ui/FramePersonsView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
-#include "shell/ui/WordWrapUnit.h"
 #include "handover/ui/ObjectSelWin.h"
+#include "shell/ui/WordWrapUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/StockUnit.h"
@@ -933,9 +938,30 @@ TEST_F(ProgramWiringTest, ANewCylinderTypedOnTheDoorsPageKeepsTheTypedDoorAndTak
     });
 }
 
+// The lines of a log, a change log or a snapshot as their readers take them (the earlier UTF-16 form converted,
+// ciphered lines deciphered), one text; empty for a file that is none of them.
+std::string linesAsRead(const std::string& file)
+{
+    std::string bytes;
+    if (readLogFile(file, bytes) != TLogRead::Read)
+        return {};
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find("\r\n", at), bytes.size());
+        std::string line = bytes.substr(at, end - at);
+        decodeLogLine(line);
+        text += line + "\n";
+        at = end + 2;
+    }
+    return text;
+}
+
 // "Eintrag endgültig vernichten" as the user reaches it: a key holder deleted on the key-holders page, whose window
 // says how to destroy him for good, shown again through the list's popup "gelöschte Einträge anzeigen" and destroyed
-// through its item, confirmed in its window. Both windows open on the main window, and the person is gone.
+// through its item, confirmed in its window. Both windows open on the main window, and the person is gone. The
+// client's logs are in the earlier program's UTF-16 form by then, last year's with the copy an earlier conversion
+// left, and a month snapshot holds the person: afterwards no file of the client names the person, and no snapshot or
+// change log holds the person's record.
 TEST_F(ProgramWiringTest, AKeyHolderDeletedOnThePageIsDestroyedForGoodThroughTheListsPopup)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
@@ -949,6 +975,26 @@ TEST_F(ProgramWiringTest, AKeyHolderDeletedOnThePageIsDestroyedForGoodThroughThe
         page->SaveBtn->click();
         const std::int32_t person = page->currentPerson();
         ASSERT_NE(person, 0);
+        // The logs as the earlier program wrote them, a copy of last year's beside it; the snapshots hold the person.
+        const auto earlierForm = [](const std::string& bytes) {
+            return "\xFF\xFE" + unitsToUtf16LEBytes(utf8ToUtf16(bytes));
+        };
+        std::string yearLog;
+        for (const auto& entry : fs::recursive_directory_iterator(base)) {
+            const std::string file = entry.path().string();
+            if (entry.path().extension() == ".cvl" || entry.path().extension() == ".tbl")
+                testsupport::writeFileBytes(file, earlierForm(testsupport::readFileBytes(file)));
+            if (entry.path().extension() == ".cvl")
+                yearLog = file;
+            if (entry.path().extension() == ".cvd" && file.find("/TimeTravel/") != std::string::npos)
+                fs::copy_file(MainDB->fileName(), file, fs::copy_options::overwrite_existing);
+        }
+        ASSERT_FALSE(yearLog.empty());
+        const std::string lastYear = base + "Log" + std::to_string(currentYearChecked() - 1) + ".cvl";
+        fs::copy_file(yearLog, lastYear);
+        fs::copy_file(yearLog, lastYear + ".bak");
+        ASSERT_NE(linesAsRead(lastYear + ".bak").find(shiftScramble("Mustermann, Erika")), std::string::npos)
+            << "the copy names the person";
         // Each window the page opens: its text, answered with OK.
         std::vector<std::string> windows;
         QTimer answer;
@@ -994,6 +1040,35 @@ TEST_F(ProgramWiringTest, AKeyHolderDeletedOnThePageIsDestroyedForGoodThroughThe
         EXPECT_EQ(MainDB->getField(person, "n"), "");
         EXPECT_EQ(list->count(), 0);
         EXPECT_TRUE(errors().empty()) << errors().front();
+
+        const std::string record = "i=" + std::to_string(person) + ",";
+        int logs = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(base)) {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string file = entry.path().string();
+            SCOPED_TRACE(file);
+            const std::string bytes = testsupport::readFileBytes(file);
+            for (const std::string& name : {std::string("Mustermann"), std::string("Erika")}) {
+                EXPECT_EQ(bytes.find(name), std::string::npos);
+                EXPECT_EQ(bytes.find(unitsToUtf16LEBytes(utf8ToUtf16(name))), std::string::npos);
+            }
+            const std::string lines = linesAsRead(file);
+            logs += !lines.empty();
+            EXPECT_EQ(lines.find("Mustermann"), std::string::npos) << lines;
+            EXPECT_EQ(lines.find(shiftScramble("Mustermann, Erika")), std::string::npos) << lines;
+            // Of the record, only its tombstone stands.
+            if (file.find("/TimeTravel/") != std::string::npos)
+                for (std::size_t at = 0, end = 0; at < lines.size(); at = end + 1) {
+                    end = lines.find('\n', at);
+                    const std::string line = lines.substr(at, end - at);
+                    if (line.starts_with(record) || line.find("\t" + record) != std::string::npos) {
+                        EXPECT_NE(line.find(",c=" + std::to_string(kKindPurged) + ","), std::string::npos) << line;
+                    }
+                }
+        }
+        EXPECT_GE(logs, 4) << "the year logs, the copy, a change log";
+        EXPECT_TRUE(fs::exists(lastYear + ".bak")) << "the copy is kept, without the name";
     });
 }
 
