@@ -24,12 +24,15 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
 
 namespace
 {
+
+namespace fs = std::filesystem;
 
 // The buildings page is the real view: a building made through its widgets is stored and listed.
 TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
