@@ -20,6 +20,7 @@ constexpr std::size_t kHeldBackAtMost = 64;
 
 std::atomic<std::int64_t> bytesMoved{0};
 std::atomic<std::int64_t> linesMoved{0};
+std::atomic<std::uint64_t> changeClock{0};
 
 void noteLinesMoved(std::size_t count)
 {
@@ -787,6 +788,7 @@ void TStringList::endUpdate()
 
 void TStringList::changed()
 {
+    m_lastChange = changeClock.fetch_add(1, std::memory_order_relaxed) + 1;
     if (m_updateCount > 0) {
         m_changedInUpdate = true;
         return;

@@ -5,9 +5,10 @@
 // The object slots are stored apart from the texts and only once a line gets an object, so that the large lists
 // that never carry one (a database's lines) do not pay a pointer per line.
 // A sorted list takes a line that comes out of order at its end and sorts such lines in all at once when it is next
-// read (any read, its count too) or changed otherwise: filling it costs one sort rather than moving every line behind
-// each new one, and no read ever sees the lines unsorted. The order and the duplicates rule are those of adding the
-// lines one by one: equal texts keep the order in which they came, and a list that ignores duplicates keeps the first.
+// read (any read, its count too), changed otherwise, or when they outnumber the lines before them: filling it costs a
+// sort rather than moving every line behind each new one, and no read ever sees the lines unsorted. The order and the
+// duplicates rule are those of adding the lines one by one: equal texts keep the order in which they came, and a list
+// that ignores duplicates keeps the first.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -191,6 +192,10 @@ public:
     std::string text() const;
     void setText(std::string_view text);
 
+    // When a line or object of the list last changed, on a clock all lists share (0: never): equal as long as nothing
+    // changed the list.
+    std::uint64_t lastChange() const { return m_lastChange; }
+
     // Change notification: fires once after the outermost endUpdate, or after each change outside an update.
     void beginUpdate() { ++m_updateCount; }
     void endUpdate();
@@ -273,6 +278,7 @@ private:
     Duplicates m_duplicates = Duplicates::Accept;
     int m_updateCount = 0;
     bool m_changedInUpdate = false;
+    std::uint64_t m_lastChange = 0;
 };
 
 // The number of lines; 0 for a missing list.
