@@ -209,19 +209,24 @@ def read_record():
     return recorded, tools
 
 
-def write_record(tools, digests):
+def write_record(tools, digests, kept):
+    """Writes each source's digest, or for a source not found compiling alone in this run what was recorded of it."""
+    lines = {src: [digest] for src, digest in digests.items()}
+    for src, old in kept.items():
+        lines.setdefault(src, sorted(old))
     with open(record_path, 'w') as f:
         f.write('# The sources scripts/compile-alone.py found compiling alone, each with the digest of all that its check\n'
                 '# read; written by its runs with --changed (the test command) or --record.\n')
         f.write(f'toolchain {tools}\n')
-        for src in sorted(digests, key=lambda s: os.path.relpath(s, root)):
-            f.write(f'{digests[src]} {os.path.relpath(src, root)}\n')
+        for src in sorted(lines, key=lambda s: os.path.relpath(s, root)):
+            for digest in lines[src]:
+                f.write(f'{digest} {os.path.relpath(src, root)}\n')
 
 
 sources = newest_first(batch_of)
 tools = toolchain() if batch_of else ''
 digests = {src: check_digest(src, tools) for src in sources} if (a.changed or a.record) else {}
-verified = {}
+verified, recorded = {}, {}
 if a.changed:
     recorded, recorded_tools = read_record()
     if recorded is None:
@@ -289,11 +294,13 @@ with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
 for src, precompiled in unchecked:
     how = '' if precompiled else ' without the precompiled headers'
     print(f'compile-alone: {os.path.relpath(src, root)}: not checked{how}: the {a.seconds:.0f} s were spent '
-          f'(checked first by the next run)', flush=True)
+          f'(the next run checks it)', flush=True)
 print(f'compile-alone: {len(tasks) - len(unchecked)} checks ({len(full)} without the precompiled headers), '
       f'{len(failures)} failed, {time.time() - start:.0f} s ({a.jobs} jobs)'
       + (f'; {len(unchecked)} not checked in time' if unchecked else ''))
 if (a.changed or a.record) and batch_of:
-    write_record(tools, {s: d for s, d in verified.items() if s not in failed})
+    # What this run did not find compiling alone keeps its lines, which no longer match: it is checked again.
+    write_record(tools, {s: d for s, d in verified.items() if s not in failed},
+                 {s: d for s, d in (recorded or {}).items() if s in batch_of})
     print(f'compile-alone: recorded {len(verified)} sources that compile alone in {os.path.relpath(record_path, root)}')
 sys.exit(1 if failures else 0)
