@@ -90,6 +90,9 @@ public:
             if (!m_widening && needed != m_needed.end() && width > 0 && width < needed->second)
                 widen(column, needed->second);
         });
+        // A view going deletes its headings before the model it owns (a table widget's), which empties itself then:
+        // from the headings' end on nothing is measured.
+        connect(view->horizontalHeader(), &QObject::destroyed, this, [this] { m_going = true; });
         if (QAbstractItemModel* model = view->model()) {
             // Rows made anew are measured afresh; changed or added ones can only add to what is needed.
             connect(model, &QAbstractItemModel::modelReset, this, [this] { fitAll(); });
@@ -118,6 +121,8 @@ private:
     }
     void fit(int firstRow, int lastRow, int firstColumn, int lastColumn)
     {
+        if (m_going)
+            return;
         for (const int column : m_columns) {
             if (column < firstColumn || column > lastColumn)
                 continue;
@@ -138,6 +143,7 @@ private:
     std::vector<int> m_columns;
     std::map<int, int> m_needed; // column -> the width its rows need, as measured since they were made anew
     bool m_widening = false;
+    bool m_going = false;
 };
 
 } // namespace
