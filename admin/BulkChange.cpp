@@ -34,7 +34,9 @@ constexpr int kCancelText = 148;
 
 TLngUnitTexts& bulkTexts()
 {
-    static TLngUnitTexts table("BulkChange", {{1, "Abgebrochen: es wurde nichts gespeichert."}});
+    static TLngUnitTexts table("BulkChange",
+                               {{1, "Abgebrochen: es wurde nichts gespeichert."},
+                                {2, "Das Programm wurde vom System beendet: es wurde nichts gespeichert."}});
     return table;
 }
 
@@ -231,15 +233,20 @@ TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMini
         loop.reset();
         panel.reset();
         if (cancelled) {
-            showInfo(how.toldWhenCancelled.empty() ? bulkTexts().text(1) : how.toldWhenCancelled);
+            // Stopped as the system ends the program: said so rather than that the user cancelled, and kept for the
+            // next start, as nobody reads it now.
+            const bool bySystem = ProgramEndedBySystem();
+            const TToldText& told = bySystem ? how.toldWhenEndedBySystem : how.toldWhenCancelled;
+            tellOutcome(TMsgDlgType::Information,
+                        told.empty() ? TToldText::ofTable(bulkTexts(), bySystem ? 2 : 1) : told);
             if (how.refreshViews)
                 RefreshAllViews(false);
             return TBulkEnd::Cancelled;
         }
         if (saves->outcome().refused()) {
-            const std::string text = saves->refusalText();
+            const TToldText told = saves->refusalTold();
             saves.reset();
-            showError(text);
+            tellOutcome(TMsgDlgType::Error, told);
             if (how.refreshViews)
                 RefreshAllViews(false);
             return TBulkEnd::NotSaved;

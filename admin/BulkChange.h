@@ -33,8 +33,9 @@ struct TBulkChange {
     bool quietChangeLog = false; // no change-log lines for the run, its final save included
     TSaveAction action = TSaveAction::Change; // what the messages of its saves name
     // The box told when the user stops the run (nothing of it is saved), for a tool whose earlier runs saved: empty
-    // says that nothing was saved.
-    std::string toldWhenCancelled;
+    // says that nothing was saved. The second is told instead where the system ends the program meanwhile.
+    TToldText toldWhenCancelled;
+    TToldText toldWhenEndedBySystem;
 };
 
 // The wait panel over the window a tool is started from: while one is set, the protocol shows that panel rather

@@ -11,6 +11,7 @@
 #include "store/ChangeEntries.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoredValue.h"
@@ -76,6 +77,54 @@ TLngUnitTexts& changeLogTexts()
                                                                        "code des Schl\xC3\xBCssels"},
                                                     {kTextPlanGroupCode, "Gruppencode"},
                                                     {kTextPlanGroupName, "Gruppenname"},
+                                                    {kTextKindHandover, "Schl\xC3\xBCssel\xC3\xBC"
+                                                                        "bergabe"},
+                                                    {kTextKindCategory, "Kategorie"},
+                                                    {kTextKindFloor, "Stockwerk"},
+                                                    {kTextKindLinkedFile, "Verkn\xC3\xBCpfte Datei"},
+                                                    {kTextKindKeyPiece, "Schl\xC3\xBCssel-Exemplar"},
+                                                    {kTextKindDoubleLock, "Doppelverschluss"},
+                                                    {kTextKindPrintTemplate, "Druckvorlage"},
+                                                    {kTextMarkings, "Kennungen"},
+                                                    {kTextMarking, "Kennung"},
+                                                    {kTextPieceKeyKind, "Art des Schl\xC3\xBCssels"},
+                                                    {kTextHook, "Haken"},
+                                                    {kTextRights, "Rechte"},
+                                                    {kTextMinimumStock, "Mindest-Bestand speichern und warnen"},
+                                                    {kTextClientName, "Name des Mandanten bzw. des Standorts"},
+                                                    {kTextClientBranch, "Filiale Nr."},
+                                                    {kTextImportedCount, "Anzahl aus dem Import"},
+                                                    {kTextFromImport, "aus dem Import"},
+                                                    {kTextNoLinksWith, "keine Verkn\xC3\xBCpfung mit"},
+                                                    {kTextDocumentKind, "Art der Dokumente"},
+                                                    {kTextTransferKind, "Art der \xC3\x9C"
+                                                                        "bergabe"},
+                                                    {kTextHtmlTemplate, "Vorlage als HTML-Quelltext"},
+                                                    {kTextUseWord, "Word-Dokument als Vorlage verwenden"},
+                                                    {kTextWordFile, "Word-Datei"},
+                                                    {kTextMarginLeft, "Seitenrand links (mm)"},
+                                                    {kTextMarginRight, "Seitenrand rechts (mm)"},
+                                                    {kTextMarginTop, "Seitenrand oben (mm)"},
+                                                    {kTextMarginBottom, "Seitenrand unten (mm)"},
+                                                    {kTextLinkDate, "Datum"},
+                                                    {kTextFolder, "Ordner"},
+                                                    {kTextFileName, "Datei"},
+                                                    {kTextFileDate, "Dateidatum"},
+                                                    {kTextFileSize, "Dateigr\xC3\xB6\xC3\x9F"
+                                                                    "e (Bytes)"},
+                                                    {kTextOriginalPath, "urspr\xC3\xBCnglicher Pfad"},
+                                                    {kTextFloor, "Stockwerk"},
+                                                    {kTextPictureFile, "Bilddatei"},
+                                                    {kTextZoom, "Zoom (%)"},
+                                                    {kTextGray, "Graustufen"},
+                                                    {kTextSymbolColour, "Farbe der T\xC3\xBCrsymbole"},
+                                                    {kTextChosenSymbolColour, "Farbe des gew\xC3\xA4hlten "
+                                                                              "T\xC3\xBCrsymbols"},
+                                                    {kTextSymbolKind, "Symbolart"},
+                                                    {kTextSymbolPlace, "Position (x;y)"},
+                                                    {kTextSymbolSize, "Gr\xC3\xB6\xC3\x9F"
+                                                                      "e"},
+                                                    {kTextSymbolTurn, "Drehung"},
                                                 });
     return table;
 }
@@ -134,9 +183,91 @@ int planFieldText(std::string_view code)
     return 0;
 }
 
-std::string kindWord(TKindWords& words, std::int64_t kind)
+// The change log's own word for a kind the program has none for; 0 for the others.
+int ownKindText(int kind)
 {
-    return words.word(static_cast<int>(kind), false).Text;
+    if (kind >= kKindFirstLinkedFile && kind <= kKindLastLinkedFile)
+        return kTextKindLinkedFile;
+    switch (kind) {
+    case kKindHandover:
+        return kTextKindHandover;
+    case kKindCategory:
+        return kTextKindCategory;
+    case kKindFloor:
+        return kTextKindFloor;
+    case kKindKeyPiece:
+        return kTextKindKeyPiece;
+    case kKindDoubleLock:
+        return kTextKindDoubleLock;
+    case kKindPrintTemplate:
+        return kTextKindPrintTemplate;
+    default:
+        return 0;
+    }
+}
+
+// How a field the catalogue does not list shows: its label, whether its value is shown, or not at all.
+enum class TOwnShown { Value, NoValue, Hidden };
+struct TOwnField {
+    std::uint8_t kind; // 0: any kind
+    std::string_view code;
+    int text; // the label; 0 with labelKind
+    TOwnShown shown = TOwnShown::Value;
+    std::uint8_t labelKind = 0; // labelled with the word of this kind
+};
+
+// The fields the program writes on its records besides the catalogue's, by the words the windows that edit them use.
+// A record's name "n" is its "Bezeichnung" wherever the catalogue names it no other way.
+constexpr TOwnField kOwnFields[] = {
+    {kKindKey, "embs", kTextMarkings},
+    {kKindKeyPiece, "emb", kTextMarking},
+    {kKindKeyPiece, "prc", kTextPieceKeyKind},
+    {kKindKeyPiece, "prt", 0, TOwnShown::Value, kKindKey},
+    {kKindKeyPiece, "po", kTextHook},
+    {kKindUser, "rg", kTextRights, TOwnShown::NoValue},
+    {kKindSettings, "MinStkKeys", kTextMinimumStock},
+    {kKindSettings, "MandantName", kTextClientName},
+    {kKindSettings, "MandantBranch", kTextClientBranch},
+    {kKindKey, "imptotal", kTextImportedCount},
+    {kKindCylinder, "imptotal", kTextImportedCount},
+    {kKindPerson, "fromImport", kTextFromImport},
+    {0, "dnl", kTextNoLinksWith},
+    {kKindPrintTemplate, "dskind", kTextDocumentKind},
+    {kKindPrintTemplate, "transtype", kTextTransferKind},
+    {kKindPrintTemplate, "html", kTextHtmlTemplate, TOwnShown::NoValue},
+    {kKindPrintTemplate, "useWord", kTextUseWord},
+    {kKindPrintTemplate, "WordFN", kTextWordFile},
+    {kKindPrintTemplate, "MarginLeft", kTextMarginLeft},
+    {kKindPrintTemplate, "MarginRight", kTextMarginRight},
+    {kKindPrintTemplate, "MarginTop", kTextMarginTop},
+    {kKindPrintTemplate, "MarginBottom", kTextMarginBottom},
+    {kKindFirstLinkedFile, "d", kTextLinkDate},
+    {kKindFirstLinkedFile + 1, "holg", 0, TOwnShown::Hidden}, // the GUID of the holding a document belongs to
+    {kKindFirstLinkedFile + 2, "path", kTextFolder},
+    {kKindFirstLinkedFile + 3, "fnp", kTextFileName},
+    {kKindFirstLinkedFile + 3, "fdt", kTextFileDate},
+    {kKindFirstLinkedFile + 3, "fsz", kTextFileSize},
+    {kKindFirstLinkedFile + 3, "origFn", kTextOriginalPath},
+    {kKindFloorplan, "flr", kTextFloor},
+    {kKindFloorplan, "jpg", kTextPictureFile},
+    {kKindFloorplan, "zoom", kTextZoom},
+    {kKindFloorplan, "gray", kTextGray},
+    {kKindFloorplan, "color1", kTextSymbolColour},
+    {kKindFloorplan, "color2", kTextChosenSymbolColour},
+    {kKindDoorSymbol, "typ", kTextSymbolKind},
+    {kKindDoorSymbol, "xy", kTextSymbolPlace},
+    {kKindDoorSymbol, "dim", kTextSymbolSize},
+    {kKindDoorSymbol, "rot", kTextSymbolTurn},
+    {0, "lmi", 0, TOwnShown::Hidden}, // the record's counterpart in the locksmith database
+    {0, "n", kTextName},
+};
+
+const TOwnField* ownField(std::uint8_t kind, std::string_view code)
+{
+    for (const TOwnField& field : kOwnFields)
+        if ((field.kind == 0 || field.kind == kind) && field.code == code)
+            return &field;
+    return nullptr;
 }
 
 } // namespace
@@ -144,6 +275,16 @@ std::string kindWord(TKindWords& words, std::int64_t kind)
 std::string ChangeLogText(int n)
 {
     return changeLogTexts().text(n);
+}
+
+std::string ChangeLogKindWord(TKindWords& kindWords, int kind)
+{
+    TLngStrRec word = kindWords.word(kind, false);
+    // Only the bare "Class<kind>" comes without a language.
+    if (word.Lng == lngNone)
+        if (const int own = ownKindText(kind))
+            return ChangeLogText(own);
+    return word.Text;
 }
 
 void YearAndMonth(TDateTime moment, int& y, int& m)
@@ -207,8 +348,15 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& k
         return {TranslateFromGerman(field->FieldName).Text, false, true};
     if (const int text = planFieldText(code))
         return {ChangeLogText(text), false, true};
+    if (const TOwnField* own = ownField(kind, code)) {
+        if (own->shown == TOwnShown::Hidden)
+            return {{}, true, false};
+        return {own->labelKind != 0 ? ChangeLogKindWord(kindWords, own->labelKind) : ChangeLogText(own->text), false,
+                own->shown == TOwnShown::Value};
+    }
     if (code.size() >= 2 && code[0] == 'l' && code[1] >= '0' && code[1] <= '9')
-        return {ChangeLogText(kTextLink) + " " + kindWord(kindWords, std::atoi(code.c_str() + 1)), false, false};
+        return {ChangeLogText(kTextLink) + " " + ChangeLogKindWord(kindWords, std::atoi(code.c_str() + 1)), false,
+                false};
     return {code, false, true};
 }
 
@@ -230,6 +378,24 @@ bool isEmptyKeyType(const std::string& code, const std::string& value)
     return code == "kt" && trimStr(value) == "0";
 }
 
+// A key's markings are kept as entries of number, vertical tab, text and tab: shown as "17 A, 18".
+std::string markingsText(std::string_view value)
+{
+    std::string text;
+    for (std::size_t start = 0; start < value.size();) {
+        std::size_t end = value.find('\t', start);
+        if (end == std::string_view::npos)
+            end = value.size();
+        std::string entry(value.substr(start, end - start));
+        std::replace(entry.begin(), entry.end(), '\v', ' ');
+        entry = trimStr(std::move(entry));
+        if (!entry.empty())
+            text += (text.empty() ? "" : ", ") + entry;
+        start = end + 1;
+    }
+    return text;
+}
+
 } // namespace
 
 std::string ValueText(const std::string& code, const std::string& value)
@@ -237,7 +403,9 @@ std::string ValueText(const std::string& code, const std::string& value)
     if (value == kRemovedValue)
         return ChangeLogText(kTextRemoved);
     std::string text = value;
-    if (code == "r") {
+    if (code == "embs") {
+        text = markingsText(value);
+    } else if (code == "r") {
         text.clear();
         for (const std::string& line : remarkLines(value))
             if (!line.empty())
@@ -420,6 +588,31 @@ struct TChangeLogModel::TShownMonth {
         return name->second;
     }
 
+    // A value that names a record or item kinds by number shows their names: the key of a marked copy ("prt"), its
+    // kind ("prc"), the kinds a record may not be linked with ("dnl").
+    std::string namedValue(std::string_view code, std::string value)
+    {
+        if (value == kRemovedValue)
+            return value;
+        if (code == "prt") {
+            const std::string name = MainDB ? MainDB->getDisplayName(std::atoi(value.c_str())) : std::string();
+            return name.empty() ? value : name;
+        }
+        if (code != "prc" && code != "dnl")
+            return value;
+        std::string kinds;
+        for (std::size_t start = 0; start < value.size();) {
+            std::size_t end = value.find(';', start);
+            if (end == std::string::npos)
+                end = value.size();
+            const std::string number = trimStr(value.substr(start, end - start));
+            if (!number.empty())
+                kinds += (kinds.empty() ? "" : ", ") + ChangeLogKindWord(words, std::atoi(number.c_str()));
+            start = end + 1;
+        }
+        return kinds;
+    }
+
     // The print shows a remark as its lines where the grid's one-line cell joins them.
     void layOut(int row, std::vector<TGridCells::TStoredCell>& cells, bool forPrint = false)
     {
@@ -444,7 +637,7 @@ struct TChangeLogModel::TShownMonth {
         } else {
             put(0, localTimeText(entry->time), record);
             put(1, userName(user), colour);
-            put(2, blankPlusTrimRight(kindWord(words, entry->kind)), user);
+            put(2, blankPlusTrimRight(ChangeLogKindWord(words, entry->kind)), user);
             put(3, MainDB ? blankPlusTrimRight(MainDB->getDisplayName(record)) : std::string(), 0);
         }
         const TEntryItems items(entries->strings(shown.entry));
@@ -461,13 +654,16 @@ struct TChangeLogModel::TShownMonth {
                                 static_cast<std::int32_t>(std::atol(decodedValue(plain, std::string(value)).c_str()))),
                             0);
                     else if (field.showValue)
-                        put(col + 1, blankPlusTrimRight(valueText(plain, decodedValue(plain, std::string(value)))), 0);
+                        put(col + 1,
+                            blankPlusTrimRight(
+                                valueText(plain, namedValue(plain, decodedValue(plain, std::string(value))))),
+                            0);
                 } else if (field.showValue) {
                     const std::string_view* old = items.valueOf(plain + "_old");
                     put(col, blankPlusTrimRight(ChangeLogText(kTextBefore)), 0);
                     put(col + 1,
-                        blankPlusTrimRight(
-                            valueText(plain, old ? decodedValue(plain, std::string(*old)) : std::string())),
+                        blankPlusTrimRight(valueText(
+                            plain, old ? namedValue(plain, decodedValue(plain, std::string(*old))) : std::string())),
                         0);
                 }
                 col += 2;

@@ -47,6 +47,51 @@ constexpr int kTextPlanKeyName = 31;
 constexpr int kTextPlanKeyCode = 32;
 constexpr int kTextPlanGroupCode = 33;
 constexpr int kTextPlanGroupName = 34;
+// Words for the kinds and fields the program writes on records of its own making (marked key copies, double locks,
+// print templates, linked files, floor plans), which neither the kind words nor the field catalogue name.
+constexpr int kTextKindHandover = 35;
+constexpr int kTextKindCategory = 36;
+constexpr int kTextKindFloor = 37;
+constexpr int kTextKindLinkedFile = 38;
+constexpr int kTextKindKeyPiece = 39;
+constexpr int kTextKindDoubleLock = 40;
+constexpr int kTextKindPrintTemplate = 41;
+constexpr int kTextMarkings = 42;
+constexpr int kTextMarking = 43;
+constexpr int kTextPieceKeyKind = 44;
+constexpr int kTextHook = 46;
+constexpr int kTextRights = 47;
+constexpr int kTextMinimumStock = 48;
+constexpr int kTextClientName = 49;
+constexpr int kTextClientBranch = 50;
+constexpr int kTextImportedCount = 51;
+constexpr int kTextFromImport = 52;
+constexpr int kTextNoLinksWith = 53;
+constexpr int kTextDocumentKind = 54;
+constexpr int kTextTransferKind = 55;
+constexpr int kTextHtmlTemplate = 56;
+constexpr int kTextUseWord = 57;
+constexpr int kTextWordFile = 58;
+constexpr int kTextMarginLeft = 59;
+constexpr int kTextMarginRight = 60;
+constexpr int kTextMarginTop = 61;
+constexpr int kTextMarginBottom = 62;
+constexpr int kTextLinkDate = 63;
+constexpr int kTextFolder = 64;
+constexpr int kTextFileName = 65;
+constexpr int kTextFileDate = 66;
+constexpr int kTextFileSize = 67;
+constexpr int kTextOriginalPath = 68;
+constexpr int kTextFloor = 69;
+constexpr int kTextPictureFile = 70;
+constexpr int kTextZoom = 71;
+constexpr int kTextGray = 72;
+constexpr int kTextSymbolColour = 73;
+constexpr int kTextChosenSymbolColour = 74;
+constexpr int kTextSymbolKind = 75;
+constexpr int kTextSymbolPlace = 76;
+constexpr int kTextSymbolSize = 77;
+constexpr int kTextSymbolTurn = 78;
 std::string ChangeLogText(int n);
 
 // The last moment (23:59:59.999) of the month.
@@ -68,7 +113,11 @@ struct TFieldLabel {
 TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code);
 // The same with the client's kind words read already (a fill names many rows).
 TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& kindWords);
-// The remark's non-empty lines joined by blanks, no key type ("kt" 0) as none; "(leer)" for an empty result.
+// The word the change log shows for an item kind: the client's or the program's, and for the kinds of records the
+// program makes for itself (a marked key copy, a double lock ...) its own word rather than "Class66".
+std::string ChangeLogKindWord(TKindWords& kindWords, int kind);
+// The remark's non-empty lines joined by blanks, no key type ("kt" 0) as none, a key's markings ("embs") as a list;
+// "(leer)" for an empty result.
 std::string ValueText(const std::string& code, const std::string& value);
 // The same with the remark's lines one per line, as a print shows them.
 std::string PrintValueText(const std::string& code, const std::string& value);

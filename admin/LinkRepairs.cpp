@@ -44,13 +44,14 @@ struct TRemoval {
     int count = 0;
 };
 
-TRemoval removeRedundantDoorLinks(const std::string& toldWhenCancelled = {})
+TRemoval removeRedundantDoorLinks(const TToldText& toldWhenCancelled = {}, const TToldText& toldWhenEnded = {})
 {
     int count = 0;
     TBulkChange how;
     how.waitPanel = true;
     how.activeInputTest = false;
     how.toldWhenCancelled = toldWhenCancelled;
+    how.toldWhenEndedBySystem = toldWhenEnded;
     const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> keys = allIdsOf(db, kKindKey);
         BulkProgressMax(panel, keys.size());
@@ -62,13 +63,14 @@ TRemoval removeRedundantDoorLinks(const std::string& toldWhenCancelled = {})
     return {end, count};
 }
 
-TRemoval removeRedundantGroupLinks(const std::string& toldWhenCancelled = {})
+TRemoval removeRedundantGroupLinks(const TToldText& toldWhenCancelled = {}, const TToldText& toldWhenEnded = {})
 {
     int count = 0;
     TBulkChange how;
     how.waitPanel = true;
     how.activeInputTest = false;
     how.toldWhenCancelled = toldWhenCancelled;
+    how.toldWhenEndedBySystem = toldWhenEnded;
     const TBulkEnd end = RunBulkChangeEnd(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         // Only cylinder links change: the group links read for the first group serve every other.
         TGroupLinks links(db);
@@ -154,12 +156,16 @@ void RemoveRedundantLinksCommand()
     if (doors.end != TBulkEnd::Saved)
         return;
     // The first run is saved: leaving the second keeps it, and its one box says so.
-    const std::string doorsSaved = SpecialDeleteCount(13, doors.count);
-    const TRemoval groups = removeRedundantGroupLinks(doorsSaved + "\r" + SpecialDeleteText(25));
+    const TToldText doorsSaved = SpecialDeleteCountTold(13, doors.count);
+    TToldText groupsCancelled = doorsSaved;
+    groupsCancelled += SpecialDeleteTold(25);
+    TToldText groupsEnded = doorsSaved;
+    groupsEnded += SpecialDeleteTold(26);
+    const TRemoval groups = removeRedundantGroupLinks(groupsCancelled, groupsEnded);
     if (groups.end == TBulkEnd::Saved)
-        ShowToolResult(doorsSaved + "\r" + SpecialDeleteCount(14, groups.count));
+        ShowToolResult(doorsSaved.shown() + "\r" + SpecialDeleteCount(14, groups.count));
     else if (groups.end == TBulkEnd::NotSaved)
-        ShowToolResult(doorsSaved); // after the box that says why the second was not saved
+        ShowToolResult(doorsSaved.shown()); // after the box that says why the second was not saved
 }
 
 bool AssignDoorsCommand()

@@ -55,6 +55,7 @@ TLngUnitTexts& specialDeleteTexts()
          {23, "Personen"},
          {24, "Schlüsselübergaben"},
          {25, "Abgebrochen: die Obergruppen:Zylinder-Schließungen blieben unverändert."},
+         {26, "Das Programm wurde vom System beendet: die Obergruppen:Zylinder-Schließungen blieben unverändert."},
          // The singular forms of the count messages: 100 + the number of the plural form.
          {102, "Es wurde 1 Person gelöscht."},
          {104, "Es wurde %1 gelöscht."},
@@ -167,7 +168,18 @@ std::string SpecialDeleteText1(int n, std::string_view s)
 
 std::string SpecialDeleteCount(int n, int count)
 {
-    return count == 1 ? SpecialDeleteText1(kSingularForm + n, "1") : SpecialDeleteText1(n, std::to_string(count));
+    return SpecialDeleteCountTold(n, count).shown();
+}
+
+TToldText SpecialDeleteTold(int n)
+{
+    return TToldText::ofTable(specialDeleteTexts(), n);
+}
+
+TToldText SpecialDeleteCountTold(int n, int count)
+{
+    return count == 1 ? TToldText::ofTable(specialDeleteTexts(), kSingularForm + n, {"1"})
+                      : TToldText::ofTable(specialDeleteTexts(), n, {std::to_string(count)});
 }
 
 std::string ToolCount(int n, int count)

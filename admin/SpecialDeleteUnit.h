@@ -2,6 +2,7 @@
 // The special functions' shared parts and the bulk deletes of its first page: persons without keys, every record of
 // a kind (optionally of one locking system, department or building), and every handover of a locking system. Each
 // tool runs under the bulk-change protocol (admin/BulkChange.h) and tests the rights of the kinds it changes.
+#include "foundation/ToldText.h"
 #include "shell/UserAuthUnit.h"
 
 #include <cstdint>
@@ -20,6 +21,9 @@ std::string ToolLngText1(int n, std::string_view s);
 // (ToolCount) with the count in it; a count of 1 takes the message's singular form ("1 persons" reads wrong).
 std::string SpecialDeleteCount(int n, int count);
 std::string ToolCount(int n, int count);
+// The same texts of the special functions' table in their parts (an account kept for a later start).
+TToldText SpecialDeleteTold(int n);
+TToldText SpecialDeleteCountTold(int n, int count);
 
 // The small choices the tools ask for; the window implements them with its choice dialog, tests script them.
 class IToolChoices

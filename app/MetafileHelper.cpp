@@ -4,6 +4,7 @@
 // program starts it with a time and memory limit: the converter libraries turn the metafile into SVG and Qt SVG draws
 // it here, so whatever the file costs to convert, parse and draw stays inside those limits and the program receives a
 // bitmap of a size it chose.
+#include "HelperSide.h"
 #include "foundation/MetafileConverter.h"
 
 #include <emf2svg.h>
@@ -20,11 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <new>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace
 {
@@ -39,28 +37,6 @@ struct Svg {
     unsigned height = 0;
 };
 
-// Memory refused by the address-space limit ends the helper with its own exit code, wherever it was asked for, so
-// that the program can tell a picture too large for the limit from a crash.
-[[noreturn]] void outOfMemory()
-{
-    ::_exit(kMetafileHelperOutOfMemory);
-}
-
-// Qt's containers take their memory with malloc and answer a refusal with std::bad_alloc, which ends the program
-// through the libraries built without exceptions: the same refusal, reported the same way.
-[[noreturn]] void terminated()
-{
-    if (const std::exception_ptr current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::bad_alloc&) {
-            outOfMemory();
-        } catch (...) {
-        }
-    }
-    std::abort();
-}
-
 std::uint16_t u16(const std::string& b, std::size_t at)
 {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
@@ -69,31 +45,6 @@ std::uint16_t u16(const std::string& b, std::size_t at)
 std::uint32_t u32(const std::string& b, std::size_t at)
 {
     return u16(b, at) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16;
-}
-
-bool readAll(std::string& bytes)
-{
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(0, block, sizeof block);
-        if (n == 0)
-            return true;
-        if (n < 0)
-            return false;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-}
-
-bool writeAll(const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(1, data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool emfToSvg(std::string bytes, Svg& svg)
@@ -167,43 +118,9 @@ QSize bitmapSize(double width, double height, double maxPixels)
 
 } // namespace
 
-// Every allocation of the helper and its libraries passes here. The converter libraries are C and go on with a
-// refused allocation until they crash, so the first refusal ends the helper: a picture beyond the memory limit is
-// reported as that, never as a crash.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* block, std::size_t size);
-
-void* malloc(std::size_t size)
-{
-    void* block = __libc_malloc(size);
-    if (!block && size != 0)
-        outOfMemory();
-    return block;
-}
-
-void* calloc(std::size_t count, std::size_t size)
-{
-    void* block = __libc_calloc(count, size);
-    if (!block && count != 0 && size != 0)
-        outOfMemory();
-    return block;
-}
-
-void* realloc(void* block, std::size_t size)
-{
-    void* moved = __libc_realloc(block, size);
-    if (!moved && size != 0)
-        outOfMemory();
-    return moved;
-}
-}
-
 int main(int argc, char** argv)
 {
-    std::set_new_handler(&outOfMemory);
-    std::set_terminate(&terminated);
+    installHelperHandlers();
     if (argc != 7)
         return kMetafileHelperUsage;
     const std::string_view kind = argv[1];
@@ -216,7 +133,7 @@ int main(int argc, char** argv)
     if (!(maxPixels >= 1))
         return kMetafileHelperUsage;
     std::string bytes;
-    if (!readAll(bytes) || bytes.empty())
+    if (!readAllInput(bytes) || bytes.empty())
         return kMetafileHelperNotConverted;
     Svg svg;
     const bool converted = kind == "emf" ? emfToSvg(bytes, svg) : kind == "wmf" ? wmfToSvg(bytes, svg) : false;
@@ -243,7 +160,7 @@ int main(int argc, char** argv)
     if (askedWidth > 0 && askedHeight > 0) {
         bitmap = QImage(bitmapSize(askedWidth, askedHeight, maxPixels), QImage::Format_ARGB32_Premultiplied);
         if (bitmap.isNull())
-            outOfMemory();
+            helperOutOfMemory();
         bitmap.fill(Qt::transparent);
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -253,9 +170,9 @@ int main(int argc, char** argv)
     }
     const std::string header = std::to_string(svg.width) + " " + std::to_string(svg.height) + " " +
                                std::to_string(bitmap.width()) + " " + std::to_string(bitmap.height()) + "\n";
-    if (!writeAll(header.data(), header.size()) ||
-        (!bitmap.isNull() &&
-         !writeAll(reinterpret_cast<const char*>(bitmap.constBits()), static_cast<std::size_t>(bitmap.sizeInBytes()))))
+    if (!writeAllOutput(header.data(), header.size()) ||
+        (!bitmap.isNull() && !writeAllOutput(reinterpret_cast<const char*>(bitmap.constBits()),
+                                             static_cast<std::size_t>(bitmap.sizeInBytes()))))
         return kMetafileHelperNotConverted;
     return 0;
 }

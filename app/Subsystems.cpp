@@ -3,6 +3,7 @@
 #include "admin/ui/AdminSetup.h"
 #include "admin/ui/FloorplanFrameUnit.h"
 #include "admin/ui/SpecialFunctionsSetup.h"
+#include "foundation/ui/FieldRules.h"
 #include "frames/FrameKeysUnit.h"
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
@@ -60,6 +61,8 @@ public:
 // installing them into the services other folders call happens only here.
 void installFeatureFolders()
 {
+    // Every field the windows below make follows the program's rules for Tab and the wheel.
+    installFieldRules();
     InstallFramesViews();
     InstallHandoverViews();
     InstallOutputViews();

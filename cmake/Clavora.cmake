@@ -4,7 +4,8 @@
 # <folder>/ui/*.cpp     -> clavora_<folder>_ui  (widgets; links the logic library, the widget libraries of the
 #                                                folders in DEPS and Qt Widgets)
 # A folder without sources gets an INTERFACE target so that the dependency chain stays intact.
-# Reading old binary Excel workbooks (.xls); Debian ships only a pkg-config file for it.
+# Reading old binary Excel workbooks (.xls), in the helper program clavora-xls alone; Debian ships only a pkg-config
+# file for it.
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 # Zip containers (.xlsx, .ods, .docx).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

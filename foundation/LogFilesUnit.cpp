@@ -177,6 +177,7 @@ void TLogFile::clear()
                   m_fileName);
     m_buffer.clear();
     ++m_bufferGeneration;
+    m_unsureFrom = -1;
     m_lines.clear();
     m_loaded = false;
     m_bad = false;
@@ -292,9 +293,15 @@ bool TLogFile::flush(bool silent)
     TLogFilesLock lock;
     if (!lock.held())
         return false;
+    if (m_unsureFrom >= 0 && !dropBufferedLinesInFile())
+        return false;
+    if (m_buffer.empty())
+        return true;
     const bool unchanged = m_loaded && isUnchanged();
-    if (!appendToLogFile(m_fileName, m_buffer)) {
+    std::int64_t unsureFrom = -1;
+    if (!appendToLogFile(m_fileName, m_buffer, &unsureFrom)) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.flush()", {}, m_fileName);
+        m_unsureFrom = unsureFrom;
         return false;
     }
     m_buffer.clear();
@@ -307,6 +314,33 @@ bool TLogFile::flush(bool silent)
     // just written); otherwise the next use reads the file again.
     if (unchanged)
         getFileSizeAndTime(m_fileName, m_fileStamp);
+    return true;
+}
+
+// The buffered lines a failed append left in the file (it could not be cut back) leave the buffer: each stands once.
+// False, the buffer as it is, when the file cannot be searched: a line not known to be there is not written again.
+bool TLogFile::dropBufferedLinesInFile()
+{
+    const std::vector<bool> found = findLines(m_unsureFrom, bufferedLines());
+    if (found.empty())
+        return false;
+    std::string kept;
+    std::size_t at = 0;
+    for (const bool there : found) {
+        const std::size_t end = m_buffer.find("\r\n", at) + 2;
+        if (!there)
+            kept.append(m_buffer, at, end - at);
+        at = end;
+    }
+    m_unsureFrom = -1;
+    if (kept.size() == m_buffer.size())
+        return true;
+    m_buffer = std::move(kept);
+    ++m_bufferGeneration;
+    // The lines (when read) hold the dropped ones after the disk's: they are read anew.
+    m_lines.clear();
+    m_loaded = false;
+    m_fileStamp = {};
     return true;
 }
 
@@ -370,6 +404,8 @@ TLogFile::takeBufferedLines(std::size_t count,
                             const std::function<void(std::int64_t done, std::int64_t total)>& progress)
 {
     std::vector<std::string> lines = bufferedLines(progress);
+    // The taker searches for them from where a failed append left them (unsureFrom, asked before).
+    m_unsureFrom = -1;
     if (count < lines.size()) {
         lines.resize(count);
         std::size_t end = 0;
@@ -487,13 +523,15 @@ std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::
         return {};
     if (going && !splitter.rest().empty())
         (void)take(splitter.rest(), true);
-    // An offset inside a line is the size a journal of an earlier version noted with the piece of a line the log
-    // ended in; the append that cut the piece back wrote the first texts from where it began, before that size. They
-    // stand right before the start, in their order, down to the first text (unless the log still ends at the offset:
-    // nothing was appended since).
+    // A journal of an earlier version noted the log's size with the piece of a line the log ended in; the append that
+    // cut the piece back wrote the first texts from where it began, before that size. The size then lies inside a
+    // line, or right on the start of one the append wrote, or on its end: the first texts stand right before the
+    // start, in their order, down to the first text. Lines before a size this version noted (where the append began)
+    // are older: none of them is the first texts in their order, whose lines are told apart by their times. An
+    // offset inside a line where the log still ends there had nothing appended since.
     const bool insideALine = noted > from;
     const bool appendedSince = noted < reader.size() || wholeSeen;
-    if (missing > 0 && insideALine && appendedSince && firstFound != std::optional<std::size_t>(0) &&
+    if (missing > 0 && from > 0 && (appendedSince || !insideALine) && firstFound != std::optional<std::size_t>(0) &&
         !findFirstTextsBefore(reader, from, texts, firstFound, found))
         return {};
     return found;

@@ -53,7 +53,8 @@ public:
     bool addLineText(std::string_view text, bool encipher);
     // Appends the buffer to the disk file under the write-access lock. False while disabled, while the lock
     // cannot be had, or after an I/O error - the buffer then stays for the next attempt. Unless silent, a file
-    // that cannot be read is reported.
+    // that cannot be read is reported. A failed append whose bytes could not be cut back (appendToLogFile) may have
+    // left buffered lines in the file: the next attempt looks for them there first and writes only the others.
     bool flush(bool silent);
     // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
     // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
@@ -82,10 +83,10 @@ public:
     bool load();
     // Which of the texts the disk file holds from byte offset from on, each line of the file answering one of equal
     // texts: one streaming pass under the write-access lock that keeps nothing in memory. An offset past the end (a
-    // file rewritten shorter) reads the file from its start; one inside a line (the size an earlier version noted
-    // with the piece of a line the file ended in) also takes the first texts, standing in their order right before
-    // that line. All false when there is no file; empty (none known) when the lock cannot be had or the file does
-    // not read: the caller must not take the texts as missing.
+    // file rewritten shorter) reads the file from its start. The size an earlier version noted with the piece of a
+    // line the file ended in may lie inside a line, on a line's start or at the end: the first texts standing in
+    // their order right before that line count too. All false when there is no file; empty (none known) when the lock
+    // cannot be had or the file does not read: the caller must not take the texts as missing.
     std::vector<bool> findLines(std::int64_t from, const std::vector<std::string>& texts);
     // Writes all lines anew as one whole file (enciphered when asked), under the caller's write access.
     bool rewriteFile(const TLogWriteAccess& access, bool encipher);
@@ -105,6 +106,9 @@ public:
     // lines tells them from later ones while it is unchanged.
     std::uint64_t bufferGeneration() const { return m_bufferGeneration; }
     const TFileSizeAndTime& fileStamp() const { return m_fileStamp; }
+    // Where a failed append of the buffer that could not be cut back began (the file may hold buffered lines from
+    // there on); -1 when none did. A caller that takes the buffered lines over searches for them from there.
+    std::int64_t unsureFrom() const { return m_unsureFrom; }
 
     TLogFileIndex* index() const { return m_index.get(); }
     void setIndex(std::unique_ptr<TLogFileIndex> index) { m_index = std::move(index); }
@@ -112,6 +116,7 @@ public:
 private:
     bool loadLocked(bool report, const TReadSteps& progress = {});
     void clear();
+    bool dropBufferedLinesInFile();
 
     std::string m_fileName;
     std::string m_key;
@@ -123,6 +128,7 @@ private:
     TFileSizeAndTime m_fileStamp;
     std::string m_buffer;
     std::uint64_t m_bufferGeneration = 0;
+    std::int64_t m_unsureFrom = -1;
     std::unique_ptr<TLogFileIndex> m_index;
 };
 

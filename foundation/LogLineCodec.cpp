@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@ constexpr std::string_view kUtf16LineEnd{"\r\0\n\0", 4};
 TLogAppendObserver g_appendObserver = nullptr;
 std::function<std::size_t(const std::string&)> g_appendLimit;
 std::function<void()> g_appendStopped;
+std::function<TLogAppendFault(const std::string&, std::size_t&)> g_appendFault;
 bool g_pieceCutRefused = false;
 std::function<bool(std::size_t)> g_readFault;
 
@@ -97,6 +99,36 @@ bool endInLineEnd(int fd, const std::string& fileName, bool& empty)
               start < 0 ? "start of the last line not read, its piece ended" : "piece of a line ended", fileName);
     const std::string end = std::string(1, kLogPieceEnd) + "\r\n";
     return writeAll(fd, end) == end.size();
+}
+
+// Cuts the log back to size, where the bytes of an append that failed begin (its fd, or the file by its name when
+// fd is -1), and syncs the cut. False when the file cannot be cut: it may still hold those bytes.
+bool cutBackFailedAppend(int fd, const std::string& fileName, std::int64_t size)
+{
+    if (g_pieceCutRefused)
+        return false;
+    const int cutFd = fd >= 0 ? fd : ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+    if (cutFd < 0)
+        return false;
+    const bool cut = ::ftruncate(cutFd, static_cast<off_t>(size)) == 0;
+    if (cut)
+        (void)::fsync(cutFd);
+    if (cutFd != fd)
+        (void)::close(cutFd);
+    return cut;
+}
+
+bool syncLog(int fd, TLogAppendFault fault)
+{
+    const bool synced = ::fsync(fd) == 0;
+    return synced && fault != TLogAppendFault::SyncFails;
+}
+
+bool closeLog(int fd, TLogAppendFault fault)
+{
+    // A close that fails has released the file all the same (Linux).
+    const bool closed = ::close(fd) == 0;
+    return closed && fault != TLogAppendFault::CloseFails;
 }
 
 const TCustomerCry& keyedLogCipher()
@@ -231,15 +263,21 @@ void decodeLogLine(std::string& line)
         line = utf16ToUtf8(decoded);
 }
 
-bool appendToLogFile(const std::string& fileName, std::string_view bytes)
+bool appendToLogFile(const std::string& fileName, std::string_view bytes, std::int64_t* unsureFrom)
 {
+    if (unsureFrom)
+        *unsureFrom = -1;
     if (bytes.empty())
         return !fileName.empty();
-    return appendToLogFileInPieces(fileName, [bytes](TPieceWriter& out) { return out.add(bytes); });
+    return appendToLogFileInPieces(
+        fileName, [bytes](TPieceWriter& out) { return out.add(bytes); }, unsureFrom);
 }
 
-bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill)
+bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill,
+                             std::int64_t* unsureFrom)
 {
+    if (unsureFrom)
+        *unsureFrom = -1;
     if (fileName.empty())
         return false;
     int fd = openLogForAppend(fileName);
@@ -266,16 +304,38 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
         return false;
     }
     TPieceWriter out(fd);
-    if (g_appendLimit)
-        out.limitBytes(g_appendLimit(fileName));
+    const std::size_t stopAt = g_appendLimit ? g_appendLimit(fileName) : SIZE_MAX;
+    std::size_t room = SIZE_MAX;
+    const TLogAppendFault fault = g_appendFault ? g_appendFault(fileName, room) : TLogAppendFault::None;
+    out.limitBytes(std::min(stopAt, fault == TLogAppendFault::DiskFull ? room : SIZE_MAX));
     bool empty = false;
     bool ok = endInLineEnd(fd, fileName, empty);
+    const bool begun = ok;
+    // Where this append's bytes begin. An append that fails once any of them may have landed (a write cut short by a
+    // full disk, a sync or a close that fails) is cut back to it: its lines stay with their owner, who writes them
+    // again, and the file must not hold them already.
+    const std::int64_t start = begun ? sizeOfOpenFile(fd) : -1;
     ok = ok && (!empty || out.add(kLogFileHead));
     ok = ok && fill(out) && out.flush();
     if (!out.ok() && g_appendStopped)
         g_appendStopped();
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    // A test's stop is a kill: nothing after it runs, and the piece stays for the next append to cut.
+    if (!out.ok() && out.written() >= stopAt) {
+        (void)::close(fd);
+        return false;
+    }
+    ok = syncLog(fd, fault) && ok;
+    bool cut = ok || !begun || (start >= 0 && cutBackFailedAppend(fd, fileName, start));
+    const bool closed = closeLog(fd, fault);
+    if (ok && !closed)
+        cut = start >= 0 && cutBackFailedAppend(-1, fileName, start);
+    ok = ok && closed;
+    if (!ok && begun)
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
+                  cut ? "failed append cut back" : "failed append not cut back: its lines may stand in the log",
+                  fileName);
+    if (!cut && unsureFrom)
+        *unsureFrom = std::max<std::int64_t>(start, 0);
     if (ok && g_appendObserver)
         g_appendObserver(fileName);
     return ok;
@@ -415,6 +475,11 @@ void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fil
     g_appendStopped = std::move(stopped);
 }
 
+void setLogAppendFaultForTesting(std::function<TLogAppendFault(const std::string& fileName, std::size_t& room)> fault)
+{
+    g_appendFault = std::move(fault);
+}
+
 void setLogPieceCutRefusedForTesting(bool refused)
 {
     g_pieceCutRefused = refused;
@@ -430,10 +495,13 @@ void setLogAppendObserver(TLogAppendObserver observer)
     g_appendObserver = observer;
 }
 
-std::string convertedUtf16Log(std::string_view bytes)
+namespace
 {
-    const std::string_view rest = bytes.substr(std::min<std::size_t>(2, bytes.size()));
-    std::string out;
+
+// The lines of a log in the earlier program's UTF-16 form, without its byte-order mark, in their order: take(raw
+// bytes, whether they are UTF-16, the bytes of the line end after them).
+template <typename Take> void forEachUtf16LogLine(std::string_view rest, Take&& take)
+{
     std::size_t pos = 0;
     // The next line end of each kind, searched again only once a line has passed it: a log of one kind would
     // otherwise be searched to its end for the other kind at every line (a year's log took seconds).
@@ -448,19 +516,122 @@ std::string convertedUtf16Log(std::string_view bytes)
         const bool wideTail =
             wide == std::string_view::npos && narrow == std::string_view::npos && looksLikeUtf16LE(rest.substr(pos));
         if (wideTail) {
-            appendConvertedLine(out, utf16ToUtf8(utf16LEBytesToUnits(rest.substr(pos))));
+            take(rest.substr(pos), true, std::string_view());
             break;
         }
         if (wide == std::string_view::npos || (narrow != std::string_view::npos && narrow < wide)) {
             const std::size_t end = narrow == std::string_view::npos ? rest.size() : narrow;
-            appendConvertedLine(out, codePageToUtf8(rest.substr(pos, end - pos), 0));
+            take(rest.substr(pos, end - pos), false, rest.substr(end, 2));
             pos = end + 2;
         } else {
-            appendConvertedLine(out, utf16ToUtf8(utf16LEBytesToUnits(rest.substr(pos, wide - pos))));
+            take(rest.substr(pos, wide - pos), true, rest.substr(wide, kUtf16LineEnd.size()));
             pos = wide + kUtf16LineEnd.size();
         }
     }
+}
+
+std::string utf16LogLineText(std::string_view raw, bool wide)
+{
+    return wide ? utf16ToUtf8(utf16LEBytesToUnits(raw)) : codePageToUtf8(raw, 0);
+}
+
+// A log read whole, one in the line form only when linesToo: its form (Unread when a read failed); none when it
+// cannot be opened, missing telling whether it is not there.
+std::optional<TLogForm> readWholeLog(const std::string& fileName, bool linesToo, std::string& bytes, bool& missing)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    missing = fd < 0 && errno == ENOENT;
+    if (fd < 0)
+        return std::nullopt;
+    const std::int64_t size = sizeOfOpenFile(fd);
+    TLogForm form = size < 0 ? TLogForm::Unread : logFormOf(fd, size);
+    if ((form == TLogForm::Utf16 || (linesToo && form == TLogForm::Lines)) && !readLogBytes(fd, size, bytes))
+        form = TLogForm::Unread;
+    ::close(fd);
+    return form;
+}
+
+} // namespace
+
+std::string convertedUtf16Log(std::string_view bytes)
+{
+    std::string out;
+    forEachUtf16LogLine(bytes.substr(std::min<std::size_t>(2, bytes.size())),
+                        [&out](std::string_view raw, bool wide, std::string_view) {
+                            appendConvertedLine(out, utf16LogLineText(raw, wide));
+                        });
     return out;
+}
+
+std::string logBackupOf(const std::string& fileName)
+{
+    return fileName.empty() ? std::string() : fileName + ".bak";
+}
+
+bool editLogCopyLines(const TLogWriteAccess& access, const std::string& fileName,
+                      const std::function<bool(std::string& text)>& edit)
+{
+    if (!access.held())
+        return false;
+    std::string bytes;
+    bool missing = false;
+    const std::optional<TLogForm> form = readWholeLog(fileName, true, bytes, missing);
+    if (!form)
+        return missing;
+    if (*form == TLogForm::Unread) {
+        logStatus(3, Status::FileReadError, "LogFilesUnit.editLogCopyLines()", {}, fileName);
+        return false;
+    }
+    // Each line edited as its text, and written back as it stood: enciphered or plain, in UTF-16 or single bytes.
+    std::string out;
+    bool changed = false;
+    const auto editLine = [&](std::string text, bool lineForm) -> std::optional<std::string> {
+        const bool ciphered = text.size() >= 2 && isPrefixOf("z=", text);
+        if (ciphered || lineForm)
+            decodeLogLine(text);
+        if (!edit(text))
+            return std::nullopt;
+        changed = true;
+        std::string line;
+        if (!text.empty() && (ciphered || lineForm))
+            encodeLogLine(line, text, ciphered);
+        else
+            line = std::move(text);
+        return line;
+    };
+    if (*form == TLogForm::Utf16) {
+        out.append(bytes, 0, 2);
+        forEachUtf16LogLine(std::string_view(bytes).substr(2),
+                            [&](std::string_view raw, bool wide, std::string_view end) {
+                                const std::optional<std::string> line = editLine(utf16LogLineText(raw, wide), false);
+                                if (!line)
+                                    out += raw;
+                                else if (wide)
+                                    out += unitsToUtf16LEBytes(utf8ToUtf16(*line));
+                                else
+                                    out += utf8ToCodePage(*line, 0);
+                                out += end;
+                            });
+    } else {
+        for (std::size_t start = 0; start < bytes.size();) {
+            const TLogLineSpan span = logLineSpanAt(bytes, start);
+            const std::string_view raw = std::string_view(bytes).substr(start, span.end - start);
+            const bool piece = isLogLinePiece(raw, span.end == span.next);
+            const std::optional<std::string> line =
+                piece || raw == kLogFileHead.substr(0, 1) ? std::nullopt : editLine(std::string(raw), true);
+            out += line ? std::string_view(*line) : raw;
+            out.append(bytes, span.end, span.next - span.end);
+            start = span.next;
+        }
+    }
+    if (!changed)
+        return true;
+    // Replaced by rename, which a read-only file would not stop on its own.
+    if (::access(fileName.c_str(), W_OK) != 0 || !writeFileAtomically(fileName, out)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.editLogCopyLines()", {}, fileName);
+        return false;
+    }
+    return true;
 }
 
 bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, std::string_view content)
@@ -487,17 +658,14 @@ bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, 
 
 bool convertUtf16LogFile(const TLogWriteAccess& access, const std::string& fileName)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    const std::int64_t size = sizeOfOpenFile(fd);
-    const TLogForm form = size < 0 ? TLogForm::Unread : logFormOf(fd, size);
     std::string bytes;
-    const bool read = form == TLogForm::Utf16 && readLogBytes(fd, size, bytes);
-    ::close(fd);
-    if (form == TLogForm::Lines)
+    bool missing = false;
+    const std::optional<TLogForm> form = readWholeLog(fileName, false, bytes, missing);
+    if (!form)
+        return missing;
+    if (*form == TLogForm::Lines)
         return true;
-    if (!read) {
+    if (*form == TLogForm::Unread) {
         logStatus(3, Status::FileReadError, "LogFilesUnit.convertUtf16LogFile()", "log not read", fileName);
         return false;
     }

@@ -48,10 +48,16 @@ void decodeLogLine(std::string& line);
 // line's start is ever cut: where the file cannot be cut, or that start is not found (no line end before the piece,
 // a read that fails), the piece is ended with kLogPieceEnd and CR LF, and every reader passes over it
 // (isLogLinePiece). A file whose first or last bytes cannot be read is left alone and the append fails.
-bool appendToLogFile(const std::string& fileName, std::string_view bytes);
+//
+// An append that fails after its bytes began to land (a write cut short, a sync or a close that fails) cuts the file
+// back to where they began, so that the lines its caller keeps to write again do not stand in it already. Where the
+// file cannot be cut, unsureFrom (when given) receives that offset: the file may hold the lines, whole or in part,
+// from there on, and a retry looks for them first (TLogFile::findLines). Otherwise it receives -1.
+bool appendToLogFile(const std::string& fileName, std::string_view bytes, std::int64_t* unsureFrom = nullptr);
 // The same for bytes handed over in pieces: fill writes them into the writer (false: nothing more is written, and
 // the append fails). Still one open and one sync, however many pieces.
-bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill);
+bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill,
+                             std::int64_t* unsureFrom = nullptr);
 
 // Where a log's lines end, one rule for every reader of a log (the lines a reader holds, the settle's search, the
 // replay, the purge) and for the append's cut: CR LF, an LF alone and a CR alone each end a line. The program ends
@@ -130,7 +136,12 @@ std::int64_t logSearchStart(const std::string& fileName);
 // Empty functions: none.
 void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fileName)> limit,
                                 std::function<void()> stopped);
-// Tests let the cut of a piece fail, as on a file that takes appends only: the piece is then ended instead.
+// Tests make appends fail as a full disk or a file share does, the program going on (unlike the stop above): fault
+// answers for the file how its append fails; for DiskFull, room receives how many of its bytes fit. Empty: none.
+enum class TLogAppendFault { None, DiskFull, SyncFails, CloseFails };
+void setLogAppendFaultForTesting(std::function<TLogAppendFault(const std::string& fileName, std::size_t& room)> fault);
+// Tests let the cut of a piece fail, as on a file that takes appends only: the piece is then ended instead. So too the
+// cut back of a failed append.
 void setLogPieceCutRefusedForTesting(bool refused);
 // Reads count bytes of a log at offset, repeating short reads; false when the file holds fewer or a read fails. Every
 // read of a log goes through it: the append's, the converter's, the readers' (LogFileReads.h) and the searches'.
@@ -155,6 +166,16 @@ std::string convertedUtf16Log(std::string_view bytes);
 // another workstation's append takes its lines away. False without it, when the log's first bytes do not read and on
 // a failed write.
 bool rewriteLogFile(const TLogWriteAccess& access, const std::string& fileName, std::string_view content);
+// The copy of a log that rewriteLogFile keeps of one in the earlier program's form: fileName + ".bak". It holds every
+// line the log held then: whatever removes lines or names from a log for good (the purge of a record, the
+// anonymising of a person) removes them from the copy too.
+std::string logBackupOf(const std::string& fileName);
+// Hands edit the text of each line of a copy of a log (UTF-8, deciphered; not the head nor a piece of a line) and
+// writes the copy back, in its own form, when edit changed any (answered true): UTF-16 stays UTF-16, an enciphered
+// line is enciphered again, a plain one stays plain, an emptied line stays an empty line. Only under the write
+// access. True for a missing file; false when it does not read or cannot be written.
+bool editLogCopyLines(const TLogWriteAccess& access, const std::string& fileName,
+                      const std::function<bool(std::string& text)>& edit);
 // A log written as UTF-16 (with its byte-order mark) is rewritten as convertedUtf16Log makes it (rewriteLogFile: the
 // old file stays as the ".bak"). Other files and a missing one are left alone. False when a UTF-16 file could not be
 // converted, and when the form is not known because a read failed.

@@ -248,26 +248,35 @@ void registerEntryDataPath(std::string& path, const TMandantInfoRec* entry)
 
 void registerEntryFilePath(std::string& folder, const TMandantInfoRec* entry, std::string_view name)
 {
-    registerEntryDataPath(folder, entry);
-    if (folder.empty())
-        return;
+    std::string dataPath;
+    registerEntryDataPath(dataPath, entry);
+    folder = clientFolderPath(dataPath, entry ? std::string_view(entry->shortName) : std::string_view(), name);
+}
+
+std::string clientFolderPath(const std::string& dataPath, std::string_view shortName, std::string_view name)
+{
+    if (dataPath.empty())
+        return {};
+    std::string folder = includeTrailingPathDelimiter(dataPath);
     std::string_view part = name;
     while (!part.empty() && isStoredPathDelimiter(part.front()))
         part.remove_prefix(1);
     while (!part.empty() && isStoredPathDelimiter(part.back()))
         part.remove_suffix(1);
     folder += part;
-    if (entry && !entry->shortName.empty()) {
-        // The short name comes from the register file: it stays one name inside the data folder, whatever it holds.
-        std::string shortName = entry->shortName;
-        for (char& c : shortName)
+    if (!shortName.empty()) {
+        // The short name comes from the register file or a file's name: it stays one name inside the data folder,
+        // whatever it holds.
+        std::string own(shortName);
+        for (char& c : own)
             if (isStoredPathDelimiter(c) || c == '\0')
                 c = '_';
-        if (shortName.find_first_not_of('.') == std::string::npos)
-            shortName.assign(shortName.size(), '_');
-        folder += "-" + shortName;
+        if (own.find_first_not_of('.') == std::string::npos)
+            own.assign(own.size(), '_');
+        folder += "-" + own;
     }
     folder += '/';
+    return folder;
 }
 
 void registerEntryKey(std::string& key, const TMandantInfoRec* entry)

@@ -66,6 +66,8 @@ void registerEntryDataPath(std::string& path, const TMandantInfoRec* entry);
 // registerEntryDataPath + name + ("-" + short name) + "/": the client's sub-folders "TimeTravel", "Images",
 // "PrintTemplates" and "ImportJournal".
 void registerEntryFilePath(std::string& folder, const TMandantInfoRec* entry, std::string_view name);
+// The same for a client told by its data folder and short name (empty: none).
+std::string clientFolderPath(const std::string& dataPath, std::string_view shortName, std::string_view name);
 // Short name, TAB, absolute data path (no trailing "/" added); compared in ASCII upper case.
 void registerEntryKey(std::string& key, const TMandantInfoRec* entry);
 // At most 31 characters, each A-Z, a-z, 0-9, "-", "." or an accented letter U+00C0..U+00FF; empty is valid.

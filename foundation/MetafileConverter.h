@@ -14,6 +14,7 @@
 // resolution and the bitmap's), then the bitmap's pixels, row by row, 32 bits each as Qt's premultiplied ARGB in the
 // machine's byte order, and ends with exit code 0.
 #include "foundation/ErrorUnit.h"
+#include "foundation/HelperProcess.h"
 
 #include <QImage>
 
@@ -27,7 +28,7 @@ inline constexpr std::string_view kMetafileHelperName = "clavora-metafile";
 inline constexpr int kMetafileHelperNotConverted = 1;
 inline constexpr int kMetafileHelperUsage = 2;
 // Memory refused by the address-space limit.
-inline constexpr int kMetafileHelperOutOfMemory = 3;
+inline constexpr int kMetafileHelperOutOfMemory = kHelperOutOfMemory;
 
 struct TMetafileConverterLimits {
     int timeoutMs = 30000;
@@ -44,9 +45,9 @@ struct TMetafileConversion {
     int height = 0;
 };
 
-// The helper in use: the one set below, else the one beside the program file.
+// The helper in use: the one set below, else the program's own (helperProgramPath).
 std::string metafileConverterProgram();
-// Sets the helper's full path; empty restores the one beside the program file.
+// Sets the helper's full path; empty restores the program's own.
 void setMetafileConverterProgram(std::string path);
 TMetafileConverterLimits metafileConverterLimits();
 void setMetafileConverterLimits(const TMetafileConverterLimits& limits);

@@ -45,7 +45,7 @@ IDialogHost* gHost = nullptr;
 QWidget* gOwner = nullptr; // TScopedDialogOwner's window
 int gNobodyAnswers = 0;    // living TNobodyAnswers scopes
 TNobodyAnswers::TLog gUnansweredLog;
-TNobodyAnswers::TLog gKeptOutcomes;
+TNobodyAnswers::TKeep gKeptOutcomes;
 
 // The toolkit's own English caption of a box kind.
 std::string_view kindCaption(TMsgDlgType kind)
@@ -173,7 +173,7 @@ int customResult(int modalResult)
 
 } // namespace
 
-TNobodyAnswers::TNobodyAnswers(TLog alsoLog, TLog keepOutcome)
+TNobodyAnswers::TNobodyAnswers(TLog alsoLog, TKeep keepOutcome)
     : m_previousLog(std::move(gUnansweredLog)), m_previousKeep(std::move(gKeptOutcomes))
 {
     gUnansweredLog = std::move(alsoLog);
@@ -188,16 +188,26 @@ TNobodyAnswers::~TNobodyAnswers()
     gKeptOutcomes = std::move(m_previousKeep);
 }
 
-void tellOutcome(TMsgDlgType kind, std::string_view text, std::string_view keptAs)
+void tellOutcome(TMsgDlgType kind, std::string_view text, const TToldText& keptAs)
 {
-    if (gNobodyAnswers > 0 && gKeptOutcomes)
-        gKeptOutcomes(keptAs.empty() ? text : keptAs);
+    if (ProgramEndedBySystem())
+        gKeptOutcomes(keptAs.empty() ? TToldText::asItStands(std::string(text)) : keptAs);
     (void)msgDlg(text, kind, mbOK);
+}
+
+void tellOutcome(TMsgDlgType kind, const TToldText& outcome)
+{
+    tellOutcome(kind, outcome.shown(), outcome);
 }
 
 bool NobodyAnswers()
 {
     return gNobodyAnswers > 0;
+}
+
+bool ProgramEndedBySystem()
+{
+    return gNobodyAnswers > 0 && gKeptOutcomes;
 }
 
 void logUnanswered(std::string_view routine, std::string_view text)

@@ -3,6 +3,8 @@
 // captions and buttons; a dialog host shows the box (the widget layer installs one, tests install a scripted one).
 // Texts passed in are already translated by the caller; captions and button words are translated here into the
 // current language.
+#include "foundation/ToldText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -106,25 +108,32 @@ private:
 // the run of an unattended import. No box is shown then, whatever host is installed: its text goes to the status log
 // (and to the log given) and it is answered at once as closed (Cancel, No), so that the run ends instead of waiting
 // for a click that never comes. Scopes nest; the innermost log is written. A scope that can have an outcome read
-// later (the end by a terminating signal: at the next start) takes it through keepOutcome (see tellOutcome).
+// later (the end by a terminating signal: at the next start) takes it through keepOutcome (see tellOutcome), in its
+// parts, to be shown in the language of that time.
 class TNobodyAnswers
 {
 public:
     using TLog = std::function<void(std::string_view text)>;
-    explicit TNobodyAnswers(TLog alsoLog = {}, TLog keepOutcome = {});
+    using TKeep = std::function<void(const TToldText& outcome)>;
+    explicit TNobodyAnswers(TLog alsoLog = {}, TKeep keepOutcome = {});
     ~TNobodyAnswers();
     TNobodyAnswers(const TNobodyAnswers&) = delete;
     TNobodyAnswers& operator=(const TNobodyAnswers&) = delete;
 
 private:
     TLog m_previousLog;
-    TLog m_previousKeep;
+    TKeep m_previousKeep;
 };
 bool NobodyAnswers();
+// The system ends the program (a terminating signal): nobody answers, and an outcome is kept for the next start. A
+// piece of work stopped now was stopped by that end, not by the user: its account says so.
+bool ProgramEndedBySystem();
 // The account of what a piece of work saved and what not, in a box of that kind. Where nobody answers, it is kept
-// for later reading when the scope can keep it: as keptAs where given (the text with what it is about), else as
-// shown.
-void tellOutcome(TMsgDlgType kind, std::string_view text, std::string_view keptAs = {});
+// for later reading when the scope can keep it: as keptAs where given (the account in its parts, with what it is
+// about), else as shown.
+void tellOutcome(TMsgDlgType kind, std::string_view text, const TToldText& keptAs = {});
+// The account in its parts, shown and kept alike.
+void tellOutcome(TMsgDlgType kind, const TToldText& outcome);
 // What a box would have said, or why a question was not asked, written where the scope's logs are: the status log
 // (level 3, with routine) and the scope's own log.
 void logUnanswered(std::string_view routine, std::string_view text);

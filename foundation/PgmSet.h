@@ -15,6 +15,9 @@ struct TPgmSet {
     // The folder whose "System" folder holds the program's other files: the program file's folder, or the
     // unpacked temporary program folder when the program runs from its setup file.
     std::string programFolder;
+    // Where the helper programs lie when not beside the program file: the unpacked temporary program folder when
+    // the program runs from its setup file; empty otherwise.
+    std::string helperFolder;
     std::string commWindowTitle;
     bool firstInstance = false;
     bool languageFileBesideProgram = false;

@@ -1,7 +1,9 @@
 #include "foundation/SpreadsheetRead.h"
 
+#include "foundation/SheetBudget.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
+#include "foundation/XlsReader.h"
 #include "foundation/XlsxSteps.h"
 #include "foundation/TextBytes.h"
 #include "foundation/ZipReader.h"
@@ -9,7 +11,6 @@
 #include "platform/Paths.h"
 
 #include <QXmlStreamReader>
-#include <freexl.h>
 
 #include <algorithm>
 #include <charconv>
@@ -52,17 +53,6 @@ std::string cellText(std::string_view type, const std::string& value, const std:
             return numberText(number);
     }
     return value;
-}
-
-std::string numberText(double value)
-{
-    if (!std::isfinite(value))
-        return {};
-    if (value == 0)
-        return "0"; // never "-0"
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 std::string decodeEscapes(std::string_view text)
@@ -242,42 +232,9 @@ namespace
 
 // Repeated empty rows and cells (an .ods sheet marks its unused area so) count only up to this many before content.
 constexpr long kMaxRepeat = 100000;
-// The largest sheet the formats allow: 1048576 rows, 16384 columns.
-constexpr long kMaxRowIndex = 1048575;
-constexpr int kMaxColumnIndex = 16383;
 
 using Row = TSheetRow;
 using Sheet = TSheetRows;
-
-// What a sheet costs in memory while it is read: every cell's text with its string, every row, repeats included.
-// A small file can claim a sheet of many gigabytes (repeated rows and cells, one long shared string used in many
-// cells); it is refused as soon as its cells exceed kMaxSheetTextBytes, before the memory is taken.
-class TSheetBudget
-{
-public:
-    static constexpr std::uint64_t kCellCost = sizeof(std::string);
-    static constexpr std::uint64_t kRowCost = sizeof(Row);
-
-    // Charges count times each bytes; false once the budget is exceeded (and from then on).
-    bool charge(std::uint64_t count, std::uint64_t each)
-    {
-        if (m_exceeded)
-            return false;
-        const std::uint64_t left = kMaxSheetTextBytes - m_used;
-        if (each != 0 && count > left / each) {
-            m_exceeded = true;
-            return false;
-        }
-        m_used += count * each;
-        return true;
-    }
-    bool chargeCells(std::uint64_t count, std::size_t textSize) { return charge(count, kCellCost + textSize); }
-    bool exceeded() const { return m_exceeded; }
-
-private:
-    std::uint64_t m_used = 0;
-    bool m_exceeded = false;
-};
 
 // The number formats of a workbook's cell styles, by style index.
 struct CellStyles {
@@ -306,7 +263,7 @@ int columnOfRef(std::string_view ref)
     std::size_t i = 0;
     for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) {
         column = column * 26 + (ref[i] - 'A' + 1);
-        if (column > kMaxColumnIndex + 1)
+        if (column > kMaxSheetColumnIndex + 1)
             return -2;
     }
     return i == 0 ? -1 : column - 1;
@@ -314,7 +271,7 @@ int columnOfRef(std::string_view ref)
 
 void putCell(Row& row, int column, std::string text)
 {
-    if (column < 0 || column > kMaxColumnIndex)
+    if (column < 0 || column > kMaxSheetColumnIndex)
         return;
     if (row.size() <= static_cast<std::size_t>(column))
         row.resize(static_cast<std::size_t>(column) + 1);
@@ -451,7 +408,7 @@ bool readSheetCells(const std::string& bytes, const std::vector<std::string>& sh
         if (xml.name() == u"row") {
             const QString r = attr(xml, u"r");
             rowIndex = r.isEmpty() ? rowIndex + 1 : r.toLong() - 1;
-            if (rowIndex < 0 || rowIndex > kMaxRowIndex)
+            if (rowIndex < 0 || rowIndex > kMaxSheetRowIndex)
                 return false;
             column = -1;
             if (sheet.size() <= static_cast<std::size_t>(rowIndex)) {
@@ -462,7 +419,7 @@ bool readSheetCells(const std::string& bytes, const std::vector<std::string>& sh
         } else if (xml.name() == u"c" && rowIndex >= 0) {
             const int refColumn = columnOfRef(toUtf8(attr(xml, u"r")));
             column = refColumn >= 0 ? refColumn : column + 1;
-            if (refColumn == -2 || column > kMaxColumnIndex)
+            if (refColumn == -2 || column > kMaxSheetColumnIndex)
                 return false;
             std::string text = readCellText(xml, shared, styles);
             // Cells without text (formatted but empty) do not widen the used area.
@@ -603,7 +560,7 @@ bool readOds(const TZipReader& zip, Sheet& sheet, TSheetBudget& budget)
                 continue;
             }
             // Content beyond the last column of a sheet: refused before anything is repeated.
-            if (static_cast<long>(row.size()) + pendingCells + cells > kMaxColumnIndex + 1)
+            if (static_cast<long>(row.size()) + pendingCells + cells > kMaxSheetColumnIndex + 1)
                 return false;
             if (!budget.chargeCells(static_cast<std::uint64_t>(pendingCells), 0) ||
                 !budget.chargeCells(static_cast<std::uint64_t>(cells), text.size()))
@@ -620,7 +577,7 @@ bool readOds(const TZipReader& zip, Sheet& sheet, TSheetBudget& budget)
             continue;
         }
         cellCount += static_cast<std::uint64_t>(rows) * row.size();
-        if (static_cast<long>(sheet.size()) + pendingRows + rows > kMaxRowIndex + 1 || cellCount > kMaxSheetCells)
+        if (static_cast<long>(sheet.size()) + pendingRows + rows > kMaxSheetRowIndex + 1 || cellCount > kMaxSheetCells)
             return false;
         // The row itself is charged already; its repeats and the empty rows before it not yet.
         if (!budget.charge(static_cast<std::uint64_t>(pendingRows) + 1, TSheetBudget::kRowCost) ||
@@ -642,81 +599,6 @@ bool isCompoundFile(const std::string& fileName)
     std::ifstream in(fileName, std::ios::binary);
     char head[8] = {};
     return in.read(head, sizeof head) && std::equal(head, head + 8, kSignature);
-}
-
-// "yyyy-mm-dd" and what follows it as "dd.mm.yyyy" and the rest; other texts unchanged.
-std::string germanDateOrder(std::string_view iso)
-{
-    if (iso.size() < 10 || iso[4] != '-' || iso[7] != '-')
-        return std::string(iso);
-    return std::string(iso.substr(8, 2)) + "." + std::string(iso.substr(5, 2)) + "." + std::string(iso.substr(0, 4)) +
-           std::string(iso.substr(10));
-}
-
-struct FreeXlClose {
-    void operator()(const void* handle) const { freexl_close(handle); }
-};
-
-bool readXls(const std::string& fileName, Sheet& sheet)
-{
-    const void* raw = nullptr;
-    const int opened = freexl_open(fileName.c_str(), &raw);
-    const std::unique_ptr<const void, FreeXlClose> handle(raw);
-    if (opened != FREEXL_OK || !handle)
-        return false;
-    unsigned int info = 0;
-    // An obfuscated (password-protected) workbook opens but its cells cannot be read.
-    if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK || info == FREEXL_BIFF_OBFUSCATED)
-        return false;
-    if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
-        return false;
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(handle.get(), 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK)
-        return false;
-    if (static_cast<std::uint64_t>(rows) * columns > kMaxSheetCells)
-        return false;
-    std::size_t usedRows = 0;
-    for (unsigned int r = 0; r < rows; ++r) {
-        Row row;
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell{};
-            if (freexl_get_cell_value(handle.get(), r, c, &cell) != FREEXL_OK)
-                return false;
-            std::string text;
-            switch (cell.type) {
-            case FREEXL_CELL_INT:
-                text = std::to_string(cell.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = xlsx::numberText(cell.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_TIME:
-                if (cell.value.text_value)
-                    text = cell.value.text_value;
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-                // "yyyy-mm-dd[ hh:mm:ss]" in the program's date form, as the other formats show dates.
-                if (cell.value.text_value)
-                    text = germanDateOrder(cell.value.text_value);
-                break;
-            default:
-                break;
-            }
-            if (!text.empty())
-                putCell(row, c, std::move(text));
-        }
-        // The sheet's recorded dimensions may reach past its content; trailing empty rows are no lines.
-        if (!row.empty())
-            usedRows = r + 1;
-        sheet.push_back(std::move(row));
-    }
-    sheet.resize(usedRows);
-    return true;
 }
 
 } // namespace
@@ -777,7 +659,7 @@ bool parseCsv(std::string_view bytes, TSheetRows& rows)
         if (c == '"' && field.empty()) {
             inQuotes = lineOpen = true;
         } else if (c == sep) {
-            if (row.size() >= static_cast<std::size_t>(kMaxColumnIndex) || ++fields > kMaxSheetCells)
+            if (row.size() >= static_cast<std::size_t>(kMaxSheetColumnIndex) || ++fields > kMaxSheetCells)
                 return false;
             row.push_back(std::move(field));
             field.clear();
@@ -785,7 +667,7 @@ bool parseCsv(std::string_view bytes, TSheetRows& rows)
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-            if (rows.size() > static_cast<std::size_t>(kMaxRowIndex))
+            if (rows.size() > static_cast<std::size_t>(kMaxSheetRowIndex))
                 return false;
             row.push_back(std::move(field));
             field.clear();
@@ -889,9 +771,10 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
     try {
         TZipReader zip;
         bool ok = false;
-        if (isCompoundFile(fileName))
-            ok = readXls(fileName, rows);
-        else if (zip.open(fileName)) {
+        if (isCompoundFile(fileName)) {
+            fault = readXlsInHelper(fileName, rows);
+            ok = fault == TSheetFault::None;
+        } else if (zip.open(fileName)) {
             if (zip.has("xl/workbook.xml"))
                 ok = readXlsx(zip, rows, budget);
             else if (zip.has("content.xml"))

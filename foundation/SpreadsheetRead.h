@@ -2,7 +2,8 @@
 // Reading the first sheet of a workbook as texts: the client register reads its lines here, and the document
 // output's spreadsheet reader builds on readFirstSheet. Office Open XML (.xlsx), OpenDocument (.ods) and the old
 // binary Excel format (.xls, BIFF) are told by the file's content, not by its name; CSV is read from files whose
-// name ends in .csv or .txt. Nothing here writes a workbook.
+// name ends in .csv or .txt. Nothing here writes a workbook. The old binary format is read in a helper program with
+// a time and memory limit (foundation/XlsReader.h), never in the program's process.
 #include "foundation/StringList.h"
 
 #include <cstdint>
@@ -26,14 +27,16 @@ constexpr std::uint64_t kMaxWorkbookPartSize = 64u << 20;
 // Why a file gave no sheet.
 enum class TSheetFault {
     None,
-    Missing,     // no such file
-    Folder,      // the name is a folder's
-    Unreadable,  // no permission, or reading failed
-    NotATable,   // neither a workbook nor a file named .csv or .txt
-    Damaged,     // a workbook whose parts or cells cannot be read (also a password-protected one)
-    TooLarge,    // beyond the cell, text or part limits above, or the memory left
-    BadEncoding, // a CSV file holding zero bytes (UTF-16 is not read)
-    Inflated,    // a workbook part unpacks beyond the part limit: a zip bomb, not a damaged file
+    Missing,       // no such file
+    Folder,        // the name is a folder's
+    Unreadable,    // no permission, or reading failed
+    NotATable,     // neither a workbook nor a file named .csv or .txt
+    Damaged,       // a workbook whose parts or cells cannot be read (also a password-protected one)
+    TooLarge,      // beyond the cell, text or part limits above, or the memory left
+    BadEncoding,   // a CSV file holding zero bytes (UTF-16 is not read)
+    Inflated,      // a workbook part unpacks beyond the part limit: a zip bomb, not a damaged file
+    TimedOut,      // the reader of old binary workbooks ran past its time limit and was stopped
+    ReaderMissing, // the helper program that reads old binary workbooks is missing or cannot be run
 };
 
 // The first sheet's cell texts as the sheet shows them (numbers in the general format, dates through their date

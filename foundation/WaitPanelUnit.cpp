@@ -3,6 +3,7 @@
 #include "foundation/MessagePump.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -24,6 +25,16 @@ public:
     void setProgressPos(int) override {}
     bool cancelled() const override { return false; }
 };
+
+// The steps of a bar lent to a step deep inside a piece of work (TStandingPanelBar).
+constexpr int kBarSteps = 100;
+
+// The stretch lent last that still lives.
+TLentProgress*& lentProgress()
+{
+    static TLentProgress* lent = nullptr;
+    return lent;
+}
 
 // How many TStandingPanelBarsKept that keep are alive.
 int& barsKept()
@@ -92,10 +103,54 @@ TWorkProgress partOfProgress(const TWorkProgress& whole, int from, int to)
     };
 }
 
+TLentProgress::TLentProgress(TWorkProgress report, int from, int to)
+    : m_report(std::move(report)), m_reached(std::int64_t{from} * kUnits / 100), m_to(std::int64_t{to} * kUnits / 100),
+      m_outer(lentProgress())
+{
+    lentProgress() = this;
+}
+
+TLentProgress::TLentProgress(int share) : m_outer(lentProgress())
+{
+    m_lent = m_outer != nullptr;
+    if (!m_lent)
+        return;
+    m_report = m_outer->m_report;
+    m_reached = m_outer->m_reached;
+    m_to = m_reached + std::max<std::int64_t>(0, m_outer->m_to - m_reached) * std::clamp(share, 0, 100) / 100;
+    lentProgress() = this;
+}
+
+TLentProgress::~TLentProgress()
+{
+    if (!m_lent)
+        return;
+    lentProgress() = m_outer;
+    if (m_outer)
+        m_outer->reached(m_reached);
+}
+
+std::pair<std::int64_t, std::int64_t> TLentProgress::nextPart() const
+{
+    return {m_reached, m_reached + std::max<std::int64_t>(0, m_to - m_reached) / 2};
+}
+
+void TLentProgress::report(std::int64_t position)
+{
+    reached(position);
+    if (m_report)
+        m_report(m_reached, kUnits);
+}
+
 TStandingPanelBar::TStandingPanelBar()
 {
     if (barsKept() > 0)
         return;
+    if (TLentProgress* lent = lentProgress()) {
+        m_lent = lent;
+        std::tie(m_from, m_to) = lent->nextPart();
+        return;
+    }
     const std::vector<IWaitPanel*>& panels = standingPanels();
     const auto lends =
         std::find_if(panels.rbegin(), panels.rend(), [](const IWaitPanel* p) { return p->progressMax() >= 0; });
@@ -108,10 +163,18 @@ TStandingPanelBar::TStandingPanelBar()
 
 TStandingPanelBar::~TStandingPanelBar()
 {
-    IWaitPanel* panel = standing();
-    // A panel that showed no bar before keeps it full: a maximum of 0 would turn it into a busy indicator.
-    if (!panel || m_shown < 0 || m_maxBefore <= 0)
+    // A lent stretch's next step starts where this one got.
+    if (m_lent)
         return;
+    IWaitPanel* panel = standing();
+    if (!panel || m_shown < 0)
+        return;
+    // A panel that showed no bar before keeps it full, not at the share of the step's last report: a maximum of 0
+    // would turn it into a busy indicator.
+    if (m_maxBefore <= 0) {
+        panel->setProgressPos(kBarSteps);
+        return;
+    }
     panel->setProgressMax(m_maxBefore);
     panel->setProgressPos(m_posBefore);
 }
@@ -125,18 +188,28 @@ IWaitPanel* TStandingPanelBar::standing() const
 
 TWorkProgress TStandingPanelBar::progress()
 {
+    if (m_lent) {
+        return [this](std::int64_t done, std::int64_t total) {
+            const std::int64_t part = total > 0 ? std::clamp<std::int64_t>(done, 0, total) : 0;
+            const std::int64_t position = m_from + (m_to - m_from) * part / std::max<std::int64_t>(total, 1);
+            if (position > m_shown) {
+                m_shown = static_cast<int>(position);
+                m_lent->report(position);
+            }
+        };
+    }
     if (!m_panel)
         return {};
     return [this](std::int64_t done, std::int64_t total) {
-        constexpr int kSteps = 100;
-        const int share = total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * kSteps / total) : 0;
+        const int share =
+            total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * kBarSteps / total) : 0;
         if (share <= m_shown)
             return;
         IWaitPanel* panel = standing();
         if (!panel)
             return;
         if (m_shown < 0)
-            panel->setProgressMax(kSteps);
+            panel->setProgressMax(kBarSteps);
         m_shown = share;
         panel->setProgressPos(share);
     };

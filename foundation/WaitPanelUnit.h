@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 // Every panel is listed among the standing panels while it lives (see TStandingPanelBar).
 class IWaitPanel
@@ -54,6 +55,9 @@ TWorkProgress partOfProgress(const TWorkProgress& whole, int from, int to);
 // work had it when it ends.
 // No messages run (the work's memory is not whole meanwhile): the panel paints itself at each move. It reports
 // nowhere while no panel stands.
+// Where a work that reports its own progress lends a stretch of it (TLentProgress), the steps inside report there
+// instead, and the bar only rises.
+class TLentProgress;
 class TStandingPanelBar
 {
 public:
@@ -61,7 +65,7 @@ public:
     ~TStandingPanelBar();
     TStandingPanelBar(const TStandingPanelBar&) = delete;
     TStandingPanelBar& operator=(const TStandingPanelBar&) = delete;
-    // Empty while no panel stands.
+    // Empty while no panel stands and no stretch is lent.
     TWorkProgress progress();
 
 private:
@@ -70,6 +74,39 @@ private:
     int m_maxBefore = 0;
     int m_posBefore = 0;
     int m_shown = -1;
+    TLentProgress* m_lent = nullptr;
+    std::int64_t m_from = 0; // the lent stretch's part this step moves across (in TLentProgress::kUnits)
+    std::int64_t m_to = 0;
+};
+
+// A work that reports its progress in stages (a document's conversion: parse, tree, layout, pages, file) lends the
+// steps inside a stage the stage's stretch of its report, from to to (hundredths of its work): while one lives, each
+// step that borrows the standing bar (TStandingPanelBar) moves across half of what is left of the stretch, from
+// where the step before got (a step over nothing takes nothing). The bar the work moves then only rises, through
+// every stage, whatever the number of steps inside one; the work's own report at the stage's end takes it on from
+// there. A part of a stage (one pass of several) may be lent on in turn: share hundredths of what is left of the
+// stretch lent now (nothing while none is).
+class TLentProgress
+{
+public:
+    static constexpr std::int64_t kUnits = 10'000; // the stretch's positions: hundredths of a percent
+    TLentProgress(TWorkProgress report, int from, int to);
+    explicit TLentProgress(int share);
+    ~TLentProgress();
+    TLentProgress(const TLentProgress&) = delete;
+    TLentProgress& operator=(const TLentProgress&) = delete;
+
+    // The part of the stretch the next step moves across; the step reports within it and gives back where it got.
+    std::pair<std::int64_t, std::int64_t> nextPart() const;
+    void report(std::int64_t position);
+    void reached(std::int64_t position) { m_reached = std::max(m_reached, position); }
+
+private:
+    TWorkProgress m_report;
+    std::int64_t m_reached = 0;
+    std::int64_t m_to = 0;
+    TLentProgress* m_outer;
+    bool m_lent = true; // a part lent while no stretch was lends nothing
 };
 
 // While one that keeps lives, steps deep inside a piece of work borrow no bar (TStandingPanelBar reports nowhere): a

@@ -4,7 +4,6 @@
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
-#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
@@ -60,8 +59,7 @@ TPersonPurgeSteps storePurgeSteps()
     TPersonPurgeSteps steps;
     steps.anonymize = [](std::int32_t id) { return AnonymizeInHistory(id); };
     steps.purgeTimeTravel = [](std::int32_t id) {
-        std::string folder;
-        registerEntryFilePath(folder, gCurrentClientEntry, "TimeTravel");
+        const std::string folder = ClientTimeTravelFolder();
         if (folder.empty())
             return true;
         return PurgeItemFromTimeTravel(folder, id, nullptr, [] {

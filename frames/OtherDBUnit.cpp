@@ -2,6 +2,7 @@
 
 #include "foundation/InstanceTemp.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
@@ -12,6 +13,7 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/TimeBackUnit.h"
@@ -121,10 +123,24 @@ std::vector<std::string> OtherDbArguments(const std::string& path, TOtherDbTarge
     return arguments;
 }
 
+std::string OtherDbRefusedFile(const std::string& path, TOtherDbTarget target)
+{
+    if (target == TOtherDbTarget::File)
+        return IsOpenableDataFile(path) ? std::string() : path;
+    if (target != TOtherDbTarget::Folder)
+        return {};
+    // A folder opens its "Data.cvd" (the other instance reads no client register), and refuses it at its start as
+    // the file dialog refuses a file: a folder of the time travel, or one whose file is no database.
+    std::string baseName;
+    dataFolderName(baseName, nullptr);
+    std::string file = ClientFileIn(path, baseName);
+    return MayOpenClientFile(file, false) ? std::string() : file;
+}
+
 bool OtherDbCanStart(const std::string& path)
 {
     const TOtherDbTarget target = OtherDbTargetOf(path);
-    return target == TOtherDbTarget::Folder || (target == TOtherDbTarget::File && IsOpenableDataFile(path));
+    return target != TOtherDbTarget::None && OtherDbRefusedFile(path, target).empty();
 }
 
 bool StartOtherDatabase(const std::string& path)
@@ -135,9 +151,9 @@ bool StartOtherDatabase(const std::string& path)
         return false;
     }
     // The other instance would take any file for a client and write into it: a file that is no database of this
-    // program, or a time-travel snapshot, is refused as Select database refuses it.
-    if (target == TOtherDbTarget::File && !IsOpenableDataFile(path)) {
-        ShowNotADataFile(path);
+    // program, or a part of a time-travel folder, is refused as Select database refuses it.
+    if (const std::string refused = OtherDbRefusedFile(path, target); !refused.empty()) {
+        ShowNotADataFile(refused);
         return false;
     }
     const std::string loginFile = writeLoginFile();

@@ -18,7 +18,10 @@ TOtherDbTarget OtherDbTargetOf(const std::string& path);
 // "window=small", then "datafile=" or "datapath=" with the path, and "autoLoginFile=" with the login file when one
 // is given; each a single argument, whatever blanks the path holds.
 std::vector<std::string> OtherDbArguments(const std::string& path, TOtherDbTarget target, const std::string& loginFile);
-// A folder, or a file the program can open as a database (IsOpenableDataFile).
+// The file the other instance would refuse to open, empty when none: a file that IsOpenableDataFile refuses, or the
+// data file of a folder that MayOpenClientFile refuses (a time-travel folder, a "Data.cvd" that is no database).
+std::string OtherDbRefusedFile(const std::string& path, TOtherDbTarget target);
+// A folder or a file the other instance opens (no refused file).
 bool OtherDbCanStart(const std::string& path);
 // Starts the second instance on the path (with "multistart"); the logged-in user's login token goes into a one-time
 // file of the instance's temporary folder. Shows the path error and starts nothing for a path that is neither a file

@@ -1,14 +1,14 @@
 // Reads any bytes as a workbook: the compound-file (.xls), zip (.xlsx, .ods) and CSV readers must answer true or
-// false without crashing, touching memory they do not own or growing without bound.
+// false without crashing, touching memory they do not own or growing without bound. A compound file goes to the
+// built .xls helper, as in the program; the bytes are also read as the helper's answer, which the program checks.
+#include "FuzzFiles.h"
+
 #include "foundation/SpreadsheetRead.h"
-#include "foundation/StatusMsgList.h"
+#include "foundation/XlsReader.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
@@ -17,11 +17,8 @@ namespace
 const std::string& sheetFile()
 {
     static const std::string path = [] {
-        std::string folder = "/tmp/clavora-fuzz-XXXXXX";
-        if (!::mkdtemp(folder.data()))
-            std::abort();
-        gStatusLog = nullptr; // the log would only grow run after run
-        return folder + "/sheet.csv";
+        setXlsReaderProgram(CLAVORA_XLS_HELPER);
+        return fuzzTempFolder() + "sheet.csv";
     }();
     return path;
 }
@@ -32,11 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     (void)readCsvText(bytes);
-    std::FILE* out = std::fopen(sheetFile().c_str(), "wb");
-    if (!out)
-        return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    TSheetRows answered;
+    TXlsAnswerReader answer(answered);
+    // In two pieces, as a pipe may hand it over.
+    if (answer.take(std::string_view(bytes).substr(0, bytes.size() / 2)))
+        (void)answer.take(std::string_view(bytes).substr(bytes.size() / 2));
+    writeFuzzFile(sheetFile(), bytes);
     TSheetRows rows;
     (void)readFirstSheet(sheetFile(), rows);
     return 0;

@@ -1,5 +1,7 @@
 // Loads any bytes as a client's data file: opening, indexing, reading every record's fields and header values,
 // changing a field and saving must neither crash nor touch memory it does not own.
+#include "FuzzFiles.h"
+
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
@@ -10,11 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
@@ -28,17 +27,12 @@ public:
 const std::string& dataFile()
 {
     static const std::string path = [] {
-        std::string folder = "/tmp/clavora-fuzz-XXXXXX";
-        if (!::mkdtemp(folder.data()))
-            std::abort();
         static SilentHost host;
         setDialogHost(&host);
         setDebugMessageSink([](const std::string&) {});
         setStoreWait([](int) {});
         setWorkstationNames("fuzz", "host");
-        gStatusLog = nullptr; // the log would only grow run after run
-
-        return folder + "/db.cvd";
+        return fuzzTempFolder() + "db.cvd";
     }();
     return path;
 }
@@ -48,10 +42,7 @@ const std::string& dataFile()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string& path = dataFile();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    writeFuzzFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     {
         TMiniDB db;
         (void)db.openFile(path, "Fuzz");

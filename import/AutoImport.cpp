@@ -52,29 +52,28 @@ std::vector<TUserAuthIndex> rightsOfKind(int kind)
 }
 
 // Whoever reads standard error learns where the lines went (the setting's log, else the one in the user's data
-// folder): only a log that exists is named.
-void sayWhereTheErrorLogIs()
+// folder): the log that took the failure's line (written), else the one that could not be written.
+void sayWhereTheErrorLogIs(const std::string& written)
 {
-    std::error_code ec;
     const std::string file = ErrorLogFileInUse();
-    if (file.empty())
+    if (!written.empty())
+        std::fprintf(stderr, "Error log: %s\n", written.c_str());
+    else if (file.empty())
         std::fprintf(stderr, "No error log is written: the setting \"ErrorLogFile\" names none.\n");
-    else if (std::filesystem::is_regular_file(file, ec))
-        std::fprintf(stderr, "Error log: %s\n", file.c_str());
     else
         std::fprintf(stderr, "The error log %s could not be written.\n", file.c_str());
 }
 
 void failed(const std::string& reason, const std::string& profile, const std::vector<std::string>& rows)
 {
-    LogError("Import failed", reason.empty() ? profile : reason + ": " + profile);
+    const std::string errorLog = LogError("Import failed", reason.empty() ? profile : reason + ": " + profile);
     std::fprintf(stderr, "Import failed: %s%s%s\n", reason.c_str(), reason.empty() ? "" : ": ", profile.c_str());
     // A row's box text keeps its line break between row and error: one line each on the terminal.
     for (std::string row : rows) {
         std::replace(row.begin(), row.end(), '\r', ' ');
         std::fprintf(stderr, "%s\n", row.c_str());
     }
-    sayWhereTheErrorLogIs();
+    sayWhereTheErrorLogIs(errorLog);
 }
 
 // Why the profile did not load: which file, and whether it is missing or could not be read. The profile's name
@@ -122,9 +121,9 @@ bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quie
     }
     // A client without users is logged in without a name, as its interactive login is: that login imports too.
     if (!shellSession().LoggedIn) {
-        LogError("Login missing", "");
+        const std::string errorLog = LogError("Login missing", "");
         std::fprintf(stderr, "Login missing\n");
-        sayWhereTheErrorLogIs();
+        sayWhereTheErrorLogIs(errorLog);
         return false;
     }
     const bool wasVisible = form.visible();

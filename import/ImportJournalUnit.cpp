@@ -305,5 +305,6 @@ void ShowImportDoneInfo()
 
 void ShowImportCancelledInfo()
 {
-    showInfo(importText(37));
+    // Stopped as the system ends the program, nobody reads it now: the account waits for the next start.
+    tellOutcome(TMsgDlgType::Information, importTold(ProgramEndedBySystem() ? 45 : 37));
 }

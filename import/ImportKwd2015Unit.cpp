@@ -380,7 +380,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     access.end();
     m_notSaved = saves.outcome().refused();
     if (m_notSaved) {
-        showError(saves.refusalText());
+        tellOutcome(TMsgDlgType::Error, saves.refusalTold());
         return false;
     }
     return !failed;

@@ -94,6 +94,10 @@ struct TImportPassContext {
     bool dropped = false;
     // The table's rows the pass has imported so far (rows of blanks are none), the rows put off once carried out.
     int rowsImported = 0;
+    // Those rows by number, and the rows that failed (at a step, or refused when carried out): what the account of a
+    // stopped pass names as not imported.
+    std::set<int> importedRows;
+    std::set<int> failedRows;
     // The current row's error, set by a step; the row fails with it.
     std::string rowError;
     // Which row first named each record of the table's kind, to tell when a later row names the same one (and the

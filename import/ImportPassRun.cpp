@@ -288,19 +288,55 @@ int rowsShowingTextBefore(const TImportPassContext& context, int row)
     return rows;
 }
 
-// What the pass imported and saved, and how many of its rows not.
-std::string importedRowsText(const TImportPassContext& context)
+// Row numbers as ranges, "2, 5-7, 12"; a long list ends with "..." after the first ranges.
+std::string rowRanges(const std::vector<int>& rows)
 {
-    const int imported = context.notSaved ? 0 : context.rowsImported;
-    std::string text = importText1(36, std::to_string(imported));
-    lngReplacePlaceholder(text, "%2", std::to_string(rowsShowingText(context) - imported));
+    constexpr int kRangesNamed = 20;
+    std::string text;
+    int ranges = 0;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t last = i;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        if (++ranges > kRangesNamed)
+            return text + ", ...";
+        text += (text.empty() ? "" : ", ") + std::to_string(rows[i]);
+        if (last > i)
+            text += "-" + std::to_string(rows[last]);
+        i = last + 1;
+    }
     return text;
 }
 
-// An outcome as it is kept for reading later (see tellOutcome): with the table it is about.
-std::string importOutcomeToKeep(const TImportPassContext& context, const std::string& text)
+// What the pass imported and saved, and how many of its rows not; where a stop left rows, which: those that failed
+// apart from those never reached (a row whose question was open at the stop is one of those).
+TToldText importedRowsTold(const TImportPassContext& context)
 {
-    return importText1(42, context.model.fileName()) + "\r" + text;
+    const int imported = context.notSaved ? 0 : context.rowsImported;
+    TToldText told = importTold(36, {std::to_string(imported), std::to_string(rowsShowingText(context) - imported)});
+    if (context.stoppedAtRow == 0 || context.notSaved || context.checkOnly)
+        return told;
+    const TRepeatLayout layout = repeatLayout(context.model);
+    std::vector<int> failed;
+    std::vector<int> notReached;
+    for (int row = context.model.firstDataRow(); row < context.model.grid().rowCount(); ++row) {
+        if (context.importedRows.contains(row) || !rowShowsText(context, layout, row))
+            continue;
+        (context.failedRows.contains(row) ? failed : notReached).push_back(row);
+    }
+    if (!failed.empty())
+        told += importTold(47, {rowRanges(failed)});
+    if (!notReached.empty())
+        told += importTold(48, {rowRanges(notReached)});
+    return told;
+}
+
+// An outcome as it is kept for reading later (see tellOutcome): with the table it is about.
+TToldText importOutcomeToKeep(const TImportPassContext& context, const TToldText& outcome)
+{
+    TToldText kept = importTold(42, {context.model.fileName()});
+    kept += outcome;
+    return kept;
 }
 
 // The row loop: every data row, each repeat group in turn, the progress told to the window. False when a row
@@ -326,11 +362,14 @@ bool importRows(TImportPassContext& context)
             rowOk = ImportRow(context);
         }
         // A row put off counts once it is carried out.
-        if (rowOk && context.putOffRows.size() == putOffBefore && rowShowsText(context, layout, row))
+        if (rowOk && context.putOffRows.size() == putOffBefore && rowShowsText(context, layout, row)) {
             ++context.rowsImported;
-        if (!rowOk)
+            context.importedRows.insert(row);
+        }
+        if (!rowOk) {
             failed = true;
-        else if (!failed && layout.marker >= 0)
+            context.failedRows.insert(row);
+        } else if (!failed && layout.marker >= 0)
             for (int c = 0; c < grid.colCount(); ++c)
                 grid.setObject(c, row, kProcessedMark);
         if (model.seams.progress && total > 0)
@@ -409,7 +448,8 @@ bool carryOutPutOffRows(TImportPassContext& context)
         }
         const std::size_t before = failures.size();
         const bool carriedOut = putOff.carryOut(context);
-        if (runningLoopStopped() && context.stoppedAtRow == 0) {
+        const bool stoppedHere = runningLoopStopped() && context.stoppedAtRow == 0;
+        if (stoppedHere) {
             context.stoppedAtRow = putOff.row;
             context.stopLeftRowsBehind = true;
         }
@@ -418,9 +458,12 @@ bool carryOutPutOffRows(TImportPassContext& context)
             if (putOff.row != lastCounted)
                 ++context.rowsImported;
             lastCounted = putOff.row;
+            context.importedRows.insert(putOff.row);
             continue;
         }
         failed = true;
+        if (!stoppedHere)
+            context.failedRows.insert(putOff.row);
         for (int col : context.columns())
             context.model.grid().setObject(col, context.row, 0);
         const auto at = static_cast<std::ptrdiff_t>(putOff.failuresBefore + inserted);
@@ -496,6 +539,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
         context.putOffRows.clear();
         context.handoverKeysPutOff.clear();
         context.rowsImported = 0;
+        context.importedRows.clear();
         model.clearMarks();
     }
     const bool notSaved = saves && saves->outcome().refused();
@@ -509,7 +553,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
         const std::string text = saves->refusalText();
         ImportRowFailed(context, text);
         if (!context.quiet)
-            tellOutcome(TMsgDlgType::Error, text, importOutcomeToKeep(context, text));
+            tellOutcome(TMsgDlgType::Error, text, importOutcomeToKeep(context, saves->refusalTold()));
         // The rows put off wait for the pass's changes, which are not in the file.
         context.putOffRows.clear();
     }
@@ -567,27 +611,33 @@ bool reportPassOutcome(TImportPassContext& context, TLoopRun& loop, bool failed)
         return leftNote.empty() ? text : leftNote + "\r" + text;
     };
     if (context.stoppedAtRow > 0) {
-        // Said once, whichever way the user stopped the pass. Where a row before it failed, rows put off were left
-        // unbooked or the stop came at one, "the rows before are imported" would not hold: the counts say what was
-        // saved.
+        // Said once, whichever way the pass was stopped: by the user, or by the system ending the program. Where a
+        // row before it failed, rows put off were left unbooked or the stop came at one, "the rows before are
+        // imported" would not hold: the counts say what was saved, and the rows not imported are named.
         const bool rowsBeforeImported = !context.notSaved && !context.stopLeftRowsBehind &&
                                         context.rowsImported >= rowsShowingTextBefore(context, context.stoppedAtRow);
-        std::string text;
-        if (context.checkOnly)
-            text = CheckFailedAtRowText(context.stoppedAtRow);
-        else if (context.dropped)
-            text = importText(37);
-        else if (rowsBeforeImported)
-            text = importText1(35, std::to_string(context.stoppedAtRow));
-        else
-            text = importedRowsText(context);
+        const bool bySystem = ProgramEndedBySystem();
+        const std::string row = std::to_string(context.stoppedAtRow);
+        TToldText told;
+        if (context.checkOnly) {
+            told = TToldText::asItStands(CheckFailedAtRowText(context.stoppedAtRow));
+        } else if (context.dropped) {
+            told = importTold(bySystem ? 45 : 37);
+        } else if (rowsBeforeImported) {
+            told = importTold(bySystem ? 46 : 35, {row});
+        } else {
+            told = importTold(bySystem ? 44 : 43, {row});
+            told += importedRowsTold(context);
+        }
+        const std::string text = told.shown();
         model.passFailures.push_back(text);
         if (!quiet)
-            tellOutcome(TMsgDlgType::Error, withNote(text), importOutcomeToKeep(context, text));
+            tellOutcome(TMsgDlgType::Error, withNote(text), importOutcomeToKeep(context, told));
         failed = true;
     } else if (!leftNote.empty() && !quiet) {
-        const std::string text = context.checkOnly ? leftNote : withNote(importedRowsText(context));
-        tellOutcome(TMsgDlgType::Information, text, importOutcomeToKeep(context, importedRowsText(context)));
+        const TToldText told = importedRowsTold(context);
+        const std::string text = context.checkOnly ? leftNote : withNote(told.shown());
+        tellOutcome(TMsgDlgType::Information, text, importOutcomeToKeep(context, told));
     }
     return !failed;
 }

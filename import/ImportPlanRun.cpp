@@ -812,7 +812,7 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
         // Its notices of new doors and cylinders tell of records the file does not hold.
         boxes->forget();
         boxes.reset();
-        showError(saves.refusalText());
+        tellOutcome(TMsgDlgType::Error, saves.refusalTold());
         return TPlanImportOutcome::NotStarted;
     }
     db.rebuildListTexts();

@@ -53,11 +53,22 @@ TLngUnitTexts& importTexts()
          {39, "Name (Nachname, Vorname)"},
          {40, "%1 ohne Namen: die Zeile nennt keinen Datensatz."},
          {41, "Zeile %1 nennt denselben Datensatz wie Zeile %2, %3: beide werden in ihn importiert."},
-         {42, "Tabellenimport aus %1:"}});
+         {42, "Tabellenimport aus %1:"},
+         {43, "Der Import wurde in Zeile %1 abgebrochen."},
+         {44, "Das Programm wurde in Zeile %1 des Imports vom System beendet."},
+         {45, "Das Programm wurde vom System beendet; vom Import wurde nichts gespeichert."},
+         {46, "Das Programm wurde in Zeile %1 des Imports vom System beendet; die Zeilen davor sind importiert."},
+         {47, "Fehlerhafte Zeilen: %1"},
+         {48, "Nicht mehr erreichte Zeilen: %1"}});
     return table;
 }
 
 } // namespace
+
+TToldText importTold(int n, std::vector<std::string> values)
+{
+    return TToldText::ofTable(importTexts(), n, std::move(values));
+}
 
 std::string importText(int n)
 {

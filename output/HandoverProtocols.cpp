@@ -6,6 +6,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/WaitPanelUnit.h"
 #include "output/ItemTableOfAPerson.h"
 #include "output/OutputDispatch.h"
 #include "output/CvDatasetInfoUnit.h"
@@ -18,10 +19,12 @@
 #include "shell/ShellWait.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/StoreSession.h"
 #include "store/MiniDBUnit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -145,15 +148,49 @@ std::string overviewDate(const TPrintOrder& order)
     return isoDateToDisplayText(packedDateToIsoText(date != 0 ? date : todayPacked()));
 }
 
+// The listed holdings a kept protocol of the holder's holdings is filed with: every one not yet on a filed receipt,
+// not only the handovers it was made for (the basket's overview of all held keys lists more), so that a later
+// lending overview does not offer them again. A holding on a receipt of its own keeps that one.
+std::vector<const TOwnerInfo*> holdingsToFile(const TItemTableOfAPerson& table)
+{
+    std::vector<const TOwnerInfo*> holdings;
+    for (int r = 0; r < table.count(); ++r)
+        if (const TOwnerInfo* holding = table.HoldingOfRow(r); holding && holding->receiptGuid.empty())
+            holdings.push_back(holding);
+    return holdings;
+}
+
+std::unique_ptr<TDoneTransfersList> filingOfListedHoldings(std::int64_t holder, const TItemTableOfAPerson& table)
+{
+    auto filing = std::make_unique<TDoneTransfersList>();
+    filing->Holder = holder;
+    filing->HeldNow = true;
+    for (const TOwnerInfo* holding : holdingsToFile(table))
+        (void)filing->AddHolding(*holding);
+    return filing;
+}
+
 } // namespace
 
 bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions)
 {
     if (!order)
         return false;
-    const std::unique_ptr<TItemTableOfAPerson> table = ProtocolTableOfOrder(holder, *order, listRingContents());
+    std::unique_ptr<TItemTableOfAPerson> table = ProtocolTableOfOrder(holder, *order, listRingContents());
     if (!table)
         return false;
+    // Only a document the user may keep is filed, and only one that lists the holder's holdings is filed with them.
+    const bool filedWithHoldings =
+        afterActions && order->RunMode != kRunEditorPreview && ProtocolListsHoldings(holder, *order);
+    if (filedWithHoldings) {
+        const std::vector<const TOwnerInfo*> holdings = holdingsToFile(*table);
+        if (std::any_of(holdings.begin(), holdings.end(), [](const TOwnerInfo* h) { return h->guid.empty(); })) {
+            (void)CollectTransfersOfHolder(holder, false); // gives each holding its GUID, which filing needs
+            table = ProtocolTableOfOrder(holder, *order, listRingContents());
+            if (!table)
+                return false;
+        }
+    }
     TWaitScope wait;
     if (showWait) {
         (void)ShowOutputWait(!order->ExportFile.empty());
@@ -164,6 +201,8 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
     sampler->RecordOfKind[kKindUser] = storeSession().LoggedInUserId;
     sampler->Values.setValue("handover.date", overviewDate(*order));
     order->DocumentName = DefaultDocumentName(order);
+    if (filedWithHoldings)
+        order->SetDoneTransfers(filingOfListedHoldings(holder, *table).release(), true);
     const bool made = OutputTable(table.get(), order, false);
     if (made && afterActions)
         AfterOutputActions(order);
@@ -211,6 +250,8 @@ void BatchProtocols(TPrintOrder*& order)
     SetKeepWordRunning(true);
     {
         const TBatchOrderScope batch(order);
+        // The bar counts the batch's documents: no step of one (the writing of its list) takes it over.
+        const TStandingPanelBarsKept countKept(true);
         // The folder's files count as used: a second batch of the same day adds files, it never overwrites.
         std::set<std::string> used;
         std::error_code ec;

@@ -1,9 +1,9 @@
 #include "output/HtmlConverter.h"
 
+#include "foundation/HelperProcess.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/NumberParse.h"
-#include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
@@ -91,8 +91,7 @@ THtmlConverterSettings htmlConverterSettings()
     const std::string length(trimBlanks(getSettingValue(0, kSettingWkHtmlToXLength)));
     settings.libraryLength = length.empty() ? -1 : strToInt64M1(length);
     settings.programPath = std::string(trimBlanks(getSettingValue(0, kSettingWkHtmlToPdfProgram)));
-    if (!gPgmSet.programFileFolder.empty())
-        settings.helperPath = gPgmSet.programFileFolder + std::string(kWkHtmlToXHelperName);
+    settings.helperPath = helperProgramPath(kWkHtmlToXHelperName);
     return settings;
 }
 

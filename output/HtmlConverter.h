@@ -30,7 +30,7 @@ struct THtmlConverterSettings {
 
 enum class THtmlConverterRoad { None, Library, Program };
 
-// The settings in use: the program-wide ones (helper beside the program file) unless a test set others.
+// The settings in use: the program-wide ones (the program's own helper, helperProgramPath) unless a test set others.
 THtmlConverterSettings htmlConverterSettings();
 // nullptr returns to the program-wide settings; also forgets the library probe.
 void setHtmlConverterSettings(const THtmlConverterSettings* settings);

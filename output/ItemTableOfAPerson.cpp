@@ -348,6 +348,17 @@ void FillFromDoneTransfers(TItemTableOfAPerson& table, const TDoneTransfersList&
     }
 }
 
+bool ProtocolListsHoldings(std::int64_t holder, const TPrintOrder& order)
+{
+    const auto* done = dynamic_cast<const TDoneTransfersList*>(order.DoneTransfers);
+    // The holder's own holdings: asked for, or no handovers at hand (preview), or handovers of another holder
+    // (they must never appear under this holder's name).
+    if (!order.DoneTransfers)
+        return true;
+    const bool otherHolder = done && done->Holder != 0 && done->Holder != holder;
+    return done && order.TransferMode != tmReturnOverview && (order.AllHeldItems || otherHolder);
+}
+
 std::unique_ptr<TItemTableOfAPerson> ProtocolTableOfOrder(std::int64_t holder, const TPrintOrder& order,
                                                           bool ringContents)
 {
@@ -363,10 +374,7 @@ std::unique_ptr<TItemTableOfAPerson> ProtocolTableOfOrder(std::int64_t holder, c
         return nullptr;
     }
     auto table = std::make_unique<TItemTableOfAPerson>();
-    // The holder's own holdings: asked for, or no handovers at hand (preview), or handovers of another holder
-    // (they must never appear under this holder's name).
-    const bool otherHolder = done && done->Holder != 0 && done->Holder != holder;
-    if (!done || (!fromDone && (order.AllHeldItems || otherHolder)))
+    if (ProtocolListsHoldings(holder, order))
         FillFromPerson(*table, holder, PrtFieldsLendCtrl(), true, ringContents, false, true);
     else
         FillFromDoneTransfers(*table, *done, true, ringContents);

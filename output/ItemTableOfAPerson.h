@@ -84,6 +84,8 @@ void AddHeadingRow(TItemTableOfAPerson& table, const std::vector<std::int32_t>& 
 void AddHoldingRow(const std::vector<std::int32_t>& columns, TTableRow& row, std::int64_t holder, std::int64_t key,
                    const TOwnerInfo& holding, bool ringKey, TPackedDate returnDate);
 
+// Whether the protocol's table lists the holder's own holdings (ProtocolTableOfOrder), not the order's handovers.
+bool ProtocolListsHoldings(std::int64_t holder, const TPrintOrder& order);
 // The protocol's table for the order's holder: a return overview (transfer mode 8) from the order's done
 // transfers, an issue overview with AllHeldItems from the holder's holdings in the stored columns, otherwise from
 // the done transfers. Null after the plain message "Err #45a" (a return overview without done transfers outside a

@@ -27,6 +27,7 @@
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -78,7 +79,11 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string html, TPrintOrder* 
     render.html = std::move(html); // the engine frees it once parsed
     render.landscape = order->Landscape;
     SetRenderMargins(render, *order);
-    if (TWorkProgress report = panelProgress(OutputWaitPanel()))
+    // The conversion moves the bar on from where the work before it (writing a long list's rows) left it.
+    IWaitPanel* const panel = OutputWaitPanel();
+    const int from =
+        panel && panel->progressMax() > 0 ? std::clamp(panel->progressPos() * 100 / panel->progressMax(), 0, 100) : 0;
+    if (TWorkProgress report = partOfProgress(panelProgress(panel), from, 100))
         render.progress = [report = std::move(report)](int percent) { report(percent, 100); };
     RenderHtmlToPdf(status, render);
     // The engine opens no box of its own; its faults for the user are shown here, each once.
@@ -105,6 +110,23 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string html, TPrintOrder* 
 
 } // namespace
 
+namespace
+{
+
+bool ownEngineMakes(const TPrintOrder& order)
+{
+    return order.OwnEngine || chooseHtmlConverterRoad(htmlConverterSettings()) == THtmlConverterRoad::None;
+}
+
+} // namespace
+
+TListWritingProgress::TListWritingProgress(const TPrintOrder* order)
+{
+    constexpr int kRowsWritten = 10;
+    if (IWaitPanel* panel = OutputWaitPanel(); panel && order && ownEngineMakes(*order))
+        m_lent.emplace(panelProgress(panel), 0, kRowsWritten);
+}
+
 void MakePdf(TStatusResult& status, std::string html, TPrintOrder* order)
 {
     status.message.clear();
@@ -117,7 +139,7 @@ void MakePdf(TStatusResult& status, std::string html, TPrintOrder* order)
         return;
     }
     // The own engine is the default; the converter only when asked for and set up.
-    if (!order->OwnEngine && chooseHtmlConverterRoad(htmlConverterSettings()) != THtmlConverterRoad::None)
+    if (!ownEngineMakes(*order))
         makePdfWithConverter(status, html, order);
     else
         makePdfWithOwnEngine(status, std::move(html), order);
@@ -143,7 +165,10 @@ bool RunHtmlTemplate(TPrintOrder* order)
     int structuralLine = 0;
     int unknownLine = 0;
     std::string unknown;
-    ExpandTemplate(html, converted, sampler, structuralLine, unknownLine, unknown);
+    {
+        const TListWritingProgress writing(order);
+        ExpandTemplate(html, converted, sampler, structuralLine, unknownLine, unknown);
+    }
     if (dispatchTerminating())
         return false;
     if (html.empty()) {

@@ -2,10 +2,24 @@
 // From a filled print order to the finished file: the PDF maker with its status codes, the template runs and the
 // order's default document name, and what follows the file: signing or opening it, and the after-PDF window.
 #include "foundation/ErrorUnit.h"
+#include "foundation/WaitPanelUnit.h"
 
+#include <optional>
 #include <string>
 
 class TPrintOrder;
+
+// While it lives, writing a long list's rows for the order's document moves the bar of the output's panel over its
+// first tenth; MakePdf's conversion by the own engine then moves it on from where the rows left it, so that it never
+// falls back (nothing without the panel, or for the converter, which reports no progress).
+class TListWritingProgress
+{
+public:
+    explicit TListWritingProgress(const TPrintOrder* order);
+
+private:
+    std::optional<TLentProgress> m_lent;
+};
 
 // The PDF of an HTML text into the order's ResultFile (a temporary .pdf, deleted at program end, when it has
 // none): 23 for an empty text (no file), 12 without order, 9 when written. The own engine unless the order asks

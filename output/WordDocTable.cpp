@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,66 +50,146 @@ int textWidthTwips(const std::string& xml, const std::string& prefix)
     return text > 1000 ? text : 9638;
 }
 
-// The part of the styles between the two "docDefaults" tags; empty when there is none.
-std::string_view docDefaultsOf(const std::string& styles)
-{
-    const std::size_t defaults = styles.find("docDefaults");
-    const std::size_t defaultsEnd =
-        defaults == std::string::npos ? defaults : styles.find("docDefaults", defaults + 11);
-    if (defaults == std::string::npos || defaultsEnd == std::string::npos)
-        return {};
-    return std::string_view(styles).substr(defaults, defaultsEnd - defaults);
-}
+// An element's start tag found by its local name, whatever its prefix.
+struct TFoundTag {
+    std::size_t at = std::string_view::npos; // its "<"
+    std::string_view text;                   // from "<" to ">"
+    std::string prefix;                      // "w" of "<w:rFonts"; empty without one
+    bool found() const { return at != std::string_view::npos; }
+};
 
-// The document's default font size in half points (styles part, "docDefaults"); 24 (12 pt, what word processors
-// take without one) when it names none.
-int defaultFontHalfPoints(const std::string& styles)
+TFoundTag findTag(std::string_view xml, std::string_view localName, std::size_t from = 0)
 {
-    const std::string_view defaults = docDefaultsOf(styles);
-    for (std::size_t at = defaults.find(":sz "); at != std::string_view::npos; at = defaults.find(":sz ", at + 4)) {
-        const std::size_t e = defaults.find('>', at);
-        if (e == std::string_view::npos)
-            break;
-        const std::string_view tag = defaults.substr(at, e - at);
-        const std::size_t val = tag.find("val=\"");
-        if (val == std::string_view::npos)
+    for (std::size_t pos = xml.find(localName, from); pos != std::string_view::npos;
+         pos = xml.find(localName, pos + 1)) {
+        const std::size_t after = pos + localName.size();
+        if (pos == 0 || after >= xml.size() ||
+            (xml[after] != ' ' && xml[after] != '/' && xml[after] != '>' && xml[after] != '\t' && xml[after] != '\r' &&
+             xml[after] != '\n'))
             continue;
-        const int size = std::atoi(std::string(tag.substr(val + 5)).c_str());
-        if (size >= 8 && size <= 144)
-            return size;
+        std::size_t open = pos - 1;
+        if (xml[open] == ':') {
+            open = xml.find_last_of("<> \t\r\n\"", pos - 1);
+            if (open == std::string_view::npos || xml[open] != '<')
+                continue;
+        } else if (xml[open] != '<') {
+            continue;
+        }
+        const std::size_t close = xml.find('>', pos);
+        if (close == std::string_view::npos)
+            return {};
+        const std::string prefix = pos - open > 1 ? std::string(xml.substr(open + 1, pos - open - 2)) : std::string();
+        return {open, xml.substr(open, close + 1 - open), prefix};
     }
-    return 24;
+    return {};
 }
 
-// The document's default font family (its "ascii" face); empty when the defaults name none.
-std::string defaultFontFamily(const std::string& styles)
+std::string qualified(const std::string& prefix, std::string_view name)
 {
-    const std::string_view defaults = docDefaultsOf(styles);
-    const std::size_t fonts = defaults.find(":rFonts ");
-    if (fonts == std::string_view::npos)
-        return {};
-    const std::size_t e = defaults.find('>', fonts);
-    if (e == std::string_view::npos)
-        return {};
-    const std::string_view tag = defaults.substr(fonts, e - fonts);
-    const std::size_t ascii = tag.find(":ascii=\"");
-    if (ascii == std::string_view::npos)
-        return {};
-    const std::size_t from = ascii + 8;
-    const std::size_t to = tag.find('"', from);
-    return to == std::string_view::npos ? std::string() : std::string(tag.substr(from, to - from));
+    return prefix.empty() ? std::string(name) : prefix + ":" + std::string(name);
 }
 
-// The smallest font a list's table is set in, as the PDF lists are drawn no smaller: 6 pt.
-constexpr int kSmallestHalfPoints = 12;
+// The text from an element's start tag to its end tag (the whole element); empty when it is not closed.
+std::string_view elementOf(std::string_view xml, const TFoundTag& tag, std::string_view localName)
+{
+    if (!tag.found())
+        return {};
+    if (tag.text.size() >= 2 && tag.text[tag.text.size() - 2] == '/')
+        return tag.text;
+    const std::string close = "</" + qualified(tag.prefix, localName) + ">";
+    const std::size_t end = xml.find(close, tag.at);
+    return end == std::string_view::npos ? std::string_view() : xml.substr(tag.at, end + close.size() - tag.at);
+}
+
+// The font a story's text is set in as far as the run properties name it: a face, or a theme's font ("minorHAnsi"),
+// and a size in half points (0 where not named).
+struct TRunFont {
+    std::string family;
+    std::string themeFont;
+    int halfPoints = 0;
+};
+
+// What the run properties inside scope name, over what font holds already.
+void readRunFont(std::string_view scope, TRunFont& font)
+{
+    const TFoundTag fonts = findTag(scope, "rFonts");
+    if (fonts.found()) {
+        // A theme's font takes precedence over the face named beside it, as word processors read it.
+        const std::string theme = attributeOf(fonts.text, qualified(fonts.prefix, "asciiTheme"));
+        const std::string ascii = attributeOf(fonts.text, qualified(fonts.prefix, "ascii"));
+        if (!theme.empty()) {
+            font.themeFont = theme;
+            font.family.clear();
+        } else if (!ascii.empty()) {
+            font.family = ascii;
+            font.themeFont.clear();
+        }
+    }
+    const TFoundTag size = findTag(scope, "sz");
+    if (size.found()) {
+        const int halfPoints = std::atoi(attributeOf(size.text, qualified(size.prefix, "val")).c_str());
+        if (halfPoints >= 8 && halfPoints <= 144)
+            font.halfPoints = halfPoints;
+    }
+}
+
+// The face a theme gives its major or minor font ("majorHAnsi", "minorAscii" ...); empty when it names none.
+std::string themeFace(std::string_view theme, std::string_view themeFont)
+{
+    const std::string_view scheme = themeFont.starts_with("major")   ? "majorFont"
+                                    : themeFont.starts_with("minor") ? "minorFont"
+                                                                     : std::string_view();
+    if (scheme.empty())
+        return {};
+    const std::string_view fonts = elementOf(theme, findTag(theme, scheme), scheme);
+    const TFoundTag latin = findTag(fonts, "latin");
+    return latin.found() ? attributeOf(latin.text, "typeface") : std::string();
+}
+
+// The face and size a table's paragraphs are set in without formatting of their own: the document's defaults, then
+// its default paragraph style's, a theme's font looked up in the theme. 12 pt (what word processors take without
+// one) and no face when none is named.
+struct TDocumentFont {
+    std::string family;
+    int halfPoints = 24;
+};
+
+TDocumentFont documentFont(const std::string& styles, const std::string& theme)
+{
+    TRunFont font;
+    const TFoundTag defaults = findTag(styles, "docDefaults");
+    readRunFont(elementOf(styles, defaults, "docDefaults"), font);
+    for (TFoundTag style = findTag(styles, "style"); style.found();
+         style = findTag(styles, "style", style.at + style.text.size())) {
+        const std::string isDefault = attributeOf(style.text, qualified(style.prefix, "default"));
+        if (attributeOf(style.text, qualified(style.prefix, "type")) != "paragraph" ||
+            (isDefault != "1" && isDefault != "true" && isDefault != "on"))
+            continue;
+        readRunFont(elementOf(styles, style, "style"), font);
+        break;
+    }
+    TDocumentFont result;
+    result.family = font.themeFont.empty() ? font.family : themeFace(theme, font.themeFont);
+    if (font.halfPoints > 0)
+        result.halfPoints = font.halfPoints;
+    return result;
+}
+
+// The smallest font a list's table is set in while its words fit whole or in pieces, as the PDF lists are drawn no
+// smaller: 6 pt. A list too wide even with its words in pieces goes further, as far as the pieces need.
+constexpr int kSmallestHalfPoints = 2 * kSmallestTextPt;
+// Nothing is set smaller than 1 pt: a table wider than that still is narrowed evenly.
+constexpr int kLowestHalfPoints = 2;
 // The word processor's own left and right cell margins at the document's font size.
 constexpr int kCellMargin = 108;
-// A broken word's pieces have at least this many characters.
+// A broken word's pieces have at least this many letters (punctuation not counted), as the PDF's.
 constexpr std::size_t kShortestPiece = 4;
 
-// The faces a table's texts are measured in: the document's default family, else Arial (what the index sends to a
-// metric-compatible face); regular for values, bold for headings. Where no font is installed a character counts
-// 0.6 of the font size, a bold one a tenth more (wider than an average digit or letter of the common faces).
+// The faces a table's texts are measured in: the document's face, or Arial (what the index sends to a
+// metric-compatible face) where it names none; regular for values, bold for headings. A face named but not installed
+// is set by the word processor in one of its own choosing: each character then counts as wide as in the widest of
+// the common faces. Where no font is installed a character counts 0.6 of the font size, a bold one a tenth more
+// (wider than an average digit or letter of the common faces).
 class TTableFaces
 {
 public:
@@ -116,27 +197,32 @@ public:
     {
         TFontCache& cache = systemFontCache();
         for (const bool bold : {false, true}) {
-            const TFontCacheEntry* entry = family.empty() ? nullptr : cache.find(family, bold, false);
-            if (!entry)
-                entry = cache.find(kFallbackFontFamily, bold, false);
-            m_faces[bold ? 1 : 0] = entry ? cache.metricsOf(*entry) : nullptr;
+            std::vector<const TFontMetrics*>& faces = m_faces[bold ? 1 : 0];
+            const TFontCacheEntry* named = family.empty() ? nullptr : cache.find(family, bold, false);
+            if (named) {
+                faces.push_back(cache.metricsOf(*named));
+            } else {
+                for (const std::string_view stand :
+                     {kFallbackFontFamily, std::string_view("DejaVu Sans"), std::string_view("DejaVu Serif")}) {
+                    if (const TFontCacheEntry* entry = cache.find(stand, bold, false))
+                        faces.push_back(cache.metricsOf(*entry));
+                    if (family.empty())
+                        break;
+                }
+            }
+            std::erase(faces, nullptr);
         }
     }
 
-    // The widths of the characters of a text in em of the font size, with the width up to each.
-    void measure(std::string_view text, bool bold, std::vector<std::size_t>& ends, std::vector<double>& upTo)
+    // The characters of a text with their widths in em of the font size and their letters.
+    TWordCharacters characters(std::string_view text, bool bold)
     {
-        ends.clear();
-        upTo.assign(1, 0.0);
-        std::size_t i = 0;
-        while (i < text.size()) {
-            std::size_t next = i + 1;
-            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-                ++next;
-            ends.push_back(next);
-            upTo.push_back(upTo.back() + characterWidth(text.substr(i, next - i), bold));
-            i = next;
-        }
+        return wordCharacters(text, [this, bold](std::string_view c) { return characterWidth(c, bold); });
+    }
+    double width(std::string_view text, bool bold)
+    {
+        const TWordCharacters measured = characters(text, bold);
+        return measured.width(0, measured.count());
     }
     double hyphen(bool bold) { return characterWidth("-", bold); }
 
@@ -144,91 +230,98 @@ private:
     // A long list repeats the same few characters: each is measured once.
     double characterWidth(std::string_view character, bool bold)
     {
-        const TFontMetrics* face = m_faces[bold ? 1 : 0];
-        if (!face)
+        const std::vector<const TFontMetrics*>& faces = m_faces[bold ? 1 : 0];
+        if (faces.empty())
             return bold ? 0.66 : 0.6;
         double& known = character.size() == 1 ? m_ascii[bold ? 1 : 0][static_cast<unsigned char>(character[0])]
                                               : m_others[bold ? 1 : 0][std::string(character)];
         if (known <= 0)
-            known = face->textWidthEm(character);
+            for (const TFontMetrics* face : faces)
+                known = std::max(known, face->textWidthEm(character));
         return known;
     }
 
-    std::array<const TFontMetrics*, 2> m_faces{};
+    std::array<std::vector<const TFontMetrics*>, 2> m_faces;
     std::array<std::array<double, 256>, 2> m_ascii{}; // 0 until measured
     std::array<std::unordered_map<std::string, double>, 2> m_others;
 };
 
-bool isLetter(unsigned char c)
-{
-    return c >= 0x80 || std::isalpha(c) != 0;
-}
-
-// Where a line may wrap inside a word besides the blanks: after a hyphen between letters ("Nord-Süd", never
-// "S1-07"). The ends of the word's parts.
-std::vector<std::size_t> wordParts(std::string_view word)
+// Where a line may wrap inside a word besides the blanks, as the PDF's lines do: after a hyphen with a character
+// before it and no digit or hyphen after it, never inside a word with a digit ("S1-07", "16.12.2026"). The counts of
+// characters of the word's parts, the last one the word's.
+std::vector<std::size_t> wordParts(std::string_view word, const TWordCharacters& characters)
 {
     std::vector<std::size_t> ends;
     if (!isNumberLike(word))
-        for (std::size_t i = 1; i + 1 < word.size(); ++i)
-            if (word[i] == '-' && isLetter(static_cast<unsigned char>(word[i - 1])) &&
-                isLetter(static_cast<unsigned char>(word[i + 1])))
-                ends.push_back(i + 1);
-    ends.push_back(word.size());
+        ends = hyphenEnds(word, characters);
+    ends.push_back(characters.count());
     return ends;
 }
 
-// Where a word part breaks into pieces of at least four characters, each with the hyphen that shows at its end no
-// wider than room (em): as few pieces as can be, each as long as fits. The character indexes after which it breaks;
-// empty when it fits whole or cannot break so.
-std::vector<std::size_t> piecesWithin(const std::vector<double>& upTo, double hyphen, double room)
+// The width of the characters from..to as one piece of a broken word: with the hyphen that shows at its end unless
+// it ends the part.
+double pieceWidth(const TWordCharacters& characters, std::size_t from, std::size_t to, std::size_t end, double hyphen)
 {
-    const std::size_t n = upTo.size() - 1;
-    if (upTo[n] <= room || n < 2 * kShortestPiece)
+    return characters.width(from, to) + (to < end ? hyphen : 0.0);
+}
+
+// Where the characters from..to of a word break into pieces of at least four letters, each with its hyphen no wider
+// than room (em): as few pieces as can be, each as long as fits. The character counts after which it breaks; empty
+// when it fits whole or cannot break so.
+std::vector<std::size_t> piecesWithin(const TWordCharacters& characters, std::size_t from, std::size_t to,
+                                      double hyphen, double room)
+{
+    if (characters.width(from, to) <= room || characters.letters(from, to) < 2 * kShortestPiece)
         return {};
-    // fits[i]: the characters from i on break into pieces that fit.
-    std::vector<bool> fits(n + 1, false);
-    fits[n] = true;
-    for (std::size_t i = n - kShortestPiece + 1; i-- > 0;)
-        for (std::size_t j = i + kShortestPiece; j <= n && !fits[i]; ++j)
-            fits[i] =
-                fits[j] && upTo[j] - upTo[i] + (j < n ? hyphen : 0.0) <= room && (j == n || n - j >= kShortestPiece);
-    if (!fits[0])
+    const auto fits = [&](std::size_t i, std::size_t j) {
+        return characters.letters(i, j) >= kShortestPiece && pieceWidth(characters, i, j, to, hyphen) <= room;
+    };
+    // rest[i]: the characters from i on break into pieces that fit.
+    std::vector<char> rest(to - from + 1, 0);
+    rest[to - from] = 1;
+    for (std::size_t i = to; i-- > from;)
+        for (std::size_t j = i + 1; j <= to && !rest[i - from]; ++j)
+            rest[i - from] = rest[j - from] && fits(i, j);
+    if (!rest[0])
         return {};
     std::vector<std::size_t> breaks;
-    for (std::size_t i = 0; i < n;) {
-        std::size_t next = n;
-        while (!(fits[next] && (next == n || n - next >= kShortestPiece) && next - i >= kShortestPiece &&
-                 upTo[next] - upTo[i] + (next < n ? hyphen : 0.0) <= room))
+    for (std::size_t i = from; i < to;) {
+        std::size_t next = to;
+        while (!(rest[next - from] && fits(i, next)))
             --next;
-        if (next < n)
+        if (next < to)
             breaks.push_back(next);
         i = next;
     }
     return breaks;
 }
 
-// The narrowest a word part gets broken into pieces of at least four characters (the widest piece with its hyphen);
-// a shorter part whole.
-double narrowestPiece(const std::vector<double>& upTo, double hyphen)
+// The narrowest the characters from..to of a word get broken into pieces of at least four letters (the widest piece
+// with its hyphen); a part of fewer than eight letters whole.
+double narrowestPiece(const TWordCharacters& characters, std::size_t from, std::size_t to, double hyphen)
 {
-    const std::size_t n = upTo.size() - 1;
-    if (n < 2 * kShortestPiece)
-        return upTo[n];
-    // best[i]: the narrowest the characters from i on get.
-    std::vector<double> best(n + 1, 0.0);
-    for (std::size_t i = n - kShortestPiece + 1; i-- > 0;) {
-        double narrowest = upTo[n] - upTo[i];
-        for (std::size_t j = i + kShortestPiece; j + kShortestPiece <= n; ++j)
-            narrowest = std::min(narrowest, std::max(upTo[j] - upTo[i] + hyphen, best[j]));
-        best[i] = narrowest;
-    }
-    return best[0];
+    if (characters.letters(from, to) < 2 * kShortestPiece)
+        return characters.width(from, to);
+    // best[i]: the narrowest the characters from i on get; infinite where they cannot end in a piece of four.
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    std::vector<double> best(to - from + 1, kNone);
+    best[to - from] = 0;
+    for (std::size_t i = to; i-- > from;)
+        for (std::size_t j = i + 1; j <= to; ++j) {
+            const std::size_t letters = characters.letters(i, j);
+            if (letters >= kShortestPiece && best[j - from] < kNone)
+                best[i - from] =
+                    std::min(best[i - from], std::max(pieceWidth(characters, i, j, to, hyphen), best[j - from]));
+            // A longer piece splits into two narrower ones.
+            if (letters >= 2 * kShortestPiece)
+                break;
+        }
+    return best[0] < kNone ? best[0] : characters.width(from, to);
 }
 
-// What a column's cells need in em of the font size: the widest line, the widest word (lines wrap at blanks and
-// after a hyphen between letters), and the widest piece of a word broken into pieces of at least four characters (a
-// number or a date whole).
+// What a column's cells need in em of the font size: the widest line, the widest word part (lines wrap at blanks
+// and after hyphens), and the widest piece of a word broken into pieces of at least four letters (a word with a digit
+// whole).
 struct TEmNeeds {
     double line = 0;
     double word = 0;
@@ -239,8 +332,6 @@ struct TEmNeeds {
 void addCell(TEmNeeds& need, const std::string& text, bool bold, TTableFaces& faces, bool pieces)
 {
     need.any = true;
-    std::vector<std::size_t> ends;
-    std::vector<double> upTo;
     const double hyphen = faces.hyphen(bold);
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -248,23 +339,22 @@ void addCell(TEmNeeds& need, const std::string& text, bool bold, TTableFaces& fa
         if (end == std::string::npos)
             end = text.size();
         const std::string_view line = std::string_view(text).substr(start, end - start);
-        faces.measure(line, bold, ends, upTo);
-        need.line = std::max(need.line, upTo.back());
+        need.line = std::max(need.line, faces.width(line, bold));
         std::size_t wordStart = 0;
         while (wordStart <= line.size()) {
             std::size_t wordEnd = line.find(' ', wordStart);
             if (wordEnd == std::string_view::npos)
                 wordEnd = line.size();
             const std::string_view word = line.substr(wordStart, wordEnd - wordStart);
+            const TWordCharacters characters = faces.characters(word, bold);
             const bool whole = isNumberLike(word);
-            std::size_t partStart = 0;
-            for (const std::size_t partEnd : wordParts(word)) {
-                const std::string_view part = word.substr(partStart, partEnd - partStart);
-                faces.measure(part, bold, ends, upTo);
-                need.word = std::max(need.word, upTo.back());
+            std::size_t from = 0;
+            for (const std::size_t to : wordParts(word, characters)) {
+                need.word = std::max(need.word, characters.width(from, to));
                 if (pieces)
-                    need.piece = std::max(need.piece, whole ? upTo.back() : narrowestPiece(upTo, hyphen));
-                partStart = partEnd;
+                    need.piece = std::max(need.piece, whole ? characters.width(from, to)
+                                                            : narrowestPiece(characters, from, to, hyphen));
+                from = to;
             }
             wordStart = wordEnd + 1;
         }
@@ -325,44 +415,51 @@ TCellNeeds cellNeedsAt(const TEmNeeds& need, const TTableSize& size)
 {
     const int whole = size.outer(need.word, need.any);
     const int broken = size.breaks ? size.outer(need.piece, need.any) : whole;
-    // A word part between hyphens is measured whole already; words break into pieces of four characters or more.
+    // A word part between hyphens is measured whole already; words break into pieces of four letters or more.
     return {size.outer(need.line, need.any), whole, whole, broken};
 }
 
-// The column widths in twips within the page's text width, found as the PDF lists find theirs: the lines whole when
-// they fit, the room left shared evenly; else the headings wrap, then the values. Where the words do not fit whole,
-// the table is set smaller (font and cell margins) until they do, down to 6 pt; only at that size do words break,
-// into pieces of four characters or more. What still does not fit is narrowed evenly. size holds how the table is
-// set.
+// The column widths in twips within the page's text width, found by the PDF lists' rule (fitColumnWidths): the lines
+// whole when they fit, the room left shared evenly; else the headings wrap, then the values. Where the words do not
+// fit whole, the table is set smaller (font and cell margins) until they do, down to 6 pt; only at that size do words
+// break, into pieces of four letters or more, and a list that does not fit even so is set only as much smaller as
+// its pieces need. A word with a digit is never narrower than itself. size holds how the table is set.
 std::vector<int> columnWidths(const TTable& table, int columns, int available, int documentHalfPoints,
                               TTableFaces& faces, TTableSize& size)
 {
     const int floor = std::min(documentHalfPoints, kSmallestHalfPoints);
     TColumnEms ems = columnEms(table, columns, faces, false);
-    const auto wholeFits = [&](const TTableSize& at) {
-        long whole = 0;
+    const auto fitAt = [&](const TTableSize& at) {
+        std::vector<TColumnStages> stages;
         for (std::size_t c = 0; c < ems.headings.size(); ++c)
-            whole += std::max(cellNeedsAt(ems.headings[c], at).minimum, cellNeedsAt(ems.values[c], at).minimum);
-        return whole <= available;
+            stages.push_back(columnStages(cellNeedsAt(ems.headings[c], at), cellNeedsAt(ems.values[c], at)));
+        return fitColumnWidths(std::move(stages), static_cast<std::size_t>(columns), available, available, nullptr);
     };
-    int halfPoints = documentHalfPoints;
-    while (halfPoints > floor && !wholeFits(sizeAt(halfPoints, documentHalfPoints, false)))
-        --halfPoints;
-    size = sizeAt(halfPoints, documentHalfPoints, false);
-    if (!wholeFits(size)) {
-        size.breaks = true;
+    // The largest size from `from` down to `lowest` at which the table fits: a zoom below 1 says how much smaller it
+    // must be set, and the size that gives, rounded down to half points, is tried next.
+    TColumnWidths fit;
+    const auto largestFitting = [&](int from, int lowest, bool breaks) {
+        int halfPoints = from;
+        for (;;) {
+            size = sizeAt(halfPoints, documentHalfPoints, breaks);
+            fit = fitAt(size);
+            if (fit.zoom >= 1.0 || halfPoints <= lowest)
+                return;
+            const int scaled = static_cast<int>(std::floor(halfPoints * fit.zoom));
+            halfPoints = std::max(lowest, std::min(halfPoints - 1, scaled));
+        }
+    };
+    largestFitting(documentHalfPoints, floor, false);
+    if (fit.zoom < 1.0) {
         ems = columnEms(table, columns, faces, true);
+        largestFitting(floor, kLowestHalfPoints, true);
     }
-    std::vector<TColumnStages> stages;
-    for (std::size_t c = 0; c < ems.headings.size(); ++c)
-        stages.push_back(columnStages(cellNeedsAt(ems.headings[c], size), cellNeedsAt(ems.values[c], size)));
-    const TColumnWidths fit =
-        fitColumnWidths(std::move(stages), static_cast<std::size_t>(columns), available, available, nullptr);
     std::vector<int> widths(fit.widths.begin(), fit.widths.end());
     const int narrowest = 2 * size.margin + size.slack;
     long total = 0;
     for (int& width : widths)
         total += width = std::max(width, narrowest);
+    // Wider than the page even at the lowest size: narrowed evenly, the word processor breaking where it must.
     if (total > available)
         for (int& width : widths)
             width = static_cast<int>(static_cast<long>(width) * available / total);
@@ -370,8 +467,8 @@ std::vector<int> columnWidths(const TTable& table, int columns, int available, i
 }
 
 // The cell's text as runs' text elements: where the table is set at its smallest and a word does not fit its
-// column, optional hyphens split it into pieces of four characters or more that do, so that the word processor
-// breaks it there rather than anywhere.
+// column, optional hyphens split it into pieces of four letters or more that do, so that the word processor breaks
+// it there rather than anywhere; a word with a digit stays whole.
 std::string cellTextXml(const std::string& prefix, const std::string& text, bool bold, const TTableSize& size,
                         int width, TTableFaces& faces)
 {
@@ -379,8 +476,6 @@ std::string cellTextXml(const std::string& prefix, const std::string& text, bool
         return textElement(prefix, text);
     const double room = static_cast<double>(size.room(width)) / (size.halfPoints * 10);
     const double hyphen = faces.hyphen(bold);
-    std::vector<std::size_t> ends;
-    std::vector<double> upTo;
     std::vector<std::size_t> cuts; // byte offsets in text
     std::size_t wordStart = 0;
     while (wordStart < text.size()) {
@@ -389,12 +484,12 @@ std::string cellTextXml(const std::string& prefix, const std::string& text, bool
             wordEnd = text.size();
         const std::string_view word = std::string_view(text).substr(wordStart, wordEnd - wordStart);
         if (!word.empty() && !isNumberLike(word)) {
-            std::size_t partStart = 0;
-            for (const std::size_t partEnd : wordParts(word)) {
-                faces.measure(word.substr(partStart, partEnd - partStart), bold, ends, upTo);
-                for (const std::size_t piece : piecesWithin(upTo, hyphen, room))
-                    cuts.push_back(wordStart + partStart + ends[piece - 1]);
-                partStart = partEnd;
+            const TWordCharacters characters = faces.characters(word, bold);
+            std::size_t from = 0;
+            for (const std::size_t to : wordParts(word, characters)) {
+                for (const std::size_t piece : piecesWithin(characters, from, to, hyphen, room))
+                    cuts.push_back(wordStart + characters.ends[piece - 1]);
+                from = to;
             }
         }
         wordStart = wordEnd + 1;
@@ -488,12 +583,16 @@ bool TWordOLE::InsertTable(const TTable* table)
         return false;
     std::string& xml = m_members[m_main].bytes;
     std::string styles;
-    for (const Member& member : m_members)
+    std::string theme;
+    for (const Member& member : m_members) {
         if (member.name == "word/styles.xml")
             styles = member.bytes;
-    const std::string tbl =
-        worddoc::tableXml(*table, columns, m_prefix, worddoc::textWidthTwips(xml, m_prefix),
-                          worddoc::defaultFontHalfPoints(styles), worddoc::defaultFontFamily(styles));
+        else if (theme.empty() && member.name.starts_with("word/theme/") && member.name.ends_with(".xml"))
+            theme = member.bytes;
+    }
+    const worddoc::TDocumentFont font = worddoc::documentFont(styles, theme);
+    const std::string tbl = worddoc::tableXml(*table, columns, m_prefix, worddoc::textWidthTwips(xml, m_prefix),
+                                              font.halfPoints, font.family);
     std::size_t insertAt = std::string::npos;
     if (m_hasSelection) {
         for (const worddoc::Paragraph& p : worddoc::scanParagraphs(xml, m_prefix)) {

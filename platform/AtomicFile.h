@@ -61,6 +61,8 @@ public:
     // Writes what is gathered.
     bool flush();
     bool ok() const { return m_ok; }
+    // The bytes that reached the file so far.
+    std::size_t written() const { return m_written; }
     // At most this many bytes reach the file in all; the write that would pass them puts only those before the
     // limit and fails (tests stop a write part way, as a kill would).
     void limitBytes(std::size_t limit) { m_limit = limit; }

@@ -2,6 +2,7 @@
 
 #include "foundation/TextChars.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -366,6 +367,18 @@ std::int32_t parseVerticalAlign(std::string_view text)
 {
     const std::int32_t i = indexIn(kVerticalAlign, trimmedLower(text));
     return i > 0 ? i : valignNone;
+}
+
+std::int32_t parseColumnSpan(std::string_view text)
+{
+    constexpr std::int32_t kWidest = 1000;
+    text = trimBlanks(text);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 1;
+    std::int32_t span = 0;
+    for (const char c : text)
+        span = std::min(kWidest, span * 10 + (c - '0'));
+    return std::max(span, 1);
 }
 
 bool parseBorderStyle(std::string_view text, std::int32_t& index)

@@ -127,6 +127,8 @@ struct TCssColor {
 std::int32_t parseTextAlign(std::string_view text);
 // vertical-align: baseline 1, top 2, bottom 3, middle 4; anything else 0.
 std::int32_t parseVerticalAlign(std::string_view text);
+// A table cell's colspan: a whole number from 1 to 1000 (as browsers cap it); 1 for anything else.
+std::int32_t parseColumnSpan(std::string_view text);
 // border-style: initial 0 ... outset 11. An unknown word gives false and index 0.
 [[nodiscard]] bool parseBorderStyle(std::string_view text, std::int32_t& index);
 // display: initial 0 ... table-row-group 16. An unknown word gives false and index 0.

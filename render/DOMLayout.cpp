@@ -71,7 +71,7 @@ std::size_t drawVisitsBelow(const TBlockElement& block)
         const TElementsOfBlock* children = open.back()->children();
         open.pop_back();
         for (int i = 0; children && i < children->count(); ++i) {
-            const auto* child = dynamic_cast<const TBlockElement*>(children->item(i));
+            const auto* child = asBlock(children->item(i));
             visits += child ? 2 : 1;
             if (child)
                 open.push_back(child);
@@ -124,6 +124,10 @@ void TWort::execRequest(TRequest& request)
     request.adapter->SetFont(style.font, false);
     width = static_cast<float>(std::max(0.0, request.adapter->textWidth(text)));
     height = static_cast<float>(std::max(0.0, request.adapter->textHeight("Xg", true)));
+    if (width > 0 && style.font) {
+        const std::int32_t size = fontSizeOf(style.font);
+        request.smallestTextPt = request.smallestTextPt > 0 ? std::min(request.smallestTextPt, size) : size;
+    }
     keepItem(request, width, height);
 }
 
@@ -157,6 +161,7 @@ void TImg::execRequest(TRequest& request)
 {
     if (request.command != TRequest::calcMinMaxWidth || !source)
         return;
+    const float widestBefore = request.widestItem;
     if (!image && !unreadable) {
         const std::string fileName = imageFileName(*source);
         std::error_code ec;
@@ -171,9 +176,11 @@ void TImg::execRequest(TRequest& request)
     }
     width = 0;
     height = 0;
+    maxWidthShare = 0;
     if (image) {
         float cssWidth = 0;
         float cssHeight = 0;
+        float maxWidth = 0;
         const TAppliedDeclarations applied(*source);
         if (TNamedValues* declarations = applied.get()) {
             for (const auto& d : *declarations) {
@@ -181,10 +188,17 @@ void TImg::execRequest(TRequest& request)
                 std::int32_t unit = 0;
                 float device = 0;
                 const bool isWidth = d->name() == "width";
-                if ((!isWidth && d->name() != "height") || !parseLength(d->value(), number, unit) ||
-                    !lengthToDevice(number, unit, &request.lengthContext, device))
+                const bool isMaxWidth = d->name() == "max-width";
+                if ((!isWidth && !isMaxWidth && d->name() != "height") || !parseLength(d->value(), number, unit))
                     continue;
-                (isWidth ? cssWidth : cssHeight) = device;
+                // A percentage of the room the picture's line has, known only once it is wrapped.
+                if (isMaxWidth && unit == unitPercent) {
+                    maxWidthShare = std::max(0.0f, number / 100.0f);
+                    continue;
+                }
+                if (!lengthToDevice(number, unit, &request.lengthContext, device))
+                    continue;
+                (isWidth ? cssWidth : isMaxWidth ? maxWidth : cssHeight) = device;
             }
         }
         if (cssWidth <= 0)
@@ -204,8 +218,26 @@ void TImg::execRequest(TRequest& request)
             width = width * cssHeight / height;
             height = cssHeight;
         }
+        if (maxWidth > 0)
+            fitInto(maxWidth);
     }
     keepItem(request, width, height);
+    // With a percentage max-width the picture takes what room there is: it asks for none.
+    if (maxWidthShare > 0)
+        request.widestItem = widestBefore;
+}
+
+void TImg::fitIntoLine(float room)
+{
+    fitInto(room * (maxWidthShare > 0 ? std::min(1.0f, maxWidthShare) : 1.0f));
+}
+
+void TImg::fitInto(float room)
+{
+    if (room <= 0 || width <= room)
+        return;
+    height = height * room / width;
+    width = room;
 }
 
 void TSpan::execRequest(TRequest&) {}
@@ -306,6 +338,8 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
         const std::string align = attribute("align", digest.align);
         if (!align.empty())
             props.textAlign = parseTextAlign(align);
+        if (tagId() == tagTd || tagId() == tagTh)
+            props.columnSpan = parseColumnSpan(attribute("colspan", digest.colspan));
         if (tagId() == tagTh) {
             if (props.textAlign == 0)
                 props.textAlign = 3;
@@ -374,6 +408,7 @@ bool TBlockElement::digestSource()
     digest.height = tag.getAttribute("height", true);
     digest.valign = tag.getAttribute("valign", true);
     digest.align = tag.getAttribute("align", true);
+    digest.colspan = tag.getAttribute("colspan", true);
     m_digest = shareDigest(std::move(digest));
     list->release(source);
     source = nullptr;
@@ -388,7 +423,7 @@ void TBlockElement::releaseSources()
     // The child blocks freed theirs when they were measured.
     for (int i = 0; m_children && i < m_children->count(); ++i) {
         TDrawElementBasis* child = m_children->item(i);
-        if (child->source && !dynamic_cast<TBlockElement*>(child)) {
+        if (child->source && !asBlock(child)) {
             list->release(child->source);
             child->source = nullptr;
         }
@@ -406,17 +441,19 @@ void TBlockElement::setBlockWidth(TRequest& request)
     const std::int32_t offered = request.lengthContext.reference;
     innerWidth = m_resolver.resolve(TWidthResolver::minimum);
     outerWidth = innerWidth + m_resolver.extras();
+    // A table spreads its width over its columns before its cells are given theirs: a table in a cell then takes
+    // the width its cell got.
+    if (tagId() == tagTable) {
+        m_table = std::make_unique<TDomTable>();
+        m_table->build(*this);
+        m_table->reflow(*this, offered, request.adapter, request.smallestTextPt);
+        innerWidth = m_resolver.resolve(TWidthResolver::minimum);
+        outerWidth = innerWidth + m_resolver.extras();
+    }
     request.lengthContext.reference = innerWidth;
     if (m_children)
         m_children->execRequest(request);
     request.lengthContext.reference = offered;
-    if (tagId() == tagTable) {
-        m_table = std::make_unique<TDomTable>();
-        m_table->build(*this);
-        m_table->reflow(*this, offered, request.adapter);
-        innerWidth = m_resolver.resolve(TWidthResolver::minimum);
-        outerWidth = innerWidth + m_resolver.extras();
-    }
 }
 
 void TBlockElement::createWrappedLines(TRequest& request)
@@ -487,7 +524,7 @@ TElementsOfBlock::~TElementsOfBlock()
     while (!pending.empty()) {
         std::unique_ptr<TDrawElementBasis> element = std::move(pending.back());
         pending.pop_back();
-        auto* block = dynamic_cast<TBlockElement*>(element.get());
+        auto* block = asBlock(element.get());
         if (TElementsOfBlock* children = block ? block->children() : nullptr) {
             for (auto& child : children->m_items)
                 pending.push_back(std::move(child));
@@ -513,10 +550,13 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
     for (const auto& owned : m_items) {
         addGroupsBefore(child++);
         TDrawElementBasis* element = owned.get();
-        if (auto* span = dynamic_cast<TSpan*>(element)) {
+        if (auto* span = isKind(element, TDrawKind::span) ? static_cast<TSpan*>(element) : nullptr) {
             if (span->source && span->source->kind == tEndTag) {
                 TXmlElement* start = span->source->startPartner;
-                if (auto* opening = start ? dynamic_cast<TSpan*>(start->drawElement) : nullptr)
+                if (auto* opening =
+                        start ? (isKind(start->drawElement, TDrawKind::span) ? static_cast<TSpan*>(start->drawElement)
+                                                                             : nullptr)
+                              : nullptr)
                     adapter.style = opening->savedStyle;
                 span->style = adapter.style;
             } else {
@@ -547,7 +587,7 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
                 }
                 adapter.style = span->style;
             }
-        } else if (!dynamic_cast<TBlockElement*>(element)) {
+        } else if (!asBlock(element)) {
             element->style = adapter.style;
         }
         m_fullLines->addElement(element);
@@ -583,7 +623,7 @@ void TElementsOfBlock::freeItems(const std::vector<const TDrawElementBasis*>& el
 
 void TFullLines::addElement(TDrawElementBasis* element)
 {
-    if (auto* block = dynamic_cast<TBlockElement*>(element)) {
+    if (auto* block = asBlock(element)) {
         if (!m_items.empty() && m_items.back().text && m_items.back().text->elements.empty())
             m_items.pop_back();
         m_items.push_back(Item{nullptr, block});
@@ -592,13 +632,13 @@ void TFullLines::addElement(TDrawElementBasis* element)
     if (m_items.empty() || !m_items.back().text)
         m_items.push_back(Item{std::make_unique<TFullLineForText>(this), nullptr});
     TFullLineForText& line = *m_items.back().text;
-    if (dynamic_cast<TBR*>(element)) {
+    if (isKind(element, TDrawKind::lineBreak)) {
         if (line.elements.empty())
             line.elements.push_back(element);
         m_items.push_back(Item{std::make_unique<TFullLineForText>(this), nullptr});
         return;
     }
-    if (dynamic_cast<TWhiteSpace*>(element) && line.elements.empty())
+    if (isKind(element, TDrawKind::blank) && line.elements.empty())
         return;
     line.elements.push_back(element);
 }
@@ -642,8 +682,17 @@ void TFullLines::execRequest(TRequest& request, TErrorList* errors)
             placing->place(item, *m_owner->owner(), errors);
         if (request.command == TRequest::calcMinMaxWidth) {
             if (m_horizontal) {
-                summed += request.summedWidth;
-                widest += request.widestItem;
+                // The cells of a row stand side by side as the table reflow sums them, each rounded up and with its
+                // paddings and borders: a table in a cell asks for that much room.
+                if (item.block) {
+                    const TWidthResolver& cell = item.block->widthResolver();
+                    const std::int32_t minimum = cell.minContent() + cell.extras();
+                    summed += static_cast<float>(std::max(minimum, cell.resolveOuter(TWidthResolver::maximum)));
+                    widest += static_cast<float>(minimum);
+                } else {
+                    summed += request.summedWidth;
+                    widest += request.widestItem;
+                }
                 tallest = std::max(tallest, request.tallestItem);
             } else {
                 summed = std::max(summed, request.summedWidth);

@@ -71,7 +71,7 @@ TErrorList* TDrawElementBasis::errors() const
         return source->errors();
     if (parent)
         return parent->errors();
-    const auto* block = dynamic_cast<const TBlockElement*>(this);
+    const auto* block = asBlock(this);
     return block ? block->errorsWithoutSource() : nullptr;
 }
 
@@ -123,9 +123,10 @@ struct BoxHash {
             mix(l->kind);
             mix(l->value);
         }
-        for (std::int32_t v : {b.height, b.marginTop, b.marginRight, b.marginBottom, b.marginLeft, b.borderTop,
-                               b.borderRight, b.borderBottom, b.borderLeft, b.paddingTop, b.paddingRight,
-                               b.paddingBottom, b.paddingLeft, b.borderStyle, b.textAlign, b.verticalAlign})
+        for (std::int32_t v :
+             {b.height, b.marginTop, b.marginRight, b.marginBottom, b.marginLeft, b.borderTop, b.borderRight,
+              b.borderBottom, b.borderLeft, b.paddingTop, b.paddingRight, b.paddingBottom, b.paddingLeft, b.borderStyle,
+              b.textAlign, b.verticalAlign, b.columnSpan})
             mix(v);
         mix(b.borderColor.color);
         return h;
@@ -214,7 +215,7 @@ const TSourceDigest* TBlockElement::shareDigest(TSourceDigest digest)
             add(declaration->value());
         }
     key += '|';
-    for (const std::string* attribute : {&digest.width, &digest.height, &digest.valign, &digest.align})
+    for (const std::string* attribute : {&digest.width, &digest.height, &digest.valign, &digest.align, &digest.colspan})
         add(*attribute);
     auto& digests = shares().digests;
     const auto found = digests.find(key);
@@ -253,13 +254,14 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::
 {
     if (!element)
         return;
-    if (dynamic_cast<TBlockElement*>(element)) {
+    if (asBlock(element)) {
         addError(m_errors, Status::InternalError, "in TWrappedLines.addTextElement() ist kein TBlockElement erlaubt");
         return;
     }
+    if (m_availableWidth > 0)
+        element->fitIntoLine(static_cast<float>(m_availableWidth));
     if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
-        if (const auto* word = dynamic_cast<const TWort*>(element);
-            word && !isNumberLike(word->text) && addWordInPieces(*word, *pieces)) {
+        if (const auto* word = asWord(element); word && !isNumberLike(word->text) && addWordInPieces(*word, *pieces)) {
             m_wordsInPieces.push_back(word);
             return;
         }
@@ -305,13 +307,13 @@ void TWrappedLines::appendToLine(TDrawElementBasis* element)
         m_lines.emplace_back();
         line = &m_lines.back();
     }
-    const bool blank = dynamic_cast<TWhiteSpace*>(element) != nullptr;
+    const bool blank = isKind(element, TDrawKind::blank);
     if (blank && line->lineWidth == 0)
         return;
     element->xOffset = line->lineWidth;
     line->lineWidth += element->width;
     line->elements.push_back(element);
-    if (element->height > 0 && (dynamic_cast<TWort*>(element) || dynamic_cast<TBR*>(element))) {
+    if (element->height > 0 && (isKind(element, TDrawKind::word) || isKind(element, TDrawKind::lineBreak))) {
         line->textHeight = element->height;
         line->lineHeightFactor = element->style.lineHeight;
     }

@@ -40,6 +40,7 @@ struct TSourceDigest {
     std::string height;
     std::string valign;
     std::string align;
+    std::string colspan;
 };
 
 // One layout request sent down the tree.
@@ -57,6 +58,9 @@ struct TRequest {
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
     bool breakWordsAnywhere = false; // the runs of the block being wrapped wrap or break a too wide word inside it
+    // The size of the smallest text measured so far (points; 0 for none): after calcMinMaxWidth, the document's,
+    // below which no table may draw it smaller.
+    std::int32_t smallestTextPt = 0;
     std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
     // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
     // later, and a long document's elements need not wait for the whole tree).
@@ -125,6 +129,10 @@ private:
 };
 
 // A long document makes millions of elements: they come from the element pool.
+// What a draw element is, for the paths that ask it of every element (a long list's layout asks millions of times,
+// where a type test costs more than the rest of the step).
+enum class TDrawKind : std::uint8_t { other, block, word, blank, lineBreak, picture, span };
+
 class TDrawElementBasis : public TPooledObject
 {
 public:
@@ -135,6 +143,10 @@ public:
 
     virtual void execRequest(TRequest& request);
     virtual void draw(TDrawOrderRec& order, float x, float y);
+    virtual TDrawKind kind() const { return TDrawKind::other; }
+    // Wrapped into a line of the given room: an element that can be drawn narrower (a picture) takes no more than
+    // that; a word or a blank stays as it is.
+    virtual void fitIntoLine(float) {}
 
     TErrorList* errors() const;
 
@@ -157,6 +169,7 @@ public:
     TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::word; }
     // Where the character starting at from ends: a UTF-8 sequence and the marks and joined sequences after it.
     static std::size_t characterEnd(std::string_view text, std::size_t from);
     std::string text;
@@ -168,6 +181,7 @@ public:
     using TDrawElementBasis::TDrawElementBasis;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::blank; }
 };
 
 class TBR : public TDrawElementBasis
@@ -176,6 +190,7 @@ public:
     using TDrawElementBasis::TDrawElementBasis;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::lineBreak; }
 };
 
 class TImg : public TDrawElementBasis
@@ -185,8 +200,15 @@ public:
     ~TImg() override;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::picture; }
+    // A picture wider than the room its line has (or than its percentage max-width of that room) is drawn that
+    // wide, its proportions kept: it never stands beyond its cell or the page.
+    void fitIntoLine(float room) override;
+    // No wider than room, its proportions kept.
+    void fitInto(float room);
     std::unique_ptr<TImageFile> image;
     bool unreadable = false; // the file exists but holds no picture the engine can show (reported once)
+    float maxWidthShare = 0; // a percentage max-width as a share of the line's room; 0 for none
 };
 
 // Start and end tags of span, b, i, u and font.
@@ -196,6 +218,7 @@ public:
     using TDrawElementBasis::TDrawElementBasis;
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::span; }
     TInlineStyle savedStyle;
 };
 
@@ -250,6 +273,7 @@ public:
 
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    TDrawKind kind() const override { return TDrawKind::block; }
     // The background over the outer box, when its colour is set, and the borders: what the block itself draws
     // before and after its content.
     void drawBackground(TOutputAdapter& adapter) const;
@@ -275,6 +299,8 @@ public:
     std::int32_t topExtras() const { return m_box->marginTop + m_box->borderTop + m_box->paddingTop; }
     std::int32_t bottomExtras() const { return m_box->marginBottom + m_box->borderBottom + m_box->paddingBottom; }
     std::int32_t verticalExtras() const { return topExtras() + bottomExtras(); }
+    // The table columns a cell stands in (1 for any other block).
+    std::size_t columnSpan() const { return static_cast<std::size_t>(m_box->columnSpan); }
     // A CSS width the table reflow fixes on its table.
     void fixBoxWidth(std::int32_t width);
 
@@ -329,6 +355,24 @@ private:
     std::unique_ptr<TStreamedRows> m_streamed;
     TWidthResolver m_resolver;
 };
+
+// The element as the kind it is, or null (in place of a type test).
+inline TBlockElement* asBlock(TDrawElementBasis* element)
+{
+    return element && element->kind() == TDrawKind::block ? static_cast<TBlockElement*>(element) : nullptr;
+}
+inline const TBlockElement* asBlock(const TDrawElementBasis* element)
+{
+    return element && element->kind() == TDrawKind::block ? static_cast<const TBlockElement*>(element) : nullptr;
+}
+inline const TWort* asWord(const TDrawElementBasis* element)
+{
+    return element && element->kind() == TDrawKind::word ? static_cast<const TWort*>(element) : nullptr;
+}
+inline bool isKind(const TDrawElementBasis* element, TDrawKind kind)
+{
+    return element && element->kind() == kind;
+}
 
 // One output line of a wrapped inline run; the elements are not owned.
 class TWrappedTextLine

@@ -6,6 +6,17 @@
 #include <new>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CLAVORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define CLAVORA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef CLAVORA_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 
@@ -33,6 +44,23 @@ struct Slab {
 };
 
 constexpr std::size_t kHeaderBytes = (sizeof(Slab) + 63) / 64 * 64;
+
+// LeakSanitizer looks for pointers in the heap, the stacks and the globals, not in mapped memory: the objects of a
+// slab in use (and the long lists) hold pointers to heap memory that it would otherwise report as leaked while they
+// live. Each such region is shown to it from the moment it is used until it is emptied or unmapped.
+void showToLeakChecks([[maybe_unused]] const void* start, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef CLAVORA_LEAK_CHECKED
+    __lsan_register_root_region(start, bytes);
+#endif
+}
+
+void hideFromLeakChecks([[maybe_unused]] const void* start, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef CLAVORA_LEAK_CHECKED
+    __lsan_unregister_root_region(start, bytes);
+#endif
+}
 
 // Touching a fresh slab traps once per 4 KiB page; the bump faults the next 64 KiB in with one call instead, never
 // more than that ahead of use.
@@ -142,6 +170,7 @@ Slab* newSlab(SizeClass& sizeClass, std::size_t slotSize, bool hugePage)
     Slab* slab = new (start) Slab;
     slab->sizeClass = &sizeClass;
     slab->slotSize = slotSize;
+    showToLeakChecks(start, kSlabBytes);
     return slab;
 }
 
@@ -157,6 +186,7 @@ void* allocateFrom(bool apart, std::size_t size)
         slab = new (p.spare[--p.spareCount]) Slab;
         slab->sizeClass = &sizeClass;
         slab->slotSize = slotSize;
+        showToLeakChecks(slab, kSlabBytes);
         ++sizeClass.slabs;
         ++p.slabs;
         link(sizeClass, *slab);
@@ -224,6 +254,7 @@ void release(void* object, std::size_t size) noexcept
         --sizeClass.slabs;
         --p.slabs;
         slab->~Slab();
+        hideFromLeakChecks(slab, kSlabBytes);
         if (p.spareCount < kSpareSlabs)
             p.spare[p.spareCount++] = slab;
         else
@@ -241,6 +272,7 @@ void* allocateLarge(std::size_t bytes)
     void* storage = mapAligned(wholeSlabs(bytes), true);
     if (!storage)
         throw std::bad_alloc();
+    showToLeakChecks(storage, wholeSlabs(bytes));
     return storage;
 }
 
@@ -248,10 +280,12 @@ void releaseLarge(void* storage, std::size_t bytes) noexcept
 {
     if (!storage)
         return;
-    if (bytes < kSlabBytes)
+    if (bytes < kSlabBytes) {
         ::operator delete(storage);
-    else
+    } else {
+        hideFromLeakChecks(storage, wholeSlabs(bytes));
         ::munmap(storage, wholeSlabs(bytes));
+    }
 }
 
 void releaseSpareSlabs(std::size_t keep)

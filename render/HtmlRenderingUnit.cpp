@@ -67,7 +67,7 @@ void digestRow(TBlockElement& row)
     TElementsOfBlock* cells = row.children();
     bool allDigested = true;
     for (int i = 0; cells && i < cells->count(); ++i) {
-        auto* cell = dynamic_cast<TBlockElement*>(cells->item(i));
+        auto* cell = asBlock(cells->item(i));
         allDigested = cell && cell->digestSource() && allDigested;
     }
     if (allDigested)
@@ -90,7 +90,7 @@ template <typename Visit> void forEachDrawElement(TBlockElement& root, Visit vis
                 TDrawElementBasis* child = children->item(i);
                 if (!child) // a row freed once its pages were drawn
                     continue;
-                if (auto* childBlock = dynamic_cast<TBlockElement*>(child))
+                if (auto* childBlock = asBlock(child))
                     blocks.push_back(childBlock);
                 else
                     visit(*child);
@@ -210,7 +210,7 @@ std::vector<TRowToFree> rowsByLastPage(TBlockElement& root)
         TElementsOfBlock* children = blocks.back()->children();
         blocks.pop_back();
         for (int i = 0; children && i < children->count(); ++i) {
-            auto* block = dynamic_cast<TBlockElement*>(children->item(i));
+            auto* block = asBlock(children->item(i));
             if (!block)
                 continue;
             if (block->tagId() != tagTr) {
@@ -226,7 +226,7 @@ std::vector<TRowToFree> rowsByLastPage(TBlockElement& root)
     // rest of their row: their row waits for them (each piece's parent is its cell).
     std::unordered_map<const TBlockElement*, std::size_t> rowIndex;
     forEachDrawElement(root, [&](TDrawElementBasis& e) {
-        auto* block = dynamic_cast<TBlockElement*>(&e);
+        auto* block = asBlock(&e);
         if (!block || !block->domTable())
             return;
         for (const auto& piece : block->domTable()->wordPieces) {
@@ -381,8 +381,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
                 result = Status::StructureError;
                 current = nullptr;
             } else {
-                auto* ended = dynamic_cast<TBlockElement*>(e.startPartner->drawElement);
-                current = dynamic_cast<TBlockElement*>(e.startPartner->parent->drawElement);
+                auto* ended = asBlock(e.startPartner->drawElement);
+                current = asBlock(e.startPartner->parent->drawElement);
                 if (releaseParsed)
                     list->release(&e); // nothing reads a block's end tag after this
                 if (releaseParsed && nested && ended && ended->tagId() == tagTr)
@@ -424,7 +424,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
         }
         e.drawElement = made;
         if (e.tagId == tagBody && e.kind != tEndTag) {
-            auto* block = dynamic_cast<TBlockElement*>(made);
+            auto* block = asBlock(made);
             if (!block) {
                 addError(m_errors, Status::InternalError,
                          "not (xe.DrawElement is TBlockElement)\r" + e.name() + "\r" + std::to_string(e.index()));
@@ -475,7 +475,12 @@ bool THtmlRenderer::layout(bool releaseDocument)
         request.placeX = static_cast<float>(m_adapter->marginLeft);
         request.placeY = static_cast<float>(m_adapter->marginTop);
     }
-    for (std::int32_t command : {TRequest::calcMinMaxWidth, TRequest::setBlockWidth, TRequest::createWrappedLines}) {
+    // The passes over a long list's rows (the measuring, the widths with the breaks measured where words must break,
+    // the wrapping) each move the bar over a part of what the layout is lent: the wrapping as far as the measuring.
+    constexpr std::pair<std::int32_t, int> kPasses[] = {
+        {TRequest::calcMinMaxWidth, 60}, {TRequest::setBlockWidth, 25}, {TRequest::createWrappedLines, 100}};
+    for (const auto& [command, share] : kPasses) {
+        const TLentProgress part(share);
         request.command = command;
         request.releaseSources = request.releaseSources && command == TRequest::calcMinMaxWidth;
         m_body->execRequest(request);
@@ -565,8 +570,7 @@ void THtmlRenderer::makeDrawOrder(bool releaseLines)
     // Room for every element at once: a long list's order grown by doubling would hold its old copy beside the
     // new one.
     std::size_t visits = 0;
-    forEachDrawElement(
-        *m_body, [&visits](TDrawElementBasis& element) { visits += dynamic_cast<TBlockElement*>(&element) ? 2 : 1; });
+    forEachDrawElement(*m_body, [&visits](TDrawElementBasis& element) { visits += asBlock(&element) ? 2 : 1; });
     m_drawOrder.reserve(visits);
     TLinesRelease release(visits);
     m_body->appendDrawOrder(m_drawOrder, releaseLines ? &release : nullptr);
@@ -580,7 +584,7 @@ void THtmlRenderer::releaseLines()
         makeDrawOrder(true);
     m_linesReleased = true;
     forEachDrawElement(*m_root, [](TDrawElementBasis& element) {
-        if (auto* block = dynamic_cast<TBlockElement*>(&element); block && block->children())
+        if (auto* block = asBlock(&element); block && block->children())
             block->children()->releaseFullLines();
     });
     // The drawing takes nothing from the pool: the emptied slabs would stay resident unused.
@@ -711,7 +715,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
     };
     std::vector<GroupRef> groups;
     forEachDrawElement(*m_body, [&groups](TDrawElementBasis& element) {
-        auto* block = dynamic_cast<TBlockElement*>(&element);
+        auto* block = asBlock(&element);
         if (TStreamedRows* rows = block ? block->streamedRows() : nullptr)
             for (std::size_t g = 0; g < rows->groups().size(); ++g)
                 groups.push_back({rows, static_cast<std::int32_t>(g)});

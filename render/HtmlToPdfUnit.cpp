@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -40,17 +41,41 @@ constexpr int kLaidOut = 60;
 constexpr int kPaginated = 70;
 constexpr int kDrawn = 95;
 
+// The order's report as a work's, for the steps a stage lends its stretch to.
+TWorkProgress workProgress(const TRenderOrder& order)
+{
+    if (!order.progress)
+        return {};
+    return [&order](std::int64_t done, std::int64_t total) {
+        report(order, static_cast<int>(total > 0 ? done * 100 / total : 0));
+    };
+}
+
+// The steps inside a stage (each pass over a long list's rows) move the bar across the stage's stretch, each on from
+// where the one before left it: the bar never falls back.
+void lendStage(std::optional<TLentProgress>& lent, const TRenderOrder& order, int from, int to)
+{
+    lent.reset();
+    if (order.progress)
+        lent.emplace(workProgress(order), from, to);
+}
+
 // Lays the built tree out, gives it pages and draws them; false when the pages leave no room for the content.
 bool layOutAndDraw(THtmlRenderer& renderer, const TRenderOrder& order)
 {
     report(order, kTreeBuilt);
+    std::optional<TLentProgress> lent;
+    lendStage(lent, order, kTreeBuilt, kLaidOut);
     if (!renderer.layout(true))
         return false;
+    lent.reset();
     report(order, kLaidOut);
+    lendStage(lent, order, kLaidOut, kPaginated);
     renderer.positionPass();
     renderer.releaseLines();
     if (!renderer.paginate())
         return false;
+    lent.reset();
     report(order, kPaginated);
     std::function<void(std::int32_t, std::int32_t)> pageDone;
     if (order.progress) {
@@ -79,7 +104,10 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
 
     auto html = std::make_unique<THtml>();
     // A long table's rows stay text, laid out one by one as they are drawn, rather than a tree of all of them.
+    std::optional<TLentProgress> lent;
+    lendStage(lent, order, 0, kParsed);
     const bool parsed = html->parseHtmlKeepingText(std::move(order.html));
+    lent.reset();
     std::string().swap(order.html);
     if (!parsed) {
         order.errorText = "Error parseHtml()";
@@ -108,7 +136,9 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     THtmlRenderer renderer;
     renderer.setAdapter(adapter.release(), true);
     renderer.setHtml(html.release(), true);
+    lendStage(lent, order, kParsed, kTreeBuilt);
     result.code = renderer.transferHtmlToDOM(true);
+    lent.reset();
     if (static_cast<std::uint32_t>(result.code) > code(Status::Ok)) {
         const std::string detail = result.message.empty() ? errorText(result.code) : result.message;
         (void)addError(errors, Status::Error, "Error transferHtmlToDOM()\r" + detail);
@@ -121,7 +151,9 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
         result.message = device.lostContent();
     } else {
         std::string bytes;
+        lendStage(lent, order, kDrawn, 100);
         result.code = document.saveToString(bytes);
+        lent.reset();
         if (isOk(result.code)) {
             if (!order.outputStream)
                 order.outputStream = std::make_unique<std::string>();

@@ -343,14 +343,7 @@ void TStreamedRows::measureBreaks(std::vector<TColumnStages>& stages, TOutputAda
             continue;
         TRequest request;
         measure(*built.row, request);
-        const TDomTable::Row row = TDomTable::rowOf(*built.row);
-        for (std::size_t c = 0; c < row.cells.size() && c < stages.size(); ++c) {
-            TBlockElement& cell = *row.cells[c];
-            const TWidthResolver& r = cell.widthResolver();
-            // A cell cannot go below the narrowest so far where its minimum is no more than it: not measured.
-            if (r.minContent() + r.extras() > broken[c])
-                broken[c] = std::max(broken[c], narrowestCellContent(cell, adapter, true) + r.extras());
-        }
+        narrowestBroken(TDomTable::rowOf(*built.row), adapter, broken);
     }
     for (std::size_t c = 0; c < stages.size(); ++c)
         stages[c][stageValuesBroken] = broken[c];

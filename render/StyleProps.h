@@ -33,6 +33,7 @@ struct TBoxProps {
     TCssColor borderColor;
     std::int32_t textAlign = 0;     // 0 none, 1 left, 2 right, 3 center, 4 justify
     std::int32_t verticalAlign = 0; // 0 none, 1 baseline, 2 top, 3 bottom, 4 middle
+    std::int32_t columnSpan = 1;    // the table columns a cell stands in (its colspan)
 
     bool operator==(const TBoxProps&) const = default;
 };

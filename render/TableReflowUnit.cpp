@@ -1,5 +1,6 @@
 #include "render/TableReflowUnit.h"
 
+#include "foundation/TextChars.h"
 #include "render/DOMUnit.h"
 #include "render/FontStoreUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
@@ -122,6 +123,16 @@ TColumnWidths widestToABound(const std::vector<TColumnLimits>& columns, std::siz
     return result;
 }
 
+// How much larger wrapping the values must draw a table that is drawn smaller either way.
+constexpr double kWrapGain = 1.1;
+
+std::size_t stageBefore(std::size_t k)
+{
+    // The headings over empty columns break only where that alone keeps every value on one line: the values wrap
+    // from the headings whole.
+    return k == stageValuesWrapped ? stageHeadingWrapped : k - 1;
+}
+
 } // namespace
 
 TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t firstRowCells, std::int32_t target,
@@ -132,7 +143,7 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
     const auto keepOrder = [&columns](std::size_t from) {
         for (TColumnStages& c : columns)
             for (std::size_t k = std::max<std::size_t>(from, 1); k < stageCount; ++k)
-                c[k] = std::min(c[k], c[k - 1]);
+                c[k] = std::min(c[k], c[stageBefore(k)]);
     };
     const auto limitsOf = [&columns](std::size_t lower, std::size_t upper) {
         std::vector<TColumnLimits> limits;
@@ -154,21 +165,37 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
     if (maxima <= target || rowCells == 0)
         return foundAt(reflowColumnWidths(limitsOf(stageMaximum, stageMaximum), firstRowCells, target, cssWidth),
                        stageMaximum);
+    const std::int32_t roomWidth = room.width > 0 ? room.width : target;
+    // The values wrap only where that draws the table noticeably larger: a row of two lines takes twice the paper
+    // for a few hundredths of size. Where every value on one line needs the table drawn at most a tenth smaller than
+    // with them wrapped (at its size, or smaller either way), they stay on one line.
+    TColumnWidths oneLine; // every value on one line, at its narrowest
+    const auto oneLineRather = [&](double wrappedZoom) {
+        oneLine.zoom = static_cast<double>(roomWidth) / std::max(oneLine.tableWidth, 1);
+        return roomWidth == target && oneLine.zoom < 1.0 && oneLine.zoom >= room.smallestZoom &&
+               oneLine.zoom * kWrapGain > wrappedZoom;
+    };
     // Wrapping takes the room evenly, one step for every column (the shrink).
     TColumnWidths whole;
     for (std::size_t k = stageHeadingWrapped; k <= stageHyphensWrapped; ++k) {
-        const std::vector<TColumnLimits> limits = limitsOf(k, k - 1);
+        const std::vector<TColumnLimits> limits = limitsOf(k, stageBefore(k));
         whole = reflowColumnWidths(limits, firstRowCells, target, 0);
-        if (whole.tableWidth <= target)
+        if (whole.tableWidth <= target) {
+            if (k >= stageValuesWrapped && oneLineRather(1.0))
+                return foundAt(oneLine, stageEmptyHeadingsBroken);
             return foundAt(
                 cssWidth > whole.tableWidth ? reflowColumnWidths(limits, firstRowCells, target, cssWidth) : whole, k);
+        }
+        if (k == stageEmptyHeadingsBroken)
+            oneLine = whole;
     }
     // Every column at its narrowest with its words whole: a row the room holds overflows only its target; a wider
     // one is drawn smaller as far as that keeps its text readable.
-    const std::int32_t roomWidth = room.width > 0 ? room.width : target;
     if (whole.tableWidth <= roomWidth || roomWidth <= 0)
         return foundAt(whole, stageHyphensWrapped);
     whole.zoom = static_cast<double>(roomWidth) / whole.tableWidth;
+    if (oneLine.widths != whole.widths && oneLineRather(whole.zoom))
+        return foundAt(oneLine, stageEmptyHeadingsBroken);
     if (whole.zoom >= room.smallestZoom)
         return foundAt(whole, stageHyphensWrapped);
     // At the smallest zoom words break, the widest columns first: the room is taken from them, so a narrower column
@@ -180,8 +207,11 @@ TColumnWidths fitColumnWidths(std::vector<TColumnStages> columns, std::size_t fi
             measureBreaks(columns);
             keepOrder(stageValuesBroken);
         }
-        TColumnWidths broken = widestToABound(limitsOf(k, k - 1), rowCells, atFloor);
-        if (broken.tableWidth <= atFloor) {
+        TColumnWidths broken = widestToABound(limitsOf(k, stageBefore(k)), rowCells, atFloor);
+        const bool fits = broken.tableWidth <= atFloor;
+        // Too wide at the floor even with every word in pieces: every column at its narrowest broken, drawn only as
+        // much smaller as that needs (whole words would need far more).
+        if (fits || k + 1 == stageCount) {
             broken.zoom = broken.tableWidth > roomWidth ? static_cast<double>(roomWidth) / broken.tableWidth : 1.0;
             return foundAt(broken, k);
         }
@@ -194,6 +224,7 @@ TColumnStages columnStages(const TCellNeeds& heading, const TCellNeeds& values)
     TColumnStages c{};
     c[stageMaximum] = std::max(heading.maximum, values.maximum);
     c[stageHeadingWrapped] = std::max(heading.minimum, values.maximum);
+    c[stageEmptyHeadingsBroken] = values.empty ? std::max(heading.broken, values.maximum) : c[stageHeadingWrapped];
     c[stageValuesWrapped] = std::max(heading.minimum, values.minimum);
     c[stageHyphensWrapped] = std::max(heading.hyphens, values.hyphens);
     c[stageHeadingBroken] = std::max(heading.broken, values.hyphens);
@@ -208,30 +239,43 @@ double smallestZoomFor(std::int32_t smallestTextPt)
 
 bool isNumberLike(std::string_view text)
 {
-    bool digit = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (std::string_view(".,:;/-+%'()").find(c) == std::string_view::npos)
-            return false;
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isLetterCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    // Latin-1's signs, the general punctuation, symbols, arrows and dingbats, CJK and full-width punctuation.
+    const bool sign = c <= 0xBF || c == 0xD7 || c == 0xF7 || (c >= 0x2000 && c <= 0x2BFF) ||
+                      (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFF01 && c <= 0xFF20) ||
+                      (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+    return !sign;
+}
+
+TWordCharacters wordCharacters(std::string_view text, const std::function<double(std::string_view)>& measure)
+{
+    TWordCharacters characters;
+    characters.widthsUpTo.push_back(0);
+    characters.lettersUpTo.push_back(0);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = TWort::characterEnd(text, i);
+        const Utf8Sequence first = utf8ShapeAt(text, i);
+        characters.ends.push_back(end);
+        characters.widthsUpTo.push_back(characters.widthsUpTo.back() + std::max(0.0, measure(text.substr(i, end - i))));
+        characters.lettersUpTo.push_back(characters.lettersUpTo.back() +
+                                         (first.length != 0 && isLetterCharacter(first.codePoint) ? 1 : 0));
+        i = end;
     }
-    return digit;
+    return characters;
 }
 
 TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter)
 {
     TFontProps* const before = adapter.currentFont();
     adapter.SetFont(word.style.font, false);
-    TWordCharacters characters;
-    characters.widthsUpTo.push_back(0);
-    const std::string_view text = word.text;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t end = TWort::characterEnd(text, i);
-        characters.ends.push_back(end);
-        characters.widthsUpTo.push_back(characters.widthsUpTo.back() +
-                                        std::max(0.0, adapter.textWidth(text.substr(i, end - i))));
-        i = end;
-    }
+    TWordCharacters characters =
+        wordCharacters(word.text, [&adapter](std::string_view character) { return adapter.textWidth(character); });
     adapter.style.font = before;
     return characters;
 }
@@ -241,12 +285,12 @@ namespace
 
 constexpr std::size_t kShortestPiece = 4;
 
-// How narrow the characters from..to get in pieces of kShortestPiece characters or more; as wide as they are when
-// too few to break.
+// How narrow the characters from..to get in pieces of kShortestPiece letters or more; as wide as they are when too
+// few to break.
 double narrowestPieces(const TWordCharacters& characters, std::size_t from, std::size_t to)
 {
     const std::size_t n = to - from;
-    if (n < 2 * kShortestPiece)
+    if (characters.letters(from, to) < 2 * kShortestPiece)
         return characters.width(from, to);
     // A piece of twice the shortest or more splits into two, each narrower: the narrowest pieces are made of pieces
     // shorter than that. best[i]: the widest piece of the narrowest way to break the characters from i on.
@@ -254,25 +298,33 @@ double narrowestPieces(const TWordCharacters& characters, std::size_t from, std:
     std::vector<double> best(n + 1, kNone);
     best[n] = 0;
     for (std::size_t i = n; i-- > 0;)
-        for (std::size_t length = kShortestPiece; length < 2 * kShortestPiece && i + length <= n; ++length)
-            best[i] = std::min(best[i], std::max(characters.width(from + i, from + i + length), best[i + length]));
+        for (std::size_t j = i + 1; j <= n; ++j) {
+            const std::size_t letters = characters.letters(from + i, from + j);
+            if (letters >= 2 * kShortestPiece)
+                break;
+            if (letters >= kShortestPiece)
+                best[i] = std::min(best[i], std::max(characters.width(from + i, from + j), best[j]));
+        }
     return best[0];
 }
 
-// The ends of the pieces (to the last) of the characters from..to, each of kShortestPiece characters or more and
-// as long as fits the room; empty when that cannot be.
+// The ends of the pieces (to the last) of the characters from..to, each of kShortestPiece letters or more and as
+// long as fits the room; empty when that cannot be.
 std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::size_t from, std::size_t to, double room)
 {
     const std::size_t n = to - from;
-    if (n < 2 * kShortestPiece)
+    if (characters.letters(from, to) < 2 * kShortestPiece)
         return {};
     const auto fitsRoom = [&](std::size_t i, std::size_t j) { return characters.width(from + i, from + j) <= room; };
+    const auto longEnough = [&](std::size_t i, std::size_t j) {
+        return characters.letters(from + i, from + j) >= kShortestPiece;
+    };
     // fits[i]: the characters from i on break into pieces that fit.
     std::vector<char> fits(n + 1, 0);
     fits[n] = 1;
     for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = i + kShortestPiece; j <= n && fitsRoom(i, j); ++j)
-            if (fits[j]) {
+        for (std::size_t j = i + 1; j <= n && fitsRoom(i, j); ++j)
+            if (fits[j] && longEnough(i, j)) {
                 fits[i] = 1;
                 break;
             }
@@ -281,8 +333,8 @@ std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::s
     std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < n;) {
         std::size_t end = i;
-        for (std::size_t j = i + kShortestPiece; j <= n && fitsRoom(i, j); ++j)
-            if (fits[j])
+        for (std::size_t j = i + 1; j <= n && fitsRoom(i, j); ++j)
+            if (fits[j] && longEnough(i, j))
                 end = j;
         ends.push_back(from + end);
         i = end;
@@ -397,8 +449,8 @@ std::int32_t assignRow(const TDomTable::Row& row)
 }
 
 // How narrow the cell's content gets when its own words wrap after their hyphens, or break into pieces as well
-// (numbers and dates whole either way); any other inline element at its width, a nested block at its minimum (its
-// words do not break).
+// (numbers and dates whole either way); a picture drawn as narrow as the cell (it gives way before the page is drawn
+// smaller), any other inline element at its width, a nested block at its minimum (its words do not break).
 std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken)
 {
     const TElementsOfBlock* children = cell.children();
@@ -412,7 +464,9 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
             width = static_cast<double>(item.block->widthResolver().minContent());
         } else {
             for (const TDrawElementBasis* element : item.text->elements) {
-                const auto* word = dynamic_cast<const TWort*>(element);
+                if (isKind(element, TDrawKind::picture))
+                    continue;
+                const auto* word = asWord(element);
                 width =
                     std::max(width, word ? narrowestWord(*word, adapter, broken) : static_cast<double>(element->width));
             }
@@ -424,9 +478,27 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
 
 } // namespace
 
-std::int32_t narrowestCellContent(const TBlockElement& cell, TOutputAdapter& adapter, bool broken)
+void narrowestBroken(const TDomTable::Row& row, TOutputAdapter& adapter, std::vector<std::int32_t>& narrowest)
 {
-    return narrowestContent(cell, adapter, broken);
+    std::size_t column = 0;
+    for (TBlockElement* cell : row.cells) {
+        const std::size_t span = cell->columnSpan();
+        const std::size_t first = column;
+        column += span;
+        if (first >= narrowest.size())
+            break;
+        const std::size_t end = std::min(column, narrowest.size());
+        const TWidthResolver& r = cell->widthResolver();
+        // A cell cannot widen its columns where its minimum is no more than their narrowest so far: not measured (a
+        // long list's cells are mostly short).
+        if (spanShare(r.minContent() + r.extras(), span) <=
+            *std::min_element(narrowest.begin() + static_cast<std::ptrdiff_t>(first),
+                              narrowest.begin() + static_cast<std::ptrdiff_t>(end)))
+            continue;
+        const std::int32_t share = spanShare(narrowestContent(*cell, adapter, true) + r.extras(), span);
+        for (std::size_t c = first; c < end; ++c)
+            narrowest[c] = std::max(narrowest[c], share);
+    }
 }
 
 TDomTable::TDomTable() = default;
@@ -456,12 +528,23 @@ TDomTable::Row TDomTable::rowOf(TBlockElement& block)
     return row;
 }
 
+std::int32_t spanShare(std::int32_t width, std::size_t span)
+{
+    const auto columns = static_cast<std::int64_t>(std::max<std::size_t>(span, 1));
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(width) + columns - 1) / columns);
+}
+
 void TDomTable::assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter)
 {
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        TBlockElement& cell = *row.cells[i];
-        assignCell(cell, widths[i]);
-        cell.breakWordsAnywhere = adapter && cell.innerWidth < cell.widthResolver().minContent();
+    std::size_t column = 0;
+    for (TBlockElement* cell : row.cells) {
+        const std::size_t span = cell->columnSpan();
+        std::int64_t width = 0;
+        for (std::size_t c = column; c < column + span && c < widths.size(); ++c)
+            width += widths[c];
+        column += span;
+        assignCell(*cell, static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX)));
+        cell->breakWordsAnywhere = adapter && cell->innerWidth < cell->widthResolver().minContent();
     }
     assignRow(row);
 }
@@ -469,9 +552,15 @@ void TDomTable::assignWidths(const Row& row, const std::vector<std::int32_t>& wi
 void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
 {
     const bool first = m_rows++ == 0;
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        TBlockElement& cell = *row.cells[i];
+    std::size_t column = 0;
+    for (TBlockElement* spanning : row.cells) {
+        TBlockElement& cell = *spanning;
+        // A cell over several columns asks of each an even share of what it needs.
+        const std::size_t span = cell.columnSpan();
+        const std::size_t i = column;
+        column += span;
         const TWidthResolver& r = cell.widthResolver();
+        const bool held = r.resolve(TWidthResolver::maximum) > 0;
         const std::int32_t minimum = r.minContent() + r.extras();
         // As the shrink keeps every cell at its minimum, a maximum CSS holds lower does not count below it.
         const std::int32_t maximum = std::max(minimum, r.resolveOuter(TWidthResolver::maximum));
@@ -483,20 +572,33 @@ void TColumnGather::addRow(const TDomTable::Row& row, TOutputAdapter* adapter)
         if (first) {
             const std::int32_t hyphens = measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum;
             const std::int32_t broken = measure ? narrowestContent(cell, *adapter, true) + r.extras() : minimum;
-            m_first.push_back({minimum, maximum, hyphens, broken, cell.tagId() == tagTh});
+            m_first.insert(m_first.end(), span,
+                           {spanShare(minimum, span), spanShare(maximum, span), spanShare(hyphens, span),
+                            spanShare(broken, span), cell.tagId() == tagTh, held});
             continue;
         }
-        if (m_valuesMinimum.size() <= i) {
-            m_valuesMinimum.resize(i + 1, 0);
-            m_valuesMaximum.resize(i + 1, 0);
-            m_valuesHyphens.resize(i + 1, 0);
+        if (m_valuesMinimum.size() < column) {
+            m_valuesMinimum.resize(column, 0);
+            m_valuesMaximum.resize(column, 0);
+            m_valuesHyphens.resize(column, 0);
+            m_valuesHeld.resize(column, 0);
         }
-        m_valuesMinimum[i] = std::max(m_valuesMinimum[i], minimum);
-        m_valuesMaximum[i] = std::max(m_valuesMaximum[i], maximum);
-        // A cell whose minimum is no wider than the column's so far cannot widen it: not measured.
-        if (minimum > m_valuesHyphens[i])
-            m_valuesHyphens[i] =
-                std::max(m_valuesHyphens[i], measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum);
+        if (held)
+            std::fill(m_valuesHeld.begin() + static_cast<std::ptrdiff_t>(i),
+                      m_valuesHeld.begin() + static_cast<std::ptrdiff_t>(column), 1);
+        const std::int32_t minimumShare = spanShare(minimum, span);
+        for (std::size_t c = i; c < column; ++c) {
+            m_valuesMinimum[c] = std::max(m_valuesMinimum[c], minimumShare);
+            m_valuesMaximum[c] = std::max(m_valuesMaximum[c], spanShare(maximum, span));
+        }
+        // A cell whose minimum is no wider than its columns' so far cannot widen them: not measured.
+        if (minimumShare > *std::min_element(m_valuesHyphens.begin() + static_cast<std::ptrdiff_t>(i),
+                                             m_valuesHyphens.begin() + static_cast<std::ptrdiff_t>(column))) {
+            const std::int32_t hyphens =
+                spanShare(measure ? narrowestContent(cell, *adapter, false) + r.extras() : minimum, span);
+            for (std::size_t c = i; c < column; ++c)
+                m_valuesHyphens[c] = std::max(m_valuesHyphens[c], hyphens);
+        }
     }
 }
 
@@ -513,8 +615,9 @@ std::vector<TColumnStages> TColumnGather::stages() const
     for (std::size_t i = 0; i < std::max(m_first.size(), m_valuesMinimum.size()); ++i) {
         TCellNeeds heading;
         TCellNeeds values;
+        values.empty = true;
         if (i < m_valuesMinimum.size())
-            values = {m_valuesMaximum[i], m_valuesMinimum[i], m_valuesHyphens[i], 0};
+            values = {m_valuesMaximum[i], m_valuesMinimum[i], m_valuesHyphens[i], 0, !m_valuesHeld[i]};
         if (i < m_first.size()) {
             const Cell& c = m_first[i];
             if (isHeading) {
@@ -523,6 +626,7 @@ std::vector<TColumnStages> TColumnGather::stages() const
                 values.maximum = std::max(values.maximum, c.maximum);
                 values.minimum = std::max(values.minimum, c.minimum);
                 values.hyphens = std::max(values.hyphens, c.hyphens);
+                values.empty = values.empty && !c.held;
             }
         }
         // The values' breaks are measured only when needed: until then they stand at the words whole.
@@ -537,7 +641,8 @@ std::int32_t TColumnGather::firstRowBroken(std::size_t column) const
     return column < m_first.size() ? m_first[column].broken : 0;
 }
 
-void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
+void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter,
+                       std::int32_t documentSmallestText)
 {
     for (Row& row : m_rows)
         for (TBlockElement* cell : row.cells)
@@ -560,34 +665,32 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     else
         cssWidth = 0;
     const std::int32_t target = cssWidth > 0 && cssWidth < offeredWidth ? cssWidth : offeredWidth;
-    const std::size_t firstRowCells = gather.firstRowCells();
+    // The table is as wide as its widest row, whichever row that is.
+    const std::size_t rowCells = columns.size();
     // Every word of a column in pieces: a cell cannot go below the column's narrowest so far where its minimum is no
     // more than that, so such a cell is not measured (a long list's cells are mostly short).
     const auto measureBreaks = [&](std::vector<TColumnStages>& stages) {
         if (streamed) {
             streamed->measureBreaks(stages, *adapter);
         } else {
-            for (std::size_t i = 0; i < stages.size(); ++i) {
-                std::int32_t narrowest = 0;
-                for (const Row& row : m_rows) {
-                    if (i >= row.cells.size())
-                        continue;
-                    TBlockElement& cell = *row.cells[i];
-                    const TWidthResolver& r = cell.widthResolver();
-                    if (r.minContent() + r.extras() > narrowest)
-                        narrowest = std::max(narrowest, narrowestContent(cell, *adapter, true) + r.extras());
-                }
-                stages[i][stageValuesBroken] = narrowest;
-            }
+            std::vector<std::int32_t> narrowest(stages.size(), 0);
+            for (const Row& row : m_rows)
+                narrowestBroken(row, *adapter, narrowest);
+            for (std::size_t i = 0; i < stages.size(); ++i)
+                stages[i][stageValuesBroken] = narrowest[i];
         }
         for (std::size_t i = 0; i < stages.size(); ++i)
             stages[i][stageValuesBroken] = std::max(stages[i][stageValuesBroken], gather.firstRowBroken(i));
     };
     // A table in a cell is held by the table around it, which draws the page smaller where it must.
     const bool mayZoom = adapter && offeredWidth > 0 && !standsInCell(table);
-    const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(gather.smallestText()) : 1.0};
+    // The zoom draws the whole document smaller: its smallest text, not only the table's, keeps to the floor.
+    std::int32_t smallestText = gather.smallestText();
+    if (documentSmallestText > 0)
+        smallestText = smallestText > 0 ? std::min(smallestText, documentSmallestText) : documentSmallestText;
+    const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(smallestText) : 1.0};
     const TColumnWidths widths = fitColumnWidths(
-        std::move(columns), firstRowCells, target, cssWidth,
+        std::move(columns), rowCells, target, cssWidth,
         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr, nullptr, room);
     if (mayZoom && widths.zoom < 1.0)
         adapter->zoom = std::min(adapter->zoom, widths.zoom);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the standard Word templates (.docx) from the shipped HTML templates of the same name.
 
-Every .html in data/System/Languages/<lng>/Templates/ becomes a .docx beside it with the same texts, tables and
+Every .html in data/System/Languages/<lng>/Templates/ (and the list's, which the program builds in) becomes a .docx
+beside it with the same texts, tables and
 placeholders; a placeholder tag "<!name/>" becomes its first alias between two "#" (the list becomes "#KeyTable#").
 The logo has no alias and stays out. The output is byte for byte the same on every run (fixed member times and
 order), so the committed files change only when a template does.
@@ -16,7 +17,10 @@ import sys
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-TEMPLATES = ["IssueKey", "ReturnKey", "Lost", "ReturnOverview", "HandoverOverview", "IssueCylinder", "LostCylinder"]
+TEMPLATES = ["IssueKey", "ReturnKey", "Lost", "ReturnOverview", "HandoverOverview", "IssueCylinder", "LostCylinder",
+             "List"]
+# The list's HTML template is built into the program (BuiltInListTemplate): its body is the list alone.
+BUILT_IN = {"List": '<html><body>\n<!list class="ListStyle" />\n</body></html>'}
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 
@@ -202,7 +206,7 @@ def main():
     for language in ("de", "en"):
         folder = ROOT / "data" / "System" / "Languages" / language / "Templates"
         for name in TEMPLATES:
-            source = (folder / (name + ".html")).read_text(encoding="utf-8")
+            source = BUILT_IN.get(name) or (folder / (name + ".html")).read_text(encoding="utf-8")
             target = folder / (name + ".docx")
             data = docx_bytes(source, language)
             if check:

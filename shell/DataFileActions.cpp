@@ -20,6 +20,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
+#include "store/TimeTravelLayout.h"
 
 #include <QCoreApplication>
 
@@ -409,12 +410,17 @@ bool LiesInTimeTravelFolder(const std::string& path)
     fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error)
         resolved = fs::path(path).lexically_normal();
-    for (const fs::path& part : resolved.parent_path()) {
-        const std::string folder = part.string();
-        if (folder == "TimeTravel" || folder.starts_with("TimeTravel-"))
+    // A month's snapshot, there already or not.
+    if (isMonthSnapshotPath(resolved))
+        return true;
+    // Anything in a folder the time travel writes: a client made there would lie among the snapshots. A folder of
+    // that name holding no months is the user's own.
+    for (fs::path folder = resolved.parent_path(); folder.has_relative_path(); folder = folder.parent_path())
+        if (isTimeTravelFolderName(folder.filename().string()) && holdsTimeTravelMonths(folder))
             return true;
-    }
-    return false;
+    // A snapshot's bytes under another name (a hard link), as far as they can be found: among the snapshots beside
+    // the file and those of the client open. A copy is a file of its own, which writes into no snapshot.
+    return isHardLinkOfSnapshot(resolved, ClientTimeTravelFolder());
 }
 
 bool IsOpenableDataFile(const std::string& file)
@@ -427,16 +433,6 @@ bool IsOpenableDataFile(const std::string& file)
     if (!fs::is_regular_file(file, error) || LiesInTimeTravelFolder(file))
         return false;
     return beginsAsDatabaseFile(file, kDataFileAppName);
-}
-
-std::string ClientFileIn(const std::string& folder, const std::string& baseName)
-{
-    namespace fs = std::filesystem;
-    std::string file = (fs::path(folder) / baseName).string() + ".cvd";
-    std::error_code error;
-    if (!fs::exists(file, error) && fs::exists(file + "X", error))
-        file += "X";
-    return file;
 }
 
 bool MayOpenClientFile(const std::string& file, bool named)

@@ -84,16 +84,16 @@ bool RestartWithDataFile(std::string_view file);
 // The file the start switch "datafile" names, made absolute against the program's folder; empty without it.
 std::string DataFileOfCommandLine();
 // A file the program can open as a client's database: a data file it writes (".cvd", ".cvdX", any name) that begins
-// as its databases begin, is no other application's database (the locksmith's lies in the data folder too) and lies
-// below no time-travel folder ("TimeTravel" or "TimeTravel-<short name>", however the path is spelt), whose month
-// snapshots only the time-travel instance opens, read-only. Only read: any other file would be taken for a client,
-// given lock files and header lines at once and written over by the first save.
+// as its databases begin, is no other application's database (the locksmith's lies in the data folder too) and is no
+// part of a time-travel folder (LiesInTimeTravelFolder), whose month snapshots only the time-travel instance opens,
+// read-only. Only read: any other file would be taken for a client, given lock files and header lines at once and
+// written over by the first save.
 bool IsOpenableDataFile(const std::string& file);
-// Whether the path, resolved, lies in a client's time-travel folder or below it.
+// Whether the path, resolved through links, "." and "..", is what the time travel writes: a month snapshot
+// (<client folder>/TimeTravel[-<short name>]/<yyyy>/<yyyy-mm>.cvd, there already or not), anything below a
+// time-travel folder that holds months, or another name (a hard link) of a snapshot beside it or of the client open.
+// A user's folder of that name without months is no time-travel folder.
 bool LiesInTimeTravelFolder(const std::string& path);
-// The data file of a client in folder under its base name: ".cvd", or ".cvdX" where only that one is there, as the
-// store takes it.
-std::string ClientFileIn(const std::string& folder, const std::string& baseName);
 // Whether the program may open the file as a client's live database, which writes lock files beside it and saves into
 // it: never below a time-travel folder; a file that is there must begin as a database of this program. A file the
 // user named (named) must be one IsOpenableDataFile takes; a folder's own file may also have no bytes, which the store

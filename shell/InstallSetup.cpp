@@ -43,6 +43,27 @@ bool isSafeRelativeName(const std::string& name)
     return true;
 }
 
+// Of the program files, a program started from its setup needs only its helpers: they are unpacked into the
+// folder, executable by the owner alone, as the folder is the instance's own. A helper the bundle lacks or that
+// cannot be written stays missing, as in an installation without it, and its reader says so.
+void unpackHelperPrograms(TInstall& install, const std::string& folder)
+{
+    TFileSections* sections = ProgramFileSections();
+    std::string group;
+    if (!sections || !sections->ExtractSection(kSectionPgmFiles, true, group))
+        return;
+    for (const char* helper : kHelperPrograms) {
+        std::string bytes;
+        if (!ReadPackedSysFile(group, helper, bytes) || bytes.empty())
+            continue;
+        const std::string path = folder + helper;
+        std::error_code error;
+        if (install.WriteFile(path, bytes))
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+    }
+}
+
 } // namespace
 
 void InstallDefaults(TInstallOptions& options)
@@ -194,10 +215,12 @@ bool copyProgramFiles(TInstall& install, bool full, bool write)
     };
     if (full && !copyGroup(kSectionPgmFiles))
         return false;
-    // The program and the converters' helpers are started: they must be executable.
-    if (full && write)
-        for (const std::string& program :
-             {install.ProgramExePath(), target + kHtmlToPdfHelper, target + kMetafileHelper}) {
+    // The program and its helpers are started: they must be executable.
+    if (full && write) {
+        std::vector<std::string> programs{install.ProgramExePath()};
+        for (const char* helper : kHelperPrograms)
+            programs.push_back(target + helper);
+        for (const std::string& program : programs) {
             std::error_code error;
             if (!program.empty() && std::filesystem::is_regular_file(program, error))
                 std::filesystem::permissions(program,
@@ -205,6 +228,7 @@ bool copyProgramFiles(TInstall& install, bool full, bool write)
                                                  std::filesystem::perms::others_exec,
                                              std::filesystem::perm_options::add, error);
         }
+    }
     for (const char* name : {kSectionMiscSysFiles, kSectionLngDE, kSectionLngEN})
         if (!copyGroup(name))
             return false;
@@ -265,6 +289,8 @@ bool ExtractProgramFilesToTemp()
     if (!copyProgramFiles(install, false, true))
         return false;
     gPgmSet.programFolder = order.DestPath8;
+    unpackHelperPrograms(install, order.DestPath8);
+    gPgmSet.helperFolder = order.DestPath8;
     return true;
 }
 

@@ -6,6 +6,9 @@
 //
 // A file group is a command string of record pairs in group 1, sub-type 0: type "3" the path relative to the build
 // folder (UTF-8, "/" between folders; "\" is accepted on reading), type "4" the file's bytes.
+#include "foundation/XlsReader.h"
+
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,12 @@ constexpr const char* kHtmlToPdfLibrary = "wkHtmlToX64.dll";
 constexpr const char* kHtmlToPdfHelper = "clavora-wkhtmltox";
 // The helper program that converts metafile pictures, beside the program file; packed with the program files.
 constexpr const char* kMetafileHelper = "clavora-metafile";
+// The helper program that reads old binary workbooks (.xls), beside the program file, where the reader looks for it;
+// packed with the program files.
+constexpr const char* kXlsHelper = kXlsHelperName.data();
+// Every helper program: packed with the program files, installed executable beside the program, and unpacked
+// beside the system files of a program started from its setup.
+constexpr std::array<const char*, 3> kHelperPrograms = {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper};
 constexpr const char* kGuideFileDE = "Anleitung_CLAVORA.pdf";
 constexpr const char* kGuideFileEN = "UserGuide.pdf";
 
@@ -59,8 +68,9 @@ bool ExtractSectionToFile(bool write, TFileSections* sections, TInstall* install
 bool EnsureHtmlToPdfLibrary(std::string& path);
 bool WriteFolderIdIni(TInstall& install, const std::string& systemFolder);
 void RemoveObsoleteFiles(TInstall& install);
-// Unpacks the system and language files into "Program/" of the instance temporary folder and makes that the
-// program folder, so that a program started from its setup finds its files.
+// Unpacks the system and language files and the helper programs into "Program/" of the instance temporary folder
+// and makes that the program folder and the helpers' folder, so that a program started from its setup finds its
+// files and its helpers.
 bool ExtractProgramFilesToTemp();
 // Registers the copy hook and the section file reader of the language file.
 void InstallSetupUnitInit();

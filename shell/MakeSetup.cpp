@@ -133,8 +133,8 @@ bool makeSetup(std::string* reason)
         return AddSection(section, group, true, &buffer);
     };
     std::vector<std::string> programFiles = {buildFolder + "ReadMe.txt", programFile};
-    // The converters' helper programs, beside the program, where the converters look for them.
-    for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper})
+    // The helper programs, beside the program, where the converters and the .xls reader look for them.
+    for (const char* helper : kHelperPrograms)
         if (std::error_code missing; fs::exists(buildFolder + helper, missing))
             programFiles.push_back(buildFolder + helper);
     if (!addGroup(kSectionPgmFiles, programFiles))

@@ -2,7 +2,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/InstanceTemp.h"
-#include "foundation/MandantUnit.h"
+#include "store/DataFileUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/ProtectedString.h"
@@ -36,8 +36,7 @@ std::string loginText()
 
 int StartTimeTravelAt(TDateTime utc, const std::string& currentItems, std::string* failure)
 {
-    std::string folder;
-    registerEntryFilePath(folder, gCurrentClientEntry, "TimeTravel");
+    const std::string folder = ClientTimeTravelFolder();
     if (folder.empty())
         return 1;
     const auto log = makeTimebackLog(folder);

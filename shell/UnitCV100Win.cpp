@@ -205,18 +205,22 @@ std::uint8_t PendingWorkFlags()
 
 bool CheckUnsavedChanges()
 {
-    const std::uint8_t flags = PendingWorkFlags();
-    if (flags == 0)
+    if (PendingWorkFlags() == 0)
         return false;
-    std::string text = cvLanguageText(183) + "\r" + cvLanguageText(184);
-    const std::pair<std::uint8_t, int> reasons[] = {
-        {kPendingWriteAccess, 203}, {kPendingUpdateBracket, 204}, {kPendingHistoryLines, 205}};
-    for (const auto& [bit, n] : reasons)
-        if (flags & bit)
-            text += "\r" + cvLanguageText(n);
     // Asked for while this workstation holds the write access (a user action run by a message pump): the box waits
-    // until that work gives it back.
-    showWhenLocksFree([text] { errorUnlessTerminating(text); });
+    // until that work gives it back, and names what is pending then; nothing when it all ended meanwhile.
+    showWhenLocksFree([] {
+        const std::uint8_t flags = PendingWorkFlags();
+        if (flags == 0)
+            return;
+        std::string text = cvLanguageText(183) + "\r" + cvLanguageText(184);
+        const std::pair<std::uint8_t, int> reasons[] = {
+            {kPendingWriteAccess, 203}, {kPendingUpdateBracket, 204}, {kPendingHistoryLines, 205}};
+        for (const auto& [bit, n] : reasons)
+            if (flags & bit)
+                text += "\r" + cvLanguageText(n);
+        errorUnlessTerminating(text);
+    });
     return true;
 }
 

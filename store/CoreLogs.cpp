@@ -88,22 +88,28 @@ std::string userProgramDataFolder()
     return data.empty() ? std::string() : joinPath(data, kAppSubfolder);
 }
 
-// One file per host: a home folder shared between machines must not carry one station's texts to another.
-std::string nextStartFile()
+// One file per host: a home folder shared between machines must not carry one station's texts to another. In the
+// program's folder of the user's data; where that cannot be made (the default error log's folder, so that the note of
+// lines lost there is lost too), beside the station's settings: first the one, then the other.
+std::vector<std::string> nextStartFiles()
 {
-    const std::string folder = userProgramDataFolder();
-    if (folder.empty())
-        return {};
+    std::vector<std::string> files;
     char host[HOST_NAME_MAX + 1] = {};
     if (::gethostname(host, sizeof host) != 0 || host[0] == 0)
         std::snprintf(host, sizeof host, "%s", "host");
     host[HOST_NAME_MAX] = 0;
     std::string name = host;
     std::replace(name.begin(), name.end(), '/', '_');
-    return joinPath(folder, "NextStart-" + name + ".txt");
+    const std::string settings = userConfigFolder();
+    for (const std::string& folder :
+         {userProgramDataFolder(), settings.empty() ? std::string() : joinPath(settings, kAppSubfolder)})
+        if (!folder.empty())
+            files.push_back(joinPath(folder, "NextStart-" + name + ".txt"));
+    return files;
 }
 
-// A text keeps its line breaks in the file as "#13#", the language files' sign for one.
+// A text kept in the earlier form (composed) keeps its line breaks in the file as "#13#", the language files' sign
+// for one.
 constexpr std::string_view kLineBreak = "#13#";
 
 TLngUnitTexts& coreLogTexts()
@@ -116,6 +122,10 @@ TLngUnitTexts& coreLogTexts()
                 "#13#%2"},
             {3, "Eine Verlaufszeile konnte nirgends geschrieben werden. Sie ist im Fehlerprotokoll aufgef\xC3\xBChrt:"
                 "#13#%2"},
+            {4, "%1 Verlaufszeilen konnten nirgends geschrieben werden, auch nicht ins Fehlerprotokoll. Sie wurden "
+                "nur auf der Standardfehlerausgabe ausgegeben."},
+            {5, "Eine Verlaufszeile konnte nirgends geschrieben werden, auch nicht ins Fehlerprotokoll. Sie wurde "
+                "nur auf der Standardfehlerausgabe ausgegeben."},
         });
     return table;
 }
@@ -164,21 +174,22 @@ std::string ErrorLogFileInUse()
     return ErrorLogFile.empty() ? DefaultErrorLogFile() : ErrorLogFile;
 }
 
-void LogError(std::string_view text, std::string_view parameter)
+std::string LogError(std::string_view text, std::string_view parameter)
 {
-    if (!ErrorLogFile.empty()) {
-        AppendLogLine(ErrorLogFile, "Error", text, parameter);
-        return;
-    }
     if (text.empty())
-        return;
-    // Without the setting an error (a history line nobody took, a refusal nobody read) is still listed where the
-    // user can find it, and told to whoever started the program.
+        return {};
     const std::string line = logLine("Error", text, parameter);
-    if (const std::string file = DefaultErrorLogFile(); !file.empty())
-        (void)appendBytes(file, line);
+    if (!ErrorLogFile.empty() && appendBytes(ErrorLogFile, line))
+        return ErrorLogFile;
+    // Without the setting, or where its file cannot be written (a folder the user may not write, a read-only or full
+    // share, a path under a regular file), an error (a history line nobody took, a refusal nobody read) is still
+    // listed where the user can find it, and told to whoever started the program.
+    std::string file = DefaultErrorLogFile();
+    if (file == ErrorLogFile || !appendBytes(file, line))
+        file.clear();
     std::fprintf(stderr, "Clavora: %.*s\n", static_cast<int>(line.size() - 2), line.data());
     std::fflush(stderr);
+    return file;
 }
 
 void LogFileNotLoaded(const std::string& fileName)
@@ -191,43 +202,41 @@ void LogOk(std::string_view text, std::string_view parameter)
     AppendLogLine(SuccessLogFile, "OK", text, parameter);
 }
 
+void TellAtNextStart(const TToldText& text)
+{
+    if (text.empty())
+        return;
+    // In its parts: the start that shows it composes it in its own language.
+    const std::string line = text.kept() + "\r\n";
+    for (const std::string& file : nextStartFiles())
+        if (appendBytes(file, line))
+            return;
+}
+
 void TellAtNextStart(std::string_view text)
 {
-    const std::string file = nextStartFile();
-    if (text.empty() || file.empty())
-        return;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            line += kLineBreak;
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += text[i];
-        }
-    }
-    line += "\r\n";
-    (void)appendBytes(file, line);
+    TellAtNextStart(TToldText::asItStands(std::string(text)));
 }
 
 std::vector<std::string> TakeTextsOfLastRun()
 {
-    const std::string file = nextStartFile();
-    if (file.empty())
-        return {};
-    // Taken under a name of this process's own, so that a text another instance adds meanwhile waits for the next
-    // start instead of going with this one unread.
-    const std::string taken = file + "." + std::to_string(::getpid());
-    if (std::rename(file.c_str(), taken.c_str()) != 0)
-        return {};
     std::string bytes;
-    if (std::FILE* in = std::fopen(taken.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            bytes.append(buffer, n);
-        std::fclose(in);
+    for (const std::string& file : nextStartFiles()) {
+        // Taken under a name of this process's own, so that a text another instance adds meanwhile waits for the
+        // next start instead of going with this one unread.
+        const std::string taken = file + "." + std::to_string(::getpid());
+        if (std::rename(file.c_str(), taken.c_str()) != 0)
+            continue;
+        if (std::FILE* in = std::fopen(taken.c_str(), "rb")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+                bytes.append(buffer, n);
+            std::fclose(in);
+        }
+        std::remove(taken.c_str());
+        if (!bytes.empty() && bytes.back() != '\n')
+            bytes += "\r\n";
     }
-    std::remove(taken.c_str());
     std::vector<std::string> texts;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -237,7 +246,10 @@ std::vector<std::string> TakeTextsOfLastRun()
         std::string text = bytes.substr(start, end - start);
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        lngReplacePlaceholder(text, kLineBreak, "\r");
+        if (TToldText told; TToldText::fromKept(text, told))
+            text = told.shown();
+        else
+            lngReplacePlaceholder(text, kLineBreak, "\r");
         if (!text.empty())
             texts.push_back(std::move(text));
         start = end + 1;
@@ -259,10 +271,14 @@ void ShowTextsOfLastRun()
     (void)showWarning(box);
 }
 
+TToldText LostHistoryLinesTold(std::size_t lines, std::string_view errorLog)
+{
+    // Without a file, not even the error log took them: they stand on the standard error alone.
+    const std::int32_t text = errorLog.empty() ? (lines == 1 ? 5 : 4) : (lines == 1 ? 3 : 2);
+    return TToldText::ofTable(coreLogTexts(), text, {std::to_string(lines), std::string(errorLog)});
+}
+
 std::string LostHistoryLinesText(std::size_t lines, std::string_view errorLog)
 {
-    std::string text = coreLogText(lines == 1 ? 3 : 2);
-    lngReplacePlaceholder(text, "%1", std::to_string(lines));
-    lngReplacePlaceholder(text, "%2", errorLog);
-    return text;
+    return LostHistoryLinesTold(lines, errorLog).shown();
 }

@@ -12,6 +12,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "store/TimeTravelLayout.h"
 
 #include <algorithm>
 #include <charconv>
@@ -48,6 +49,13 @@ bool isDirectory(const std::string& path)
 {
     std::error_code ec;
     return fs::is_directory(path, ec);
+}
+
+// The same file, or the same name where it is not there yet.
+bool isSameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) || a.lexically_normal() == b.lexically_normal();
 }
 
 // The first regular file in folder whose name holds name + "." (the pattern *<name>.*), by name order.
@@ -97,14 +105,56 @@ bool OpenDataFile()
 
 void AfterOpenDataFile()
 {
-    if (gPgmSet.dataPath.empty())
+    const TClientLogsPlace place = ClientLogsPlace();
+    if (place.folder.empty())
         return;
     HistoryUnitStartup();
-    OpenHistoryLog(withDelimiter(gPgmSet.dataPath));
-    if (gCurrentClientEntry && !gCurrentClientEntry->shortName.empty())
-        SetHistoryLogName(std::string(kHistoryDefaultPrefix) + "-" + gCurrentClientEntry->shortName + " ");
+    OpenHistoryLog(place.folder);
+    if (!place.shortName.empty())
+        SetHistoryLogName(std::string(kHistoryDefaultPrefix) + "-" + place.shortName + " ");
     else
         SetHistoryLogName(kHistoryDefaultPrefix);
+}
+
+std::string ClientFileIn(const std::string& folder, const std::string& baseName)
+{
+    std::string file = (fs::path(folder) / baseName).string() + ".cvd";
+    std::error_code error;
+    if (!fs::exists(file, error) && fs::exists(file + "X", error))
+        file += "X";
+    return file;
+}
+
+TClientLogsPlace ClientLogsPlace()
+{
+    if (!MainDB || !MainDB->isOpen() || MainDB->fileName().empty())
+        return {};
+    const fs::path file(MainDB->fileName());
+    std::string shortName;
+    if (const fs::path timeTravel = file.parent_path().parent_path();
+        isMonthSnapshotPath(file) && isTimeTravelFolderName(timeTravel.filename().string(), &shortName))
+        return {withDelimiter(timeTravel.parent_path().string()), shortName};
+    if (!gPgmSet.dataPath.empty()) {
+        std::string baseName;
+        dataFolderName(baseName, gCurrentClientEntry);
+        if (isSameFile(file, ClientFileIn(gPgmSet.dataPath, baseName)))
+            return {withDelimiter(gPgmSet.dataPath), gCurrentClientEntry ? gCurrentClientEntry->shortName : ""};
+    }
+    // Opened by its name. The short name of a client's data file is what follows "Data-"; a file no client would
+    // open (another name, or the ".cvdX" beside a ".cvd") goes by its whole name, extension included.
+    const std::string folder = MainDB->folder();
+    const std::string stem = file.stem().string();
+    constexpr std::string_view kDataPrefix = "Data-";
+    const bool clientName = stem == "Data" || (stem.size() > kDataPrefix.size() && stem.starts_with(kDataPrefix));
+    if (clientName && isSameFile(file, ClientFileIn(folder, stem)))
+        return {folder, stem == "Data" ? std::string() : stem.substr(kDataPrefix.size())};
+    return {folder, file.filename().string()};
+}
+
+std::string ClientTimeTravelFolder()
+{
+    const TClientLogsPlace place = ClientLogsPlace();
+    return clientFolderPath(place.folder, place.shortName, kTimeTravelFolderName);
 }
 
 std::string DocumentsFolder()

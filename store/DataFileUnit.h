@@ -18,8 +18,28 @@ constexpr std::string_view kDefaultPrtFieldsLendCtrl = "1000001;1000002;1000003;
 // AfterOpenDataFile. True when MainDB is open afterwards; false without a message of its own when no data folder
 // can be had or the database cannot be opened.
 bool OpenDataFile();
-// Points the history log at the data folder, with "Log" or "Log-" + short name + " " as its prefix.
+// Points the history log at the open database's client folder, with "Log" or "Log-" + short name + " " as its
+// prefix (ClientLogsPlace).
 void AfterOpenDataFile();
+
+// The data file of a client in folder under its base name: ".cvd", or ".cvdX" where only that one is there, as the
+// store takes it.
+std::string ClientFileIn(const std::string& folder, const std::string& baseName);
+
+// The client whose history log, change logs and month snapshots the open database keeps, told by the file it opened:
+// - the current client's own data file (data path and base name): the client's folder and short name;
+// - a month snapshot (the time travel's instance): the client of its time-travel folder;
+// - any other file, opened by its name: the client whose data file it is in its folder ("Data-<short>" gives that
+//   short name, "Data" none), or, when no client of its folder would open it, its own file name as the short name.
+// So a file never writes into the logs of another client of its folder, and always into the same ones.
+struct TClientLogsPlace {
+    std::string folder; // with trailing "/"; empty without an open database
+    std::string shortName;
+};
+TClientLogsPlace ClientLogsPlace();
+// The open database's time-travel folder: its client folder + "TimeTravel" (+ "-" + short name) + "/"; empty without
+// an open database.
+std::string ClientTimeTravelFolder();
 
 // The "DocPath" setting when set, else <data path>Documents/, else empty. Always with a trailing "/".
 std::string DocumentsFolder();

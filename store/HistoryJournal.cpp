@@ -542,6 +542,7 @@ bool appendJournalLines()
 void dropHistoryJournal()
 {
     TOpenJournal journal = std::exchange(gJournal, {});
+    reachAskedLinesDropped();
     // A journal left behind and not looked at yet is another change's: it stays as it is.
     if (!journal.settled)
         return;
@@ -552,13 +553,14 @@ void dropHistoryJournal()
         removeJournalFile(journal.path);
 }
 
-bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
+bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines,
+                           const std::map<std::string, std::int64_t>& searchFrom)
 {
     if (lines.empty())
         return true;
     if (!keepsJournal(db))
         return false;
-    TJournalGroup group{newToken(), true, {}, std::move(lines), {}};
+    TJournalGroup group{newToken(), true, {}, std::move(lines), searchFrom};
     noteLogSizes(db, group);
     // A save under way writes its journal whole: the group joins its carried ones, on disk at once.
     if (gJournal.db == &db) {

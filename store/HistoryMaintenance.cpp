@@ -251,6 +251,9 @@ bool AnonymizeInHistory(std::int32_t personId)
     std::string filter;
     HistoryFilter(filter, kKindPerson, personId);
     const int current = HistoryCurrentYear();
+    const auto anonymize = [&](std::string& line) {
+        return line.find(filter) != std::string::npos && anonymizeLine(line, id, replacement);
+    };
     bool ok = true;
     for (int year = current - kAnonymizeYearsBack; year <= current + kAnonymizeYearsAhead; ++year) {
         if (!historydetail::runPump())
@@ -260,21 +263,22 @@ bool AnonymizeInHistory(std::int32_t personId)
         TLogFile* file = gHistoryLog->findOrAdd(key, false);
         if (!file && exists(HistoryFileName(key)))
             file = gHistoryLog->findOrAdd(key, true);
-        if (!file)
-            continue;
         std::vector<std::string> lines;
         std::error_code ec;
-        const bool notAFile = fs::exists(file->fileName(), ec) && !fs::is_regular_file(file->fileName(), ec);
-        if (notAFile || !currentLines(*file, lines)) {
+        const bool notAFile = file && fs::exists(file->fileName(), ec) && !fs::is_regular_file(file->fileName(), ec);
+        if (file && (notAFile || !currentLines(*file, lines))) {
             ok = false;
-            continue;
+        } else if (file) {
+            bool changed = false;
+            for (std::string& line : lines)
+                changed = anonymize(line) || changed;
+            if (changed && !rewriteYearFile(access, *file, lines))
+                return false;
         }
-        bool changed = false;
-        for (std::string& line : lines)
-            if (line.find(filter) != std::string::npos && anonymizeLine(line, id, replacement))
-                changed = true;
-        if (changed && !rewriteYearFile(access, *file, lines))
-            return false;
+        // The year log's copy in the earlier program's form (kept by its conversion, also by the rewrite just now)
+        // names the person too.
+        if (!editLogCopyLines(access, logBackupOf(HistoryFileName(key)), anonymize))
+            ok = false;
     }
     return ok;
 }

@@ -27,6 +27,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 TLogFilesList* gHistoryLog = nullptr;
@@ -154,18 +155,23 @@ void HistoryUnitShutdown()
     // Lines that neither their log nor the journal took are gone with the process: the error log keeps them as they
     // would have stood in their file, so that they can be added by hand, and the next start says where they are.
     std::size_t lost = 0;
+    std::string listedIn; // the error logs that took them, one a line
+    bool listedNowhere = false;
     if (!gHistoryLog->disabled())
         for (int i = 0; i < gHistoryLog->count(); ++i) {
             const TLogFile* file = gHistoryLog->file(i);
             if (file->bufferedBytes() == 0)
                 continue;
             for (const std::string& line : file->bufferedLines()) {
-                LogError("History line not written (lost): " + file->fileName(), line);
+                const std::string errorLog = LogError("History line not written (lost): " + file->fileName(), line);
+                listedNowhere = listedNowhere || errorLog.empty();
+                if (!errorLog.empty() && ("\r" + listedIn + "\r").find("\r" + errorLog + "\r") == std::string::npos)
+                    listedIn += (listedIn.empty() ? "" : "\r") + errorLog;
                 ++lost;
             }
         }
     if (lost > 0)
-        TellAtNextStart(LostHistoryLinesText(lost, ErrorLogFileInUse()));
+        TellAtNextStart(LostHistoryLinesTold(lost, listedNowhere ? std::string() : listedIn));
     // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
     setSandboxHistoryBackup({});
     gHistoryLog = nullptr;
@@ -234,11 +240,14 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
     std::vector<THistoryJournalLine> lines;
     std::vector<TCounted> files;
     std::vector<std::string> fileNames;
+    std::map<std::string, std::int64_t> searchFrom; // where a failed append may have left some of them
     for (int i = 0; i < gHistoryLog->count(); ++i) {
         TLogFile* file = gHistoryLog->file(i);
         // Tried again first, silently: an unreadable file was named when its line was added.
         if (file->bufferedBytes() == 0 || file->flush(true))
             continue;
+        if (file->unsureFrom() >= 0)
+            searchFrom[file->key()] = file->unsureFrom();
         std::vector<std::string> buffered = file->bufferedLines();
         files.push_back({file, buffered.size(), file->bufferGeneration()});
         for (std::string& line : buffered)
@@ -248,7 +257,7 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
     if (files.empty())
         return false;
     // Once in the journal, the lines are written from there only: each reaches its log once.
-    const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines));
+    const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines), searchFrom);
     if (kept)
         for (const TCounted& counted : files)
             // A buffer emptied meanwhile (written) holds none of the counted lines any more.
@@ -325,6 +334,7 @@ bool AddHistoryLine(const TUpdateBracket& change, std::string_view yearKey, std:
                   std::string(line.substr(0, line.find(','))));
         return false;
     }
+    reachHistoryLineAsked(yearKey, line);
     // The line waits in the save's journal and reaches the log after the data file, or goes with a save that fails.
     if (joinHistoryJournal(db, yearKey, line))
         return true;
@@ -332,6 +342,7 @@ bool AddHistoryLine(const TUpdateBracket& change, std::string_view yearKey, std:
     // lines in memory, and a database without a file has no journal to wait in.
     if (!gHistoryLog->disabled() && !db.fileName().empty() && db.loadState() != TMiniDB::kLoadOk) {
         logStatus(3, Status::Error, "AddHistoryLine()", "(saving is disabled: not written)", db.fileName());
+        reachAskedLinesDropped();
         return false;
     }
     return AddHistoryLineOfNoChange(yearKey, line, true);

@@ -567,6 +567,7 @@ TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
 
 TItemsLock::~TItemsLock()
 {
+    m_ending = true;
     releaseAll();
     // What still waits goes with the object: once the program is gone, the others take its line as left.
     setReleasesWaiting({});
@@ -658,7 +659,11 @@ int TItemsLock::releaseLeftInstances()
 std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* removed)
 {
     std::int32_t ticket = 0;
-    if (!StartAccess(m_writeAccess, nullptr, ticket)) {
+    // A release keeps nobody waiting: refused (another workstation saves just then), it is queued at once and made at
+    // this program's next write access or by the retry timer. Only the object's end waits, as nothing retries after.
+    const bool granted = action == kUnlock && !m_ending && m_writeAccess ? m_writeAccess->TryOnce(ticket)
+                                                                         : StartAccess(m_writeAccess, nullptr, ticket);
+    if (!granted) {
         if (action == kLock)
             ids->clear();
         if (action == kUnlock)

@@ -12,10 +12,10 @@
 // removed at the next rewrite of the file. A lock attempt that meets a line of any other identity whose mark is
 // gone removes that line (logged) instead of being refused by it.
 //
-// A release the write access refuses (another workstation saves just then) is not dropped: the ids wait, and are
-// given back as soon as this program takes the write access again (its next save, or the retry timer). While they
-// wait, a second mark beside the presence mark says so, and the refusal another workstation meets names it: the
-// program there could not give its lock back yet.
+// A release the write access refuses (another workstation saves just then) is not dropped, nor does it wait: the ids
+// are queued at once, and given back as soon as this program takes the write access again (its next save, or the
+// retry timer). While they wait, a second mark beside the presence mark says so, and the refusal another workstation
+// meets names it: the program there could not give its lock back yet.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -109,7 +109,8 @@ public:
 
     // Locks (kLock) or unlocks (kUnlock) the ids ("all" for the whole database); answers the conflicting identity,
     // "*" when the files were out of reach, empty on success. The list is changed: when locking it keeps exactly
-    // the ids this call took, so unlocking with the same list later frees only those.
+    // the ids this call took, so unlocking with the same list later frees only those. Unlocking makes one attempt at
+    // the write access: refused, it answers "*" and the release waits (releaseLater).
     [[nodiscard]] std::string setDBAccess(int action, std::vector<std::string>* ids);
     // The nested whole-database lock; the file is touched only at the outermost level.
     [[nodiscard]] std::string lockAll();
@@ -169,5 +170,6 @@ private:
     int m_allNesting = 0;
     int m_presenceFd = -1; // this run's presence mark of the identity, shared with its other lock objects
     bool m_sharedIdentity = false;
+    bool m_ending = false; // the destructor runs: a release waits for the write access, nothing retries it later
     std::vector<std::string> m_releasesWaiting; // held ids given back while the write access was out of reach
 };

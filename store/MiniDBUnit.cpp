@@ -865,17 +865,25 @@ bool TMiniDB::lockItem(std::int32_t id, bool showMessage, std::int32_t ticket, b
 void TMiniDB::unlockItem(std::int32_t id)
 {
     m_saveAtOnce = true;
+    std::vector<std::string> ids{std::to_string(id)};
+    // Nothing to save (an edit cancelled or saved already): only the lock goes back, which waits for nobody. Where
+    // another workstation saves just then, it goes at this program's next write access or by the retry timer
+    // (TItemsLock::releaseLater), and nothing failed that the user must be told.
+    if (!m_currentChanged && !m_modified) {
+        if (m_itemsLock)
+            (void)m_itemsLock->setDBAccess(TItemsLock::kUnlock, &ids);
+        return;
+    }
     TWriteAccess access(*this);
     if (!access.held()) {
         // The record is given back all the same: its lock goes as soon as this program has the write access again,
         // and meanwhile the other workstations are told why it still stands.
         if (m_itemsLock)
-            m_itemsLock->releaseLater({std::to_string(id)});
+            m_itemsLock->releaseLater(ids);
         showErrorWhenFree(MiniDBText(1) + "\r" + m_fileName);
         return;
     }
     flushCacheAndSaveDB();
-    std::vector<std::string> ids{std::to_string(id)};
     if (m_itemsLock)
         (void)m_itemsLock->setDBAccess(TItemsLock::kUnlock, &ids);
 }

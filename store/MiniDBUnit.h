@@ -167,8 +167,8 @@ public:
     // Announces the record as edited here. On a conflict: ends the update when asked, returns the write-access
     // ticket, shows the refusal when asked, and answers false.
     [[nodiscard]] bool lockItem(std::int32_t id, bool showMessage, std::int32_t ticket, bool endUpdateOnFailure);
-    // Gives the record's lock back after saving; where the write access is refused, the lock goes as soon as this
-    // program takes it again (see TItemsLock::releaseLater) and the failed save is shown.
+    // Gives the record's lock back after saving, at once when nothing is to save; a release refused waits for the next
+    // write access (TItemsLock::releaseLater), and a save refused is shown where a change stayed unsaved.
     void unlockItem(std::int32_t id);
 
     // ---- a field kept above while an update bracket lasts (see IKeptFieldValues) ----

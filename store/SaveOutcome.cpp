@@ -109,12 +109,17 @@ TSaveOutcome TSaveOutcome::refusedSave(bool journal, std::string detail, bool ha
 
 std::string TSaveOutcome::text(TSaveAction action) const
 {
+    return told(action).shown();
+}
+
+TToldText TSaveOutcome::told(TSaveAction action) const
+{
     if (!m_refused)
         return {};
     if (action == TSaveAction::Change && m_handover)
         action = TSaveAction::Handover;
     const TActionTexts& texts = textsOf(action);
-    return numberedWith(m_journal ? texts.journalNotWritten : texts.notSaved, m_detail);
+    return TToldText::numbered(m_journal ? texts.journalNotWritten : texts.notSaved, {m_detail});
 }
 
 TActionSaves::TActionSaves(TMiniDB& db, TSaveAction action, bool callerTellsRefusal)
@@ -158,10 +163,11 @@ void tellRefusedSave(const TSaveOutcome& outcome)
         return;
     // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
     // other workstations out. A data file that could not be written alone says so as it always did.
-    if (gAction.nesting == 0 && !outcome.journalRefused())
-        showErrorWhenFree(outcome.detail());
-    else
-        showErrorWhenFree(outcome.text(gAction.nesting > 0 ? gAction.action : TSaveAction::Change));
+    // Where the system ends the program meanwhile, nobody reads it: it is kept for the next start.
+    const TToldText told = gAction.nesting == 0 && !outcome.journalRefused()
+                               ? TToldText::asItStands(outcome.detail())
+                               : outcome.told(gAction.nesting > 0 ? gAction.action : TSaveAction::Change);
+    showWhenLocksFree([told] { tellOutcome(TMsgDlgType::Error, told); });
 }
 
 void tellKeptLines(const TKeptLines& kept, bool ofThisChange)

@@ -2,6 +2,8 @@
 // What a save came to, and what the user is told of it, in one place: a refused save (nothing of the change is in
 // the data file) and the lines of a saved change that their logs did not take (kept beside the data file). Each is
 // told once, naming what the user did: the change, the handover, the import or the deletion.
+#include "foundation/ToldText.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ public:
     // The message: the action not saved and why, in one sentence. Change names a handover when the save carried
     // one.
     std::string text(TSaveAction action = TSaveAction::Change) const;
+    // The same in its parts (see TToldText).
+    TToldText told(TSaveAction action = TSaveAction::Change) const;
     bool journalRefused() const { return m_journal; }
     const std::string& detail() const { return m_detail; }
 
@@ -57,6 +61,7 @@ public:
     TSaveOutcome outcome() const;
     // The text of a refused outcome, naming this scope's action.
     std::string refusalText() const { return outcome().text(m_action); }
+    TToldText refusalTold() const { return outcome().told(m_action); }
 
 private:
     TMiniDB& m_db;

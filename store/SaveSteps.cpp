@@ -16,6 +16,12 @@ std::function<void(TSaveStep)>& hook()
     return h;
 }
 
+TAskedLinesHook& askedLinesHook()
+{
+    static TAskedLinesHook h;
+    return h;
+}
+
 TWorkProgress& listener()
 {
     static TWorkProgress progress;
@@ -78,6 +84,23 @@ void reachSaveStep(TSaveStep step)
         listener()(shareAt(step), kSaveWork);
     if (hook())
         hook()(step);
+}
+
+void setAskedLinesHook(TAskedLinesHook h)
+{
+    askedLinesHook() = std::move(h);
+}
+
+void reachHistoryLineAsked(std::string_view yearKey, std::string_view line)
+{
+    if (askedLinesHook().asked)
+        askedLinesHook().asked(yearKey, line);
+}
+
+void reachAskedLinesDropped()
+{
+    if (askedLinesHook().dropped)
+        askedLinesHook().dropped();
 }
 
 TSaveProgress::TSaveProgress(TWorkProgress progress) : m_previous(std::exchange(listener(), std::move(progress))) {}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TUpdateBracket;
 
@@ -21,6 +22,17 @@ enum class TSaveStep : int {
 
 void setSaveStepHook(std::function<void(TSaveStep)> hook);
 void reachSaveStep(TSaveStep step);
+
+// Tests hear each history line a change asks to write, as its writer hands it over (AddHistoryLine), and when a change
+// goes unsaved with the lines asked since the last save: what each finished save asked to write, known apart from the
+// journal that carries the lines. The program sets none.
+struct TAskedLinesHook {
+    std::function<void(std::string_view yearKey, std::string_view line)> asked;
+    std::function<void()> dropped;
+};
+void setAskedLinesHook(TAskedLinesHook hook);
+void reachHistoryLineAsked(std::string_view yearKey, std::string_view line);
+void reachAskedLinesDropped();
 
 // While one lives, every save reports how far it got to its progress: the change lines laid out for the journal,
 // then each step above. A wait panel's bar follows a long save with it. The previous one is back when it ends.

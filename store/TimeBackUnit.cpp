@@ -391,17 +391,20 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
 
 // ---- purging a record ----
 
-bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
+namespace
 {
-    if (fileName.empty() || id == 0)
-        return true;
-    // Read and written back under the write access: no other workstation appends between the two.
-    const TLogWriteAccess access;
-    if (!access.held())
-        return false;
+
+bool isChangeLogFile(const std::string& fileName)
+{
+    return fileName.ends_with(".tbl");
+}
+
+// Empties the lines of the record (marker "i=<id>,") of a snapshot or change log.
+bool purgeLinesOfRecord(const TLogWriteAccess& access, const std::string& fileName, const std::string& marker)
+{
     // A change log is read as its readers read it: one of the earlier program (UTF-16) converted, its record lines
     // then enciphered and purged by what they decipher to, its lines split where every log reader splits them.
-    const bool log = fileName.ends_with(".tbl");
+    const bool log = isChangeLogFile(fileName);
     std::string bytes;
     Status status = Status::Ok;
     if (log) {
@@ -416,7 +419,6 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
         return true;
     if (!isOk(status))
         return false;
-    const std::string marker = "i=" + std::to_string(id) + ",";
     std::string out;
     out.reserve(bytes.size());
     bool changed = false;
@@ -454,6 +456,29 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
     if (::access(fileName.c_str(), W_OK) != 0)
         return false;
     return log ? rewriteLogFile(access, fileName, out) : writeFileAtomically(fileName, out);
+}
+
+} // namespace
+
+bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
+{
+    if (fileName.empty() || id == 0)
+        return true;
+    // Read and written back under the write access: no other workstation appends between the two.
+    const TLogWriteAccess access;
+    if (!access.held())
+        return false;
+    const std::string marker = "i=" + std::to_string(id) + ",";
+    if (!purgeLinesOfRecord(access, fileName, marker))
+        return false;
+    // A change log converted from the earlier program's form keeps that form beside it (its rewrite just now may have
+    // made it), with the record's lines.
+    return !isChangeLogFile(fileName) || editLogCopyLines(access, logBackupOf(fileName), [&marker](std::string& text) {
+        if (!isLineOfRecord(text, marker))
+            return false;
+        text.clear();
+        return true;
+    });
 }
 
 bool PurgeItemFromTimeTravel(const std::string& timeTravelFolder, std::int32_t id, TTimebackLog* openLog,

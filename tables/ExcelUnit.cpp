@@ -27,6 +27,7 @@
 #include <vector>
 #include <string_view>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -300,7 +301,10 @@ std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName, const 
     constexpr std::size_t kSstHeadRoom = 512; // the shared strings' head goes in front once their count is known
     std::string shared;
     shared.reserve(kSstHeadRoom + cells * 37 + textBytes + 16);
-    std::size_t sharedCount = 0;
+    // Equal texts share one entry (a column of one building name is one string, not one per row); the views point
+    // into the rows, which outlive the writing.
+    std::unordered_map<std::string_view, std::size_t> sharedIndex;
+    std::size_t textCells = 0;
     std::string sheet = head + "<worksheet xmlns=\"" + std::string(kMain) + "\"><dimension ref=\"A1";
     sheet.reserve(512 + rows.size() * 24 + cells * 48 + textBytes);
     if (!rows.empty() && out.columns > 0)
@@ -329,13 +333,18 @@ std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName, const 
                 sheet += "\"><v>";
                 sheet += std::to_string(serial);
                 break;
-            case TSheetValueKind::Text:
+            case TSheetValueKind::Text: {
                 sheet += "\" s=\"2\" t=\"s\"><v>";
-                appendNumber(sheet, sharedCount++);
-                shared += "<si><t xml:space=\"preserve\">";
-                appendOoxmlString(shared, text);
-                shared += "</t></si>";
+                const auto [entry, added] = sharedIndex.try_emplace(text, sharedIndex.size());
+                appendNumber(sheet, entry->second);
+                ++textCells;
+                if (added) {
+                    shared += "<si><t xml:space=\"preserve\">";
+                    appendOoxmlString(shared, text);
+                    shared += "</t></si>";
+                }
                 break;
+            }
             }
             sheet += "</v></c>";
         }
@@ -344,8 +353,8 @@ std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName, const 
     tellRows(building, rows.size(), rows.size());
     sheet += "</sheetData></worksheet>";
     zip.add("xl/worksheets/sheet1.xml", std::move(sheet));
-    shared.insert(0, head + "<sst xmlns=\"" + std::string(kMain) + "\" count=\"" + std::to_string(sharedCount) +
-                         "\" uniqueCount=\"" + std::to_string(sharedCount) + "\">");
+    shared.insert(0, head + "<sst xmlns=\"" + std::string(kMain) + "\" count=\"" + std::to_string(textCells) +
+                         "\" uniqueCount=\"" + std::to_string(sharedIndex.size()) + "\">");
     shared += "</sst>";
     zip.add("xl/sharedStrings.xml", std::move(shared));
     return zip.bytes(compressing);

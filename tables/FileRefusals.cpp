@@ -26,6 +26,10 @@ TLngUnitTexts& texts()
                                                    {11, "Der Name bezeichnet einen Ordner, keine Datei."},
                                                    {12, "Die Tabelle entpackt sich auf ein Vielfaches ihrer Größe "
                                                         "(Zip-Bombe) und wird nicht gelesen."},
+                                                   {13, "Das Lesen der Tabelle dauerte zu lange und wurde "
+                                                        "abgebrochen."},
+                                                   {14, "Das Programm zum Lesen alter Excel-Tabellen (.xls) fehlt "
+                                                        "in der Installation."},
                                                });
     return table;
 }
@@ -54,6 +58,10 @@ std::string SheetFaultText(TSheetFault fault)
         return FileReasonText(TFileReason::Folder);
     case TSheetFault::Inflated:
         return FileReasonText(TFileReason::Inflated);
+    case TSheetFault::TimedOut:
+        return FileReasonText(TFileReason::TookTooLong);
+    case TSheetFault::ReaderMissing:
+        return FileReasonText(TFileReason::ReaderMissing);
     case TSheetFault::None:
     case TSheetFault::Unreadable:
         break;

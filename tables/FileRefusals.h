@@ -19,6 +19,8 @@ enum class TFileReason {
     HoldsZeros,
     Folder,
     Inflated,
+    TookTooLong,
+    ReaderMissing,
 };
 
 std::string FileReasonText(TFileReason reason);

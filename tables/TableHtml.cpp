@@ -14,6 +14,8 @@ namespace
 {
 
 constexpr std::int32_t kPageGrowStep = 100000;
+// Below this many rows a list is written out in well under a second.
+constexpr int kLongList = 2000;
 
 void replaceAll(std::string& s, std::string_view from, std::string_view to)
 {
@@ -118,7 +120,10 @@ int TTable::WriteHtmlTables(std::string_view tableAttributes, TGrowingString& ou
 {
     HtmlSections open;
     int rows = 0;
-    // A list of many thousand rows takes seconds to write out: the bar standing over its print moves meanwhile.
+    // A list of many thousand rows takes seconds to write out: the bar standing over its print moves meanwhile. A short
+    // one leaves it alone, as the render leaves it for a short document: it would only make the bar flicker, or give a
+    // panel without a bar one that then stands still.
+    const TStandingPanelBarsKept barsKept(count() < kLongList);
     TStandingPanelBar bar;
     const TWorkProgress progress = bar.progress();
     for (int i = 0; i < count(); ++i) {

@@ -1,7 +1,7 @@
 #include "admin/ui/ChangeLogForm.h"
 
 #include "admin/ui/ReadOnlyWindow.h"
-#include "foundation/MandantUnit.h"
+#include "store/DataFileUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/WaitPanelUnit.h"
@@ -77,15 +77,6 @@ public:
 private:
     TStringGrid* m_grid;
 };
-
-std::string clientTimeTravelFolder()
-{
-    std::string folder;
-    registerEntryFilePath(folder, gCurrentClientEntry, "TimeTravel");
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 } // namespace
 
@@ -196,7 +187,7 @@ void TChangeLogForm::LoadMonth()
     m_recordBeforeLoad = currentRecord();
     emptyGrid(true);
     MonthLabel->setText(QString::fromStdString(changelog::MonthLabel(model.monthDate)));
-    const std::string folder = timeTravelFolder.empty() ? clientTimeTravelFolder() : timeTravelFolder;
+    const std::string folder = timeTravelFolder.empty() ? ClientTimeTravelFolder() : timeTravelFolder;
     if (model.loadMonth(folder) == TLoadResult::Damaged) {
         int y = 0;
         int m = 0;

@@ -27,7 +27,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,13 +58,10 @@ TLngUnitTexts& texts()
     return table;
 }
 
-// Held down, an arrow goes on stepping.
 TUpDown* arrows(QWidget* parent, const char* name, Qt::Orientation orientation)
 {
     auto* made = new TUpDown(parent, orientation, orientation == Qt::Vertical ? QSize(20, 11) : QSize(20, 20));
     made->setObjectName(QString::fromLatin1(name));
-    for (QToolButton* arrow : {made->UpBtn, made->DownBtn})
-        arrow->setAutoRepeat(true);
     return made;
 }
 

@@ -54,10 +54,8 @@ public:
         const auto* client = static_cast<const xcb_client_message_event_t*>(message);
         if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_deleteWindow)
             return false;
-        (void)blockedWindowCloseRequested(static_cast<WId>(client->window));
-        // The toolkit goes on with the request: where the boxes were left nothing blocks the window any more, so it
-        // closes; otherwise it drops the request as before.
-        return false;
+        // Done where the window closed past its boxes; otherwise the toolkit drops the request as before.
+        return blockedWindowCloseRequested(static_cast<WId>(client->window));
     }
 
 private:

@@ -291,6 +291,11 @@ bool leaveBoxesForClosing(QWindow& window)
 {
     if (openBoxes().empty() || !isRunningLoopWindow(window) || !closesOnceBoxesLeft(window))
         return false;
+    // The window decides first, as for any close (its form may ask, or have work of its own to finish): the close is
+    // handed to it past the boxes, and a refusal leaves the run and its boxes as they stand. A close that goes
+    // through stops the run as the window hides.
+    if (!window.close() && window.isVisible())
+        return false;
     (void)stopRunningLoops();
     // Innermost first; each leaves the list as its exec returns, which comes after this.
     const std::vector<TStandingBox> boxes = openBoxes();

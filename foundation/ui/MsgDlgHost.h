@@ -25,8 +25,9 @@ private:
 
 // The user asks to close window while a box stands over it: the window system's close request, which the toolkit
 // holds back from a window a box blocks. Where the window is one a running loop works in and nothing but the open
-// boxes holds it back, the loop stops and the boxes are left as by Escape, so that the close then goes through;
-// false (nothing done) otherwise: the main window behind a modal editor would stay, and so does the run.
+// boxes holds it back, the close is handed to the window; where the window lets it go through, the loop stops and
+// the boxes are left as by Escape, and the answer is true (the request is done). False (nothing done) otherwise: the
+// main window behind a modal editor would stay, and a window that refuses the close stays, and so does the run.
 bool leaveBoxesForClosing(QWindow& window);
 // The window system's request to close the program's window of that id, as the X11 filter reads it from the
 // display: for a window a modal window blocks, leaveBoxesForClosing; false otherwise.

@@ -1,5 +1,6 @@
 #include "frames/ui/FrameCylsView.h"
 
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "frames/ui/LinkingFrameView.h"
 #include "frames/ui/ListingFrameUnit.h"
@@ -83,8 +84,9 @@ TFrameCylsView::TFrameCylsView(QWidget* owner)
     auto* countLabel = greyLabel(EdPanel, "CountLabel");
     CountEd = namedLineEdit(EdPanel, "CountEd");
     CountEd->setReadOnly(true);
+    makeFigureField(CountEd, 0);
     TotalEd = namedLineEdit(EdPanel, "TotalEd");
-    TotalEd->setMaxLength(5);
+    makeFigureField(TotalEd, 5);
     auto* remLabel = greyLabel(EdPanel, "RemLabel");
     RemMemo = new QPlainTextEdit(EdPanel);
     RemMemo->setObjectName(QStringLiteral("RemMemo"));

@@ -1,6 +1,7 @@
 #include "frames/ui/FrameKeysView.h"
 
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "frames/FrameDoors2Unit.h"
 #include "frames/ui/FrameDoors2View.h"
@@ -198,10 +199,6 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     PcsLabel = keysLabel(EdPanel, "PcsLabel", "Stück");
     CabLabel = keysLinkLabel(EdPanel, "CabLabel", "Schrank:");
     CabLabel->setToolTip(QString::fromUtf8("Schlüsselschrank"));
-    Label5 = keysLabel(EdPanel, "Label5", "Bemerkung:");
-    KeyRemMemo = new QPlainTextEdit(EdPanel);
-    KeyRemMemo->setObjectName(QStringLiteral("KeyRemMemo"));
-    KeyRemMemo->setFixedHeight(65);
     if (IKeyCabinetRowsMaker* maker = service<IKeyCabinetRowsMaker>()) {
         // The rows size themselves; the editor's layout follows their height.
         TKeyCabinetRowsWidget rows = maker->make(EdPanel, [this] {
@@ -221,6 +218,11 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     if (!m_cabRows)
         m_cabRows = std::make_unique<TNoCabinetRows>();
     Keys.CabRows = m_cabRows.get();
+    // The remark is made after the cabinet rows, which stand above it: Tab goes through them first.
+    Label5 = keysLabel(EdPanel, "Label5", "Bemerkung:");
+    KeyRemMemo = new QPlainTextEdit(EdPanel);
+    KeyRemMemo->setObjectName(QStringLiteral("KeyRemMemo"));
+    KeyRemMemo->setFixedHeight(65);
 
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(KeyNameEd, 2);
@@ -238,8 +240,11 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     countRow->addStretch(1);
     for (QWidget* part : std::initializer_list<QWidget*>{OfTotalLabel, KeyTotalEd, PcsLabel})
         countRow->addWidget(part);
-    for (QLineEdit* count : {KeyInventoryEd, MinStockEd, KeyTotalEd})
+    // Room for five digits, and for every longer figure shown.
+    for (QLineEdit* count : {KeyInventoryEd, MinStockEd, KeyTotalEd}) {
         count->setFixedWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
+        makeFigureField(count, 5);
+    }
     int row = 0;
     const auto addRow = [&](QWidget* caption, QLayout* layout, QWidget* field) {
         grid->addWidget(caption, row, 0, Qt::AlignTop);

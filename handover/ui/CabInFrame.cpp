@@ -1,6 +1,7 @@
 #include "handover/ui/CabInFrame.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/MouseOverUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ControlLooks.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
@@ -25,6 +27,8 @@ namespace
 constexpr int kCabInRowHeight = 24;
 constexpr int kCabInDesignWidth = 329;
 constexpr int kCabInDesignHeight = 26;
+// The design's width of a row's count and total; wider for a figure that needs it.
+constexpr int kCabInFigureWidth = 34;
 constexpr int kTagRowMask = 0x0FFFFFF;
 const char* const kTagProperty = "tag";
 
@@ -69,9 +73,9 @@ TCabInFrame::TCabInFrame(QWidget* owner) : QFrame(owner)
     CabinetCombo->setObjectName(QStringLiteral("CabinetCombo"));
     PosEd = placedEdit(this, 186, 71, 0);
     PosEd->setObjectName(QStringLiteral("PosEd"));
-    CntEd = placedEdit(this, 262, 34, 0);
+    CntEd = placedEdit(this, 262, kCabInFigureWidth, 0);
     CntEd->setObjectName(QStringLiteral("CntEd"));
-    TotalEd = placedEdit(this, 294, 34, 0);
+    TotalEd = placedEdit(this, 294, kCabInFigureWidth, 0);
     TotalEd->setObjectName(QStringLiteral("TotalEd"));
 
     PopupMenu1 = new QMenu(this);
@@ -81,6 +85,8 @@ TCabInFrame::TCabInFrame(QWidget* owner) : QFrame(owner)
     connect(MoreLines1, &QAction::triggered, this, [this] { MoreLines1Click(); });
 
     m_rows.push_back({CabinetCombo, CntEd, TotalEd, PosEd});
+    for (QLineEdit* figure : {CntEd, TotalEd})
+        connect(figure, &QLineEdit::textChanged, this, [this] { fitFigures(); });
     wireControl(CabinetCombo, kComboTag);
     wireControl(CntEd, kCountTag);
     wireControl(TotalEd, kTotalTag);
@@ -153,14 +159,22 @@ void TCabInFrame::AddRow(int index, std::int32_t cabinet)
         const int top = index * m_rowPitch;
         Row row;
         row.combo = makeCombo(this, CabinetCombo->width(), top);
+        row.hook = placedEdit(this, PosEd->x(), PosEd->width(), top);
         row.count = placedEdit(this, CntEd->x(), CntEd->width(), top);
         row.total = placedEdit(this, TotalEd->x(), TotalEd->width(), top);
-        row.hook = placedEdit(this, PosEd->x(), PosEd->width(), top);
+        // Tab goes on from the row above, left to right as the row stands, before what follows the rows.
+        QWidget* previous = m_rows.back().total;
+        for (QWidget* control : std::initializer_list<QWidget*>{row.combo, row.hook, row.count, row.total}) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
         wireControl(row.combo, kComboTag + index);
         wireControl(row.count, kCountTag + index);
         wireControl(row.total, kTotalTag + index);
         wireControl(row.hook, kHookTag + index);
         m_rows.push_back(row);
+        for (QLineEdit* figure : {row.count, row.total})
+            connect(figure, &QLineEdit::textChanged, this, [this] { fitFigures(); });
         resize(width(), height() + m_rowPitch);
         for (QWidget* control : {static_cast<QWidget*>(row.combo), static_cast<QWidget*>(row.count),
                                  static_cast<QWidget*>(row.total), static_cast<QWidget*>(row.hook)})
@@ -331,6 +345,23 @@ bool TCabInFrame::EdKeyPress(QWidget* control, QKeyEvent* event)
         return false;
     ShowNotInEditModeMsg();
     return true;
+}
+
+void TCabInFrame::fitFigures()
+{
+    int count = kCabInFigureWidth;
+    int total = kCabInFigureWidth;
+    for (const Row& row : m_rows) {
+        count = std::max(count, figureFieldWidth(row.count, 0));
+        total = std::max(total, figureFieldWidth(row.total, 0));
+    }
+    if (count == CntEd->width() && total == TotalEd->width())
+        return;
+    for (const Row& row : m_rows) {
+        row.count->resize(count, row.count->height());
+        row.total->resize(total, row.total->height());
+    }
+    FrameResize();
 }
 
 void TCabInFrame::FrameResize()

@@ -75,6 +75,8 @@ public:
     // True when the key was answered (and swallowed) here.
     bool EdKeyPress(QWidget* control, QKeyEvent* event);
     void FrameResize();
+    // Every row's count and total as wide as the widest figure of them needs, at least the design's width.
+    void fitFigures();
     void MoreLines1Click();
     void PopupMenu1Popup();
 

@@ -2,6 +2,7 @@
 #include "handover/ui/FrameTransferUnit.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
 #include "foundation/ui/UpDown.h"
@@ -296,6 +297,10 @@ void TFrameTransfer::build()
     TransferAdjustQuantityEd = newEdit(TransferGroupBox, "TransferAdjustQuantityEd", 3);
     TransferQuantityUpDown = newUpDown(TransferGroupBox, "TransferQuantityUpDown", TransferAdjustQuantityEd);
     TransferNewQuantityEd = newEdit(TransferGroupBox, "TransferNewQuantityEd", 0);
+    // A stock or a quantity of the order, however many digits: a return of 1500 pieces is never one of 150.
+    makeFigureField(TransferOldQuantityEd, 0);
+    makeFigureField(TransferAdjustQuantityEd, 3);
+    makeFigureField(TransferNewQuantityEd, 0);
     PrintCheck = new QCheckBox(QString::fromUtf8("Quittung"), TransferGroupBox);
     PrintCheck->setObjectName(QStringLiteral("PrintCheck"));
     PrintCheck->setToolTip(QString::fromUtf8("Einzelquittung"));

@@ -1,6 +1,8 @@
 #include "handover/ui/HandoverPageServices.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
 #include "handover/TransferExecution.h"
 #include "handover/ui/CabInFrame.h"
 #include "handover/ui/FristEdUnit.h"
@@ -14,9 +16,14 @@
 #include "shell/Services.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBUnit.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -125,10 +132,36 @@ class THoldingServices : public IKeyHoldingServices
 {
 public:
     bool notDamaged(const TOwnerInfo& holding) override { return ExecuteNotDamaged(&holding, ""); }
+    // The holdings not yet on a filed receipt; where every holding is on one, the user is told so and may have
+    // them all listed again: an empty overview is never numbered for signature.
     void printLendControl(std::int64_t person) override
     {
-        if (IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>())
-            printing->PrintHandoverProtocols(person, CollectTransfersOfHolder(person, true), false);
+        IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>();
+        if (!printing)
+            return;
+        std::unique_ptr<TDoneTransfersList> listed = CollectTransfersOfHolder(person, true);
+        if (!listed)
+            return;
+        if (listed->count() == 0) {
+            const std::unique_ptr<TDoneTransfersList> held = CollectTransfersOfHolder(person, false);
+            const std::string name = MainDB ? MainDB->getDisplayName(static_cast<std::int32_t>(person)) : "";
+            const auto withName = [&name](std::string_view german) {
+                std::string text = TranslateFromGerman(german).Text;
+                (void)lngReplacePlaceholder(text, "%1", name);
+                return text;
+            };
+            if (!held || held->count() == 0) {
+                (void)showInfo(withName("%1 hält keine Schlüssel."));
+                return;
+            }
+            // Every held key, as the overview of all held items lists them; kept, it leaves their receipts as
+            // they are.
+            if (askYesNo(withName("Alle Schlüssel von %1 stehen schon auf abgelegten Belegen. "
+                                  "Eine Übersicht aller Schlüssel erstellen?")) == mrYes)
+                printing->PrintHandoverProtocols(person, nullptr, true);
+            return;
+        }
+        printing->PrintHandoverProtocols(person, std::move(listed), false);
     }
     bool editDetails(const TOwnerInfo* holding) override { return ShowFristEdForm(holding); }
 };

@@ -71,7 +71,12 @@ bool PrintOrExportTableList(TTable* table, TContentForm*, const std::string& vie
         return false;
     (void)ShowOutputWait(!holder.order->ExportFile.empty());
     TStatusResult status;
-    MakePdf(status, TableToHtmlPage(table, table->Title), holder.order);
+    std::string html;
+    {
+        const TListWritingProgress writing(holder.order);
+        html = TableToHtmlPage(table, table->Title);
+    }
+    MakePdf(status, std::move(html), holder.order);
     HidePleaseWait();
     if (status.code != Status::Ok)
         return false;

@@ -75,7 +75,11 @@ void TPrintFieldsFrame::FrameResize()
     const int groupHeight = std::max(80, height() - panelHeight - 10);
     GroupBox->setGeometry(10, 6, groupWidth, groupHeight);
     Box->setGeometry(10, 24, groupWidth - 56, groupHeight - 34);
-    UpDown->setGeometry(groupWidth - 38, 24 + (groupHeight - 34) / 2 - 22, 28, 44);
+    // The arrows as large as they ask to be (with the frame they show while they have the focus), beside the list's
+    // middle.
+    const QSize arrows = UpDown->sizeHint();
+    UpDown->setGeometry(groupWidth - 10 - arrows.width(), 24 + (groupHeight - 34 - arrows.height()) / 2, arrows.width(),
+                        arrows.height());
     SavePanel->setGeometry(0, height() - panelHeight, width(), panelHeight);
     SaveBtn->setGeometry(width() - 130, 8, 120, kFieldsButtonHeight);
 }

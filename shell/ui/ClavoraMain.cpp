@@ -167,7 +167,7 @@ void closeOnSignal(int signal)
         return;
     // An outcome the closing tells (a stopped import's account) is read at this station's next start instead.
     g_endedBySignal.emplace([](std::string_view text) { LogError(text, ""); },
-                            [](std::string_view text) { TellAtNextStart(text); });
+                            [](const TToldText& outcome) { TellAtNextStart(outcome); });
     setApplicationTerminating(true);
     QGuiApplication::setQuitOnLastWindowClosed(true);
     leaveOpenBoxes();

@@ -321,9 +321,7 @@ void startClientChangeLog(TMiniDB& db)
 {
     if (DataReadOnly || SandboxMode || TimeTravelActive)
         return;
-    std::string timeTravelFolder;
-    registerEntryFilePath(timeTravelFolder, gCurrentClientEntry, "TimeTravel");
-    if (!timeTravelFolder.empty())
+    if (const std::string timeTravelFolder = ClientTimeTravelFolder(); !timeTravelFolder.empty())
         (void)startTimeback(db, timeTravelFolder);
 }
 

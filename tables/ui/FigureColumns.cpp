@@ -79,8 +79,7 @@ class TFigureColumns : public QObject
 public:
     static constexpr const char* kName = "FigureColumns";
 
-    TFigureColumns(QTableView* view, std::vector<int> columns)
-        : QObject(view), m_view(view), m_columns(std::move(columns))
+    TFigureColumns(QTableView* view, std::vector<int> columns) : QObject(view), m_columns(std::move(columns))
     {
         setObjectName(kName);
         // A width set for the column (the design's, a user's) is checked against what its rows need as last
@@ -90,9 +89,6 @@ public:
             if (!m_widening && needed != m_needed.end() && width > 0 && width < needed->second)
                 widen(column, needed->second);
         });
-        // A view going deletes its headings before the model it owns (a table widget's), which empties itself then:
-        // from the headings' end on nothing is measured.
-        connect(view->horizontalHeader(), &QObject::destroyed, this, [this] { m_going = true; });
         if (QAbstractItemModel* model = view->model()) {
             // Rows made anew are measured afresh; changed or added ones can only add to what is needed.
             connect(model, &QAbstractItemModel::modelReset, this, [this] { fitAll(); });
@@ -114,6 +110,11 @@ public:
     }
 
 private:
+    // The view while it is one: a view whose own model is its child (a QTableWidget's) is already destroyed down to
+    // its widget when that model resets on its way out; nothing is measured then. Asked through the object, whose
+    // type is the part still standing, never through a pointer to the view's part that is gone.
+    QTableView* view() const { return qobject_cast<QTableView*>(parent()); }
+
     void fitAll()
     {
         m_needed.clear();
@@ -121,29 +122,31 @@ private:
     }
     void fit(int firstRow, int lastRow, int firstColumn, int lastColumn)
     {
-        if (m_going)
+        QTableView* const table = view();
+        if (!table)
             return;
         for (const int column : m_columns) {
             if (column < firstColumn || column > lastColumn)
                 continue;
             int& needed = m_needed[column];
-            needed = std::max(needed, neededWidth(m_view, column, firstRow, lastRow));
-            if (!m_view->isColumnHidden(column) && m_view->columnWidth(column) < needed)
+            needed = std::max(needed, neededWidth(table, column, firstRow, lastRow));
+            if (!table->isColumnHidden(column) && table->columnWidth(column) < needed)
                 widen(column, needed);
         }
     }
     void widen(int column, int width)
     {
+        QTableView* const table = view();
+        if (!table)
+            return;
         m_widening = true;
-        m_view->setColumnWidth(column, width);
+        table->setColumnWidth(column, width);
         m_widening = false;
     }
 
-    QTableView* m_view;
     std::vector<int> m_columns;
     std::map<int, int> m_needed; // column -> the width its rows need, as measured since they were made anew
     bool m_widening = false;
-    bool m_going = false;
 };
 
 } // namespace

@@ -132,6 +132,34 @@ TTableGrid::~TTableGrid()
         delete Table;
 }
 
+bool TTableGrid::isEditableCell(int col, int row) const
+{
+    return row >= m_fixedRows && row < m_rowCount && col >= m_fixedCols && col < m_colCount && !isRowHidden(row) &&
+           !isColumnHidden(col) && (m_model->flags(m_model->index(row, col)) & Qt::ItemIsEditable) != 0;
+}
+
+QModelIndex TTableGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || editTriggers() == NoEditTriggers || !current.isValid())
+        return QTableView::moveCursor(action, modifiers);
+    const int cols = m_colCount - m_fixedCols;
+    const int cells = (m_rowCount - m_fixedRows) * cols;
+    if (cells <= 0)
+        return current;
+    // Cell by cell in reading order, from the last round to the first again; the current cell ends the round.
+    int at = (std::max(current.row(), m_fixedRows) - m_fixedRows) * cols + std::max(current.column(), m_fixedCols) -
+             m_fixedCols;
+    for (int step = 0; step < cells; ++step) {
+        at = (at + (action == MoveNext ? 1 : cells - 1)) % cells;
+        const int row = m_fixedRows + at / cols;
+        const int col = m_fixedCols + at % cols;
+        if (isEditableCell(col, row))
+            return m_model->index(row, col);
+    }
+    return current;
+}
+
 void TTableGrid::setEditing(bool on)
 {
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -112,10 +112,15 @@ public:
     std::function<void()> OnClick;
     // Which data columns the editor may open in; all while unset.
     std::function<bool(int col)> ColumnEditable;
+    // A shown data cell the editor may open in.
+    bool isEditableCell(int col, int row) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Tab and Shift+Tab go from one cell the editor may open in to the next, row after row, past the cells typed
+    // text could not go into.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void gridMouseDown(Qt::KeyboardModifiers modifiers, int row);

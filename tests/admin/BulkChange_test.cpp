@@ -382,7 +382,8 @@ TEST_F(BulkToolTest, ADeleteOpensTheLockFileAFewTimesWhateverTheNumberOfRecords)
 
 // A tool that saves its whole run once offers Cancel on its wait panel; pressed at a middle record, the run stops
 // there and nothing of it is saved: the data file and the history log as they were, memory as the file, and one box
-// says so instead of the tool's count.
+// says so instead of the tool's count. Stopped there by the system ending the program, the account says so rather
+// than that the user cancelled, and is kept for the next start, as nobody reads a box then.
 TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
 {
     struct Tool {
@@ -417,41 +418,54 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
     });
     const TMessagePumpFn previousPump = messagePump();
     setMessagePump(&pumpHook);
-    for (const Tool& tool : tools) {
-        SCOPED_TRACE(tool.name);
-        const auto before = files();
-        const std::size_t boxesBefore = dialogs.requests().size();
-        std::size_t leftAtCancel = 0;
-        onPump() = [&] {
+    for (const bool bySystem : {false, true})
+        for (const Tool& tool : tools) {
+            SCOPED_TRACE(std::string(tool.name) + (bySystem ? ", ended by the system" : ""));
+            const auto before = files();
+            const std::size_t boxesBefore = dialogs.requests().size();
+            std::size_t leftAtCancel = 0;
+            std::optional<TNobodyAnswers> nobody;
+            std::vector<std::string> kept;
+            onPump() = [&] {
+                TItemList persons;
+                (void)db.listActiveIdsOfClass(kKindPerson, persons);
+                // The panel's Cancel button ends the running loop; the system's end ends it as well.
+                if (leftAtCancel == 0 && persons.count() <= 40 && openPanels > 0 && !cancels.back().empty()) {
+                    leftAtCancel = static_cast<std::size_t>(persons.count());
+                    if (bySystem)
+                        nobody.emplace([](std::string_view) {},
+                                       [&kept](const TToldText& t) { kept.push_back(t.shown()); });
+                    (void)stopRunningLoops();
+                }
+            };
+            dialogs.answer(mrYes);
+            EXPECT_EQ(tool.run(), -1);
+            onPump() = {};
+            nobody.reset();
+
+            EXPECT_EQ(openPanels, 0);
+            EXPECT_EQ(cancels.empty() ? std::string() : cancels.back(), CoreText(148));
+            EXPECT_GT(leftAtCancel, 0u) << "stopped at a middle record";
+            EXPECT_EQ(files(), before);
+            std::vector<std::string> memory;
+            for (int i = 0; i < db.recordList()->count(); ++i)
+                memory.push_back((*db.recordList())[i]);
+            EXPECT_EQ(memory, fileLines(db.fileName()));
             TItemList persons;
             (void)db.listActiveIdsOfClass(kKindPerson, persons);
-            // The panel's Cancel button ends the running loop.
-            if (leftAtCancel == 0 && persons.count() <= 40 && openPanels > 0 && !cancels.back().empty()) {
-                leftAtCancel = static_cast<std::size_t>(persons.count());
-                (void)stopRunningLoops();
+            EXPECT_EQ(persons.count(), 60);
+            std::vector<std::string> told;
+            for (std::size_t i = boxesBefore + 1; i < dialogs.requests().size(); ++i)
+                told.push_back(dialogs.requests()[i].text);
+            if (bySystem) {
+                EXPECT_TRUE(told.empty());
+                EXPECT_EQ(kept, std::vector<std::string>{
+                                    "Das Programm wurde vom System beendet: es wurde nichts gespeichert."});
+            } else {
+                EXPECT_EQ(told, std::vector<std::string>{"Abgebrochen: es wurde nichts gespeichert."});
             }
-        };
-        dialogs.answer(mrYes);
-        EXPECT_EQ(tool.run(), -1);
-        onPump() = {};
-
-        EXPECT_EQ(openPanels, 0);
-        EXPECT_EQ(cancels.empty() ? std::string() : cancels.back(), CoreText(148));
-        EXPECT_GT(leftAtCancel, 0u) << "stopped at a middle record";
-        EXPECT_EQ(files(), before);
-        std::vector<std::string> memory;
-        for (int i = 0; i < db.recordList()->count(); ++i)
-            memory.push_back((*db.recordList())[i]);
-        EXPECT_EQ(memory, fileLines(db.fileName()));
-        TItemList persons;
-        (void)db.listActiveIdsOfClass(kKindPerson, persons);
-        EXPECT_EQ(persons.count(), 60);
-        std::vector<std::string> told;
-        for (std::size_t i = boxesBefore + 1; i < dialogs.requests().size(); ++i)
-            told.push_back(dialogs.requests()[i].text);
-        EXPECT_EQ(told, std::vector<std::string>{"Abgebrochen: es wurde nichts gespeichert."});
-        EXPECT_FALSE(db.hasWriteAccess());
-    }
+            EXPECT_FALSE(db.hasWriteAccess());
+        }
     setMessagePump(previousPump);
     setWaitPanelFactory({});
 }

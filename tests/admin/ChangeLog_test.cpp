@@ -504,6 +504,15 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
          "code des Schl\xC3\xBCssels",
          false, true},
         {kKindKey, "k603", "Schlie\xC3\x9Fung", false, true},
+        // Fields the program writes besides the catalogue's, by the words of the windows that edit them.
+        {kKindDoubleLock, "n", "Bezeichnung", false, true},
+        {kKindPrintTemplate, "html", "Vorlage als HTML-Quelltext", false, false},
+        {kKindPrintTemplate, "WordFN", "Word-Datei", false, true},
+        {kKindFirstLinkedFile + 3, "fnp", "Datei", false, true},
+        {kKindUser, "rg", "Rechte", false, false},
+        {kKindCylinder, "dnl", "keine Verkn\xC3\xBCpfung mit", false, true},
+        {kKindFirstLinkedFile + 1, "holg", "", true, false},
+        {kKindKey, "lmi", "", true, false},
         {kKindKey, "xyz", "xyz", false, true},
     };
     for (const Case& c : cases) {
@@ -514,6 +523,14 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
         }
         EXPECT_EQ(label.showValue, c.value) << c.code;
     }
+    // Every kind the program makes records of has a word; only an unknown kind shows its number.
+    TKindWords words;
+    for (const int kind :
+         std::initializer_list<int>{kKindHandover, kKindCategory, kKindFloor, 50, 51, 52, 53, 54, kKindKeyPiece,
+                                    kKindDoubleLock, kKindPrintTemplate, kKindFloorplan, kKindKeyRing}) {
+        EXPECT_EQ(ChangeLogKindWord(words, kind).find("Class"), std::string::npos) << kind;
+    }
+    EXPECT_EQ(ChangeLogKindWord(words, 63), "Class63");
     EXPECT_EQ(ValueText("r", "eins\r\n\r\n zwei "), "eins zwei");
     EXPECT_EQ(ValueText("n", ""), "(leer)");
 
@@ -523,6 +540,100 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
     EXPECT_EQ(FieldLabel(kKindDoor, "k205").label, "Position number");
     EXPECT_EQ(FieldLabel(kKindKey, "k317").label, "Locking code of the key");
     EXPECT_EQ(ValueText("area", "(entfernt)"), "(removed)");
+}
+
+// A handover with a marking makes a record of the marked copy and adds the marking to the key's list: the window and
+// its print showed "Class66", "emb", "prc", "prt", "embs" and "Verknüpfung Class66". They show the words of the
+// copies window, the key by its name and its kind by its word, in both languages.
+TEST_F(ChangeLogTest, AMarkedCopyShowsInTheWordsOfTheCopiesWindow)
+{
+    storeSession().LoggedInUserId = U;
+    const std::int32_t piece = db.newRecord(kKindKeyPiece);
+    db.setField(piece, "emb", "A-12");
+    db.setField(piece, "prc", "4");
+    db.setField(piece, "prt", std::to_string(K));
+    db.link(K, piece, kKindKey, kKindKeyPiece);
+    db.setField(K, "embs", "17\vA\t18\v\t");
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+
+    struct Shown {
+        std::int32_t record;
+        const char* label;
+        const char* value; // "" for none
+    };
+    struct Case {
+        TLngId language;
+        const char* pieceKind; // the "Typ" column of the copy's rows (the key's shows the key's word)
+        std::vector<Shown> shown;
+    };
+    const Case cases[] = {
+        {lngGerman,
+         "Schl\xC3\xBCssel-Exemplar",
+         {{piece, "Kennung", "A-12"},
+          {piece, "Art des Schl\xC3\xBCssels", "Schl\xC3\xBCssel"},
+          {piece, "Schl\xC3\xBCssel", "K neu"},
+          {K, "Kennungen", "17 A, 18"},
+          {K, "Verkn\xC3\xBCpfung Schl\xC3\xBCssel-Exemplar", ""}}},
+        {lngEnglish,
+         "Key copy",
+         {{piece, "Identifier", "A-12"},
+          {piece, "Kind of key", "Key"},
+          {piece, "Key", "K neu"},
+          {K, "Markings", "17 A, 18"},
+          {K, "Link Key copy", ""}}},
+    };
+    // Each row's cells: the grid's rows, then the print's, without their headings; how many are the grid's.
+    const auto rowsOf = [this](std::size_t& gridRows) {
+        TTable print;
+        PrintTableOfGrid(cells, print);
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 1; r < cells.rowCount(); ++r) {
+            rows.emplace_back();
+            for (int col = 0; col < cells.colCount(); ++col)
+                rows.back().push_back(trimStr(cells.cell(col, r)));
+        }
+        gridRows = rows.size();
+        for (int r = 1; r < print.count(); ++r) {
+            rows.emplace_back();
+            for (int col = 0; col < print.row(r)->count(); ++col)
+                rows.back().push_back(print.row(r)->GetCellText(col));
+        }
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language == lngGerman ? "de" : "en");
+        const LanguageScope language(c.language, true);
+        for (const std::int32_t record : {piece, K}) {
+            model.recordFilter = record;
+            (void)model.fillGrid(cells, false, 0);
+            std::size_t gridRows = 0;
+            const std::vector<std::vector<std::string>> rows = rowsOf(gridRows);
+            ASSERT_GT(gridRows, 0u);
+            for (const auto& row : rows) {
+                if (record == piece && !row[2].empty()) {
+                    EXPECT_EQ(row[2], c.pieceKind);
+                }
+                for (const std::string& cell : row)
+                    for (const char* code : {"Class", "emb", "prc", "prt"})
+                        EXPECT_EQ(cell.find(code), std::string::npos) << cell;
+            }
+            for (const Shown& field : c.shown) {
+                if (field.record != record)
+                    continue;
+                // Label and value side by side, in the window and in the print (which leaves out a column empty in
+                // every row: the copy has no name of its own).
+                for (const bool inPrint : {false, true}) {
+                    bool found = false;
+                    for (std::size_t r = inPrint ? gridRows : 0; r < (inPrint ? rows.size() : gridRows); ++r)
+                        for (std::size_t col = inPrint ? 3 : 4; col < rows[r].size(); col += inPrint ? 1 : 2)
+                            found = found || (rows[r][col] == field.label &&
+                                              (col + 1 < rows[r].size() ? rows[r][col + 1] : "") == field.value);
+                    EXPECT_TRUE(found) << field.label << " = " << field.value << (inPrint ? " (print)" : " (window)");
+                }
+            }
+        }
+    }
 }
 
 // The window is kept for the run: a month chosen while it was the current one shows, at every load, the changes made

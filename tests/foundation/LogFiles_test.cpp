@@ -380,8 +380,9 @@ TEST_F(LogFiles, WritingNeverReadsTheFile)
     setLogReadObserver(nullptr);
 }
 
-// Whether a log holds lines is read past an offset in one pass: a line before it does not count, each line of the file
-// answers one of equal texts, and an offset past the end (a file rewritten shorter) reads the file whole.
+// Whether a log holds lines is read past an offset in one pass: a line before it counts only as one of the first texts
+// standing in their order right before it (where an earlier version's append began), each line of the file answers
+// one of equal texts, and an offset past the end (a file rewritten shorter) reads the file whole.
 TEST_F(LogFiles, FindLinesReadsPastTheOffsetOnce)
 {
     ASSERT_TRUE(list.addLine("2024", "a", true));
@@ -393,9 +394,10 @@ TEST_F(LogFiles, FindLinesReadsPastTheOffsetOnce)
     g_bytesRead = 0;
     setLogReadObserver(&countRead);
 
-    EXPECT_EQ(f->findLines(offset, {"a", "b", "c\xC3\x84", "b", "d"}),
-              (std::vector<bool>{false, true, true, false, false}));
+    EXPECT_EQ(f->findLines(offset, {"b", "c\xC3\x84", "a", "b", "d"}),
+              (std::vector<bool>{true, true, false, false, false}));
     EXPECT_EQ(g_bytesRead, size - offset);
+    EXPECT_EQ(f->findLines(offset, {"a", "b", "c\xC3\x84"}), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(f->findLines(size + 100, {"a"}), std::vector<bool>{true});
     EXPECT_EQ(list.findOrAdd("2099", true)->findLines(0, {"a"}), std::vector<bool>{false});
     setLogReadObserver(nullptr);
@@ -444,6 +446,64 @@ TEST_F(LogFiles, AppendFailureKeepsTheBuffer)
     std::filesystem::remove(file("2024"));
     list.flushAll(false, false);
     EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nkept\r\n");
+}
+
+// An append of the buffer fails after its bytes began to land: a sync or a close that fails (a file share), a full
+// disk that cuts it inside its first, second or third line. The buffer stays, and its retry writes each line once:
+// the failed append was cut back, or, where the file refuses the cut (it takes appends only), the retry finds the
+// lines it left and writes only the others.
+TEST_F(LogFiles, ABufferedLineWhoseAppendFailsAfterItsBytesIsWrittenOnce)
+{
+    const std::vector<std::string> texts = {"a=Login,u=first", "a=New,o=second " + std::string(40, 's'),
+                                            "a=Del,o=third"};
+    std::vector<std::size_t> lineStarts{0}; // in the append's bytes
+    std::string encoded;
+    for (const std::string& text : texts) {
+        encodeLogLine(encoded, text, true);
+        lineStarts.push_back(lineStarts.back() + encoded.size() + 2);
+    }
+    const auto inside = [&](int line) { return lineStarts[line - 1] + (lineStarts[line] - lineStarts[line - 1]) / 2; };
+    const struct {
+        const char* name;
+        TLogAppendFault fault;
+        int cutInLine; // DiskFull: the line the disk's room ends in
+    } faults[] = {
+        {"the sync fails", TLogAppendFault::SyncFails, 0},
+        {"the close fails", TLogAppendFault::CloseFails, 0},
+        {"the disk is full inside the first line", TLogAppendFault::DiskFull, 1},
+        {"the disk is full inside the second line", TLogAppendFault::DiskFull, 2},
+        {"the disk is full inside the third line", TLogAppendFault::DiskFull, 3},
+    };
+    for (const bool cutRefused : {false, true})
+        for (const auto& c : faults) {
+            SCOPED_TRACE(std::string(c.name) + (cutRefused ? ", the file refuses the cut" : ""));
+            std::filesystem::remove(file("2024"));
+            list.clearFiles();
+            TLogFile* f = list.findOrAdd("2024", true);
+            ASSERT_TRUE(f->appendLinesNow({"a=Login,u=earlier"}, true));
+            int failed = 0;
+            setLogAppendFaultForTesting([&](const std::string&, std::size_t& room) {
+                if (failed++ > 0)
+                    return TLogAppendFault::None;
+                room = c.cutInLine > 0 ? inside(c.cutInLine) : SIZE_MAX;
+                return c.fault;
+            });
+            setLogPieceCutRefusedForTesting(cutRefused);
+            list.beginUpdate();
+            for (const std::string& text : texts)
+                EXPECT_TRUE(list.addLine("2024", text, true));
+            list.endUpdate();
+            EXPECT_EQ(failed, 1);
+            EXPECT_GT(f->bufferedBytes(), 0) << "the failed append's lines stay buffered";
+            list.flushAll(false, false); // the retry
+            setLogAppendFaultForTesting({});
+            setLogPieceCutRefusedForTesting(false);
+            EXPECT_EQ(f->bufferedBytes(), 0);
+            TLogFilesList reader;
+            reader.setLocation(folder(), "Log", ".cvl", false);
+            EXPECT_EQ(linesOf(*reader.getLines("2024")),
+                      (std::vector<std::string>{"\x01", "a=Login,u=earlier", texts[0], texts[1], texts[2]}));
+        }
 }
 
 // Lines written past the buffer (their owner keeps them elsewhere until they are on disk): a failed write keeps
@@ -768,14 +828,7 @@ TEST_F(LogFiles, ASizeNotedWithAPieceFindsTheLinesWrittenFromThePiecesStart)
         // Appended whole, cut short at a random byte (a kill), or not at all.
         const int how = round % 3;
         const std::size_t stopAt = how == 1 ? 1 + upTo(bytes - 2) : SIZE_MAX;
-        // A size that falls exactly on the start of one of the lines written tells nothing of the piece before it:
-        // it is searched as a size noted without a piece.
         const std::size_t noted = earlier.size() + piece.size();
-        std::vector<std::size_t> starts{earlier.size()};
-        for (std::size_t i = 0; i + 1 < through.size(); ++i)
-            starts.push_back(earlier.size() + through[i] + 1);
-        if (how != 2 && std::find(starts.begin(), starts.end(), noted) != starts.end())
-            continue;
         ++cases;
         writeFileBytes(file("2024"), earlier + piece);
         std::vector<bool> expected(texts.size(), false);
@@ -796,6 +849,47 @@ TEST_F(LogFiles, ASizeNotedWithAPieceFindsTheLinesWrittenFromThePiecesStart)
                                      : "not appended");
     }
     EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+}
+
+// The same where the size noted with the piece falls right on the start of a line the append wrote after the
+// piece's start, or on the end of its last line written: the lines before it are the append's first ones.
+TEST_F(LogFiles, ASizeNotedWithAPieceOnALineStartOfTheAppendFindsItsFirstLines)
+{
+    const std::vector<std::string> texts = {"a=Note,r=one", "a=Note,r=two " + std::string(30, 't'), "a=Note,r=three"};
+    std::vector<std::size_t> ends{0}; // the append's bytes through each line's LF
+    std::string encoded;
+    for (const std::string& text : texts) {
+        encodeLogLine(encoded, text, true);
+        ends.push_back(ends.back() + encoded.size() + 2);
+    }
+    const std::string earlier = "\x01\r\na=Note,r=earlier\r\n";
+    const struct {
+        const char* name;
+        std::size_t piece;  // where the noted size falls in the append's bytes
+        std::size_t stopAt; // the append's bytes that reached the file (a kill), SIZE_MAX: all
+        std::vector<bool> found;
+    } cases[] = {
+        {"the second line's start", ends[1], SIZE_MAX, {true, true, true}},
+        {"the third line's start", ends[2], SIZE_MAX, {true, true, true}},
+        {"the end of the append", ends[3], SIZE_MAX, {true, true, true}},
+        {"the end of an append killed after its first line", ends[1], ends[1], {true, false, false}},
+        {"the end of an append killed after its second line", ends[2], ends[2], {true, true, false}},
+        {"the second line's start, the append killed inside the third", ends[1], ends[2] + 5, {true, true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(file("2024"), earlier + "z=" + std::string(c.piece - 2, 'A'));
+        const auto noted = static_cast<std::int64_t>(earlier.size() + c.piece);
+        setLogAppendStopForTesting([&c](const std::string&) { return c.stopAt; }, [] {});
+        (void)list.findOrAdd("2024", true)->appendLinesNow(texts, true);
+        setLogAppendStopForTesting({}, {});
+        EXPECT_EQ(list.findOrAdd("2024", true)->findLines(noted, texts), c.found);
+    }
+    // Lines before the size count only as the first ones, in their order: a later one alone is not the append's.
+    writeFileBytes(file("2024"), earlier);
+    ASSERT_TRUE(list.findOrAdd("2024", true)->appendLinesNow({texts[1]}, true));
+    EXPECT_EQ(list.findOrAdd("2024", true)->findLines(logSearchStart(file("2024")), texts),
+              (std::vector<bool>{false, false, false}));
 }
 
 // A read that fails once in turn in a search from a size noted with a piece, the look at the lines before its start
@@ -860,7 +954,7 @@ TEST_F(LogFiles, EveryReaderSplitsALogAtTheSameLineEnds)
     ASSERT_TRUE(list.findOrAdd("2024", false)->appendLinesNow({"a=Login,u=new"}, true));
     expected.push_back("a=Login,u=new");
     EXPECT_EQ(linesOf(*list.getLines("2024")), expected);
-    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[3], "a=Login,u=new"}),
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[2], "a=Login,u=new"}),
               (std::vector<bool>{false, true}));
 }
 

@@ -14,7 +14,7 @@
 #include "tables/ViewState.h"
 #include "support/FixtureLines.h"
 #include "support/RecordingLauncher.h"
-#include "foundation/MandantUnit.h"
+#include "store/DataFileUnit.h"
 #include "store/TimeBackUnit.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
@@ -198,13 +197,8 @@ TEST_F(HistoryActionsTest, TheTakeBackIsOfferedWhileTheIssuesHoldingStands)
 // system's reason, not that there is nothing to go back to.
 TEST_F(HistoryActionsTest, ATimeTravelThatCannotStartSaysWhy)
 {
-    // The client's folders lie in the test's folder.
-    struct Restore {
-        std::string before;
-        ~Restore() { gBaseDataFolder = before; }
-    } const restore{std::exchange(gBaseDataFolder, dir.path().string() + "/")};
-    std::string folder;
-    registerEntryFilePath(folder, gCurrentClientEntry, "TimeTravel");
+    // The time-travel folder of the open database, in the test's folder.
+    const std::string folder = ClientTimeTravelFolder();
     ASSERT_FALSE(folder.empty());
     const history::THistoryLine issue = line(7);
     std::string snapshot;

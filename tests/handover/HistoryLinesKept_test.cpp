@@ -2,6 +2,7 @@
 // saved, and also when they fail while a handover's journal is open; the next opening writes each once.
 #include "TransferFixture.h"
 
+#include "foundation/LogLineCodec.h"
 #include "store/AccessProtectUnit.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryJournal.h"
@@ -197,6 +198,49 @@ TEST_F(HistoryLinesKeptTest, AKeptLineIsToldOnceAlsoWhenTheNextOpeningCannotWrit
     openLog();
     reopenAsNextRun();
     EXPECT_EQ(linesOf("Login"), 1);
+}
+
+// A login's append fails after its bytes landed (a sync or a close of a file share that fails): the silent retry
+// writes the line once. Where the log refuses the cut back of the failed append and the retry fails as well, the
+// lines kept beside the data file are looked for from where that append began: the next opening writes only the one
+// the log lacks.
+TEST_F(HistoryLinesKeptTest, ALoginWhoseAppendFailsAfterItsBytesStandsOnce)
+{
+    for (const TLogAppendFault fault : {TLogAppendFault::SyncFails, TLogAppendFault::CloseFails}) {
+        SCOPED_TRACE(fault == TLogAppendFault::SyncFails ? "the sync fails" : "the close fails");
+        int appends = 0;
+        setLogAppendFaultForTesting(
+            [&](const std::string&, std::size_t&) { return appends++ == 0 ? fault : TLogAppendFault::None; });
+        HistoryLogLogin(1, U, fault == TLogAppendFault::SyncFails ? "S" : "C");
+        setLogAppendFaultForTesting({});
+        EXPECT_EQ(appends, 2) << "the append and its retry";
+        EXPECT_FALSE(HistoryLinesBuffered());
+        EXPECT_FALSE(fs::exists(journal()));
+    }
+    EXPECT_EQ(linesOf("Login"), 2);
+
+    // Two lines in one append, the disk full inside the second; the retry writes the second, whose sync fails. The
+    // log refuses every cut.
+    gHistoryLog->beginUpdate();
+    HistoryLogLogin(1, U, "first");
+    HistoryLogLogin(1, U, "second");
+    std::string first;
+    encodeLogLine(first, gHistoryLog->findOrAdd("2025", false)->bufferedLines().front(), true);
+    setLogPieceCutRefusedForTesting(true);
+    int appends = 0;
+    setLogAppendFaultForTesting([&](const std::string&, std::size_t& room) {
+        room = first.size() + 2 + 20;
+        return ++appends == 1 ? TLogAppendFault::DiskFull : TLogAppendFault::SyncFails;
+    });
+    gHistoryLog->endUpdate();
+    EXPECT_FALSE(KeepUnwrittenHistoryLines(false)) << "kept beside the data file";
+    setLogAppendFaultForTesting({});
+    setLogPieceCutRefusedForTesting(false);
+    EXPECT_EQ(appends, 2);
+    EXPECT_TRUE(fs::exists(journal()));
+    reopenAsNextRun();
+    EXPECT_EQ(linesOf("Login"), 4);
+    EXPECT_FALSE(fs::exists(journal()));
 }
 
 } // namespace

@@ -144,15 +144,18 @@ TEST_F(JournalAppendsTest, SettlingWritesEachMissingLineOnceAndReadsOnlyTheLogsT
 // A kill inside an append left the year log ending in a piece of a line longer than the first lines (one, two, three)
 // of the next save. That save cuts the piece back and writes its lines from where the piece began; killed before its
 // journal is gone, it is settled by the next opening, which looks for its lines from where they began and writes
-// none of them twice. So too for a journal of an earlier version, which noted the log's size with the piece.
+// none of them twice. So too for a journal of an earlier version, which noted the log's size with the piece: also
+// where that size falls right on the start of one of the save's lines, or on the end of the last.
 struct PieceCase {
     int outlasted;       // the save's lines the piece is longer than
     bool earlierJournal; // the journal notes the log's size as an earlier version did: with the piece
+    bool exact = false;  // the piece ends where the outlasted lines end (else half way into the next line)
 };
 
 void PrintTo(const PieceCase& c, std::ostream* out)
 {
-    *out << c.outlasted << (c.earlierJournal ? " lines, noted by an earlier version" : " lines");
+    *out << c.outlasted << (c.exact ? " lines exactly" : " lines")
+         << (c.earlierJournal ? ", noted by an earlier version" : "");
 }
 
 class JournalPieceTest : public JournalAppendsTest, public ::testing::WithParamInterface<PieceCase>
@@ -205,9 +208,10 @@ TEST_P(JournalPieceTest, ASaveAfterALongPieceIsSettledWithoutALineTwice)
     };
     ASSERT_TRUE(saveOfFour());
     ASSERT_EQ(issueLines(), 4);
-    // Half way into the line after those it outlasts, the lines measured on a save like the next.
+    // Half way into the line after those it outlasts, or right at its start, the lines measured on a save like the
+    // next.
     const std::vector<std::size_t> lengths = lastLineLengths(4);
-    std::size_t piece = lengths[static_cast<std::size_t>(outlasted)] / 2;
+    std::size_t piece = GetParam().exact ? 0 : lengths[static_cast<std::size_t>(outlasted)] / 2;
     for (int i = 0; i < outlasted; ++i)
         piece += lengths[static_cast<std::size_t>(i)] + 2;
     {
@@ -230,9 +234,12 @@ TEST_P(JournalPieceTest, ASaveAfterALongPieceIsSettledWithoutALineTwice)
 
 INSTANTIATE_TEST_SUITE_P(PieceLongerThan, JournalPieceTest,
                          ::testing::Values(PieceCase{1, false}, PieceCase{2, false}, PieceCase{3, false},
-                                           PieceCase{1, true}, PieceCase{2, true}, PieceCase{3, true}),
+                                           PieceCase{1, true}, PieceCase{2, true}, PieceCase{3, true},
+                                           PieceCase{1, true, true}, PieceCase{2, true, true}, PieceCase{4, true, true},
+                                           PieceCase{4, false, true}),
                          [](const auto& info) {
                              return std::to_string(info.param.outlasted) + "Lines" +
+                                    (info.param.exact ? "Exactly" : "") +
                                     (info.param.earlierJournal ? "NotedByAnEarlierVersion" : "");
                          });
 

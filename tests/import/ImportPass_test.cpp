@@ -201,8 +201,9 @@ TEST_F(ImportPassTest, LeavingTheSecondRowsErrorBoxShowsNoMore)
 }
 
 // The wait panel's Cancel at row 20 of an import whose failing rows' boxes wait for the write access: none of them
-// is shown after the Cancel, and one box says what the pass imported and saved; "the rows before are imported"
-// would not hold, as rows before failed.
+// is shown after the Cancel, and one box says where it stopped and what the pass imported and saved, naming the rows
+// not imported, those that failed apart from those never reached; "the rows before are imported" would not hold, as
+// rows before failed.
 TEST_F(ImportPassTest, APassCancelledWithRowsFailedBeforeSaysWhatItSaved)
 {
     std::string csv = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
@@ -222,8 +223,11 @@ TEST_F(ImportPassTest, APassCancelledWithRowsFailedBeforeSaysWhatItSaved)
     for (std::size_t i = before; i < dialogs.requests().size(); ++i)
         shown.push_back(dialogs.requests()[i].text);
     // The warning that unlisted persons were kept (rows failed) tells of another thing, and stays.
-    EXPECT_EQ(shown, (std::vector<std::string>{importText(33),
-                                               "Zeilen importiert und gespeichert: 6; nicht importiert: 39."}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{importText(33), "Der Import wurde in Zeile 20 abgebrochen.\r"
+                                                        "Zeilen importiert und gespeichert: 6; nicht importiert: 39.\r"
+                                                        "Fehlerhafte Zeilen: 2-3, 5-6, 8-9, 11-12, 14-15, 17-18, 20\r"
+                                                        "Nicht mehr erreichte Zeilen: 21-46"}));
     EXPECT_EQ(model->passFailures.back(), shown.back());
     EXPECT_NE(find(5, "Person 17"), 0);
     EXPECT_EQ(find(5, "Person 20"), 0);

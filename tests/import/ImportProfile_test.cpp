@@ -169,6 +169,9 @@ TEST_F(ImportProfileTest, RefusedTablesAndProfilesSayWhyAndTheLoadedTableStays)
     };
     const Case cases[] = {
         {"cut.xlsx", zip, false, TFileReason::Damaged},
+        // An old binary workbook on which the .xls library reads outside its buffers: refused by its helper.
+        {"alt.xls", testsupport::readFileBytes(testsupport::fixturePath("foundation/xls/hostile1.xls")), false,
+         TFileReason::Damaged},
         {"bild.png", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), false, TFileReason::NotATable},
         {"utf16.csv", std::string("\xFF\xFEK\0;\0", 6), false, TFileReason::BadEncoding},
         {"leer.csv", "", false, TFileReason::EmptyTable},

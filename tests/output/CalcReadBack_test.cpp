@@ -56,6 +56,8 @@ TEST(CalcReadBack, WrittenWorkbooksReadBackCellByCellInCalcAndCalcsOwnFilesReadB
          "aneta \xE2\x82\xAC",
          "a;b,c", "2.5", ""},
         {"007", "", "12345", "Text"},
+        // Texts met before: the .xlsx keeps each text once and points to it again.
+        {"M\xC3\xBCller, J\xC3\xBCrgen", "Zwei\nZeilen", "7", "Text"},
     });
     testsupport::TempDir temp;
     TTable table;

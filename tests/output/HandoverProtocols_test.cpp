@@ -66,6 +66,29 @@ private:
     int m_pos = 0;
 };
 
+// A panel that logs its bar, maximum and position, at each move.
+class BarLoggingPanel : public IWaitPanel
+{
+public:
+    explicit BarLoggingPanel(std::vector<std::pair<int, int>>& log) : m_log(log) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override { m_max = n; }
+    void setProgressPos(int n) override
+    {
+        m_pos = n;
+        m_log.emplace_back(m_max, n);
+    }
+    bool cancelled() const override { return false; }
+    int progressMax() const override { return m_max; }
+    int progressPos() const override { return m_pos; }
+
+private:
+    std::vector<std::pair<int, int>>& m_log;
+    int m_max = 0;
+    int m_pos = 0;
+};
+
 class BatchProtocolsTest : public TransferFixture
 {
 protected:
@@ -238,6 +261,19 @@ TEST_F(BatchProtocolsTest, CancelStopsAfterTheCurrentHolderAndACancelledConfirma
     setWaitPanelFactory({});
     EXPECT_EQ(pdfs(), std::vector<std::string>{"2025-02-20 7 P.pdf"});
     EXPECT_EQ(explored, std::vector<std::string>{target.path().string()}) << "the folder is opened at the end";
+}
+
+// The batch's bar counts its documents: nothing written for one of them (its list of keys) takes it over meanwhile.
+TEST_F(BatchProtocolsTest, TheBarCountsTheDocumentsAlone)
+{
+    std::vector<std::pair<int, int>> bar;
+    setWaitPanelFactory(
+        [&bar](const std::string&, const std::string&) { return std::make_unique<BarLoggingPanel>(bar); });
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+    setWaitPanelFactory({});
+    EXPECT_EQ(pdfs().size(), 3u);
+    EXPECT_EQ(bar, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}}));
 }
 
 TEST_F(BatchProtocolsTest, NoListedHolderOrNoFolderStopsBeforeAnyFile)

@@ -21,7 +21,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -168,10 +170,10 @@ TEST_F(HtmlToPdfTest, MakePdfShowsTheEnginesStructureErrorOnce)
 
 // The program's list prints, as the list view and the grids print them (the built-in list template and the plain
 // list page), with 5 to 30 columns of numbers, dates, names and long words, upright and on a landscape page, at 12,
-// 9 and 8 pt: no text stands beyond the page and no number or date breaks. Words wrap at blanks and hyphens, then
-// the page is drawn smaller, down to where its text stands at 6 pt, before any word breaks: only there do words
-// break, into pieces of four letters or more; a list too wide even so keeps its words whole and is drawn smaller
-// still.
+// 9 and 8 pt: no text stands beyond the page and no number, date or code with digits breaks. Words wrap at blanks
+// and hyphens, then the page is drawn smaller, down to where its text stands at 6 pt, before any word breaks: only
+// there do words break, into pieces of four letters or more (punctuation not counted); a list too wide even so keeps
+// its words in those pieces and is drawn only as much smaller as they need.
 struct ListPrintCase {
     const char* name;
     int columns;
@@ -182,7 +184,14 @@ struct ListPrintCase {
     bool keysAndHolders = false; // the keys-and-holders view's columns and values
 };
 
-class ListPrintTest : public HtmlToPdfTest, public ::testing::WithParamInterface<ListPrintCase>
+class ListPrints : public HtmlToPdfTest
+{
+protected:
+    // Prints the table as the case says and reads every word's box from the PDF.
+    void expectReadable(const TTable& table, const ListPrintCase& c);
+};
+
+class ListPrintTest : public ListPrints, public ::testing::WithParamInterface<ListPrintCase>
 {
 };
 
@@ -236,9 +245,10 @@ std::string keysAndHoldersCell(int row, int column)
     }
 }
 
+// A word that never breaks: one with a digit (a number, a date, a time, an amount, a code).
 bool numberOrDate(const std::string& word)
 {
-    return std::regex_match(word, std::regex(R"([0-9][0-9.,:/-]*)"));
+    return std::any_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // A word's parts between which a line may end: after a hyphen with neither a digit nor a hyphen after it.
@@ -246,7 +256,7 @@ std::vector<std::string> hyphenParts(const std::string& word)
 {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (std::size_t i = 1; i + 1 < word.size(); ++i)
+    for (std::size_t i = 1; !numberOrDate(word) && i + 1 < word.size(); ++i)
         if (word[i] == '-' && word[i - 1] != '-' && word[i + 1] != '-' &&
             !std::isdigit(static_cast<unsigned char>(word[i + 1]))) {
             parts.push_back(word.substr(start, i + 1 - start));
@@ -256,28 +266,58 @@ std::vector<std::string> hyphenParts(const std::string& word)
     return parts;
 }
 
+// The characters of a text (UTF-8 sequences) and whether each is a letter (the texts here hold no signs beyond
+// ASCII).
+std::vector<std::pair<std::string, bool>> lettersOf(const std::string& text)
+{
+    std::vector<std::pair<std::string, bool>> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        const auto first = static_cast<unsigned char>(text[i]);
+        characters.emplace_back(text.substr(i, n), first >= 0x80 || std::isalpha(first) != 0);
+        i += n;
+    }
+    return characters;
+}
+
+std::size_t letterCount(const std::string& text)
+{
+    std::size_t count = 0;
+    for (const auto& [character, letter] : lettersOf(text))
+        count += letter ? 1 : 0;
+    return count;
+}
+
+// The narrowest a word part gets in pieces of four letters or more, tried every way: the widest piece of the best.
+double narrowestInPieces(TFontProps* font, const std::string& part)
+{
+    const auto characters = lettersOf(part);
+    const std::size_t n = characters.size();
+    std::vector<double> best(n + 1, std::numeric_limits<double>::infinity());
+    best[n] = 0;
+    for (std::size_t i = n; i-- > 0;) {
+        std::string piece;
+        std::size_t letters = 0;
+        for (std::size_t j = i; j < n; ++j) {
+            piece += characters[j].first;
+            letters += characters[j].second ? 1 : 0;
+            if (letters >= 4)
+                best[i] = std::min(best[i], std::max(font->textWidth(piece, 72), best[j + 1]));
+        }
+    }
+    return std::min(best[0], font->textWidth(part, 72));
+}
+
 struct DrawnWord {
     int page;
     double left, top, right, bottom;
     std::string text;
 };
 
-TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
+void ListPrints::expectReadable(const TTable& table, const ListPrintCase& c)
 {
-    const ListPrintCase& c = GetParam();
-    const std::vector<std::string>& headings = c.keysAndHolders ? kKeysAndHoldersHeadings : kListHeadings;
-    const auto cell = [&](int row, int column) {
-        return c.keysAndHolders ? keysAndHoldersCell(row, column) : listCell(row, column);
-    };
-    TTable table;
-    TTableRow* heading = table.GetRow(0);
-    heading->Kind = kRowHeading;
-    for (int col = 0; col < c.columns; ++col)
-        heading->SetCellText(col, headings[static_cast<std::size_t>(col) % headings.size()]);
-    const int kRows = c.rows;
-    for (int r = 1; r <= kRows; ++r)
-        for (int col = 0; col < c.columns; ++col)
-            table.GetRow(r)->SetCellText(col, cell(r, col));
     std::string html;
     if (c.listTemplate) {
         BuiltInListTemplate(html);
@@ -320,7 +360,10 @@ TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
         EXPECT_GE(w.left, left - 0.5) << w.text << " stands beyond the page";
         EXPECT_LE(w.bottom, bottom) << w.text << " stands below the page";
     }
-    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnWord& w) { return w.text == cell(kRows, 0); }))
+    const int lastRow = table.count() - 1;
+    std::string lastCell;
+    std::istringstream(table.row(lastRow)->GetCellText(0)) >> lastCell;
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnWord& w) { return w.text == lastCell; }))
         << "the last row is drawn";
 
     // The columns start where the headings' first words do, on the table's first line.
@@ -339,19 +382,27 @@ TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
     TFontStore fonts;
     TFontProps* plain = fonts.findOrCreateCachedFont({"Arial", false, false, false, false, c.fontPt});
     TFontProps* bold = fonts.findOrCreateCachedFont({"Arial", true, false, false, false, c.fontPt});
-    // How much smaller the page is drawn than laid out: a date is never broken.
-    double zoom = 0;
-    const std::string date = c.keysAndHolders ? keysAndHoldersCell(1, 6) : listCell(1, 1);
-    for (const DrawnWord& w : drawn)
-        if (w.text == date)
-            zoom = (w.right - w.left) / plain->textWidth(date, 72);
-    ASSERT_GT(zoom, 0.1) << date << " is not drawn whole";
+    // How much smaller the page is drawn than laid out, from the values that never break.
+    std::vector<double> zooms;
+    for (int r = 1; r <= lastRow; ++r)
+        for (int col = 0; col < c.columns; ++col) {
+            std::istringstream in(table.row(r)->GetCellText(col));
+            for (std::string word; in >> word;)
+                if (numberOrDate(word) && word.size() >= 5)
+                    for (const DrawnWord& w : drawn)
+                        if (w.text == word)
+                            zooms.push_back((w.right - w.left) / plain->textWidth(word, 72));
+        }
+    ASSERT_FALSE(zooms.empty()) << "no number drawn whole";
+    std::sort(zooms.begin(), zooms.end());
+    const double zoom = zooms[zooms.size() / 2];
     EXPECT_LE(zoom, 1.01);
 
-    // Every word with its column; the width the list needs with every word whole (wrapped after its hyphens), its
-    // cells' paddings and borders with it.
+    // Every word with its column; the width the list needs with every word whole (wrapped after its hyphens) and
+    // with every word in pieces of four letters or more, its cells' paddings and borders with it.
     const double extras = c.fontPt + (c.listTemplate ? 2 : 0);
     std::map<int, double> widest;
+    std::map<int, double> widestBroken;
     // At a small size the text tool may read two words of a line as one ("R 2" as "R2"): either counts as drawn.
     struct CellWord {
         int column;
@@ -360,12 +411,13 @@ TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
     };
     std::vector<CellWord> words;
     std::vector<std::string> partsOfWords;
-    for (int r = 0; r <= kRows; ++r)
+    for (int r = 0; r <= lastRow; ++r)
         for (int col = 0; col < c.columns; ++col) {
             std::istringstream in(table.row(r)->GetCellText(col));
             std::vector<std::string> cellWords;
             for (std::string word; in >> word;)
                 cellWords.push_back(word);
+            TFontProps* font = r == 0 ? bold : plain;
             for (std::size_t j = 0; j < cellWords.size(); ++j) {
                 const std::string& word = cellWords[j];
                 CellWord w{col, word, {word}};
@@ -375,17 +427,22 @@ TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
                     w.drawnAs.push_back(word + cellWords[j + 1]);
                 partsOfWords.insert(partsOfWords.end(), w.drawnAs.begin(), w.drawnAs.end());
                 for (const std::string& part : hyphenParts(word)) {
-                    widest[col] = std::max(widest[col], (r == 0 ? bold : plain)->textWidth(part, 72) + extras);
+                    widest[col] = std::max(widest[col], font->textWidth(part, 72) + extras);
+                    widestBroken[col] = std::max(
+                        widestBroken[col],
+                        (numberOrDate(word) ? font->textWidth(part, 72) : narrowestInPieces(font, part)) + extras);
                     partsOfWords.push_back(part);
                 }
                 words.push_back(std::move(w));
             }
         }
-    double needed = 0;
-    for (const auto& [col, width] : widest)
-        needed += width;
     // Each column's width is rounded up to whole points.
-    const double neededAtMost = needed + c.columns;
+    double neededAtMost = c.columns;
+    double neededBrokenAtMost = c.columns;
+    for (int col = 0; col < c.columns; ++col) {
+        neededAtMost += widest[col];
+        neededBrokenAtMost += widestBroken[col];
+    }
     // The room as the engine has it, its margins in whole points.
     const double room = pageWidth - std::nearbyint(22 * 72 / 25.4) - std::nearbyint(15 * 72 / 25.4);
     const double smallest = std::min(1.0, 6.0 / c.fontPt);
@@ -411,13 +468,168 @@ TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
                                       << " % holds it whole (drawn at " << zoom * 100 << " %)";
     }
     if (anyBroken) {
-        EXPECT_GE(zoom * c.fontPt, 6 - 0.05) << "words are broken in text under 6 pt";
         for (const DrawnWord& w : drawn)
             if (std::find(partsOfWords.begin(), partsOfWords.end(), w.text) == partsOfWords.end()) {
-                EXPECT_GE(utf8ToUtf16(w.text).size(), 4u) << "a piece of a word: " << w.text;
+                EXPECT_GE(letterCount(w.text), 4u) << "a piece of a word: " << w.text;
             }
-    } else {
-        EXPECT_GE(zoom, std::min(1.0, room / neededAtMost) - 0.005) << "drawn smaller than its words need";
+    }
+    // As large as the words whole allow down to the floor; below it, as large as the words in pieces allow.
+    const double wholeZoom = std::min(1.0, room / neededAtMost);
+    const double largest = wholeZoom >= smallest ? wholeZoom : std::min(smallest, room / neededBrokenAtMost);
+    EXPECT_GE(zoom, largest - 0.005) << "drawn smaller than its words need: at " << zoom * c.fontPt << " pt, not "
+                                     << largest * c.fontPt << " pt";
+    if (zoom * c.fontPt < 6 - 0.05) {
+        EXPECT_TRUE(anyBroken) << "text under 6 pt with every word whole";
+    }
+}
+
+TEST_P(ListPrintTest, WordsBreakOnlyWhereDrawingSmallerCannotHoldThem)
+{
+    const ListPrintCase& c = GetParam();
+    const std::vector<std::string>& headings = c.keysAndHolders ? kKeysAndHoldersHeadings : kListHeadings;
+    const auto cell = [&](int row, int column) {
+        return c.keysAndHolders ? keysAndHoldersCell(row, column) : listCell(row, column);
+    };
+    TTable table;
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    for (int col = 0; col < c.columns; ++col)
+        heading->SetCellText(col, headings[static_cast<std::size_t>(col) % headings.size()]);
+    for (int r = 1; r <= c.rows; ++r)
+        for (int col = 0; col < c.columns; ++col)
+            table.GetRow(r)->SetCellText(col, cell(r, col));
+    expectReadable(table, c);
+}
+
+// The keys-and-holders list of a client without locking systems, doors or remarks, as the program prints it (its 15
+// columns on a landscape page at 12 pt): the headings over the columns left empty give their room, and where the
+// page must be drawn a little smaller all the same, it is, rather than every holder and department wrapping onto a
+// second line for a few hundredths of size. The headings over values stay whole.
+TEST_F(ListPrints, ValuesStayOnOneLineBesideColumnsLeftEmpty)
+{
+    const std::vector<std::string> headings = {"Schlüssel", "Kenn",         "Schließanlage", "Schlüsseltyp", "Bestand",
+                                               "Gesamt",    "Ausgabedatum", "Aktion",        "Anzahl",       "Besitzer",
+                                               "Abteilung", "Nr.",          "Bemerkung",     "Tür",          "Gebäude"};
+    TTable table;
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    for (std::size_t c = 0; c < headings.size(); ++c)
+        heading->SetCellText(static_cast<int>(c), headings[c]);
+    constexpr int kRows = 40;
+    for (int r = 1; r <= kRows; ++r) {
+        TTableRow* row = table.GetRow(r);
+        const std::vector<std::string> values = {std::to_string(1000 + r),
+                                                 "",
+                                                 "",
+                                                 "",
+                                                 "0",
+                                                 "1",
+                                                 "17.12.2026",
+                                                 "Ausgabe",
+                                                 "1",
+                                                 "Anna " + std::to_string(r * 331 % 100000),
+                                                 "Abteilung " + std::to_string(r % 10),
+                                                 std::to_string(10000 + r),
+                                                 "",
+                                                 "",
+                                                 ""};
+        for (std::size_t c = 0; c < values.size(); ++c)
+            row->SetCellText(static_cast<int>(c), values[c]);
+    }
+    TRenderOrder order = renderOrder(TableToHtmlPage(&table, "Schlüssel und Besitzer"));
+    order.landscape = true;
+    const std::string boxes = tool("pdftotext", {"-bbox", "-f", "1", "-l", "1", render(order), "-"});
+    const std::regex wordTag(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+    std::map<std::string, double> tops;
+    std::vector<std::string> drawn;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), wordTag); it != std::sregex_iterator(); ++it) {
+        drawn.push_back((*it)[4]);
+        tops.emplace((*it)[4], std::stod((*it)[2]));
+        EXPECT_LE(std::stod((*it)[3]), 842 - 15 * 72 / 25.4 + 0.5) << (*it)[4] << " stands beyond the page";
+    }
+    int rowsOnThePage = 0;
+    for (int r = 1; r <= kRows; ++r) {
+        const std::string key = std::to_string(1000 + r);
+        if (!tops.count(key))
+            continue;
+        ++rowsOnThePage;
+        // The holder's number and the person's number are the row's own: where they stand is the row's line.
+        for (const std::string& word : {std::to_string(r * 331 % 100000), std::to_string(10000 + r)}) {
+            ASSERT_TRUE(tops.count(word)) << word << " is not drawn whole";
+            EXPECT_NEAR(tops[word], tops[key], 0.5) << word << " wraps below its row " << key;
+        }
+    }
+    EXPECT_GE(rowsOnThePage, 30) << "rows of one line each";
+    for (const char* h :
+         {"Schlüssel", "Bestand", "Gesamt", "Ausgabedatum", "Aktion", "Anzahl", "Besitzer", "Abteilung", "Nr."})
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), h), drawn.end()) << "the heading " << h << " is broken";
+    for (const std::string& w : drawn)
+        if (std::find(headings.begin(), headings.end(), w) == headings.end() && !numberOrDate(w) && w != "Anna" &&
+            w != "Abteilung" && w != "Ausgabe") {
+            EXPECT_GE(letterCount(w), 4u) << "a piece of a heading: " << w;
+        }
+}
+
+// Random lists of 16 to 30 columns of names, words long and short, numbers, dates, times, date-times, amounts and
+// codes, as a register's own lists hold them.
+TEST_F(ListPrints, RandomWideListsStayAsLargeAsTheirBrokenWordsAllow)
+{
+    std::mt19937 random(20261217);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> syllables = {"haupt", "ge", "bäu",  "de",  "schlüs", "sel", "ver", "wal", "tung",
+                                                "an",    "la", "nord", "süd", "kel",    "ler", "mül", "ßen", "stra"};
+    const auto name = [&](int syllableCount) {
+        std::string word;
+        for (int i = 0; i < syllableCount; ++i)
+            word += syllables[static_cast<std::size_t>(pick(static_cast<int>(syllables.size())))];
+        word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        return word;
+    };
+    const auto digits = [&](int count) {
+        std::string number;
+        for (int i = 0; i < count; ++i)
+            number += static_cast<char>('0' + pick(10));
+        return number;
+    };
+    const auto value = [&]() -> std::string {
+        switch (pick(10)) {
+        case 0:
+            return digits(1 + pick(11));
+        case 1:
+            return digits(2) + "." + digits(2) + "." + "20" + digits(2);
+        case 2:
+            return "2026-" + digits(2) + "-" + digits(2) + "T" + digits(2) + ":" + digits(2);
+        case 3:
+            return digits(1) + "." + digits(3) + "," + digits(2);
+        case 4:
+            return "GS-" + digits(4 + pick(4));
+        case 5:
+            return name(1 + pick(2)) + ", " + name(1 + pick(2));
+        case 6:
+            return name(1 + pick(2)) + "-" + name(2 + pick(3));
+        case 7:
+            return name(3 + pick(5));
+        case 8:
+            return name(1) + " " + digits(2) + ":" + digits(2);
+        default:
+            return name(2 + pick(3)) + " " + name(1 + pick(3));
+        }
+    };
+    for (int t = 0; t < 12; ++t) {
+        ListPrintCase c{"Random", 16 + pick(15), pick(3) == 0, pick(2) == 0, pick(2) ? 12 : 9, 3};
+        SCOPED_TRACE("table " + std::to_string(t) + ": " + std::to_string(c.columns) + " columns at " +
+                     std::to_string(c.fontPt) + " pt" + (c.landscape ? ", landscape" : "") +
+                     (c.listTemplate ? ", list template" : ""));
+        TTable table;
+        TTableRow* heading = table.GetRow(0);
+        heading->Kind = kRowHeading;
+        for (int col = 0; col < c.columns; ++col)
+            heading->SetCellText(col, pick(2) ? kListHeadings[static_cast<std::size_t>(col) % kListHeadings.size()]
+                                              : name(2 + pick(3)));
+        for (int r = 1; r <= c.rows; ++r)
+            for (int col = 0; col < c.columns; ++col)
+                table.GetRow(r)->SetCellText(col, col == 0 ? digits(6) : value());
+        expectReadable(table, c);
     }
 }
 
@@ -425,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ListPrintTest,
     ::testing::Values(
         ListPrintCase{"Page5", 5, false, false}, ListPrintCase{"Page10", 10, false, false},
-        ListPrintCase{"Page15", 15, false, false}, ListPrintCase{"Page30", 30, false, false},
+        ListPrintCase{"Page15", 15, false, false}, ListPrintCase{"Page20", 20, false, false},
+        ListPrintCase{"Page25", 25, false, false}, ListPrintCase{"Page30", 30, false, false},
         ListPrintCase{"Page5Landscape", 5, true, false}, ListPrintCase{"Page10Landscape", 10, true, false},
         ListPrintCase{"Page15Landscape", 15, true, false}, ListPrintCase{"Page20Landscape", 20, true, false},
         ListPrintCase{"Page30Landscape", 30, true, false}, ListPrintCase{"Template5", 5, false, true},

@@ -12,6 +12,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/ShellWait.h"
 #include "support/LoggedWaitPanel.h"
+#include "support/TellingWaitPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,36 @@ TEST_F(ListOutput, OutputTableRunsTheTemplateAndLeavesTheCallersTable)
     TPrintOrder order;
     EXPECT_FALSE(OutputTable(nullptr, &order, true));
     EXPECT_FALSE(OutputTable(table.get(), nullptr, true));
+}
+
+// A long list printed under the output's panel moves its bar onwards only, from writing the rows through every stage
+// of the conversion to the file: no pass over the rows starts it from empty again.
+TEST_F(ListOutput, ALongListsPrintMovesTheBarOnlyOnwards)
+{
+    TTable table;
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    for (int c = 0; c < 8; ++c)
+        heading->SetCellText(c, "Spalte " + std::to_string(c + 1));
+    for (int r = 1; r <= 2500; ++r)
+        for (int c = 0; c < 8; ++c)
+            table.GetRow(r)->SetCellText(c, "Wert " + std::to_string(r * 8 + c));
+    // The output's panel as the program's is: it tells where its bar stands, so that the steps of a long document
+    // may borrow it.
+    std::vector<int> bar;
+    const auto saved = shellContext().mainWaitPanel;
+    shellContext().mainWaitPanel = [&bar](const std::string&) { return std::make_unique<TTellingWaitPanel>(bar); };
+    TPrintOrder order;
+    printToPdf(order);
+    (void)ShowOutputWait(false);
+    const bool made = OutputTable(&table, &order, false);
+    HidePleaseWait();
+    shellContext().mainWaitPanel = saved;
+    ASSERT_TRUE(made);
+    ASSERT_GE(bar.size(), 40u) << "the bar stood still";
+    const auto fell = std::is_sorted_until(bar.begin(), bar.end());
+    EXPECT_EQ(fell, bar.end()) << "the bar fell back to " << *fell << " from " << *(fell - 1);
+    EXPECT_EQ(bar.back(), 100);
 }
 
 class ListExport : public ListOutput, public ::testing::WithParamInterface<const char*>

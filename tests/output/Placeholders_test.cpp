@@ -6,7 +6,9 @@
 #include "foundation/PgmSet.h"
 #include "render/HtmlToPdfUnit.h"
 #include "render/HtmlUnit.h"
+#include "foundation/ZipReader.h"
 #include "output/OutputQuittungUnit.h"
+#include "output/TemplateStoreUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "shell/ShellSession.h"
 #include "tables/TableUnit.h"
@@ -296,6 +298,37 @@ TEST_F(TemplateFiles, NamesByKindAndLanguage)
         TemplateName(name, 4, 2, false, false);
         EXPECT_EQ(name, file("en", "IssueKey.html"));
     }
+}
+
+// "Standard-Vorlage speichern unter ..." answered "Druckvorlage nicht gefunden" for a list, and a list's own Word
+// template without a file of its own had none to fall back on: every document with a standard template has one for
+// Word too, in both languages, and the list's holds the list.
+TEST(ShippedReceiptTemplates, EveryStandardTemplateHasOneForWord)
+{
+    const std::string saved = gPgmSet.programFolder;
+    gPgmSet.programFolder = std::string(CLAVORA_SOURCE_DIR) + "/data/";
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        LanguageScope scope(language);
+        const std::string folder = std::string(language == lngGerman ? "de" : "en") + "/Templates/";
+        for (const int kind : {2, 3, 4, 5, 8, 9, kTemplateKindList}) {
+            std::string word;
+            TemplateName(word, 4, kind, true, true);
+            EXPECT_NE(word.find(folder), std::string::npos) << folder << " " << kind;
+        }
+        TTemplateSolutionRec own; // an own list template set to Word, without a file
+        own.transtype = kTemplateKindList;
+        own.useWord = "1";
+        SelectTemplateSolution(own, true, true, true, false);
+        EXPECT_TRUE(own.IsWord);
+        EXPECT_EQ(own.SolutionCode, kSolutionStandardWord);
+        EXPECT_EQ(own.WordFile, gPgmSet.programFolder + "System/Languages/" + folder + "List.docx");
+        TZipReader list;
+        std::string document;
+        ASSERT_TRUE(list.open(own.WordFile));
+        ASSERT_TRUE(list.read("word/document.xml", document));
+        EXPECT_NE(document.find("#KeyTable#"), std::string::npos);
+    }
+    gPgmSet.programFolder = saved;
 }
 
 // The standard receipt of a cylinder's issue, loss or damage names the cylinder, in both languages, as Word and as

@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -445,6 +447,93 @@ TEST_F(WordDocFiles, ATableTooWideForThePageIsSetSmaller)
         total += width;
     }
     EXPECT_LE(total, 11906 - 2 * 1134);
+}
+
+// The width of a text in twips at a size in half points in the face of that family, and in the widest of the faces
+// given where several are.
+int twipsIn(std::initializer_list<const char*> families, const std::string& text, int halfPoints)
+{
+    TFontCache& cache = systemFontCache();
+    double em = 0;
+    for (const char* family : families) {
+        const TFontCacheEntry* face = cache.find(family, false, false);
+        const TFontMetrics* metrics = face ? cache.metricsOf(*face) : nullptr;
+        em = std::max(em, metrics ? metrics->textWidthEm(text) : 0.6 * characterCountOf(text));
+    }
+    return static_cast<int>(em * halfPoints * 10);
+}
+
+// A table was measured in the face the document's defaults name in "w:ascii" only: a document naming its face
+// through its theme (as the word processors' own templates do) or in its default paragraph style was measured in
+// Arial, and a word processor setting the wider face broke "471/1". The table is measured in the face and size the
+// document's paragraphs are set in; a face that is not installed, in the widest the word processor may set instead.
+TEST_F(WordDocFiles, TheTableIsMeasuredInTheFaceAndSizeTheDocumentReallyUses)
+{
+    const auto styles = [](const std::string& defaults, const std::string& normal) {
+        return "<?xml version=\"1.0\"?><w:styles xmlns:w=\"" + std::string(kW) +
+               "\"><w:docDefaults><w:rPrDefault><w:rPr>" + defaults +
+               "</w:rPr></w:rPrDefault></w:docDefaults><w:style w:type=\"paragraph\" w:default=\"1\" "
+               "w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:rPr>" +
+               normal + "</w:rPr></w:style></w:styles>";
+    };
+    const auto theme = [](const char* minor) {
+        return "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+               "<a:themeElements><a:fontScheme name=\"x\"><a:majorFont><a:latin typeface=\"Liberation Serif\"/>"
+               "</a:majorFont><a:minorFont><a:latin typeface=\"" +
+               std::string(minor) + "\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+    };
+    const std::string arial = "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:sz w:val=\"24\"/>";
+    const std::string themed = "<w:rFonts w:ascii=\"Arial\" w:asciiTheme=\"minorHAnsi\"/><w:sz w:val=\"24\"/>";
+    struct Case {
+        const char* name;
+        std::string styles;
+        std::string theme;
+        std::initializer_list<const char*> faces; // the face the numbers are set in, or its stand-ins
+        int columns;
+        int documentHalfPoints;
+    };
+    const std::vector<Case> cases{
+        {"defaults", styles(arial, ""), "", {"Arial"}, 12, 24},
+        {"theme", styles(themed, ""), theme("Liberation Mono"), {"Liberation Mono"}, 12, 24},
+        {"paragraph style", styles(arial, "<w:rFonts w:ascii=\"Liberation Mono\"/>"), "", {"Liberation Mono"}, 12, 24},
+        {"not installed", styles(themed, ""), theme("Calibri"), {"Arial", "DejaVu Sans", "DejaVu Serif"}, 12, 24},
+        {"paragraph style's size", styles(arial, "<w:sz w:val=\"16\"/>"), "", {"Arial"}, 7, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTable table;
+        for (int col = 0; col < c.columns; ++col) {
+            table.SetText(col, 0, "Nr");
+            for (int r = 1; r <= 3; ++r)
+                table.SetText(col, r, "47110000" + std::to_string(10 + r + col));
+        }
+        table.GetRow(0)->Kind = kRowHeading;
+        TZipReader plain;
+        ASSERT_TRUE(plain.open(docx("plain.docx", para(run("#KeyTable#")))));
+        TZipWriter parts;
+        for (const std::string& name : plain.names()) {
+            std::string bytes;
+            ASSERT_TRUE(plain.read(name, bytes));
+            parts.add(name, bytes);
+        }
+        parts.add("word/styles.xml", c.styles);
+        if (!c.theme.empty())
+            parts.add("word/theme/theme1.xml", c.theme);
+        const std::string file = dir.file("fonts.docx");
+        testsupport::writeFileBytes(file, parts.bytes());
+        TWordOLE word;
+        ASSERT_TRUE(word.OpenDocument(file, false));
+        ASSERT_TRUE(word.FindText("#KeyTable#"));
+        ASSERT_TRUE(word.InsertTable(&table));
+        ASSERT_TRUE(word.SaveAs(dir.file("fonts-out.docx"), kWordFormatDocx));
+        const std::string xml = documentXmlOf(dir.file("fonts-out.docx"));
+        const ReadBack r = readBack(xml);
+        const int halfPoints = tableRunSize(xml) > 0 ? tableRunSize(xml) : c.documentHalfPoints;
+        EXPECT_LE(halfPoints, c.documentHalfPoints) << "never larger than the document's text";
+        for (const int width : r.gridWidths)
+            EXPECT_GE(width, twipsIn(c.faces, "4711000022", halfPoints) + 2 * tableCellMargin(xml))
+                << "a number whole on its line at " << halfPoints;
+    }
 }
 
 TEST_F(WordDocFiles, InsertTableAtThePlaceholder)
@@ -918,12 +1007,10 @@ void fillKeyList(TTable& table, int columns)
     table.GetRow(0)->Kind = kRowHeading;
 }
 
-// Every word the list holds: where a line may wrap after a hyphen, its parts too.
-std::set<std::string> listWords(int columns)
+// Every word a table holds: where a line may wrap after a hyphen, its parts too.
+std::set<std::string> tableWords(const TTable& table)
 {
     std::set<std::string> words;
-    TTable table;
-    fillKeyList(table, columns);
     for (int r = 0; r < table.count(); ++r)
         for (int c = 0; c < table.row(r)->count(); ++c) {
             std::istringstream in(table.row(r)->cell(c)->Text);
@@ -936,6 +1023,58 @@ std::set<std::string> listWords(int columns)
             }
         }
     return words;
+}
+
+// A list as clerks' lists come, of any width: names of one to three words (some long compounds, a hyphenated one),
+// numbers of up to eleven digits, dates, times, date-times, amounts and codes, drawn from a fixed seed.
+void fillRandomList(TTable& table, int columns, unsigned seed)
+{
+    std::mt19937 draw(seed);
+    const auto pick = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+    static const std::vector<std::string> parts{
+        "Schließ",   "anlage",  "Verwaltung", "Haupt", "gebäude", "Nord",    "Keller",  "Tresor", "Lager", "halle",
+        "Schlüssel", "schrank", "Pforte",     "Werk",  "statt",   "Instand", "haltung", "Leit",   "stelle"};
+    const auto name = [&] {
+        std::string text;
+        for (int w = 0, words = 1 + pick(3); w < words; ++w) {
+            std::string word = parts[static_cast<std::size_t>(pick(static_cast<int>(parts.size())))];
+            for (int more = pick(3); more > 0; --more)
+                word += parts[static_cast<std::size_t>(pick(static_cast<int>(parts.size())))];
+            if (pick(6) == 0)
+                word += "-" + parts[static_cast<std::size_t>(pick(static_cast<int>(parts.size())))];
+            text += (w > 0 ? " " : "") + word;
+        }
+        return text;
+    };
+    const auto two = [&](int n) {
+        const int v = pick(n);
+        return std::string(v < 10 ? "0" : "") + std::to_string(v);
+    };
+    const auto value = [&](int kind) -> std::string {
+        switch (kind) {
+        case 0:
+            return std::to_string(1 + pick(9)) + std::to_string(100000000 + static_cast<int>(draw() % 900000000u));
+        case 1:
+            return two(28) + "." + two(12) + "." + std::to_string(1990 + pick(40));
+        case 2:
+            return two(24) + ":" + two(60);
+        case 3:
+            return std::to_string(2000 + pick(30)) + "-" + two(12) + "-" + two(28) + "T" + two(24) + ":" + two(60);
+        case 4:
+            return std::to_string(1 + pick(9)) + "." + std::to_string(100 + pick(900)) + "," + two(100);
+        case 5:
+            return "S" + std::to_string(pick(9)) + "-" + two(100);
+        default:
+            return name();
+        }
+    };
+    for (int c = 0; c < columns; ++c) {
+        const int kind = pick(10); // names in four columns of ten
+        table.SetText(c, 0, name());
+        for (int r = 1; r <= 10; ++r)
+            table.SetText(c, r, value(kind));
+    }
+    table.GetRow(0)->Kind = kRowHeading;
 }
 
 // The words the filled template has of its own, outside the inserted table.
@@ -989,92 +1128,149 @@ PdfWords pdfWords(const std::string& pdf, const testsupport::TempDir& temp)
 }
 
 // What a list print keeps of its words: all whole (6 pt or more holds them), broken into pieces of four letters or
-// more (6 pt holds them so), or only the page (not even pieces of four fit side by side at 6 pt).
-enum class Kept { words, piecesOfFour, page };
+// more at 6 pt (6 pt holds them so), or in such pieces below 6 pt, only as much smaller as they need.
+enum class Kept { words, piecesOfFour, smaller, any };
 
 struct ListPrintCase {
-    const char* name;
+    std::string name;
     int columns;
     bool landscape;
     Kept kept;
+    unsigned seed = 0; // a random list of that seed, else the key list
+    bool themed = false;
 };
 
-// The shipped template, landscape when asked (its page turned).
-std::string listTemplate(const testsupport::TempDir& temp, bool landscape)
+// The shipped list template, landscape when asked (its page turned); themed: its font named through the document's
+// theme, as the word processors' own templates name theirs, and the theme's font one LibreOffice does not have.
+std::string listTemplate(const testsupport::TempDir& temp, bool landscape, bool themed = false)
 {
-    const std::string shipped =
-        std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/HandoverOverview.docx";
-    if (!landscape)
+    const std::string shipped = std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx";
+    if (!landscape && !themed)
         return shipped;
     TZipReader in;
     EXPECT_TRUE(in.open(shipped));
     TZipWriter out;
+    const auto replace = [](std::string& bytes, const std::string& what, const std::string& with) {
+        const std::size_t at = bytes.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        if (at != std::string::npos)
+            bytes.replace(at, what.size(), with);
+    };
     for (const std::string& name : in.names()) {
         std::string bytes;
         EXPECT_TRUE(in.read(name, bytes));
-        if (name == "word/document.xml") {
-            const std::string portrait = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
-            const std::size_t at = bytes.find(portrait);
-            EXPECT_NE(at, std::string::npos);
-            if (at != std::string::npos)
-                bytes.replace(at, portrait.size(), "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>");
+        if (name == "word/document.xml" && landscape)
+            replace(bytes, "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>",
+                    "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>");
+        if (themed) {
+            if (name == "word/styles.xml")
+                replace(
+                    bytes, "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"Arial\" w:cs=\"Arial\"/>",
+                    "<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\" w:eastAsiaTheme=\"minorHAnsi\""
+                    " w:cstheme=\"minorBidi\"/>");
+            if (name == "word/_rels/document.xml.rels")
+                replace(bytes, "</Relationships>",
+                        "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/theme\" Target=\"theme/theme1.xml\"/></Relationships>");
+            if (name == "[Content_Types].xml")
+                replace(bytes, "</Types>",
+                        "<Override PartName=\"/word/theme/theme1.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.theme+xml\"/></Types>");
         }
         out.add(name, bytes);
     }
-    const std::string file = temp.file("Quer.docx");
+    if (themed)
+        out.add("word/theme/theme1.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<a:theme "
+                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office\"><a:themeElements>"
+                "<a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/>"
+                "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/>"
+                "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>");
+    const std::string file = temp.file(std::string(landscape ? "Quer" : "Hoch") + (themed ? "Thema" : "") + ".docx");
     testsupport::writeFileBytes(file, out.bytes());
     return file;
 }
 
-// A key list of 5 to 30 columns printed through the shipped Word template and LibreOffice: every word whole where
-// 6 pt or more can hold it (the names stood in pieces of two or three letters at 8 pt before), a word broken only
-// where even 6 pt cannot hold the list, then in pieces of four letters or more; the list no larger than the page
-// and no smaller than it needs.
-TEST_F(WordTemplateFill, RealLibreOfficePrintsAKeyListWithItsWordsWhole)
+// The letters of a piece of a word: punctuation does not count ("khe," is a piece of three).
+std::size_t lettersOf(const std::string& text)
+{
+    std::size_t letters = 0;
+    for (const unsigned char c : text)
+        letters += std::isalpha(c) != 0 || c >= 0xC0;
+    return letters;
+}
+
+// Key lists and random lists of 5 to 30 columns printed through the shipped Word template and LibreOffice, by the
+// PDF lists' rule: every word whole where 6 pt or more can hold it, a word broken only where even 6 pt cannot hold
+// the list, then in pieces of four letters or more; a list that does not fit even so set only as much smaller as its
+// pieces need. Never a number, a date or a code in pieces (17 of 17 random lists of 16 to 18 columns broke
+// "58721425641" or "11.04.2009", 30 columns left 157 broken figures), never a word beyond the page, in the face the
+// document really uses also where it names it through its theme.
+TEST_F(WordTemplateFill, RealLibreOfficePrintsListsOfAnyWidthByTheListsRule)
 {
     if (!LibreOfficeAvailable())
         GTEST_SKIP() << "LibreOffice is not installed";
-    const std::vector<ListPrintCase> cases{
+    std::vector<ListPrintCase> cases{
         {"five", 5, false, Kept::words},
         {"nine", 9, false, Kept::words},
         {"nine-landscape", 9, true, Kept::words},
         {"fifteen", 15, false, Kept::piecesOfFour},
         {"fifteen-landscape", 15, true, Kept::words},
-        {"thirty", 30, false, Kept::page},
+        {"twenty", 20, false, Kept::smaller},
+        {"twenty-themed", 20, false, Kept::smaller, 0, true},
+        {"twenty-five", 25, false, Kept::smaller},
+        {"thirty", 30, false, Kept::smaller},
+        {"thirty-landscape", 30, true, Kept::any},
     };
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        cases.push_back({"random-" + std::to_string(seed), 15 + static_cast<int>(seed % 4), false, Kept::any, seed});
     testsupport::TempDir temp;
     std::vector<std::string> filled;
     std::vector<int> halfPoints;
     std::vector<std::set<std::string>> ownWords;
+    std::vector<std::set<std::string>> listed;
     for (const ListPrintCase& c : cases) {
         SCOPED_TRACE(c.name);
         TTable table;
-        fillKeyList(table, c.columns);
+        if (c.seed != 0)
+            fillRandomList(table, c.columns, c.seed);
+        else
+            fillKeyList(table, c.columns);
+        listed.push_back(tableWords(table));
         sampler.ListObject = &table;
         sampler.ZeroDocNumber = true;
-        const std::string file = temp.file(std::string(c.name) + ".docx");
-        ASSERT_TRUE(FillWordTemplate(listTemplate(temp, c.landscape), &sampler, file, kWordFormatDocx));
+        const std::string file = temp.file(c.name + ".docx");
+        ASSERT_TRUE(FillWordTemplate(listTemplate(temp, c.landscape, c.themed), &sampler, file, kWordFormatDocx));
         sampler.ListObject = nullptr;
         filled.push_back(file);
         const std::string xml = documentXmlOf(file);
         halfPoints.push_back(tableRunSize(xml));
         ownWords.push_back(templateWords(xml));
-        // Words are set to break (optional hyphens) only at 6 pt, and only where the words do not fit whole.
+        // Words are set to break (optional hyphens) only at 6 pt and below, and only where they do not fit whole.
         const bool breaks = insertedTable(xml).find("softHyphen") != std::string::npos;
-        if (c.kept != Kept::page) {
-            EXPECT_EQ(breaks, c.kept == Kept::piecesOfFour);
+        if (c.kept != Kept::any) {
+            EXPECT_EQ(breaks, c.kept != Kept::words);
         }
-        if (breaks || c.kept == Kept::page) {
+        if (c.kept == Kept::piecesOfFour) {
             EXPECT_EQ(halfPoints.back(), 12);
-        } else if (halfPoints.back() != 0) {
-            EXPECT_GE(halfPoints.back(), 12);
+        } else if (c.kept == Kept::smaller) {
+            EXPECT_LT(halfPoints.back(), 12);
+            EXPECT_GT(halfPoints.back(), 0);
+        } else if (halfPoints.back() != 0 && !breaks) {
+            EXPECT_GE(halfPoints.back(), 12) << "smaller than 6 pt only with words in pieces";
         }
+        RecordProperty(c.name, halfPoints.back());
     }
-    // The shipped template's 11 pt where the list fits; set smaller before any word breaks, larger in landscape.
+    // The shipped template's 11 pt where the list fits; set smaller before any word breaks, larger in landscape; the
+    // wider a list the smaller, and no smaller than its pieces need (20 columns upright stood at 6 pt in crumbs).
     EXPECT_EQ(halfPoints[0], 0) << "five columns at the document's size";
     EXPECT_GT(halfPoints[1], 12) << "nine columns smaller, above 6 pt";
     EXPECT_LT(halfPoints[1], 22);
     EXPECT_GT(halfPoints[2], halfPoints[1]) << "landscape prints larger";
+    EXPECT_GE(halfPoints[5], 8) << "twenty columns at 4 pt or more";
+    EXPECT_LE(halfPoints[6], halfPoints[5]) << "a face LibreOffice does not have is measured as its stand-in";
+    EXPECT_LE(halfPoints[8], halfPoints[7]);
+    EXPECT_LE(halfPoints[7], halfPoints[5]);
     setLibreOfficeTimeLimit(270000);
     const auto restoreLimit = qScopeGuard([] { setLibreOfficeTimeLimit(0); });
     ASSERT_TRUE(testsupport::sofficeConvert(temp, "pdf", filled, temp.path().string()));
@@ -1082,37 +1278,41 @@ TEST_F(WordTemplateFill, RealLibreOfficePrintsAKeyListWithItsWordsWhole)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const ListPrintCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        const PdfWords read = pdfWords(temp.file(std::string(c.name) + ".pdf"), temp);
+        const PdfWords read = pdfWords(temp.file(c.name + ".pdf"), temp);
         ASSERT_GT(read.pageWidth, 0);
-        const std::set<std::string> words = listWords(c.columns);
+        const std::set<std::string>& words = listed[i];
         const double rightEdge = read.pageWidth - 1134 / 20.0;
         std::vector<std::string> broken;
+        std::vector<std::string> figures;
         std::vector<std::string> crumbs;
-        int listed = 0;
+        int shown = 0;
         for (const PdfWord& w : read.words) {
             // Only the list's own words and the pieces of them; the template's texts are not the list's.
-            bool ofTheList = words.count(w.text) > 0 || ownWords[i].count(w.text) == 0;
+            const bool ofTheList = words.count(w.text) > 0 || ownWords[i].count(w.text) == 0;
             if (!ofTheList)
                 continue;
-            ++listed;
+            ++shown;
             EXPECT_LE(w.xMax, rightEdge + 1) << w.text << " beyond the page";
-            EXPECT_GE(w.height, 6.0) << w.text << " under 6 pt";
+            if (c.kept == Kept::words || c.kept == Kept::piecesOfFour) {
+                EXPECT_GE(w.height, 6.0) << w.text << " under 6 pt";
+            }
             if (words.count(w.text) > 0)
                 continue;
             broken.push_back(w.text);
             std::string piece = w.text;
             if (piece.back() == '-')
                 piece.pop_back();
-            if (characterCountOf(piece) < 4)
+            if (std::any_of(piece.begin(), piece.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                figures.push_back(w.text);
+            else if (lettersOf(piece) < 4)
                 crumbs.push_back(w.text);
         }
-        EXPECT_GT(listed, c.columns * 12) << "the list is in the PDF";
+        EXPECT_GT(shown, c.columns * 10) << "the list is in the PDF";
         if (c.kept == Kept::words) {
             EXPECT_TRUE(broken.empty()) << joined(broken);
         }
-        if (c.kept == Kept::piecesOfFour) {
-            EXPECT_TRUE(crumbs.empty()) << "pieces under four letters: " << joined(crumbs);
-        }
+        EXPECT_TRUE(figures.empty()) << "figures in pieces: " << joined(figures);
+        EXPECT_TRUE(crumbs.empty()) << "pieces under four letters: " << joined(crumbs);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -309,6 +311,17 @@ TEST(KeywordTablesTest, IndicesAsListed)
     EXPECT_EQ(parseVerticalAlign("middle"), valignMiddle);
     EXPECT_EQ(parseVerticalAlign("BASELINE"), valignBaseline);
     EXPECT_EQ(parseVerticalAlign("top bottom"), valignNone); // whole words only
+
+    for (const auto& [colspan, span] : std::vector<std::pair<const char*, std::int32_t>>{{"3", 3},
+                                                                                         {" 2 ", 2},
+                                                                                         {"1", 1},
+                                                                                         {"0", 1},
+                                                                                         {"", 1},
+                                                                                         {"-2", 1},
+                                                                                         {"2.5", 1},
+                                                                                         {"zwei", 1},
+                                                                                         {"99999999999", 1000}})
+        EXPECT_EQ(parseColumnSpan(colspan), span) << colspan;
 
     std::int32_t index = -1;
     EXPECT_TRUE(parseBorderStyle("solid", index));

@@ -8,7 +8,19 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define LEAK_CHECKED_BUILD 1
+#endif
+#endif
+#ifdef LEAK_CHECKED_BUILD
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -119,6 +131,25 @@ TEST(ElementPoolTest, LongListsKeepTheirEntriesWhileTheyGrowIntoMappedStorageAnd
     tops.resize(1000);
     tops.shrink_to_fit();
     EXPECT_EQ(tops.back().second, 999u);
+}
+
+// A pooled object that lives (a document kept for the whole run, an element of the page being laid out) holds heap
+// memory that LeakSanitizer must not report: it sees the slabs and the long lists as places that hold pointers.
+TEST(ElementPoolTest, LeakChecksSeeThePointersOfLivingPooledObjects)
+{
+#ifndef LEAK_CHECKED_BUILD
+    GTEST_SKIP() << "only a build with LeakSanitizer checks for leaks";
+#else
+    struct Holder : TPooledObject {
+        std::unique_ptr<std::string> text;
+    };
+    std::unique_ptr<Holder> holder(new Holder);
+    holder->text = std::make_unique<std::string>(100, 'x');
+    std::vector<std::unique_ptr<std::string>, TLargeListAllocator<std::unique_ptr<std::string>>> list;
+    list.reserve(400000); // mapped storage of its own
+    list.push_back(std::make_unique<std::string>(100, 'y'));
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QStringList>
 
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -264,78 +266,60 @@ private:
     int m_max = 0;
 };
 
-// The layout of a long list passes over all its rows (widths, wrapping): the bar over the print moves through each
-// pass instead of standing at the share reached before the layout.
-TEST_F(HtmlToPdfTest, ALongTablesLayoutMovesTheBarStandingOverIt)
+// The reports of a long list's conversion as the print's panel shows them: the panel standing over it takes the
+// conversion's reports and lends its bar to nothing else meanwhile.
+std::vector<int> reportedShares(TRenderOrder& order, const std::function<std::string(TRenderOrder&)>& render)
 {
-    std::string html = "<html><body><table width=\"100%\"><thead><tr><th>Nummer</th><th>Bezeichnung</th>"
-                       "<th>Inhaber</th></tr></thead><tbody>";
-    for (int row = 1; row <= 3000; ++row)
-        html += "<tr><td>Zeile " + std::to_string(row) +
-                "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>";
-    html += "</tbody></table></body></html>";
-    std::vector<int> log;
-    LendingPanel panel(log);
-    TRenderOrder order = renderOrder(html);
-    order.progress = [&log](int percent) { log.push_back(1000 + percent); };
+    std::vector<int> shown;
+    LendingPanel panel(shown);
+    panel.setProgressMax(100);
+    order.progress = [&panel](int percent) { panel.setProgressPos(percent); };
     (void)render(order);
-    const auto stage = [&log](int percent) { return std::find(log.begin(), log.end(), 1000 + percent); };
-    const auto start = stage(35);
-    const auto laidOut = stage(60);
-    ASSERT_NE(start, log.end());
-    ASSERT_NE(laidOut, log.end());
-    // Both passes run the bar over most of its length, each rising.
-    EXPECT_GE(std::distance(start, laidOut), 2 * 90) << "the bar stood still through the layout";
-    for (auto it = start + 1; it + 1 < laidOut; ++it) {
-        if (*(it + 1) < 1000 && *it < 1000 && *(it + 1) < *it) {
-            EXPECT_EQ(*(it + 1), 0) << "a pass starts the bar from empty, else it only rises";
-        }
-    }
+    return shown;
 }
 
-// Every stage of a long list's conversion that passes over all its rows or bytes moves the bar standing over it:
-// the parse up to the engine's first report, the tree built from it, and the save after the last page. The bar
-// only adds to what the user sees: the PDF is the same byte for byte as without a panel.
-TEST_F(HtmlToPdfTest, EveryStageOfALongTablesConversionMovesTheBarStandingOverIt)
+std::string longList(int rows)
 {
     std::string html = "<html><body><h1>Schlüssel und Inhaber</h1><table width=\"100%\"><thead><tr><th>Nummer</th>"
                        "<th>Bezeichnung</th><th>Inhaber</th></tr></thead><tbody>";
-    for (int row = 1; row <= 3000; ++row)
+    for (int row = 1; row <= rows; ++row)
         html += "<tr><td>Zeile " + std::to_string(row) +
                 "</td><td>Haupteingang Süd</td><td>Müller-Lüdenscheidt, Jörg</td></tr>\r\n";
-    html += "</tbody></table></body></html>";
-    std::vector<int> log;
+    return html + "</tbody></table></body></html>";
+}
+
+// Every stage of a long list's conversion that passes over all its rows or bytes moves the bar standing over it,
+// each pass on from where the one before left it: the parse up to the engine's first report, the tree built from it,
+// the layout's passes (widths, word breaks, wrapping), the pages and the save after the last page. The bar only
+// rises, from its start to full; and it only adds to what the user sees: the PDF is the same byte for byte as
+// without a panel.
+TEST_F(HtmlToPdfTest, EveryStageOfALongTablesConversionMovesTheBarOnlyOnwards)
+{
+    const std::string html = longList(3000);
+    TRenderOrder order = renderOrder(html);
     std::string withPanel;
-    {
-        LendingPanel panel(log);
-        TRenderOrder order = renderOrder(html);
-        order.progress = [&log](int percent) { log.push_back(1000 + percent); };
-        withPanel = readAll(render(order));
-    }
+    const std::vector<int> shown =
+        reportedShares(order, [&](TRenderOrder& o) { return withPanel = readAll(render(o)); });
     TRenderOrder plain = renderOrder(html);
     const std::string withoutPanel = readAll(render(plain));
     ASSERT_FALSE(withoutPanel.empty());
     EXPECT_TRUE(withPanel == withoutPanel) << "the panel changed the PDF";
 
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the bar fell back";
+    EXPECT_EQ(shown.back(), 100);
     struct Stage {
         const char* name;
-        int from; // the engine's report before the stage (0: the start), then the one after it
+        int from; // the engine's report before the stage, then the one after it
         int to;
     };
-    for (const Stage& stage : {Stage{"parse", 0, 15}, Stage{"tree", 15, 35}, Stage{"save", 95, 100}}) {
+    for (const Stage& stage :
+         {Stage{"parse", 0, 15}, Stage{"tree", 15, 35}, Stage{"layout", 35, 60}, Stage{"save", 95, 100}}) {
         SCOPED_TRACE(stage.name);
-        const auto begin = stage.from == 0 ? log.begin() : std::find(log.begin(), log.end(), 1000 + stage.from);
-        const auto end = std::find(log.begin(), log.end(), 1000 + stage.to);
-        ASSERT_NE(begin, log.end());
-        ASSERT_NE(end, log.end());
-        std::vector<int> moves;
-        std::copy_if(begin, end, std::back_inserter(moves), [](int entry) { return entry < 1000; });
-        // The save counts its bytes, then writes them: each pass carries half of the bar.
-        EXPECT_GE(moves.size(), 40u) << "the bar stood still through the stage";
-        // The last move gives the bar back to where the work had it.
-        if (!moves.empty()) {
-            EXPECT_TRUE(std::is_sorted(moves.begin(), moves.end() - 1)) << "the bar only rises within the stage";
-        }
+        const auto inside = std::count_if(shown.begin(), shown.end(),
+                                          [&](int share) { return share > stage.from && share < stage.to; });
+        // A pass takes half of what is left of its stage: the layout's two passes over the rows three quarters.
+        EXPECT_GE(inside, (stage.to - stage.from) / 2 - 1) << "the bar stood still through the stage";
     }
 }
 
@@ -997,15 +981,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"GS 1", "", "Anlage1", "GS", "0", "4", "15.12.2026", "Ausgabe", "1",
                                     "Hofmann, Alexandra", "Gebäudemanagement", "1000", "", "Verwaltung Büro 3",
                                     "Hauptgebäude"}},
-                      // The words fit, but not every value on one line: the headings over empty columns wrap, and
-                      // the values wrap before any heading's word breaks ("Loc/king/sys/tem" over an empty column).
-                      ListPageCase{"EmptyColumnsKeepTheirHeadingsWordsWhole",
+                      // The words fit, but not every value on one line: the heading over an empty column gives its
+                      // room ("Depar/tment") and the list is drawn a little smaller rather than every row wrapping
+                      // onto two lines; no value's word breaks.
+                      ListPageCase{"EmptyColumnsGiveTheirRoomAndValuesStayOnOneLine",
                                    12,
                                    "1em",
-                                   true,
+                                   false,
                                    {"Schlüssel 5", "5", "Anlage 1", "ES", "1", "2", "2026-12-15", "Issue", "1",
                                     "Employee 7", "", "", "", "Tür 10 Z10", "Haus Nord"},
-                                   kEnglishHeadings},
+                                   kEnglishHeadings,
+                                   {"Schlüssel 5", "Anlage 1", "Employee 7", "Tür 10 Z10", "Haus Nord"}},
                       // Sixteen columns: the date stays whole where one common width broke it.
                       ListPageCase{"ChangeLogDatesWholeAndNoCrumbs",
                                    12,
@@ -1052,6 +1038,151 @@ TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageDrawsThePageSmaller)
     EXPECT_GT(smaller, 0);
     EXPECT_LT(smaller, plain * 0.9) << "the whole page is drawn smaller";
     EXPECT_LE(right, 595 - 15 * 72 / 25.4 + 0.5);
+}
+
+// The zoom draws the whole document smaller, so the floor holds for all of it: a list too wide for the page is drawn
+// no smaller than lets the document's smallest text (a 7 pt paragraph, a 7 pt table) stand at 6 pt, and breaks its
+// words there, into pieces of four letters or more, instead.
+TEST_F(HtmlToPdfTest, TheFloorHoldsForTheWholeDocument)
+{
+    // Each word with its box's left and right.
+    const auto drawn = [&](const std::string& body) {
+        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;}</style>"
+                                         "</head><body>" +
+                                         body + "</body></html>");
+        const std::string boxes = tool("pdftotext", {"-bbox", render(order), "-"});
+        const std::regex word(R"re(<word xMin="([^"]*)" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+        std::vector<std::tuple<std::string, double, double>> words;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+            words.emplace_back((*it)[3], std::stod((*it)[1]), std::stod((*it)[2]));
+        return words;
+    };
+    const auto widthOf = [](const auto& words, const std::string& text) {
+        for (const auto& [word, left, right] : words)
+            if (word == text)
+                return right - left;
+        return 0.0;
+    };
+    const std::string small = "<p style=\"font-size:7pt\">Fu\xC3\x9Fnote</p>"
+                              "<table style=\"font-size:7pt\"><tr><td>Anmerkung</td></tr></table>";
+    // Six columns of a long word: whole, the list needs the page drawn at about 70 %.
+    std::string list = "<table><tr>";
+    for (int c = 0; c < 6; ++c)
+        list += "<td>Schl\xC3\xBCsselverwaltung</td>";
+    list += "</tr></table>";
+
+    const auto alone = drawn(small);
+    const auto beside = drawn(list + small);
+    for (const char* text : {"Fu\xC3\x9Fnote", "Anmerkung"}) {
+        ASSERT_GT(widthOf(alone, text), 0) << text;
+        EXPECT_GE(widthOf(beside, text) / widthOf(alone, text) * 7, 6 - 0.05) << text << " is drawn under 6 pt";
+    }
+    const double right = 595 - 15 * 72 / 25.4;
+    int pieces = 0;
+    for (const auto& [word, left, wordRight] : beside) {
+        EXPECT_LE(wordRight, right + 0.5) << word << " stands beyond the page";
+        if (word != "Schl\xC3\xBCsselverwaltung" && word != "Fu\xC3\x9Fnote" && word != "Anmerkung") {
+            ++pieces;
+            EXPECT_GE(utf8ToUtf16(word).size(), 4u) << word;
+        }
+    }
+    EXPECT_GT(pieces, 0) << "the list's words break at the floor";
+}
+
+// A picture or a cell over several columns never moves a table off its page nor draws the page smaller: a picture
+// wider than its cell is drawn as wide as the cell (as wide as its max-width says, of the cell when a percentage),
+// its proportions kept; a cell over several columns (colspan) is as wide as those columns, and a row with more cells
+// than the first, in a nested table too, widens the table as far as the page holds it.
+TEST_F(HtmlToPdfTest, APictureOrASpanningCellKeepsTheTableOnItsPageAtItsSize)
+{
+    const std::string picture = temp.file("wide.png");
+    QImage wide(2400, 300, QImage::Format_RGB32);
+    wide.fill(Qt::darkRed);
+    ASSERT_TRUE(wide.save(QString::fromStdString(picture), "PNG"));
+    const std::string img = "<img src=\"" + picture + "\"";
+    // Wider than the page on one line: its values wrap between their words.
+    const std::string row = "<tr><td>Gebäudeverwaltung Nord</td><td>Gebäudeverwaltung Süd</td><td>Gebäudeverwaltung "
+                            "Ost</td><td>Gebäudeverwaltung West</td></tr>";
+    struct Case {
+        const char* name;
+        std::string table;
+        std::vector<std::string> words; // each drawn once or more, on the page
+        bool picture = false;
+    };
+    const double room = 595 - std::nearbyint(22 * 72 / 25.4) - std::nearbyint(15 * 72 / 25.4);
+    const Case cases[] = {
+        {"PictureWithMaxWidth",
+         "<table width=\"100%\"><tr><td>Logo</td><td>" + img + " style=\"max-width:100%\"></td></tr></table>",
+         {"Logo"},
+         true},
+        {"PictureWithoutMaxWidth", "<table><tr><td>Logo</td><td>" + img + "></td></tr></table>", {"Logo"}, true},
+        {"PictureWithHalfTheCell",
+         "<table width=\"100%\"><tr><td>Logo</td><td>" + img + " style=\"max-width:50%\"></td></tr></table>",
+         {"Logo"},
+         true},
+        {"PictureWithAFixedMaxWidth",
+         "<table><tr><td>Logo</td><td>" + img + " style=\"max-width:200px\"></td></tr></table>",
+         {"Logo"},
+         true},
+        {"PictureOutsideATable", "<p>" + img + "></p>", {}, true},
+        {"ColspanInTheFirstRow",
+         "<table><tr><th colspan=\"4\">Schlüssel der Abteilung</th></tr>" + row + row + "</table>",
+         {"Schlüssel", "Gebäudeverwaltung", "Nord", "Süd", "Ost", "West"}},
+        {"ColspanInALaterRow",
+         "<table>" + row + "<tr><td colspan=\"3\">Bemerkung über drei Spalten</td><td>Rückgabe</td></tr></table>",
+         {"Gebäudeverwaltung", "West", "Bemerkung", "drei", "Spalten", "Rückgabe"}},
+        {"MoreCellsThanTheFirstRow",
+         "<table><tr><td>Kopf</td></tr>" + row + "</table>",
+         {"Kopf", "Gebäudeverwaltung", "Nord", "Süd", "Ost", "West"}},
+        {"MoreCellsInANestedTable",
+         "<table><tr><td>Außen</td><td><table><tr><td>Kopf</td></tr><tr><td>Gebäudeverwaltung Nord</td>"
+         "<td>Gebäudeverwaltung Süd</td><td>Gebäudeverwaltung Ost</td></tr></table></td></tr></table>",
+         {"Außen", "Kopf", "Gebäudeverwaltung", "Nord", "Süd", "Ost"}},
+    };
+    const auto page = [&](const std::string& table) {
+        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;} td,th "
+                                         "{padding-right:1em;}</style></head><body><p>Titel</p>" +
+                                         table + "</body></html>");
+        return render(order);
+    };
+    const auto titleHeight = [](const std::string& boxes) { return wordHeight(boxes, "Titel"); };
+    const double plain = titleHeight(tool("pdftotext", {"-bbox", page(""), "-"}));
+    ASSERT_GT(plain, 0);
+    const double right = 595 - 15 * 72 / 25.4;
+    const std::regex word(R"re(<word xMin="([^"]*)" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+    std::map<std::string, double> pictureWidths;
+    for (const Case& c : cases) {
+        const std::string file = page(c.table);
+        const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
+        EXPECT_NEAR(titleHeight(boxes), plain, 0.01) << c.name << ": the page is drawn smaller";
+        std::vector<std::string> drawn;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+            drawn.push_back((*it)[3]);
+            EXPECT_LE(std::stod((*it)[2]), right + 0.5) << c.name << ": " << (*it)[3] << " stands beyond the page";
+        }
+        for (const std::string& w : c.words)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), w), drawn.end()) << c.name << ": " << w << " is missing";
+        if (!c.picture)
+            continue;
+        // The picture's size on the page from its pixels and the resolution it is drawn at.
+        std::smatch listed;
+        const std::string images = tool("pdfimages", {"-list", file});
+        ASSERT_TRUE(std::regex_search(images, listed, std::regex(R"( image +2400 +300 .* (\d+) +(\d+) +\S+ +\S+\s*$)")))
+            << c.name << "\n"
+            << images;
+        const double widthPt = 2400.0 * 72 / std::stod(listed[1]);
+        const double heightPt = 300.0 * 72 / std::stod(listed[2]);
+        EXPECT_NEAR(widthPt / heightPt, 8, 0.1) << c.name << ": the picture keeps its proportions";
+        EXPECT_LE(widthPt, room + 1) << c.name;
+        pictureWidths[c.name] = widthPt;
+    }
+    // Beside "Logo" the picture takes the rest of the row, less the cells' paddings.
+    const double beside = pictureWidths["PictureWithMaxWidth"];
+    EXPECT_GT(beside, room - 60);
+    EXPECT_NEAR(pictureWidths["PictureWithoutMaxWidth"], beside, 1);
+    EXPECT_NEAR(pictureWidths["PictureWithHalfTheCell"], beside / 2, 1);
+    EXPECT_NEAR(pictureWidths["PictureWithAFixedMaxWidth"], 200, 1);
+    EXPECT_NEAR(pictureWidths["PictureOutsideATable"], room, 1);
 }
 
 // A declared width takes at most the room there is: a table declared wider than the page (in points, pixels,

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,8 +83,8 @@ TEST(ReflowColumnWidths, SearchedStepEqualsTheRoundsOnManyColumns)
         EXPECT_EQ(reflowColumnWidths(columns, 10, target, 0).widths, shrinkByRounds(columns, 10, target)) << target;
 }
 
-// The stages of a column: maximum, heading wrapped, values wrapped, wrapped at hyphens, heading broken, values
-// broken.
+// The stages of a column: maximum, heading wrapped, headings over empty columns broken, values wrapped, wrapped at
+// hyphens, heading broken, values broken.
 struct FitCase {
     const char* name;
     std::vector<TColumnStages> columns;
@@ -133,7 +134,7 @@ constexpr TTableRoom kPage{300, 0.5};
 
 const FitCase kFitCases[] = {
     {"MaximaFitAndGrow",
-     {{50, 50, 20, 20, 10, 10}, {60, 60, 30, 30, 10, 10}},
+     {{50, 50, 50, 20, 20, 10, 10}, {60, 60, 60, 30, 30, 10, 10}},
      200,
      130,
      {},
@@ -141,19 +142,29 @@ const FitCase kFitCases[] = {
      stageMaximum,
      1,
      false},
-    // A list's heading over no values ("Department", an empty column) keeps its word whole while the values beside
-    // it ("Employee 1") wrap.
-    {"AHeadingOverNoValuesStaysWholeWhileValuesWrap",
-     {{80, 80, 80, 80, 50, 50}, {100, 100, 70, 70, 40, 40}},
+    // A list's heading over a column left empty ("Department") breaks into pieces before the values beside it
+    // ("Employee 1") wrap: the column gives the room it holds nothing in.
+    {"AHeadingOverAnEmptyColumnGivesWayBeforeValuesWrap",
+     {{80, 80, 50, 80, 80, 50, 50}, {100, 100, 100, 70, 70, 40, 40}},
      160,
      0,
      {},
-     {80, 80},
+     {60, 100},
+     stageEmptyHeadingsBroken,
+     1,
+     false},
+    // Where that alone cannot keep the values on one line, the heading stays whole and the values wrap.
+    {"WhereThatIsNotEnoughTheHeadingStaysWholeAndTheValuesWrap",
+     {{80, 80, 50, 80, 80, 50, 50}, {100, 100, 100, 60, 60, 40, 40}},
+     145,
+     0,
+     {},
+     {80, 65},
      stageValuesWrapped,
      1,
      false},
     {"AHeadingWrapsBeforeItsWordsBreak",
-     {{120, 70, 50, 50, 50, 20}, {100, 100, 70, 70, 40, 40}},
+     {{120, 70, 70, 50, 50, 50, 20}, {100, 100, 100, 70, 70, 40, 40}},
      180,
      0,
      {},
@@ -162,7 +173,7 @@ const FitCase kFitCases[] = {
      1,
      false},
     {"ValuesWrapBeforeAnyOfTheirWordsBreaks",
-     {{300, 300, 100, 100, 60, 60}, {120, 120, 80, 80, 60, 60}},
+     {{300, 300, 300, 100, 100, 60, 60}, {120, 120, 120, 80, 80, 60, 60}},
      300,
      0,
      kPage,
@@ -170,9 +181,29 @@ const FitCase kFitCases[] = {
      stageValuesWrapped,
      1,
      false},
+    // Every value on one line needs the page drawn only 6 % smaller: it is, rather than each row taking two lines.
+    {"ValuesStayOnOneLineWhereThatTakesLittleSize",
+     {{160, 160, 160, 100, 100, 100, 100}, {160, 160, 160, 160, 160, 160, 160}},
+     300,
+     0,
+     kPage,
+     {160, 160},
+     stageEmptyHeadingsBroken,
+     300.0 / 320,
+     false},
+    // A tenth or more smaller: the values wrap, at the table's size.
+    {"ValuesWrapWhereOneLineTakesMoreSize",
+     {{160, 160, 160, 100, 100, 100, 100}, {180, 180, 180, 180, 180, 180, 180}},
+     300,
+     0,
+     kPage,
+     {120, 180},
+     stageValuesWrapped,
+     1,
+     false},
     // "Müller-Lüdenscheidt" wraps after its hyphen before the page is drawn smaller.
     {"WordsWrapAfterTheirHyphensBeforeThePageIsDrawnSmaller",
-     {{200, 200, 200, 120, 120, 60}, {100, 100, 100, 100, 100, 60}},
+     {{200, 200, 200, 200, 120, 120, 60}, {100, 100, 100, 100, 100, 100, 60}},
      250,
      0,
      kPage,
@@ -182,7 +213,7 @@ const FitCase kFitCases[] = {
      false},
     // Too wide with every word whole: drawn at three quarters, nothing breaks and nothing is measured.
     {"DrawnSmallerBeforeAnyWordBreaks",
-     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     {{300, 300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 100, 60, 60}},
      300,
      0,
      kPage,
@@ -192,7 +223,7 @@ const FitCase kFitCases[] = {
      false},
     // A table wider than its own narrow CSS width but within the page overflows that width, its words whole.
     {"WithinThePageOnlyItsOwnWidthOverflows",
-     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     {{300, 300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 100, 60, 60}},
      300,
      0,
      {500, 0.5},
@@ -202,7 +233,7 @@ const FitCase kFitCases[] = {
      false},
     // At the floor the heading's words break first ("Schließ/anlage" over "HS 1"), the values' stay whole.
     {"AtTheFloorTheHeadingsWordsBreakFirst",
-     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+     {{90, 90, 90, 90, 90, 40, 40}, {300, 300, 300, 120, 120, 120, 60}},
      100,
      0,
      {100, 0.5},
@@ -211,7 +242,7 @@ const FitCase kFitCases[] = {
      0.5,
      false},
     {"TheValuesWordsBreakWhereTheHeadingsGiveNoMoreRoom",
-     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+     {{90, 90, 90, 90, 90, 40, 40}, {300, 300, 300, 120, 120, 120, 60}},
      70,
      0,
      {70, 0.5},
@@ -219,19 +250,20 @@ const FitCase kFitCases[] = {
      stageValuesBroken,
      0.5,
      true},
-    // Even broken the row is wider than the page at the floor: its words stay whole and it is drawn smaller still.
-    {"TooWideEvenBrokenStaysWholeAndIsDrawnSmallerStill",
-     {{90, 90, 90, 90, 40, 40}, {300, 300, 120, 120, 120, 60}},
+    // Even broken the row is wider than the page at the floor: it keeps its words in pieces and is drawn only as much
+    // smaller as they need (whole, the words would need 40 / 210).
+    {"TooWideEvenBrokenKeepsItsPiecesAndIsDrawnOnlyAsSmallAsTheyNeed",
+     {{90, 90, 90, 90, 90, 40, 40}, {300, 300, 300, 120, 120, 120, 60}},
      40,
      0,
      {40, 0.5},
-     {90, 120},
-     stageHyphensWrapped,
-     40.0 / 210,
+     {40, 60},
+     stageValuesBroken,
+     40.0 / 100,
      true},
     // Without a zoom (a table in a cell, a word processor's table) words break within the target.
     {"WithoutAZoomWordsBreakWithinTheTarget",
-     {{300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 60, 60}},
+     {{300, 300, 300, 300, 300, 90, 90}, {100, 100, 100, 100, 100, 60, 60}},
      200,
      0,
      {},
@@ -241,7 +273,7 @@ const FitCase kFitCases[] = {
      false},
     // A later stage wider than an earlier one (a cell's CSS width) is held to the earlier.
     {"StagesNeverWiden",
-     {{100, 100, 100, 100, 150, 150}, {100, 100, 100, 100, 20, 20}},
+     {{100, 100, 100, 100, 100, 150, 150}, {100, 100, 100, 100, 100, 20, 20}},
      150,
      0,
      {},
@@ -254,6 +286,15 @@ const FitCase kFitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FitColumnWidthsTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ColumnStages, OnlyAHeadingOverAColumnLeftEmptyBreaksBeforeTheValuesWrap)
+{
+    const TCellNeeds heading{100, 100, 100, 40};
+    const TCellNeeds empty{12, 12, 12, 12, true};
+    EXPECT_EQ(columnStages(heading, empty), (TColumnStages{100, 100, 40, 100, 100, 40, 40}));
+    const TCellNeeds shortValues{20, 20, 20, 20};
+    EXPECT_EQ(columnStages(heading, shortValues), (TColumnStages{100, 100, 100, 100, 100, 40, 40}));
+}
+
 TEST(FitColumnWidths, TheFloorKeepsTextAtSixPoints)
 {
     EXPECT_DOUBLE_EQ(smallestZoomFor(12), 0.5);
@@ -263,7 +304,7 @@ TEST(FitColumnWidths, TheFloorKeepsTextAtSixPoints)
     EXPECT_DOUBLE_EQ(smallestZoomFor(0), 1) << "a table without text";
 }
 
-// Characters of width 1 each.
+// Letters of width 1 each.
 TWordCharacters unitCharacters(std::size_t count)
 {
     TWordCharacters characters;
@@ -271,6 +312,7 @@ TWordCharacters unitCharacters(std::size_t count)
         if (i > 0)
             characters.ends.push_back(i);
         characters.widthsUpTo.push_back(static_cast<double>(i));
+        characters.lettersUpTo.push_back(i);
     }
     return characters;
 }
@@ -303,14 +345,62 @@ TEST(WordPieces, LinesEndAfterHyphensElseInPiecesOfFourOrMore)
 // Each character of the text of width 1.
 TWordCharacters charactersOf(std::string_view text)
 {
-    TWordCharacters characters;
-    characters.widthsUpTo.push_back(0);
-    for (std::size_t i = 0; i < text.size();) {
-        i = TWort::characterEnd(text, i);
-        characters.ends.push_back(i);
-        characters.widthsUpTo.push_back(static_cast<double>(characters.ends.size()));
+    return wordCharacters(text, [](std::string_view) { return 1.0; });
+}
+
+// The lines a word in a table cell stands on when its cell is room characters wide, as the wrapping lays it out.
+std::vector<std::string> linesOfWord(const std::string& text, double room)
+{
+    if (isNumberLike(text))
+        return {text};
+    const TWordCharacters characters = charactersOf(text);
+    std::vector<std::size_t> ends = wordLineEnds(characters, hyphenEnds(text, characters), room);
+    ends.push_back(characters.count());
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (const std::size_t end : ends) {
+        const std::size_t first = from == 0 ? 0 : characters.ends[from - 1];
+        lines.push_back(text.substr(first, characters.ends[end - 1] - first));
+        from = end;
     }
-    return characters;
+    return lines;
+}
+
+// Where a word may end a line in a cell too narrow for it: numbers, dates, times, date-times, amounts and codes
+// with digits never; other words after their hyphens, else in pieces of four letters or more, punctuation not
+// counted.
+TEST(WordPieces, WhereABreakMayFallInATableOfTokens)
+{
+    const std::pair<const char*, double> whole[] = {
+        {"2026-09-28T14:28", 5}, {"14:28", 3},        {"1.234,50", 4},   {"1.234,50€", 4},
+        {"28.09.2026", 4},       {"58721425641", 5},  {"KEY0004711", 5}, {"S-12", 2},
+        {"Gebäude-Nr.12", 6},    {"GS-ZB-000123", 4}, {"Kenn,", 3},      {"Schließ", 4},
+        {"(Lager)", 4},
+    };
+    for (const auto& [text, room] : whole)
+        EXPECT_EQ(linesOfWord(text, room), std::vector<std::string>{text}) << text << " in " << room;
+
+    const std::tuple<const char*, double, std::vector<std::string>> broken[] = {
+        {"Schlüsseltyp", 6, {"Schlüs", "seltyp"}},
+        {"Schornsteinfeger,", 7, {"Schorns", "teinf", "eger,"}}, // not "ger," with three letters
+        {"Müller-Lüdenscheidt", 8, {"Müller-", "Lüdensch", "eidt"}},
+        {"Nord-Süd-Verbindung", 9, {"Nord-Süd-", "Verbin", "dung"}},
+        {"(Hauptgebäude)", 7, {"(Hauptg", "ebäude)"}},
+        {"Lager/Archiv", 6, {"Lager/", "Archiv"}},
+        {"Verwaltung…", 6, {"Verwal", "tung…"}},
+    };
+    for (const auto& [text, room, lines] : broken)
+        EXPECT_EQ(linesOfWord(text, room), lines) << text << " in " << room;
+}
+
+TEST(WordPieces, ThePiecesOfAWordCountItsLettersNotItsPunctuation)
+{
+    const TWordCharacters characters = charactersOf("Ab.,cd–ef\u00bbü");
+    EXPECT_EQ(characters.letters(0, characters.count()), 7u);
+    for (const char32_t letter : {U'a', U'Z', U'ß', U'é', U'Ω', U'ж'})
+        EXPECT_TRUE(isLetterCharacter(letter)) << static_cast<std::uint32_t>(letter);
+    for (const char32_t sign : {U'1', U',', U'-', U'(', U'–', U'…', U'«', U'€', U'×', U'\u00a0'})
+        EXPECT_FALSE(isLetterCharacter(sign)) << static_cast<std::uint32_t>(sign);
 }
 
 TEST(WordPieces, ALineEndsAfterAHyphenBetweenWordsNotInANumber)
@@ -329,11 +419,12 @@ TEST(WordPieces, ALineEndsAfterAHyphenBetweenWordsNotInANumber)
         EXPECT_EQ(hyphenEnds(text, charactersOf(text)), ends) << text;
 }
 
-TEST(WordPieces, NumbersAndDatesAreNumberLike)
+TEST(WordPieces, WordsWithDigitsAreNumberLike)
 {
-    for (const char* text : {"2026-12-15", "19:02", "1.000,50", "7443", "-5", "15.12.2026", "(0)"})
+    for (const char* text : {"2026-12-15", "19:02", "1.000,50", "7443", "-5", "15.12.2026", "(0)", "2026-09-28T14:28",
+                             "14:28h", "1.234,50€", "Z10", "10a", "GS1", "S-12"})
         EXPECT_TRUE(isNumberLike(text)) << text;
-    for (const char* text : {"Z10", "-", "", "Employee", "10a", "GS"})
+    for (const char* text : {"-", "", "Employee", "GS", "Nord-Süd", "T:"})
         EXPECT_FALSE(isNumberLike(text)) << text;
 }
 

@@ -303,6 +303,7 @@ TEST_F(DataFileActions, CopyLeavesAFileThatIsNoClientsDatabaseAsItWas)
     fs::create_directories(folder("letter"));
     testsupport::writeFileBytes(folder("letter") + "/Kunde.cvd", "Sehr geehrte Damen und Herren,\r\n");
     fs::create_directories(folder("other/TimeTravel/2026"));
+    testsupport::writeFileBytes(folder("other/TimeTravel/2026") + "/2026-03.cvd", kFile);
     testsupport::writeFileBytes(folder("other/TimeTravel/2026") + "/Kunde.cvd", kFile);
     const auto filesIn = [](const std::string& dir) {
         std::vector<std::string> files;
@@ -324,6 +325,62 @@ TEST_F(DataFileActions, CopyLeavesAFileThatIsNoClientsDatabaseAsItWas)
     EXPECT_EQ(report.failed, (std::vector<std::string>{"Brief", "Vergangenheit"}));
     EXPECT_EQ(filesIn(folder("letter")), letterBefore);
     EXPECT_EQ(filesIn(folder("other/TimeTravel/2026")), pastBefore);
+}
+
+// The refusal of the time travel's files matches what the program writes there and nothing else: a month snapshot
+// however its path is spelt (through "./", "..", links of the file or of a folder, other letter case, there already
+// or not), anything below a time-travel folder that holds months, and a hard link of a snapshot. A user's own folder
+// of that name, and a client's own file beside its time-travel folder, are no part of the time travel.
+TEST_F(DataFileActions, OnlyWhatTheTimeTravelWritesLiesInItsFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string client = folder("client") + "/";
+    const std::string past = client + "TimeTravel-nord/2026/";
+    fs::create_directories(past);
+    testsupport::writeFileBytes(past + "2026-05.cvd", kFile);
+    testsupport::writeFileBytes(past + "2026-05.tbl", "\x01\r\n");
+    testsupport::writeFileBytes(client + "Data-nord.cvd", kFile);
+    const std::string users = folder("srv/TimeTravel-Reisen/Schluessel") + "/";
+    fs::create_directories(users + "TimeTravel/2026");
+    testsupport::writeFileBytes(users + "Data.cvd", kFile);
+    testsupport::writeFileBytes(users + "TimeTravel/2026/2026-05.cvd", kFile);
+    fs::create_directories(folder("links"));
+    fs::create_directory_symlink(past, folder("links/year"));
+    fs::create_symlink(past + "2026-05.cvd", folder("links/Data.cvd"));
+    fs::create_hard_link(past + "2026-05.cvd", client + "Alt.cvd");
+    fs::copy_file(past + "2026-05.cvd", client + "Kopie.cvd");
+
+    const struct {
+        std::string path;
+        bool refused;
+    } cases[] = {
+        {past + "2026-05.cvd", true},
+        {client + "./TimeTravel-nord/2026/./2026-05.cvd", true},
+        {client + "TimeTravel-nord/2026/../2026/2026-05.cvd", true},
+        {folder("links/year") + "/2026-05.cvd", true},
+        {folder("links/Data.cvd"), true},
+        {client + "timetravel-NORD/2026/2026-05.CVD", true},
+        {past + "2026-06.cvd", true}, // a month to come
+        {folder("elsewhere/TimeTravel/2031/2031-12.cvd"), true},
+        {past + "Data.cvd", true}, // a client made in a year folder
+        {client + "TimeTravel-nord/Data.cvd", true},
+        {client + "Alt.cvd", true},
+        {client + "Kopie.cvd", false},
+        {client + "Data-nord.cvd", false},
+        {users + "Data.cvd", false},
+        {users + "Data-neu.cvd", false},
+        {users + "TimeTravel/2026/2026-05.cvd", true}, // the user's client's own snapshot
+        {folder("srv/TimeTravel-Reisen") + "/Data.cvd", false},
+        {folder("srv/TimeTravel-Reisen/2026") + "/2026-05.cvdX", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LiesInTimeTravelFolder(c.path), c.refused);
+        EXPECT_EQ(MayOpenClientFile(c.path, true), !c.refused);
+        if (fs::exists(c.path)) {
+            EXPECT_EQ(IsOpenableDataFile(c.path), !c.refused);
+        }
+    }
 }
 
 TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)

@@ -4,9 +4,11 @@
 #include "foundation/CommandStrUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/MetafileConverter.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "foundation/XlsReader.h"
 #include "platform/Folders.h"
 #include "shell/FileSections.h"
 #include "shell/Install.h"
@@ -137,7 +139,8 @@ protected:
         ASSERT_TRUE(AddSection(kSectionPgmVersion, "2024-04b", false, &buffer));
         std::vector<std::pair<std::string, std::string>> programs = {{"ReadMe.txt", "read me"}, {"Clavora", "program"}};
         if (withHelper)
-            programs.emplace_back(kHtmlToPdfHelper, "helper");
+            for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper})
+                programs.emplace_back(helper, "helper");
         ASSERT_TRUE(AddSection(kSectionPgmFiles, fileGroupOf(programs), true, &buffer));
         ASSERT_TRUE(AddSection(kSectionMiscSysFiles,
                                fileGroupOf({{"System/Fields.csv", "fields"},
@@ -260,19 +263,20 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     EXPECT_TRUE(options.ProgramStarted);
 }
 
-// The converter's helper comes with the program files; both are installed executable.
-TEST_F(Installer, TheConvertersHelperIsInstalledExecutableBesideTheProgram)
+// The helper programs come with the program files; all are installed executable beside the program.
+TEST_F(Installer, TheHelperProgramsAreInstalledExecutableBesideTheProgram)
 {
     writeBundle(true, true);
     TInstallOptions options;
     ASSERT_TRUE(install({}, options)) << options.ErrorText;
-    for (const std::string& program : {m_target + "Clavora", m_target + kHtmlToPdfHelper}) {
+    const std::string log = readInstalledFile(m_target + "System/install.log");
+    for (const std::string& program :
+         {m_target + "Clavora", m_target + kHtmlToPdfHelper, m_target + kMetafileHelper, m_target + kXlsHelper}) {
         ASSERT_TRUE(fs::exists(program)) << program;
         EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
+        EXPECT_NE(log.find("File=" + program + "\r\n"), std::string::npos) << program;
     }
-    EXPECT_EQ(readInstalledFile(m_target + kHtmlToPdfHelper), "helper");
-    EXPECT_NE(readInstalledFile(m_target + "System/install.log").find("File=" + m_target + kHtmlToPdfHelper + "\r\n"),
-              std::string::npos);
+    EXPECT_EQ(readInstalledFile(m_target + kXlsHelper), "helper");
 }
 
 // Elevated through pkexec the run is root's: the per-user launchers still go to the user who asked, into their
@@ -545,18 +549,42 @@ TEST_F(Installer, UninstallWithoutLogDoesNothing)
     EXPECT_TRUE(fs::exists(m_target));
 }
 
+// Of the program files only the helpers are unpacked, executable by the user alone, and the program looks for them
+// there; a bundle without them leaves them missing there, never looked for beside the setup file.
 TEST_F(Installer, ASetupWithoutInstallationRunsFromItsTemporaryProgramFolder)
 {
-    ASSERT_TRUE(ExtractProgramFilesToTemp());
-    const std::string program = getInstanceTempFolder(false) + "Program/";
-    EXPECT_EQ(gPgmSet.programFolder, program);
-    EXPECT_EQ(readInstalledFile(program + "System/Languages/Clavora.lng"), "lng");
-    EXPECT_EQ(readInstalledFile(program + "System/Languages/DemoTour.lng"), "tour");
-    EXPECT_EQ(readInstalledFile(program + "System/Fields.csv"), "fields");
-    EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));
-    EXPECT_FALSE(fs::exists(program + "Clavora"));
-    EXPECT_FALSE(fs::exists(program + "System/wkHtmlToX64.dll"));
-    fs::remove_all(program);
+    const std::string xlsReader = xlsReaderProgram();
+    const std::string converter = metafileConverterProgram();
+    setXlsReaderProgram("");
+    setMetafileConverterProgram("");
+    for (const bool withHelpers : {true, false}) {
+        writeBundle(true, withHelpers);
+        ASSERT_TRUE(ExtractProgramFilesToTemp());
+        const std::string program = getInstanceTempFolder(false) + "Program/";
+        EXPECT_EQ(gPgmSet.programFolder, program);
+        EXPECT_EQ(readInstalledFile(program + "System/Languages/Clavora.lng"), "lng");
+        EXPECT_EQ(readInstalledFile(program + "System/Languages/DemoTour.lng"), "tour");
+        EXPECT_EQ(readInstalledFile(program + "System/Fields.csv"), "fields");
+        EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));
+        EXPECT_FALSE(fs::exists(program + "Clavora"));
+        EXPECT_FALSE(fs::exists(program + "ReadMe.txt"));
+        EXPECT_FALSE(fs::exists(program + "System/wkHtmlToX64.dll"));
+        for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper}) {
+            std::error_code error;
+            EXPECT_EQ(fs::status(program + helper, error).permissions(),
+                      withHelpers ? fs::perms::owner_all : fs::perms::unknown)
+                << helper;
+            if (withHelpers) {
+                EXPECT_EQ(readInstalledFile(program + helper), "helper");
+            }
+        }
+        EXPECT_EQ(xlsReaderProgram(), program + kXlsHelper);
+        EXPECT_EQ(metafileConverterProgram(), program + kMetafileHelper);
+        fs::remove_all(program);
+        gPgmSet = m_saved;
+    }
+    setXlsReaderProgram(xlsReader);
+    setMetafileConverterProgram(converter);
 }
 
 TEST_F(Installer, AnInstalledProgramWithoutLibraryAndBundleHasNoHtmlToPdfLibrary)

@@ -136,14 +136,21 @@ TEST_F(MakeSetup, WritesTheProgramAndItsBundleWithTheSectionsInOrder)
     EXPECT_EQ(section(sections, "UserGuideEN.pdf", true), "%PDF en");
 }
 
-TEST_F(MakeSetup, TheConvertersHelperIsPackedWithTheProgramFiles)
+// The helper programs (the HTML converter's, the metafile converter's, the .xls reader's) are packed with the
+// program files, where the program looks for them.
+TEST_F(MakeSetup, TheHelperProgramsArePackedWithTheProgramFiles)
 {
     put("clavora-wkhtmltox", "helper program");
+    put("clavora-metafile", "metafile helper");
+    put("clavora-xls", "xls helper");
     ASSERT_EQ(RunMakeSetup(), kExitOk);
     TFileSections sections(bundleFileFor(output()));
     EXPECT_EQ(groupEntries(section(sections, "PgmFiles", true)),
-              (std::map<std::string, std::string>{
-                  {"ReadMe.txt", "read me"}, {"Clavora", "ELF program"}, {"clavora-wkhtmltox", "helper program"}}));
+              (std::map<std::string, std::string>{{"ReadMe.txt", "read me"},
+                                                  {"Clavora", "ELF program"},
+                                                  {"clavora-wkhtmltox", "helper program"},
+                                                  {"clavora-metafile", "metafile helper"},
+                                                  {"clavora-xls", "xls helper"}}));
 }
 
 TEST_F(MakeSetup, TheLibraryIsPackedWhenTheBuildFolderHasIt)

@@ -107,6 +107,8 @@ TEST_F(ShellChecks, NameCharsAreCountedInUtf8Bytes)
     }
 }
 
+// Asked during a run (the write access held), the box waits until the run gives the access back, and names what is
+// pending then: a reason that ended meanwhile is not named, and where all ended no box comes.
 TEST_F(ShellChecks, UnsavedWorkNamesEachReasonOnItsOwnLine)
 {
     EXPECT_EQ(PendingWorkFlags(), 0);
@@ -116,14 +118,26 @@ TEST_F(ShellChecks, UnsavedWorkNamesEachReasonOnItsOwnLine)
     std::int32_t ticket = 0;
     ASSERT_TRUE(m_db.beginWriteAccess(nullptr, ticket));
     m_historyBuffered = true;
-    EXPECT_EQ(PendingWorkFlags(), kPendingWriteAccess | kPendingHistoryLines);
+    m_db.beginUpdate();
+    EXPECT_EQ(PendingWorkFlags(), kPendingWriteAccess | kPendingUpdateBracket | kPendingHistoryLines);
     EXPECT_TRUE(CheckUnsavedChanges());
     EXPECT_TRUE(m_host.requests().empty()) << "the box waits until the write access is given back";
+    m_db.endUpdate();
     m_db.endWriteAccess(ticket);
     ASSERT_EQ(m_host.requests().size(), 1u);
     EXPECT_EQ(m_host.last().kind, TMsgDlgType::Error);
-    EXPECT_EQ(m_host.last().text,
-              "Ungespeicherte Arbeit\rBitte warten Sie einen Moment.\rSchreibzugriff aktiv\rVerlauf ungeschrieben");
+    EXPECT_EQ(m_host.last().text, "Ungespeicherte Arbeit\rBitte warten Sie einen Moment.\rVerlauf ungeschrieben");
+
+    ASSERT_TRUE(m_db.beginWriteAccess(nullptr, ticket));
+    EXPECT_TRUE(CheckUnsavedChanges());
+    m_historyBuffered = false;
+    m_db.endWriteAccess(ticket);
+    EXPECT_EQ(m_host.requests().size(), 1u) << "nothing left to name: no box";
+
+    m_historyBuffered = true;
+    EXPECT_TRUE(CheckUnsavedChanges());
+    ASSERT_EQ(m_host.requests().size(), 2u) << "asked with nothing held, the box comes at once";
+    EXPECT_EQ(m_host.last().text, "Ungespeicherte Arbeit\rBitte warten Sie einen Moment.\rVerlauf ungeschrieben");
 
     m_historyBuffered = false;
     m_db.beginUpdate();

@@ -1,6 +1,7 @@
 // The core model's start-up, list sort settings and keys, the shared view settings, the registry values written at
 // login and the error and success logs.
 #include "CoreModelTestSupport.h"
+#include "support/LanguageTables.h"
 
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/Registry.h"
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -201,6 +204,31 @@ TEST_F(CoreLogsWithoutSetting, AnErrorGoesToTheUsersDataFolderAndTheStandardErro
     EXPECT_NE(told.find(line + "\n"), std::string::npos) << told;
 }
 
+// An error log the setting names that cannot be written (a path under a regular file, a folder, a full device) leaves
+// the error in the default one and on the standard error, and LogError names the file that took it; where the
+// default's folder cannot be made either, none (the standard error alone).
+TEST_F(CoreLogsWithoutSetting, AnErrorTheSettingsLogRefusesGoesToTheDefaultOneAndTheStandardError)
+{
+    testsupport::writeFileBytes(home + "/plain.txt", "a file");
+    for (const std::string& setting : {home + "/plain.txt/errors.log", home, std::string("/dev/full")}) {
+        SCOPED_TRACE(setting);
+        ErrorLogFile = setting;
+        std::filesystem::remove(defaultLog());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LogError("History line not written (lost): /data/Log2024.cvl", "a=Login"), defaultLog());
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(testsupport::readFileBytes(defaultLog()).find("\tError\tHistory line not written (lost)"),
+                  std::string::npos);
+        EXPECT_NE(told.find("History line not written (lost)"), std::string::npos) << told;
+    }
+    std::filesystem::remove_all(home + "/.local/share/Olvar");
+    testsupport::writeFileBytes(home + "/.local/share/Olvar", "a file where the program's folder would be");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LogError("History line not written (lost): /data/Log2024.cvl", "a=Login"), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("History line not written (lost)"), std::string::npos);
+    ErrorLogFile.clear();
+}
+
 // What a run could tell nobody waits for a start somebody watches, and is told there once, in one box.
 TEST_F(CoreLogsWithoutSetting, TextsForTheNextStartWaitForSomebodyToReadThem)
 {
@@ -219,6 +247,29 @@ TEST_F(CoreLogsWithoutSetting, TextsForTheNextStartWaitForSomebodyToReadThem)
     const std::string& text = dialogs.last().text;
     EXPECT_TRUE(text.ends_with("\r\rTabellenimport aus a.csv:\rDer Import wurde abgebrochen.\r\r2 Verlaufszeilen"))
         << text;
+}
+
+// A text kept in its parts is composed by the start that shows it, in that start's language: the run that ended in
+// German is followed by an English one. A text of the earlier form, kept composed, is shown as it was kept.
+TEST_F(CoreLogsWithoutSetting, TextsKeptInTheirPartsAreShownInTheLanguageOfTheStartThatShowsThem)
+{
+    testsupport::TScopedShippedLanguage language(lngGerman);
+    ASSERT_TRUE(language.loaded());
+    TellAtNextStart(LostHistoryLinesTold(2, "/home/anna/Error.log"));
+    TellAtNextStart(TToldText::numbered(412, {"/daten/Data.cvd"}));
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string file = home + "/.local/share/Olvar/Clavora/NextStart-" + host + ".txt";
+    testsupport::writeFileBytes(file, testsupport::readFileBytes(file) +
+                                          "Tabellenimport aus a.csv:#13#Der Import wurde abgebrochen.\r\n");
+    language.switchTo(lngEnglish);
+    const std::vector<std::string> texts = TakeTextsOfLastRun();
+    EXPECT_EQ(texts, (std::vector<std::string>{LostHistoryLinesText(2, "/home/anna/Error.log"),
+                                               "The import was not saved; none of it is in the data file:\r"
+                                               "/daten/Data.cvd",
+                                               "Tabellenimport aus a.csv:\rDer Import wurde abgebrochen."}));
+    EXPECT_EQ(texts.front(),
+              "2 history lines could be written nowhere. They are listed in the error log:\r/home/anna/Error.log");
 }
 
 std::string hexId(std::int32_t id)

@@ -5,6 +5,8 @@
 
 #include "foundation/CommaText.h"
 #include "foundation/LogLineCodec.h"
+#include "foundation/Utf16.h"
+#include "foundation/LogFileReads.h"
 #include "foundation/Scramble.h"
 #include "foundation/StringList.h"
 #include "store/HistoryUnit.h"
@@ -519,6 +521,57 @@ TEST_F(HistoryAnonymize, StopsWhenTheApplicationIsEnding)
     setHistoryPump([] { return false; });
     EXPECT_FALSE(AnonymizeInHistory(30));
     EXPECT_EQ(readBack("2022")[1].find(deleted), std::string::npos);
+}
+
+// Year logs of the earlier program (UTF-16): one still in that form, which the anonymising rewrites and so keeps as
+// its ".bak", and one an earlier append converted, its ".bak" beside it. Afterwards no file names the person, and each
+// copy keeps the other lines, in the earlier form.
+TEST_F(HistoryAnonymize, NoCopyOfAYearLogInTheEarlierFormNamesThePerson)
+{
+    const auto line = [this](const std::string& day, std::int64_t id, const std::string& name) {
+        std::string text = "a=Ren";
+        AppendHistoryItem(text, "d", day);
+        AppendHistoryItem(text, "o", head(5, id, name));
+        AppendHistoryItem(text, "oldName", name + " alt");
+        return text;
+    };
+    const auto earlierForm = [](const std::vector<std::string>& lines) {
+        std::string bytes = "\xFF\xFE";
+        for (const std::string& text : lines)
+            bytes += unitsToUtf16LEBytes(utf8ToUtf16(text + "\r\n"));
+        return bytes;
+    };
+    for (const int year : {2022, 2023})
+        testsupport::writeFileBytes(yearFile(year),
+                                    earlierForm({line(std::to_string(year) + "-01-02", 30, "Jörg Müller"),
+                                                 line(std::to_string(year) + "-01-03", 31, "Eva Berg")}));
+    {
+        const TLogWriteAccess access;
+        ASSERT_TRUE(convertUtf16LogFile(access, yearFile(2022)));
+    }
+    ASSERT_TRUE(fs::exists(yearFile(2022) + ".bak"));
+    ASSERT_TRUE(AnonymizeInHistory(30));
+
+    for (const std::string& file : {yearFile(2022), yearFile(2022) + ".bak", yearFile(2023), yearFile(2023) + ".bak"}) {
+        SCOPED_TRACE(file);
+        std::string bytes;
+        ASSERT_EQ(readLogFile(file, bytes), TLogRead::Read); // as a reader takes it: one in UTF-16 converted
+        std::string text;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = std::min(bytes.find("\r\n", at), bytes.size());
+            std::string decoded = bytes.substr(at, end - at);
+            decodeLogLine(decoded);
+            text += decoded + "\n";
+            at = end + 2;
+        }
+        EXPECT_EQ(text.find(scrambled("Jörg Müller")), std::string::npos);
+        EXPECT_EQ(text.find("Jörg Müller alt"), std::string::npos);
+        EXPECT_NE(text.find("o=c=5;i=30;n=" + deleted), std::string::npos);
+        EXPECT_NE(text.find(scrambled("Eva Berg")), std::string::npos) << "another person stays";
+        if (file.ends_with(".bak")) {
+            EXPECT_TRUE(testsupport::readFileBytes(file).starts_with("\xFF\xFE")) << "in the earlier form";
+        }
+    }
 }
 
 // A second workstation holding the write access of a client database, driven line by line.

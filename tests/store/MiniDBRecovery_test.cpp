@@ -3,6 +3,7 @@
 #include "MiniDBTestSupport.h"
 
 #include "foundation/ErrorUnit.h"
+#include "foundation/MsgDlgUnit.h"
 #include "platform/FileLock.h"
 #include "store/MiniDBTexts.h"
 #include "store/StoredValue.h"
@@ -10,6 +11,8 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -148,6 +151,26 @@ TEST_F(MiniDBRecoveryTest, FailedSaveLeavesTheOldFileWhole)
         ASSERT_TRUE(again.openFile(path, "Clavora"));
         EXPECT_EQ(again.getField(2, "r"), std::string(4000, 'x'));
     }
+}
+
+// An edit's save that fails as the system ends the program tells nobody: its message is kept, for the next start.
+TEST_F(MiniDBRecoveryTest, AFailedSaveTheSystemsEndCutOffIsKeptForTheNextStart)
+{
+    testsupport::TempDir folder;
+    const std::string path = testsupport::copyFixture("store/sample.cvd", folder);
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    const std::size_t boxes = ui.errorBoxes().size();
+    std::vector<std::string> kept;
+    {
+        const TNobodyAnswers systemEnds([](std::string_view) {},
+                                        [&kept](const TToldText& text) { kept.push_back(text.shown()); });
+        FileSizeLimit limit(testsupport::readFileBytes(path).size() + 64);
+        db.setField(2, "r", std::string(4000, 'x'));
+        db.releaseCurrent();
+    }
+    EXPECT_EQ(ui.errorBoxes().size(), boxes);
+    EXPECT_EQ(kept, std::vector<std::string>{MiniDBText(1) + "\r" + path});
 }
 
 TEST_F(MiniDBRecoveryTest, OnlyLinesThatStartWithTheIdAreRecords)

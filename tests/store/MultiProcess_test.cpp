@@ -173,8 +173,7 @@ TEST_F(MultiProcessTest, ALockGivenBackWhileAnotherSavesGoesAtTheNextWriteAccess
         ASSERT_EQ(anna.send("begin"), "begin 1");
         bert.messages.clear();
         EXPECT_EQ(bert.send("unlock 5"), "unlock");
-        // Told at once (no question is asked while the record is held); the box waits for nothing held.
-        EXPECT_EQ(bert.messages, std::vector<std::string>{MiniDBText(1) + "|" + path});
+        EXPECT_TRUE(bert.messages.empty());
         EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=5\r\n");
         EXPECT_EQ(bert.send("timer"), "timer 1");
         EXPECT_EQ(anna.send("end"), "end");
@@ -210,6 +209,48 @@ TEST_F(MultiProcessTest, ALockGivenBackWhileAnotherSavesGoesAtTheNextWriteAccess
     EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=5\r\n");
     EXPECT_EQ(bert.send("unlock 5"), "unlock");
     EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
+    EXPECT_EQ(bert.send("quit"), "bye");
+    EXPECT_EQ(anna.send("quit"), "bye");
+}
+
+// A record given back while another workstation saves: with nothing to save (an edit cancelled) the release waits
+// for nobody and nothing is told, as nothing failed; it goes by the retry timer. Where a change stayed unsaved, the
+// save waits for the write access as any save does, and its failure is told; the change goes with the next save.
+TEST_F(MultiProcessTest, ALockGivenBackWhileAnotherSavesCostsNoFalseMessage)
+{
+    const std::string path = sample();
+    Workstation anna(path, "anna", "pc1");
+    Workstation bert(path, "bert", "pc2");
+    ASSERT_EQ(anna.send("open"), "open 1");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a cached change" : "nothing to save");
+        ASSERT_EQ(bert.send("begin"), "begin 1");
+        ASSERT_EQ(bert.send("lock 5"), "lock 1");
+        ASSERT_EQ(bert.send("end"), "end");
+        if (changed) {
+            ASSERT_EQ(bert.send("set 5 r von bert"), "set");
+        }
+
+        ASSERT_EQ(anna.send("begin"), "begin 1");
+        bert.messages.clear();
+        if (changed) {
+            EXPECT_EQ(bert.send("unlock 5"), "unlock " + kNineWaits);
+            EXPECT_EQ(bert.messages, std::vector<std::string>{MiniDBText(1) + "|" + path});
+        } else {
+            EXPECT_EQ(bert.send("unlock 5"), "unlock");
+            EXPECT_TRUE(bert.messages.empty());
+        }
+        EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=5\r\n");
+        EXPECT_EQ(bert.send("timer"), "timer 1");
+        EXPECT_EQ(anna.send("end"), "end");
+        EXPECT_EQ(bert.send("retry"), "retry 0");
+        EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
+        EXPECT_EQ(bert.messages.size(), changed ? 1u : 0u) << "the release itself tells nothing";
+    }
+    EXPECT_EQ(bert.send("save"), "saved");
+    EXPECT_EQ(anna.send("reload"), "reload 1 counters 2 2");
+    EXPECT_EQ(anna.send("get 5 r"), "value von bert");
     EXPECT_EQ(bert.send("quit"), "bye");
     EXPECT_EQ(anna.send("quit"), "bye");
 }

@@ -463,7 +463,9 @@ TEST_P(OlderChangeLogReplay, AReadThatFailsOnceGivesEveryChangeOrNone)
     }
 }
 
-// A purge finds the record's lines in such a log too: none of them is left to read, the other records' lines stay.
+// A purge finds the record's lines in such a log too: none of them is left to read, the other records' lines stay. So
+// too in the log's copy in the earlier form (".bak"), which its conversion keeps (an earlier append's, or the purge's
+// own rewrite), in that form.
 TEST_P(OlderChangeLogReplay, PurgeLeavesNoneOfTheRecordsLines)
 {
     const OlderChangeLog& c = GetParam();
@@ -476,18 +478,23 @@ TEST_P(OlderChangeLogReplay, PurgeLeavesNoneOfTheRecordsLines)
         ASSERT_TRUE(convertUtf16LogFile(access, path));
     }
     ASSERT_TRUE(PurgeItemFromFile(path, 9));
-    std::string bytes;
-    ASSERT_EQ(readLogFile(path, bytes), TLogRead::Read); // as its readers read it
-    std::vector<std::string> records;
-    std::istringstream in(bytes);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        decodeLogLine(line);
-        if (line.find('\t') != std::string::npos)
-            records.push_back(line.substr(line.find('\t') + 1));
+    ASSERT_TRUE(fs::exists(path + ".bak"));
+    for (const std::string& file : {path, path + ".bak"}) {
+        SCOPED_TRACE(file);
+        std::string bytes;
+        ASSERT_EQ(readLogFile(file, bytes), TLogRead::Read); // as its readers read it
+        std::vector<std::string> records;
+        std::istringstream in(bytes);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            decodeLogLine(line);
+            if (line.find('\t') != std::string::npos)
+                records.push_back(line.substr(line.find('\t') + 1));
+        }
+        EXPECT_EQ(records, std::vector<std::string>{"i=10,c=4,n=Offen"});
     }
-    EXPECT_EQ(records, std::vector<std::string>{"i=10,c=4,n=Offen"});
+    EXPECT_TRUE(testsupport::readFileBytes(path + ".bak").starts_with("\xFF\xFE")) << "in the earlier form";
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OlderChangeLogReplay,

@@ -18,6 +18,28 @@ inline bool loadShippedLanguageFile(TLngEnvironment& env)
     return env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false) != nullptr;
 }
 
+// The shipped language file in the language given, as the program's environment while the object lives.
+class TScopedShippedLanguage
+{
+public:
+    explicit TScopedShippedLanguage(TLngId language) : m_saved(gLngEnv)
+    {
+        m_loaded = loadShippedLanguageFile(m_env);
+        m_env.setCurrentLanguage(language);
+        gLngEnv = &m_env;
+    }
+    ~TScopedShippedLanguage() { gLngEnv = m_saved; }
+    TScopedShippedLanguage(const TScopedShippedLanguage&) = delete;
+    TScopedShippedLanguage& operator=(const TScopedShippedLanguage&) = delete;
+    bool loaded() const { return m_loaded; }
+    void switchTo(TLngId language) { m_env.setCurrentLanguage(language); }
+
+private:
+    TLngEnvironment m_env;
+    TLngEnvironment* m_saved;
+    bool m_loaded = false;
+};
+
 // Every non-empty text of the registered table named section has an English translation in env.
 inline void expectTableTranslated(TLngEnvironment& env, std::string_view section)
 {

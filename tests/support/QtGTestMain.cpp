@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "foundation/HeldLocks.h"
+#include "foundation/ui/FieldRules.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         testsupport::installModalBoxCheck();
         TModalWindowWatch watch;
         app.installEventFilter(&watch);
+        // The widgets follow the program's rules for Tab and the wheel, as in the program.
+        installFieldRules();
         result = RUN_ALL_TESTS();
     }
     return result;

@@ -1,6 +1,7 @@
 #include "support/TestPaths.h"
 
 #include "foundation/MetafileConverter.h"
+#include "foundation/XlsReader.h"
 
 namespace testsupport
 {
@@ -25,6 +26,11 @@ const char* metafileHelper()
     return CLAVORA_TEST_METAFILE_HELPER_VALUE;
 }
 
+const char* xlsHelper()
+{
+    return CLAVORA_TEST_XLS_HELPER_VALUE;
+}
+
 const char* htmlToPdfTool()
 {
     return CLAVORA_TEST_HTMLTOPDF_TOOL_VALUE;
@@ -47,9 +53,10 @@ const char* fakeWkHtmlToXNoEntryLib()
 
 namespace
 {
-// The test programs do not lie beside the helper as the program does: every test that meets a metafile uses the
-// built one unless it sets another.
+// The test programs do not lie beside the helpers as the program does: every test that meets a metafile or an old
+// binary workbook uses the built helper unless it sets another.
 [[maybe_unused]] const bool kMetafileHelperSet = (setMetafileConverterProgram(metafileHelper()), true);
+[[maybe_unused]] const bool kXlsHelperSet = (setXlsReaderProgram(xlsHelper()), true);
 } // namespace
 
 } // namespace testsupport

@@ -8,6 +8,7 @@ const char* sourceDir();               // the checkout
 const char* testDataDir();             // tests/data
 const char* testProgsDir();            // the built helper programs
 const char* metafileHelper();          // the program's built metafile helper, set as the converter when the tests start
+const char* xlsHelper();               // the program's built .xls helper, set as the reader when the tests start
 const char* htmlToPdfTool();           // the HTML engine's command-line tool
 const char* wkHtmlToXHelper();         // the program that loads the wkhtmltox converter library
 const char* fakeWkHtmlToXLib();        // a stand-in for that library

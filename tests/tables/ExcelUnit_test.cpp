@@ -262,6 +262,38 @@ TEST_P(SpreadsheetRoundTrip, EveryCellTextSurvives)
     }
 }
 
+// A long list repeats its texts (one building, one locking system in every row): the workbook holds each text once,
+// each cell points to its text, and texts that differ only in case, blanks or line ends stay apart.
+TEST(SpreadsheetExport, EqualTextsShareOneEntryOfTheWorkbook)
+{
+    Rows rows = {{"Anlage", "Ort", "Nr"}};
+    for (int r = 0; r < 200; ++r)
+        rows.push_back({"Anlage Nord", r % 2 ? "a\r\nb" : "a\nb", r % 3 ? "anlage nord" : "Anlage Nord "});
+    testsupport::TempDir temp;
+    const std::string name = temp.file("shared.xlsx");
+    TTable table;
+    fill(table, rows);
+    ASSERT_TRUE(ExportTableToSpreadsheet(&table, 0, 0, name, kSheetFormatByName));
+
+    TZipReader zip;
+    std::string shared;
+    ASSERT_TRUE(zip.open(name));
+    ASSERT_TRUE(zip.read("xl/sharedStrings.xml", shared));
+    EXPECT_NE(shared.find("count=\"603\" uniqueCount=\"8\""), std::string::npos) << shared.substr(0, 300);
+    std::size_t entries = 0;
+    for (std::size_t at = shared.find("<si>"); at != std::string::npos; at = shared.find("<si>", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 8u);
+    const std::string once = "<t xml:space=\"preserve\">Anlage Nord</t>";
+    EXPECT_EQ(shared.find(once, shared.find(once) + 1), std::string::npos) << "\"Anlage Nord\" once";
+
+    TReadExcel reader;
+    ASSERT_TRUE(reader.OpenFile(name));
+    TTable back;
+    ASSERT_TRUE(reader.CopyToTable(&back));
+    EXPECT_EQ(tableTexts(back), rows);
+}
+
 // A mostly empty grid, as the locking plan's matrix is: every cell comes back in its place, the empty runs and rows
 // between them empty.
 TEST_P(SpreadsheetRoundTrip, SparseGridCellsKeepTheirPlaces)

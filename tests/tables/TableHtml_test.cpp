@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,21 +178,35 @@ public:
 
 } // namespace
 
-// Writing out a list of many rows moves the bar of the panel standing over its print from empty on, rising; the text
-// is the same as without a panel.
+// Writing out a list of many rows moves the bar of the panel standing over its print from empty on, rising, and leaves
+// it full, not at the share of the last row begun; the text is the same as without a panel. A short list, written in
+// no time, leaves the panel as it was: no bar that would stand still through the rest of the print.
 TEST(TableHtmlProgress, WritingALongListMovesTheStandingBar)
 {
-    TTable table;
-    HtmlRows rows;
-    for (int i = 0; i < 500; ++i)
-        rows.push_back({"Schlüssel " + std::to_string(i), "Anna " + std::to_string(i)});
-    addRows(table, kRowBody, rows);
-    const std::string alone = TableToHtmlPage(&table, "Liste");
-
-    BarlessPanel panel;
-    EXPECT_EQ(TableToHtmlPage(&table, "Liste"), alone);
-    ASSERT_GE(panel.positions.size(), 90u) << "the bar stood still while the list was written";
-    EXPECT_TRUE(std::is_sorted(panel.positions.begin(), panel.positions.end()));
-    EXPECT_EQ(panel.positions.front(), 0);
-    EXPECT_EQ(panel.max, 100);
+    const auto listOf = [](int count) {
+        auto table = std::make_unique<TTable>();
+        HtmlRows rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back({"Schlüssel " + std::to_string(i), "Anna " + std::to_string(i)});
+        addRows(*table, kRowBody, rows);
+        return table;
+    };
+    const auto longList = listOf(3000);
+    const std::string alone = TableToHtmlPage(longList.get(), "Liste");
+    {
+        BarlessPanel panel;
+        EXPECT_EQ(TableToHtmlPage(longList.get(), "Liste"), alone);
+        ASSERT_GE(panel.positions.size(), 90u) << "the bar stood still while the list was written";
+        EXPECT_TRUE(std::is_sorted(panel.positions.begin(), panel.positions.end()));
+        EXPECT_EQ(panel.positions.front(), 0);
+        EXPECT_EQ(panel.positions.back(), 100);
+        EXPECT_EQ(panel.max, 100);
+    }
+    for (const int count : {1, 500}) {
+        const auto shortList = listOf(count);
+        BarlessPanel panel;
+        (void)TableToHtml(shortList.get(), "");
+        EXPECT_TRUE(panel.positions.empty()) << count << " rows";
+        EXPECT_EQ(panel.max, 0) << count << " rows";
+    }
 }

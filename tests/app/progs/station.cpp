@@ -5,6 +5,12 @@
 //   lock <id>    locks the record as an edit does, under the write access: "lock <locked>"
 //   unlock <id>  "unlock"
 //   quit         ends the program as its window's close does: "bye"
+//   sheet <file> reads the first sheet of a workbook as the imports do: "sheet <rows>" (the rows as the .xls
+//                helper answers them, in hex digits) or "refused <reason>"
+//   picture <file>  loads a metafile picture as the floor plans do: "picture <width> <height>" or
+//                "refused <message>"
+//   helpers      the helper programs the program would start, each after a "|": the .xls reader's, the metafile
+//                converter's, the HTML converter's
 //   warn <text>  shows a warning as the program's own box, which waits for an answer nobody gives: "box" first,
 //                "left" once it is left
 //   ask <text>   the same with the write access's question, "Try again" or Cancel
@@ -14,9 +20,12 @@
 // takes the standard error, "signalatstart" sends the program a SIGTERM that it takes while it starts, before its
 // message loop runs. Boxes the start shows before "ready" are printed after it.
 #include "app/Subsystems.h"
+#include "foundation/MetafileConverter.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/ProgramModes.h"
+#include "foundation/XlsReader.h"
+#include "output/HtmlConverter.h"
 #include "shell/ShellSession.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
@@ -24,6 +33,7 @@
 #include "shell/ui/LoginView.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
+#include "tests/app/progs/ReadAnswers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,6 +127,13 @@ void run(const std::string& line)
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                          [text] { tellOutcome(TMsgDlgType::Error, text); });
         say("outcome");
+    } else if (command == "sheet" || command == "picture") {
+        std::string file;
+        std::getline(in >> std::ws, file);
+        say(command == "sheet" ? readSheetAnswer(file) : loadPictureAnswer(file));
+    } else if (command == "helpers") {
+        say("helpers |" + xlsReaderProgram() + "|" + metafileConverterProgram() + "|" +
+            htmlConverterSettings().helperPath);
     } else if (command == "quit") {
         say("bye");
         QCoreApplication::quit();

@@ -8,6 +8,8 @@
 #include "handover/FrameHistoryUnit.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
+#include "handover/ui/BasketGridUnit.h"
+#include "shell/ui/ComboHelpers.h"
 #include "output/AfterPDFUnit.h"
 #include "tests/handover/StockIssue.h"
 #include "frames/ui/PersonHeldKeysGrid.h"
@@ -213,6 +215,21 @@ std::vector<std::string> pdfWordsOf(const std::string& file)
     return words;
 }
 
+// The keys page showing the key, its holders grid's row of the holder current; null when it is not there.
+TKeyHoldersView* holdersGridAt(TClavoraForm& form, std::int32_t key, std::int32_t holder)
+{
+    auto* holders = ShowItemInItsPage(key, true) ? form.pageWidget(pgKeys)->findChild<TKeyHoldersView*>() : nullptr;
+    const TKeyPageParts* parts = keyPageParts();
+    if (!holders || !parts)
+        return nullptr;
+    for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
+        if (const TOwnerInfo* h = parts->Holders.Rows[i].holding; h && h->holderId == holder) {
+            holders->OwnersGrid->setCurrentIndex(holders->OwnersGrid->model()->index(static_cast<int>(i), 0));
+            return holders;
+        }
+    return nullptr;
+}
+
 // "Ausleihübersicht erstellen ..." from the keys page's holders grid and from the person page printed every key of
 // the person with "Anzahl 0" and no issue date, while the key page and the receipt said otherwise: the overview names
 // each holding's quantity, issue date and deadline as the record holds them.
@@ -245,44 +262,16 @@ TEST_F(ProgramWiringTest, TheLoanOverviewsOfTheHoldersGridsNameEachHoldingAsReco
 
         // The print window is confirmed; in the window after the PDF the document is kept.
         const auto printedBy = [&](QAction* command) {
-            const std::vector<std::string> before = documentFiles();
-            auto* poll = new QTimer(&form);
-            QObject::connect(poll, &QTimer::timeout, &form, [&form] {
-                TWindowFrame* top = form.TopModalFrame();
-                if (!top || !top->modalLoopRunning())
-                    return;
-                if (auto* after = qobject_cast<TAfterPDFFrame*>(top->content())) {
-                    after->KeepBtn->click();
-                    if (top->modalLoopRunning())
-                        top->CloseWithResult(kModalCancel);
-                } else {
-                    top->CloseWithResult(kModalOk);
-                }
-            });
-            poll->start(5);
             EXPECT_TRUE(command->isEnabled());
-            command->trigger();
-            poll->stop();
-            delete poll;
-            const std::vector<std::string> after = documentFiles();
-            EXPECT_EQ(after.size(), before.size() + 1) << "the overview is filed";
-            for (const std::string& file : after)
-                if (std::find(before.begin(), before.end(), file) == before.end())
-                    printed.push_back(pdfWordsOf(file));
+            const std::vector<std::string> kept = keptBy(form, [command] { command->trigger(); });
+            EXPECT_EQ(kept.size(), 1u) << "the overview is filed";
+            for (const std::string& file : kept)
+                printed.push_back(pdfWordsOf(file));
         };
 
         // The keys page: the holders grid's row of the one person.
-        ASSERT_TRUE(ShowItemInItsPage(general, true));
-        auto* holders = form.pageWidget(pgKeys)->findChild<TKeyHoldersView*>();
+        TKeyHoldersView* holders = holdersGridAt(form, general, meier);
         ASSERT_NE(holders, nullptr);
-        TKeyPageParts* parts = keyPageParts();
-        ASSERT_NE(parts, nullptr);
-        int row = -1;
-        for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
-            if (const TOwnerInfo* h = parts->Holders.Rows[i].holding; h && h->holderId == meier)
-                row = static_cast<int>(i);
-        ASSERT_GE(row, 0);
-        holders->OwnersGrid->setCurrentIndex(holders->OwnersGrid->model()->index(row, 0));
         printedBy(holders->PrintLendControl1);
 
         // The other person's page: its held keys.
@@ -303,6 +292,100 @@ TEST_F(ProgramWiringTest, TheLoanOverviewsOfTheHoldersGridsNameEachHoldingAsReco
         EXPECT_TRUE(has(shown(2026, 11, 2))) << "the second holding's issue date";
         EXPECT_FALSE(has("0")) << "no quantity 0";
     }
+}
+
+// After the basket issued a key with its overview of every key held ticked (as it is at first) and kept, the lending
+// overview printed an empty receipt on the person page and one of the key held before on the keys page: the kept
+// overview counts for every key it lists, and where no key is left to list the user is told so and may have all
+// of them listed again; nothing is numbered for signature unasked.
+TEST_F(ProgramWiringTest, TheLoanOverviewNeverHandsOutAnEmptyReceipt)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const auto [general, meier] = savedKeyAndPerson("Generalschlüssel", "Meier");
+        const auto [cellar, schulz] = savedKeyAndPerson("Kellerschlüssel", "Schulz");
+        ASSERT_FALSE(issuePieces(general, meier, 1).empty()) << "held before, on no receipt";
+        // Held since before holdings had GUIDs: the filing gives it one.
+        const std::int32_t vault = MainDB->newRecord(kKindKey);
+        MainDB->setField(vault, "n", "Tresorschlüssel");
+        MainDB->setField(vault, "own", "E" + std::to_string(meier) + "=1|2024-01-05");
+        MainDB->link(vault, meier, kKindKey, kKindPerson);
+        MainDB->flushCacheAndSaveDB();
+        RefreshAllViews(false);
+        const auto receiptsOf = [meier](std::int32_t key) {
+            std::vector<std::string> receipts;
+            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, meier, true);
+            for (const auto& holding : *holdings)
+                receipts.push_back(holding->receiptGuid);
+            return receipts;
+        };
+        const auto lists = [](const std::string& file, const std::string& word) {
+            const std::vector<std::string> words = pdfWordsOf(file);
+            return std::find(words.begin(), words.end(), word) != words.end();
+        };
+
+        ASSERT_NE(AddRecordToBasket(cellar, "", 0, true), nullptr);
+        TBasketForm* basket = BasketForm();
+        ASSERT_NE(basket, nullptr);
+        QTest::keyClick(basket->Grid, Qt::Key_A, Qt::ControlModifier);
+        basket->SetMode(bmToPerson);
+        ASSERT_TRUE(ComboSelectObjectOrIndex(basket->NewOwnerCombo, meier, false));
+        ASSERT_TRUE(basket->PrintOverviewCheck->isChecked());
+        ASSERT_TRUE(basket->OverviewForAllCheck->isChecked());
+        std::vector<std::string> kept = keptBy(form, [basket] { basket->ApplyBtn->click(); });
+        HideBasketForm();
+        ASSERT_EQ(kept.size(), 1u) << "the basket's overview";
+        for (const char* key : {"Generalschlüssel", "Kellerschlüssel", "Tresorschlüssel"})
+            EXPECT_TRUE(lists(kept[0], key)) << key;
+        std::vector<std::string> filed;
+        for (const std::int32_t key : {general, cellar, vault}) {
+            const std::vector<std::string> receipts = receiptsOf(key);
+            ASSERT_EQ(receipts.size(), 1u);
+            EXPECT_FALSE(receipts[0].empty()) << "every key the kept overview lists is on it: " << key;
+            filed.push_back(receipts[0]);
+        }
+
+        const auto printedBy = [&](QAction* command) {
+            EXPECT_TRUE(command->isEnabled());
+            return keptBy(form, [command] { command->trigger(); });
+        };
+        const auto asked = [this] { return texts(TMsgDlgType::Confirmation); };
+
+        // The keys page: the holders grid's row of Meier; the question is answered No.
+        TKeyHoldersView* holders = holdersGridAt(form, general, meier);
+        ASSERT_NE(holders, nullptr);
+        std::size_t questions = asked().size();
+        dialogs.answer(mrNo);
+        EXPECT_TRUE(printedBy(holders->PrintLendControl1).empty()) << "nothing left to list, nothing printed";
+        ASSERT_EQ(asked().size(), questions + 1);
+        EXPECT_NE(asked().back().find("Meier"), std::string::npos) << asked().back();
+
+        // The person page: answered Yes, the overview lists both keys again.
+        ASSERT_TRUE(ShowItemInItsPage(meier, true));
+        auto* held = form.pageWidget(pgPersons)->findChild<TPersonHeldKeysGrid*>();
+        ASSERT_NE(held, nullptr);
+        questions = asked().size();
+        dialogs.answer(mrYes);
+        kept = printedBy(held->LendControl1);
+        ASSERT_EQ(asked().size(), questions + 1);
+        ASSERT_EQ(kept.size(), 1u) << "every held key, asked for";
+        for (const char* key : {"Generalschlüssel", "Kellerschlüssel", "Tresorschlüssel"})
+            EXPECT_TRUE(lists(kept[0], key)) << key;
+        for (std::size_t i = 0; i < filed.size(); ++i)
+            EXPECT_EQ(receiptsOf(std::vector<std::int32_t>{general, cellar, vault}[i]), std::vector{filed[i]})
+                << "a holding on a receipt keeps it";
+
+        // A person holding nothing is told so.
+        ASSERT_TRUE(ShowItemInItsPage(schulz, true));
+        const std::size_t infos = texts(TMsgDlgType::Information).size();
+        questions = asked().size();
+        EXPECT_TRUE(printedBy(held->LendControl1).empty());
+        EXPECT_EQ(asked().size(), questions);
+        ASSERT_EQ(texts(TMsgDlgType::Information).size(), infos + 1);
+        EXPECT_NE(texts(TMsgDlgType::Information).back().find("Schulz"), std::string::npos);
+    });
+    FreeBasketForm();
 }
 
 } // namespace

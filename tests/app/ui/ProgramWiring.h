@@ -165,13 +165,14 @@ protected:
             all += label->text().toStdString() + "\n";
         return all;
     }
-    // While apply runs: the receipt's print window is confirmed, and in the window after the PDF the document is
-    // opened and kept, as a user does. Answers the class names of the windows met.
-    static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QAbstractButton* apply)
+    // While trigger runs: every print window is confirmed, and in the window after the PDF the document is kept
+    // (opened first where asked), as a user does. Answers the class names of the windows met.
+    static std::vector<std::string> confirmingPrints(TClavoraForm& form, const std::function<void()>& trigger,
+                                                     bool openFirst)
     {
         std::vector<std::string> met;
         auto* poll = new QTimer(&form);
-        QObject::connect(poll, &QTimer::timeout, &form, [&form, &met] {
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, &met, openFirst] {
             TWindowFrame* top = form.TopModalFrame();
             if (!top || !top->modalLoopRunning())
                 return;
@@ -180,7 +181,8 @@ protected:
             if (met.empty() || met.back() != name)
                 met.push_back(name);
             if (auto* after = qobject_cast<TAfterPDFFrame*>(content)) {
-                after->OpenFileBtn->click();
+                if (openFirst)
+                    after->OpenFileBtn->click();
                 after->KeepBtn->click();
                 if (top->modalLoopRunning())
                     top->CloseWithResult(kModalCancel);
@@ -189,10 +191,28 @@ protected:
             }
         });
         poll->start(5);
-        apply->click();
+        trigger();
         poll->stop();
         delete poll;
         return met;
+    }
+    // While apply runs: the receipt's print window is confirmed, and in the window after the PDF the document is
+    // opened and kept, as a user does. Answers the class names of the windows met.
+    static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QAbstractButton* apply)
+    {
+        return confirmingPrints(
+            form, [apply] { apply->click(); }, true);
+    }
+    // The documents filed while trigger runs, its print windows confirmed and its documents kept.
+    std::vector<std::string> keptBy(TClavoraForm& form, const std::function<void()>& trigger) const
+    {
+        const std::vector<std::string> before = documentFiles();
+        (void)confirmingPrints(form, trigger, false);
+        std::vector<std::string> added;
+        for (const std::string& file : documentFiles())
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                added.push_back(file);
+        return added;
     }
 
     // The receipt documents filed in the client's documents folder, in the order of their names.

@@ -7,6 +7,7 @@
 #include "foundation/DateClock.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/RootLanguages.h"
+#include "foundation/ui/FieldRules.h"
 #include "foundation/ui/LngCaptions.h"
 #include "admin/SettingsUnit.h"
 #include "frames/OtherDBUnit.h"
@@ -27,6 +28,9 @@
 #include "tables/FieldTestDatabase.h"
 #include "tables/GridCells.h"
 #include "tables/GridExport.h"
+#include "support/KeyboardWalk.h"
+#include "store/KeySystems.h"
+#include "shell/ui/PageCombos.h"
 
 #include <QFileDialog>
 #include <QKeySequence>
@@ -1274,8 +1278,8 @@ TEST_F(ProgramWiringTest, ThePageAreaFollowsTheTabsAfterTheWindowCommands)
 TEST_F(ProgramWiringTest, TheLinkToAnotherDatabaseOffersAndRefusesTheFilesSelectDatabaseDoes)
 {
     const std::string header = "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n";
-    fs::create_directories(base + "TimeTravel-nord");
-    testsupport::writeFileBytes(base + "TimeTravel-nord/2026-11.cvd", header);
+    fs::create_directories(base + "TimeTravel-nord/2026");
+    testsupport::writeFileBytes(base + "TimeTravel-nord/2026/2026-11.cvd", header);
     testsupport::writeFileBytes(base + "notes.txt", "Telefon 123\r\n");
     RecordingLauncher launcher;
     runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
@@ -1300,7 +1304,7 @@ TEST_F(ProgramWiringTest, TheLinkToAnotherDatabaseOffersAndRefusesTheFilesSelect
             TExtraDbLinkForm* link = extraDbLinkForm();
             filtersOfNextDialog(linkFilters);
             link->ChooseBtn->click();
-            for (const char* file : {"TimeTravel-nord/2026-11.cvd", "notes.txt"}) {
+            for (const char* file : {"TimeTravel-nord/2026/2026-11.cvd", "notes.txt"}) {
                 const std::size_t shown = errors().size();
                 link->PathEd->setText(QString::fromStdString(base + file));
                 link->OkBtn->click();
@@ -1327,11 +1331,97 @@ TEST_F(ProgramWiringTest, TheLinkToAnotherDatabaseOffersAndRefusesTheFilesSelect
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(refusals, (std::vector<std::string>{"Diese Datei kann nicht als Datenbank ge\xC3\xB6"
                                                       "ffnet werden:\r" +
-                                                          base + "TimeTravel-nord/2026-11.cvd",
+                                                          base + "TimeTravel-nord/2026/2026-11.cvd",
                                                       "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
                                                       "ffnet werden:\r" +
                                                           base + "notes.txt"}));
         EXPECT_TRUE(launcher.requests.empty());
+    });
+}
+
+// Counts the turns of the wheel that reach a widget.
+class TWheelTurnsUnder : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++turns;
+        return false;
+    }
+    int turns = 0;
+};
+
+// A turn of the wheel over a choice that has no focus changes nothing and goes on to what lies under it: on the
+// handover page, with the focus in the deadline and the pointer resting on the new holder, two notches leave "-" as
+// it was (the key is not issued to someone else); on the keys page the locking system and the cabinet stay while the
+// name has the focus. With the focus, the wheel steps a choice as before. The rule is the program's own: taken off
+// before the program starts, its start-up puts it on again.
+TEST_F(ProgramWiringTest, AWheelOverAFieldWithoutFocusChangesNothing)
+{
+    removeFieldRules();
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        std::int32_t key = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            key = savedKeyAndPerson("K 1", "Alpha").first;
+            for (const char* name : {"Beta", "Gamma"})
+                (void)MainDB->newNamedRecord(kKindPerson, name, {});
+            for (const char* name : {"Schrank 1", "Schrank 2"})
+                (void)MainDB->newNamedRecord(kKindCabinet, name, {});
+            MainDB->flushCacheAndSaveDB();
+            for (const char* name : {"Nord", "Ost"})
+                ASSERT_NE(KeySystemNumberOfName(name), 0);
+        }
+        RefreshAllViews(false);
+        BuildKeySystemList();
+        const auto turnOver = [](QComboBox* combo, int notches) {
+            TWheelTurnsUnder under;
+            combo->parentWidget()->installEventFilter(&under);
+            keyboardwalk::turnWheel(combo, notches);
+            combo->parentWidget()->removeEventFilter(&under);
+            return under.turns;
+        };
+
+        pageCallbacks().showPage(pgTransfer, true);
+        auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+        ASSERT_NE(transfer, nullptr);
+        TItemList keys;
+        (void)keys.add(key);
+        ASSERT_TRUE(transfer->startTransfer(tmIssue, 0, 0, {}, {}, {}, 0, &keys, {}, {}));
+        QComboBox* holder = transfer->TransferNewOwnerEd;
+        ASSERT_GE(holder->count(), 3);
+        const QString chosen = holder->currentText();
+        transfer->TransferLimitEd->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(turnOver(holder, -2), 2) << "the turns go on to the page";
+        EXPECT_EQ(holder->currentText(), chosen);
+        EXPECT_EQ(QApplication::focusWidget(), transfer->TransferLimitEd);
+        transfer->TransferCancelBtn->click();
+
+        pageCallbacks().showPage(pgKeys, true);
+        auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keysPage, nullptr);
+        keysPage->NewBtn->click();
+        ASSERT_TRUE(keysPage->editing());
+        auto* cabinet = keysPage->findChild<QComboBox*>(QStringLiteral("CabinetCombo"));
+        ASSERT_NE(cabinet, nullptr);
+        for (QComboBox* choice : {keysPage->KeyKeysystemCombo, cabinet}) {
+            ASSERT_GE(choice->count(), 3) << choice->objectName().toStdString();
+            ASSERT_TRUE(choice->isEnabled()) << choice->objectName().toStdString();
+            const int index = choice->currentIndex();
+            keysPage->KeyNameEd->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(turnOver(choice, -2), 2) << choice->objectName().toStdString();
+            EXPECT_EQ(choice->currentIndex(), index) << choice->objectName().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), keysPage->KeyNameEd) << choice->objectName().toStdString();
+            // Chosen by the user, the choice takes the wheel.
+            choice->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(turnOver(choice, -1), 0) << choice->objectName().toStdString();
+            EXPECT_EQ(choice->currentIndex(), index + 1) << choice->objectName().toStdString();
+        }
+        keysPage->CancelBtn->click();
     });
 }
 

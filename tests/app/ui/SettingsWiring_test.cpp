@@ -11,10 +11,12 @@
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
 #include "frames/ui/ExtraDbLinkForm.h"
+#include "foundation/DateClock.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/FrameKeysView.h"
 #include "frames/ui/FrameMotherView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "platform/ProcessLauncher.h"
@@ -36,6 +38,7 @@
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "store/TimeBackUnit.h"
 #include "support/RecordingLauncher.h"
 
 #include <QAction>
@@ -301,10 +304,114 @@ TEST_F(SettingsWiringTest, TheFileChosenIsTheFileOpened)
     }
 }
 
+// A file opened by its name keeps a history of its own. The export "Data-Export.cvdX" beside the live "Data.cvd",
+// chosen in "Datenbank auswählen ...", restarts the program on it; a key renamed there leaves the client's year log
+// and time-travel folder byte for byte as they were, also when the month has no snapshot yet, and the client's time
+// travel to now still shows its own name. The export's lines, change log and snapshot go under its own names.
+TEST_F(SettingsWiringTest, AFileOpenedByItsNameLeavesTheFoldersLogsAsTheyWere)
+{
+    const std::string liveName = "Hauptschl\xC3\xBCssel";
+    const std::string exportName = "Generalschl\xC3\xBCssel";
+    const std::string exported = base + "Data-Export.cvdX";
+    const std::string year = std::to_string(currentYearChecked());
+    const auto clientLogs = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(base)) {
+            const std::string name = entry.path().filename().string();
+            const std::string relative = fs::relative(entry.path(), base).string();
+            const bool yearLog = name.size() == 11 && name.starts_with("Log") && name.ends_with(".cvl");
+            if (entry.is_regular_file() && (yearLog || relative.starts_with("TimeTravel/")))
+                files[relative] = testsupport::readFileBytes(entry.path().string());
+        }
+        return files;
+    };
+    for (const bool monthSnapshot : {true, false}) {
+        SCOPED_TRACE(monthSnapshot ? "with this month's snapshot" : "before this month's snapshot");
+        fs::remove_all(base);
+        fs::create_directories(base);
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        std::int32_t key = 0;
+        std::vector<std::string> restart;
+        runProgram([&](TClavoraForm& form) {
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            key = newRecord(kKindKey, liveName);
+            dbExportFileChooser() = [](const std::string& proposed) { return proposed; };
+            EXPECT_EQ(whileModal(
+                          form, [&form] { menu(form, "DBExport1"); },
+                          [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
+                      "TDBExportForm");
+            ASSERT_TRUE(fs::exists(exported)) << "the export's default place and name";
+            setProcessLauncher(&launcher);
+            dataFilePicker() = [&exported] { return exported; };
+            menu(form, "SelDBFile1");
+            setProcessLauncher(nullptr);
+            ASSERT_EQ(launcher.requests.size(), 1u);
+            restart = launcher.requests[0].arguments;
+            launcher.requests.clear();
+            EXPECT_EQ(restart.back(), "DataFile=" + exported);
+        });
+        ASSERT_NE(key, 0);
+        ASSERT_FALSE(restart.empty());
+        if (!monthSnapshot)
+            for (const auto& entry : fs::recursive_directory_iterator(base + "TimeTravel"))
+                if (entry.path().extension() == ".cvd")
+                    fs::remove(entry.path());
+        const auto before = clientLogs();
+        ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
+        ASSERT_EQ(before.size(), monthSnapshot ? 3u : 2u) << "the year log, the change log (and the snapshot)";
+
+        std::erase(restart, "wait:2");
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        RunningProgram::runProgram(restart, [&](TClavoraForm& form) {
+            ASSERT_EQ(MainDB->fileName(), exported);
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            ASSERT_TRUE(ShowItemInItsPage(key, true));
+            auto* page = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+            ASSERT_NE(page, nullptr);
+            menu(form, "Ed1");
+            page->KeyNameEd->setText(QString::fromStdString(exportName));
+            page->SaveBtn->click();
+            EXPECT_EQ(MainDB->getField(key, "n"), exportName);
+            EXPECT_TRUE(errors().empty()) << errors().front();
+            menu(form, "Logout1");
+        });
+
+        EXPECT_EQ(clientLogs(), before) << "the client's logs and time travel";
+        if (monthSnapshot) {
+            std::string snapshot;
+            for (const auto& [file, bytes] : before)
+                if (file.ends_with(".cvd"))
+                    snapshot = base + file;
+            TMiniDB past;
+            ASSERT_TRUE(past.openPastFile(snapshot, "Clavora"));
+            EXPECT_TRUE(enterTimeTravelState(past, nowUtc() + 1));
+            EXPECT_EQ(past.getField(key, "n"), liveName) << "the client's time travel to now";
+        }
+        // The export's own: its year log with the renaming, its change log and this month's snapshot.
+        EXPECT_GT(fs::exists(base + "Log-Export " + year + ".cvl") ? fs::file_size(base + "Log-Export " + year + ".cvl")
+                                                                   : 0,
+                  0u);
+        std::size_t ownSnapshots = 0;
+        std::size_t ownChangeLogs = 0;
+        if (fs::is_directory(base + "TimeTravel-Export"))
+            for (const auto& entry : fs::recursive_directory_iterator(base + "TimeTravel-Export")) {
+                ownSnapshots += entry.path().extension() == ".cvd";
+                ownChangeLogs += entry.path().extension() == ".tbl";
+            }
+        EXPECT_EQ(ownSnapshots, 1u);
+        EXPECT_EQ(ownChangeLogs, 1u);
+    }
+}
+
 // The month snapshots lie where the opening of a client writes them, TimeTravel/<year>/<year-month>.cvd. Chosen in
-// "Datenbank auswählen ..." or as a key holder's other database, as written or through "./" and links, each is
-// refused with the sentence: no instance starts on it as a live client, which would save into the past, and the
-// snapshot stays as the program wrote it, with nothing beside it.
+// "Datenbank auswählen ..." or as a key holder's other database, as written, through "./", "..", links, or as a hard
+// link under another name, each is refused with the sentence: no instance starts on it as a live client, which would
+// save into the past, and the snapshot stays as the program wrote it, with nothing beside it. The link window
+// refuses the folders of the time travel alike, naming the file such a folder would open.
 TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
 {
     runProgram([this](TClavoraForm& form) {
@@ -321,6 +428,7 @@ TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
         fs::create_directories(path("other"));
         fs::create_symlink(snapshot, path("other/Data.cvd"));
         fs::create_directory_symlink(monthFolder, path("year"));
+        fs::create_hard_link(snapshot, path("other/Stand.cvd"));
         const std::string name = fs::path(snapshot).filename().string();
         const std::string spellings[] = {
             snapshot,
@@ -329,6 +437,7 @@ TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
                 name,
             path("other/Data.cvd"),
             path("year/" + name),
+            path("other/Stand.cvd"),
         };
         const std::int32_t holder = newRecord(5, "Meier");
         ASSERT_TRUE(ShowItemInItsPage(holder, true));
@@ -357,11 +466,79 @@ TEST_F(SettingsWiringTest, AMonthSnapshotTheProgramWroteIsRefusedInBothDialogs)
             EXPECT_TRUE(stayedOpen);
             EXPECT_EQ(MainDB->getField(holder, "otherDB"), "") << "no link is kept to it";
         }
+        for (const std::string& folder : {monthFolder.string(), base + "TimeTravel", path("year")}) {
+            SCOPED_TRACE(folder);
+            const std::size_t shown = errors().size();
+            whenShown<TExtraDbLinkForm>([&folder](TExtraDbLinkForm& window) {
+                window.PathEd->setText(QString::fromStdString(folder));
+                window.OkBtn->click();
+                window.EscBtn->click();
+            });
+            linkToOtherDatabase(form);
+            ASSERT_EQ(errors().size(), shown + 1);
+            EXPECT_EQ(errors().back(), "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                       "ffnet werden:\r" +
+                                           (fs::path(folder) / "Data.cvd").string());
+        }
         setProcessLauncher(nullptr);
         EXPECT_TRUE(launcher.requests.empty());
+        EXPECT_EQ(MainDB->getField(holder, "otherDB"), "") << "no link is kept to them";
         EXPECT_EQ(testsupport::readFileBytes(snapshot), written);
         for (const auto& entry : fs::directory_iterator(monthFolder))
             EXPECT_TRUE(entry.path() == snapshot || entry.path().extension() == ".tbl") << entry.path();
+    });
+}
+
+// A user's folder that carries the time travel's name is the user's own: a client in "TimeTravel-Reisen/Schluessel/"
+// is made at its first start and saves there with its own time travel, and "Datenbank auswählen ..." and the link to
+// another database start the program on it.
+TEST_F(SettingsWiringTest, AClientInAUsersFolderNamedLikeTheTimeTravelOpensAsAnyOther)
+{
+    const std::string folder = path("TimeTravel-Reisen/Schluessel") + "/";
+    fs::create_directories(folder);
+    RunningProgram::runProgram({"datapath=" + folder}, [&](TClavoraForm& form) {
+        EXPECT_TRUE(endCodes.empty());
+        ASSERT_TRUE(MainDB && MainDB->isOpen());
+        EXPECT_EQ(MainDB->fileName(), folder + "Data.cvd");
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        (void)newRecord(kKindKey, "Tresor");
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    });
+    TMiniDB saved;
+    ASSERT_TRUE(saved.openFile(folder + "Data.cvd", "Clavora"));
+    EXPECT_NE(saved.findByName("Tresor", kKindKey, 0), 0);
+    saved.closeDB();
+    EXPECT_TRUE(fs::is_directory(folder + "TimeTravel")) << "its own time travel";
+
+    resetClientRegister();
+    gPgmSet.dataPath.clear();
+    runProgram([&](TClavoraForm& form) {
+        logIn(form);
+        setProcessLauncher(&launcher);
+        dataFilePicker() = [&folder] { return folder + "Data.cvd"; };
+        menu(form, "SelDBFile1");
+        const std::int32_t holder = newRecord(5, "Meier");
+        ASSERT_TRUE(ShowItemInItsPage(holder, true));
+        for (const std::string& other : {folder, folder + "Data.cvd"}) {
+            whenShown<TExtraDbLinkForm>([&other](TExtraDbLinkForm& window) {
+                window.PathEd->setText(QString::fromStdString(other));
+                window.OkBtn->click();
+                if (window.isVisible())
+                    window.EscBtn->click(); // refused
+            });
+            linkToOtherDatabase(form);
+        }
+        setProcessLauncher(nullptr);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        ASSERT_EQ(launcher.requests.size(), 3u);
+        EXPECT_EQ(launcher.requests[0].arguments.back(), "DataPath=" + folder);
+        EXPECT_NE(std::find(launcher.requests[1].arguments.begin(), launcher.requests[1].arguments.end(),
+                            "datapath=" + folder),
+                  launcher.requests[1].arguments.end());
+        EXPECT_NE(std::find(launcher.requests[2].arguments.begin(), launcher.requests[2].arguments.end(),
+                            "datafile=" + folder + "Data.cvd"),
+                  launcher.requests[2].arguments.end());
     });
 }
 

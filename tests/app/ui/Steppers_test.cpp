@@ -1,96 +1,45 @@
 // The arrows beside a date, a count or a list (the steppers) in the program as it starts: Tab goes from field to
 // field in reading order and never lands on an arrow, in every window that has one, so keys typed after a Tab go
 // into the next field instead of stepping another; typed with the keyboard alone, a key holder keeps what was typed.
+#include "support/KeyboardWalk.h"
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "admin/ChangeLogUnit.h"
 #include "admin/ui/ChangeLogForm.h"
 #include "admin/ui/FloorPlanFrame.h"
 #include "foundation/DateUnit.h"
+#include "foundation/ui/UpDown.h"
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FramePersonsView.h"
-#include "handover/TransferExecution.h"
-#include "handover/TransferOrders.h"
 #include "handover/ui/BasketGridUnit.h"
 #include "handover/ui/DefectCylUnit.h"
 #include "handover/ui/FristEdUnit.h"
 #include "import/ui/ImportForm.h"
 #include "output/ui/PrintFieldsFrame.h"
+#include "tests/handover/StockIssue.h"
 
-#include <QAbstractSpinBox>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTabBar>
 
 namespace
 {
 
-// What a Tab must pass by: an arrow button, or a spin box that shows its arrows and no value of its own. The
-// scroll arrows of Qt's own tab bars are Qt's.
-bool isStepperArrow(const QWidget* widget)
-{
-    if (const auto* button = qobject_cast<const QToolButton*>(widget))
-        return button->arrowType() != Qt::NoArrow && !qobject_cast<const QTabBar*>(button->parentWidget());
-    const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget);
-    return spin && spin->text().isEmpty();
-}
-
-// The widget's name, or that of its nearest named parent (an editable combo's line edit counts as the combo).
-std::string nameOf(const QWidget* widget)
-{
-    for (const QWidget* at = widget; at; at = at->parentWidget())
-        if (!at->objectName().isEmpty())
-            return at->objectName().toStdString() + (at == widget ? "" : "(inside)");
-    return widget ? widget->metaObject()->className() : "(none)";
-}
-
-// Presses Tab as a user does, from the field on, until the focus is back at it or stays where it is (a memo takes
-// the Tab as text): the widgets met, in order. Fails where the focus lands on a stepper's arrow. The focus is the
-// window's own (the offscreen platform leaves the activation with the main window).
-std::vector<QWidget*> tabWalk(QWidget* from)
-{
-    QWidget* window = from->window();
-    from->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(window->focusWidget(), from) << nameOf(from) << " takes no focus";
-    std::vector<QWidget*> met;
-    QWidget* at = from;
-    for (int step = 0; step < 400; ++step) {
-        QTest::keyClick(at, Qt::Key_Tab);
-        QWidget* next = window->focusWidget();
-        if (!next || next == from || next == at)
-            break;
-        EXPECT_FALSE(isStepperArrow(next)) << "Tab from " << nameOf(at) << " lands on the arrow " << nameOf(next);
-        met.push_back(next);
-        at = next;
-    }
-    return met;
-}
-
-// The names of the widgets met inside the container, in the order met.
-std::vector<std::string> metIn(const std::vector<QWidget*>& met, const QWidget* container)
-{
-    std::vector<std::string> names;
-    for (const QWidget* widget : met)
-        if (container->isAncestorOf(widget))
-            names.push_back(nameOf(widget));
-    return names;
-}
+using keyboardwalk::isStepperArrow;
+using keyboardwalk::metIn;
+using keyboardwalk::nameOf;
+using keyboardwalk::tabWalk;
 
 using TNames = std::vector<std::string>;
 
-// An issue of one piece from stock to the person, dated today.
-void issueOnePieceForTheWalk(std::int32_t key, std::int32_t person)
+// The lines of the list, top to bottom.
+std::vector<std::string> linesOf(const QListWidget* list)
 {
-    TTransferOrder order;
-    order.Kind = tmIssue;
-    order.Key = key;
-    order.Source = {kEndpointStock, 0};
-    order.Dest = {kEndpointPerson, person};
-    order.Quantity = 1;
-    order.Sign = SignOfTransferKind(tmIssue);
-    order.Date = todayPacked();
-    EXPECT_TRUE(ExecuteTransferOrder(&order));
+    std::vector<std::string> texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts.push_back(list->item(row)->text().toStdString());
+    return texts;
 }
 
 class TDoorChoiceForTheWalk : public IObjectSelection
@@ -104,11 +53,51 @@ public:
 class SteppersTest : public ProgramWiringTest
 {
 protected:
+    // The floor-plan view takes its plan picture from the test's folder.
+    void SetUp() override
+    {
+        ProgramWiringTest::SetUp();
+        planJpeg = planPicture();
+        setFloorplanFileChooser([this](const std::string&, const std::string&, std::string& chosen) {
+            chosen = planJpeg;
+            return true;
+        });
+    }
     void TearDown() override
     {
         setFloorplanFileChooser({});
         FreeBasketForm();
         ProgramWiringTest::TearDown();
+    }
+    // A door on a floor with a plan, shown on the doors page, and a symbol placed on the plan with its editor open;
+    // the door is the one the symbol's door choice gives. Null where a step failed.
+    static TFloorPlanFrame* symbolEditorOnTheDoorsPage(TClavoraForm& form, TDoorChoiceForTheWalk& doorChoice)
+    {
+        {
+            TWriteAccess access(*MainDB);
+            EXPECT_TRUE(access.held());
+            TUpdateBracket update(*MainDB);
+            const std::int32_t building = MainDB->newRecord(kKindBuilding);
+            MainDB->setField(building, "n", "Haus Nord");
+            doorChoice.door = MainDB->newRecord(kKindDoor);
+            MainDB->setField(doorChoice.door, "n", "Eingang");
+            MainDB->setField(doorChoice.door, "flr", "EG");
+            MainDB->link(building, doorChoice.door, kKindBuilding, kKindDoor);
+        }
+        RefreshAllViews(false);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* doorsPage = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        if (!doorsPage || !doorsPage->showItem(doorChoice.door))
+            return nullptr;
+        doorsPage->FloorPlanBtn->click();
+        TFloorPlanFrame* plan = floorPlanFrame();
+        if (!plan)
+            return nullptr;
+        plan->AddPlan1->trigger();
+        EXPECT_TRUE(plan->PlanShown());
+        plan->ImagePopupPopup(QPoint(120, 80));
+        plan->InsertDoorSymbol1->trigger();
+        return plan->EdPanel->isVisible() ? plan : nullptr;
     }
     // A plan picture for the floor-plan view, in the test's folder.
     std::string planPicture()
@@ -120,6 +109,7 @@ protected:
         EXPECT_TRUE(plan.save(QString::fromStdString(jpeg), "JPEG", 95));
         return jpeg;
     }
+    std::string planJpeg;
 };
 
 // Each window with a stepper, opened as a user opens it: the handover page, the basket, "Zylinder ausmustern", the
@@ -128,11 +118,6 @@ protected:
 // order and no arrow; afterwards no arrow of any window the program made takes the focus by Tab.
 TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
 {
-    const std::string jpeg = planPicture();
-    setFloorplanFileChooser([&jpeg](const std::string&, const std::string&, std::string& chosen) {
-        chosen = jpeg;
-        return true;
-    });
     TDoorChoiceForTheWalk doorChoice;
     runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
         const TScopedService<IObjectSelection> doors(&doorChoice);
@@ -193,7 +178,7 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         EXPECT_EQ(retire, (TNames{"ActionCombo", "DateEd", "RemEd", "OkBtn", "CancelBtn"}));
 
         // The holding properties of the person's key.
-        issueOnePieceForTheWalk(key, person);
+        ASSERT_TRUE(handovertest::issueOnePieceFromStock(key, person));
         const std::unique_ptr<TOwnersInfoList> held = LoadHoldersOf(key, person, false);
         ASSERT_EQ(held->count(), 1);
         TNames properties;
@@ -204,7 +189,7 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         (void)ShowFristEdForm(held->at(0));
         EXPECT_EQ(properties, (TNames{"FristEd", "RemEd", "SaveBtn", "CancelBtn"}));
 
-        // The key holders page editing a new person, down to the remark, which takes the Tab as text.
+        // The key holders page editing a new person, down to the remark.
         pageCallbacks().showPage(pgPersons, true);
         auto* persons = qobject_cast<TFramePersonsView*>(form.pageWidget(pgPersons));
         ASSERT_NE(persons, nullptr);
@@ -215,39 +200,18 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         persons->CancelBtn->click();
 
         // The floor plan's symbol editor on the doors page.
-        TWriteAccess access(*MainDB);
-        ASSERT_TRUE(access.held());
-        std::int32_t building = 0;
-        {
-            TUpdateBracket update(*MainDB);
-            building = MainDB->newRecord(kKindBuilding);
-            MainDB->setField(building, "n", "Haus Nord");
-            doorChoice.door = MainDB->newRecord(kKindDoor);
-            MainDB->setField(doorChoice.door, "n", "Eingang");
-            MainDB->setField(doorChoice.door, "flr", "EG");
-            MainDB->link(building, doorChoice.door, kKindBuilding, kKindDoor);
-        }
-        access.end();
-        RefreshAllViews(false);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* doorsPage = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
-        ASSERT_NE(doorsPage, nullptr);
-        ASSERT_TRUE(doorsPage->showItem(doorChoice.door));
-        doorsPage->FloorPlanBtn->click();
-        TFloorPlanFrame* plan = floorPlanFrame();
+        TFloorPlanFrame* plan = symbolEditorOnTheDoorsPage(form, doorChoice);
         ASSERT_NE(plan, nullptr);
-        plan->AddPlan1->trigger();
-        ASSERT_TRUE(plan->PlanShown());
-        plan->ImagePopupPopup(QPoint(120, 80));
-        plan->InsertDoorSymbol1->trigger();
-        ASSERT_TRUE(plan->EdPanel->isVisible());
-        EXPECT_EQ(metIn(tabWalk(plan->DoorEd), plan->EdPanel),
-                  (TNames{"SelectDoorBtn", "HintEd", "EdSaveBtn", "EdCancelBtn"}));
+        // The symbol's arrows have no field beside them: each pair is a stop of its own.
+        EXPECT_EQ(metIn(tabWalk(plan->SizeUpDown), plan->EdPanel),
+                  (TNames{"PosLeftRight", "PosUpDown", "RotateLeftRight", "DoorEd", "SelectDoorBtn", "HintEd",
+                          "EdSaveBtn", "EdCancelBtn"}));
         plan->EdCancelBtn->click();
         plan->CloseBtn->click();
 
-        // The columns of the loan overview: the list and its save button.
+        // The columns of the loan overview: the list, the arrows that move its line, and its save button.
         bool columnsShown = false;
+        TNames columnsWalk;
         QTimer columnsPoll;
         QObject::connect(&columnsPoll, &QTimer::timeout, qApp, [&] {
             TWindowFrame* top = form.TopModalFrame();
@@ -257,15 +221,16 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
             columnsPoll.stop();
             columnsShown = true;
             columns->Box->setCurrentRow(1);
-            (void)tabWalk(columns->Box);
+            columnsWalk = metIn(tabWalk(columns->Box), columns);
             top->CloseWithResult(kModalCancel);
         });
         columnsPoll.start(5);
         (void)ShowHandoverProtocolFields(&form);
         EXPECT_TRUE(columnsShown);
+        EXPECT_EQ(columnsWalk, (TNames{"UpDown"})) << "nothing to save yet";
 
         // The import window with a column chosen, whose order the arrows change: Tab goes from the chosen columns
-        // to the buttons beside the arrows.
+        // to their arrows and on to the buttons beside them.
         TNames import;
         QTimer importPoll;
         QObject::connect(&importPoll, &QTimer::timeout, qApp, [&] {
@@ -281,17 +246,18 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         });
         importPoll.start(5);
         menu(form, "ImportPersons1");
-        ASSERT_FALSE(import.empty());
-        EXPECT_EQ(import.front(), "EscBtn");
+        ASSERT_GE(import.size(), 2U);
+        EXPECT_EQ(import[0], "UpDown");
+        EXPECT_EQ(import[1], "EscBtn");
 
-        // The change log, whose arrows step the month: Tab goes round from the search to the list.
+        // The change log, whose arrows step the month: Tab goes round from them to the search and the list.
         TNames log;
         whenShown<TChangeLogForm>([&log](TChangeLogForm& window) {
-            log = metIn(tabWalk(window.SeekBtn), &window);
+            log = metIn(tabWalk(window.MonthUpDown), &window);
             window.CloseBtn->click();
         });
         menu(form, "ChangeLog1");
-        EXPECT_EQ(log, (TNames{"TwoLinesCheck", "Grid"}));
+        EXPECT_EQ(log, (TNames{"SeekBtn", "TwoLinesCheck", "Grid"}));
 
         // Every arrow the program made, shown or not.
         for (const QWidget* widget : QApplication::allWidgets()) {
@@ -299,6 +265,156 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
                 EXPECT_FALSE(widget->focusPolicy() & Qt::TabFocus) << nameOf(widget) << " takes the focus by Tab";
             }
         }
+    });
+}
+
+// Each stepper changes its value with the keyboard alone: the arrows beside a list's entries, the change log's
+// month and the floor plan's symbol, which have no field beside them, are reached by Tab and step with the arrow
+// keys and PageUp/PageDown; a date steps with PageUp/PageDown and the wheel while it has the focus, and an arrow
+// held down goes on stepping.
+TEST_F(SteppersTest, EveryStepperStepsWithTheKeyboardAlone)
+{
+    TDoorChoiceForTheWalk doorChoice;
+    runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
+        const TScopedService<IObjectSelection> doors(&doorChoice);
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        // Keys go to the field that has the focus in the window in front (the offscreen platform leaves the
+        // activation with the main window).
+        QWidget* front = &form;
+        const auto press = [&front](Qt::Key key) { QTest::keyClick(front->focusWidget(), key); };
+        const auto tabTo = [&](QWidget* target) {
+            for (int step = 0; step < 20 && front->focusWidget() != target; ++step)
+                press(Qt::Key_Tab);
+            return front->focusWidget() == target;
+        };
+
+        // The key holders page: the leaving date typed, stepped with PageUp/PageDown and the wheel in the field;
+        // the wheel over the inspection date, which has no focus, changes nothing there; the arrow held down.
+        pageCallbacks().showPage(pgPersons, true);
+        auto* persons = qobject_cast<TFramePersonsView*>(form.pageWidget(pgPersons));
+        ASSERT_NE(persons, nullptr);
+        persons->NewBtn->click();
+        persons->DateEd->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(persons->DateEd, "10.03.2025");
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(DateOfDateText(persons->DateEd->text().toStdString()), packDate(2025, 3, 11));
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        EXPECT_EQ(DateOfDateText(persons->DateEd->text().toStdString()), packDate(2025, 3, 9));
+        keyboardwalk::turnWheel(persons->DateEd, 3);
+        EXPECT_EQ(DateOfDateText(persons->DateEd->text().toStdString()), packDate(2025, 3, 12));
+        keyboardwalk::turnWheel(persons->InspectionEd, 2);
+        EXPECT_EQ(persons->InspectionEd->text(), "");
+        EXPECT_EQ(QApplication::focusWidget(), persons->DateEd);
+        int steps = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(persons->DateUpDown, &TUpDown::stepped, [&steps] { ++steps; });
+        QTest::mousePress(persons->DateUpDown->UpBtn, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&steps] { return steps >= 3; }, 10000)) << steps << " steps while held";
+        QTest::mouseRelease(persons->DateUpDown->UpBtn, Qt::LeftButton);
+        QObject::disconnect(counting);
+        TPackedDate held = packDate(2025, 3, 12);
+        for (int step = 0; step < steps; ++step)
+            held = nextDayPacked(held);
+        EXPECT_EQ(DateOfDateText(persons->DateEd->text().toStdString()), held);
+        persons->CancelBtn->click();
+
+        // The floor plan's symbol: its size, position and rotation from the keys.
+        TFloorPlanFrame* plan = symbolEditorOnTheDoorsPage(form, doorChoice);
+        ASSERT_NE(plan, nullptr);
+        const TDoorCoord placed = plan->Visual->SelectedCoord;
+        ASSERT_TRUE(tabTo(plan->SizeUpDown));
+        press(Qt::Key_Up);
+        EXPECT_EQ(plan->Visual->SelectedCoord.Size, placed.Size + 10);
+        ASSERT_TRUE(tabTo(plan->PosLeftRight));
+        press(Qt::Key_Right);
+        EXPECT_EQ(plan->Visual->SelectedCoord.X, placed.X + 5);
+        ASSERT_TRUE(tabTo(plan->PosUpDown));
+        press(Qt::Key_Up);
+        EXPECT_EQ(plan->Visual->SelectedCoord.Y, placed.Y - 5);
+        ASSERT_TRUE(tabTo(plan->RotateLeftRight));
+        press(Qt::Key_Right);
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(plan->Visual->SelectedCoord.Rotation, (placed.Rotation + 2) & 7);
+        plan->EdCancelBtn->click();
+        plan->CloseBtn->click();
+
+        // The columns of the loan overview: the second line chosen in the list, moved up by the arrows' keys.
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        QTimer columnsPoll;
+        QObject::connect(&columnsPoll, &QTimer::timeout, qApp, [&] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* columns = top ? qobject_cast<THandoverProtocolFieldsFrame*>(top->content()) : nullptr;
+            if (!columns || !top->modalLoopRunning())
+                return;
+            columnsPoll.stop();
+            before = linesOf(columns->Box);
+            columns->Box->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Home);
+            press(Qt::Key_Down);
+            EXPECT_TRUE(tabTo(columns->UpDown));
+            press(Qt::Key_Up);
+            after = linesOf(columns->Box);
+            EXPECT_TRUE(columns->SaveBtn->isEnabled());
+            top->CloseWithResult(kModalCancel);
+        });
+        columnsPoll.start(5);
+        (void)ShowHandoverProtocolFields(&form);
+        ASSERT_GE(before.size(), 2U);
+        std::swap(before[0], before[1]);
+        EXPECT_EQ(after, before);
+
+        // The import window: the first chosen column moved down with the keys.
+        std::vector<std::string> columnsBefore;
+        std::vector<std::string> columnsAfter;
+        QTimer importPoll;
+        QObject::connect(&importPoll, &QTimer::timeout, qApp, [&] {
+            TImportForm* window = importForm();
+            if (!window || !window->isVisible())
+                return;
+            importPoll.stop();
+            columnsBefore = linesOf(window->GoodBox);
+            front = window;
+            window->GoodBox->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Home);
+            EXPECT_TRUE(tabTo(window->UpDown));
+            press(Qt::Key_Down);
+            columnsAfter = linesOf(window->GoodBox);
+            EXPECT_EQ(window->GoodBox->currentRow(), 1);
+            window->reject();
+            front = &form;
+        });
+        importPoll.start(5);
+        menu(form, "ImportPersons1");
+        ASSERT_GE(columnsBefore.size(), 2U);
+        std::swap(columnsBefore[0], columnsBefore[1]);
+        EXPECT_EQ(columnsAfter, columnsBefore);
+
+        // The change log's month: a month on with Right, back with PageDown.
+        std::vector<std::string> months;
+        std::vector<std::string> expected;
+        whenShown<TChangeLogForm>([&](TChangeLogForm& window) {
+            const TDateTime start = window.model.monthDate;
+            expected = {changelog::MonthLabel(start), changelog::MonthLabel(changelog::MonthStep(start, 1)),
+                        changelog::MonthLabel(changelog::MonthStep(start, -1))};
+            const auto month = [&window] { return window.MonthLabel->text().toStdString(); };
+            months.push_back(month());
+            front = &window;
+            window.SeekBtn->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Backtab);
+            EXPECT_EQ(window.focusWidget(), window.MonthUpDown);
+            press(Qt::Key_Right);
+            months.push_back(month());
+            press(Qt::Key_PageDown);
+            press(Qt::Key_PageDown);
+            months.push_back(month());
+            front = &form;
+            window.CloseBtn->click();
+        });
+        menu(form, "ChangeLog1");
+        EXPECT_EQ(months, expected);
     });
 }
 

@@ -163,6 +163,49 @@ TEST_F(TerminatingSignal, WithoutAnErrorLogSetTheNextStartTellsWhatFoundNoPlace)
     EXPECT_EQ(dialogs.requests().size(), shown) << "told once";
 }
 
+// The error log the setting names cannot be written (a path under a regular file): a line nobody could take is listed
+// in the default error log and on the standard error, and the next start names the default log. Where the default
+// log's folder cannot be made either (the note of the next start cannot go there), the next start still says that
+// lines were lost, standing on the standard error alone: the note waits beside the station's settings.
+TEST_F(TerminatingSignal, TheNextStartNamesTheFileThatHoldsTheLostLines)
+{
+    writeClient();
+    write("data/plain.txt", "a file, not a folder");
+    const std::string defaultLog = home + "/.local/share/Olvar/Clavora/Error.log";
+    const std::string lost = "History line not written (lost): " + yearLog();
+    for (const bool defaultUnmade : {false, true}) {
+        SCOPED_TRACE(defaultUnmade ? "the default log's folder cannot be made" : "the setting's log refuses");
+        if (defaultUnmade) {
+            fs::remove_all(home + "/.local/share/Olvar");
+            write("home/.local/share/Olvar", "a file where the program's folder would be");
+        }
+        const std::string standardError = path(defaultUnmade ? "stderr2.txt" : "stderr1.txt");
+        const auto station = loggedInStation(
+            true, {"datapath=" + base, "errorlog=" + base + "plain.txt/errors.log", "stderr=" + standardError});
+        EXPECT_TRUE(endedAsExitEnds(station->endBySignalWithin(SIGTERM, 60s)));
+        const std::string said = testsupport::readFileBytes(standardError);
+        std::size_t lines = 0;
+        for (std::size_t at = said.find(lost); at != std::string::npos; at = said.find(lost, at + 1))
+            ++lines;
+        EXPECT_GT(lines, 0u) << said;
+        if (!defaultUnmade) {
+            const std::string logged = testsupport::readFileBytes(defaultLog);
+            EXPECT_NE(logged.find(lost + "\t"), std::string::npos) << logged;
+        }
+
+        fs::remove(yearLog());
+        fs::remove(journal());
+        const std::size_t before = dialogs.requests().size();
+        runProgram([](TClavoraForm&) {});
+        ASSERT_GT(dialogs.requests().size(), before);
+        const TDialogRequest& told = dialogs.requests()[before];
+        EXPECT_EQ(told.kind, TMsgDlgType::Warning);
+        EXPECT_NE(told.text.find(LostHistoryLinesText(lines, defaultUnmade ? std::string() : defaultLog)),
+                  std::string::npos)
+            << told.text;
+    }
+}
+
 // A signal taken while the program starts (a box of the start-up open) ends it as well, rather than leaving it
 // running without a window once its message loop begins.
 TEST_F(TerminatingSignal, ASignalWhileItStartsEndsIt)

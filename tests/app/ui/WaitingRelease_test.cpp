@@ -1,5 +1,5 @@
 // A record lock the program gives back while another workstation saves is not left standing: the program's own retry
-// timer makes the release once that save is done, with nothing further done at the station.
+// timer makes the release once that save is done, with nothing further done at the station, and nothing is told.
 #include "tests/app/ui/ProgramEnv.h"
 
 #include "support/TestSupport.h"
@@ -43,7 +43,7 @@ TEST_F(WaitingRelease, IsMadeByTheProgramsTimerOnceTheOtherSaveIsDone)
     std::vector<std::string> lines;
     while ((answer = station.readLine()) != "unlock" && !answer.empty())
         lines.push_back(answer);
-    EXPECT_EQ(lines, std::vector<std::string>{"message Speichern der Datenbank fehlgeschlagen.|" + dataFile});
+    EXPECT_TRUE(lines.empty()) << "nothing was to be saved, and nothing failed: the release waits without a word";
     EXPECT_TRUE(testsupport::readFileBytes(dataFile + ".wpi").ends_with("=5\r\n"));
 
     EXPECT_EQ(bert.send("end"), "end");

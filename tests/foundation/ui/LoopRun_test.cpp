@@ -387,6 +387,31 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// The close button of the window a run works in, pressed while one of the run's questions stands over it, where the
+// window refuses to close (its form asks first, or has work of its own to finish): the run goes on, and the question
+// stands for its answer.
+TEST(LoopRun, AWorkingWindowThatRefusesItsCloseKeepsItsRunAndQuestion)
+{
+    TQtDialogHost qt;
+    const TScopedDialogHost scope(&qt);
+    TRefusingWindow refusing;
+    refusing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&refusing));
+    const TLoopRun run;
+    bool questionStood = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(leaveBoxesForClosing(*refusing.windowHandle()));
+        questionStood = QApplication::activeModalWidget() == box && box->isVisible();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(askOkCancel("Zeile 3: Person anlegen?"), mrOk);
+    EXPECT_TRUE(questionStood);
+    EXPECT_FALSE(run.stopped());
+    EXPECT_TRUE(refusing.isVisible());
+}
+
 // The run works in the window the user worked in as it began. Closing a window standing beside it (a list of demo
 // records, the template editor) stops nothing, nor does a close its working window refuses; a nested run works in a
 // window of its own, which stops the work while that run lives and nothing once it has ended.

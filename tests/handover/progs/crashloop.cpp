@@ -15,9 +15,11 @@
 // holding with the key's stock as the lines say, the keys page's key with one "Ren" and one "Total" line per piece
 // added, the last "Total" and "Inv" lines stating the stock the file holds, no line twice, the month's snapshot with
 // its change log replayed equals the data file, the journal is gone, and the second station holds nothing it gave
-// back. Besides, the child tells the parent, once each op returns, the lines of every save of it whose data file was
-// written (its journal's group of lines, as the program wrote it): after every kill each line of a save so told must
-// stand in its log (year log or change log) exactly as often as the told saves carry it. A child ended by SIGTERM must
+// back. Besides, the child tells the parent, once each op returns, what every save of it whose data file was written
+// asked to write, known apart from the save's own journal: the history lines its change handed to the history (as
+// their writers handed them over) and the record lines the data file gained or changed (read from the data file).
+// After every kill each history line so told must stand in its year log exactly as often as the told saves carry it,
+// and each record line in a change log at least as often. A child ended by SIGTERM must
 // exit within seconds, leaving no journal. A round aimed at an append or a data file's step that misses its aim is
 // told with the box the child met last; more than one in eight missed fails.
 //
@@ -33,6 +35,7 @@
 #include "foundation/LogFileReads.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/Scramble.h"
 #include "foundation/TextChars.h"
 #include "handover/BulkToolSupport.h"
 #include "handover/ImportTransferExecution.h"
@@ -284,6 +287,7 @@ protected:
         m_station.reset();
         m_model.reset();
         setImportRowKindStep(kKindHandover, {});
+        setAskedLinesHook({});
         HistoryJournalTest::TearDown();
     }
 
@@ -302,6 +306,13 @@ protected:
         reopenClient();
         // Its own failure would end only the child: the parent tells it.
         m_state->openFailed = db.isOpen() ? 0 : 1;
+        // What the saves ask to write: the history lines as their writers hand them over (gone with a change not
+        // saved), the record lines as the data file holds them.
+        m_fileRecords = recordsIn(dataFile());
+        setAskedLinesHook({[this](std::string_view year, std::string_view line) {
+                               m_askedLines.emplace_back(std::string(year), std::string(line));
+                           },
+                           [this] { m_askedLines.clear(); }});
         m_oneKey = round.oneKey;
         m_longRemarks = round.realAppend;
         g_state = m_state;
@@ -327,7 +338,7 @@ protected:
                 ::raise(SIGKILL);
             }
             if (step == TSaveStep::DataFileWritten)
-                noteSavedJournalGroup();
+                noteFinishedSave();
         });
         if (mode == TKillMode::AtALock) {
             // The attempts wait a tenth of their time, so that a run of the loop meets many of them.
@@ -408,24 +419,23 @@ protected:
         ::_exit(kEndedBySignal);
     }
 
-    // The lines of the save whose data file was just written: the group of its journal that carries the token the
-    // file now holds (none when the save carried no line and wrote no journal). Kept until the op returns.
-    void noteSavedJournalGroup()
+    // What the save whose data file was just written asked to write, none of it read from its journal: the history
+    // lines asked since the last save (their year TAB the line in hex) and each record line the data file gained or
+    // changed ("*" TAB the line in hex: it goes to a change log). Kept until the op returns.
+    void noteFinishedSave()
     {
-        const std::string token = db.getHeaderValue(kHistoryJournalHeader);
-        if (token.empty())
-            return;
-        std::ifstream in(journal(), std::ios::binary);
         std::string lines;
-        bool ours = false;
-        for (std::string text; std::getline(in, text);) {
-            if (text.find('\t') == std::string::npos)
-                ours = text == token || text == "+" + token; // a group's first line
-            else if (ours && !text.starts_with('@'))
-                lines += text + "\n"; // a line: its log's key (a change log's with "=") and the line in hex
-        }
+        for (const auto& [year, line] : m_askedLines)
+            lines += year + "\t" + hexEncodeStr(line) + "\n";
+        m_askedLines.clear();
+        std::map<std::string, std::string> records = recordsIn(dataFile());
+        for (const auto& [id, record] : records)
+            if (const auto before = m_fileRecords.find(id); before == m_fileRecords.end() || before->second != record)
+                lines += "*\t" + hexEncodeStr(record) + "\n";
+        m_fileRecords = std::move(records);
         if (!lines.empty())
-            m_finishedSaves += "#" + token + "\n" + lines;
+            m_finishedSaves +=
+                "#" + std::to_string(::getpid()) + "." + std::to_string(++m_finishedSaveCount) + "\n" + lines;
     }
     // The op returned: its saves reported their end. Told in one write, closed by a line "." (a kill while writing
     // leaves no half a save told).
@@ -797,7 +807,8 @@ protected:
         // The lines of every year log (a log's lines are parsed once, when first read, not at every check).
         std::vector<std::string> lines;
         std::vector<TLineFacts> facts;
-        // Each line of a save a child told as finished stands in its log as often as the told saves carry it.
+        // Each history line of a save a child told as finished stands in its year log as often as the told saves
+        // carry it, each record line in a change log at least as often.
         takeToldSaves();
         std::set<std::string> toldLogsRead;
         const auto checkTold = [&](const std::string& file, const TReadLog& read) {
@@ -827,14 +838,23 @@ protected:
             }
         }
         for (const auto& [path, told] : m_told) {
-            if (toldLogsRead.contains(path))
-                continue;
-            if (path.ends_with(".tbl") && fs::exists(path)) {
-                checkTold(path, changeLinesOf(path));
-            } else {
-                static const TReadLog none;
+            static const TReadLog none;
+            if (!toldLogsRead.contains(path))
                 checkTold(path, none);
-            }
+        }
+        std::unordered_map<std::string, int> logged; // record lines of every change log, however often each
+        for (const std::string& file : logFiles())
+            if (file.ends_with(".tbl"))
+                for (const auto& [record, n] : changeLinesOf(file).counts)
+                    logged[record] += n;
+        for (const auto& [record, times] : m_toldRecords) {
+            const auto stands = logged.find(record);
+            const int n = stands == logged.end() ? 0 : stands->second;
+            ++figures.toldLinesChecked;
+            if (n < times)
+                fault(figures.lost, "a record line of a save told as finished stands " + std::to_string(n) +
+                                        " times in the change logs, told " + std::to_string(times) + ": " +
+                                        record.substr(0, 80));
         }
         std::map<std::string, int> seen;
         for (const std::string& line : lines)
@@ -991,7 +1011,7 @@ protected:
         }
         return linesIn(bytes, log, undeciphered);
     }
-    // The lines of a change log (counted only), read as linesOf reads a year log.
+    // The record lines of a change log (counted only), read as linesOf reads a year log.
     const TReadLog& changeLinesOf(const std::string& path)
     {
         TReadLog& log = m_readLogs[path];
@@ -1026,7 +1046,8 @@ protected:
             const std::string raw = line.substr(0, 60);
             decodeLogLine(line);
             if (!history) {
-                ++log.counts[line];
+                if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+                    ++log.counts[line.substr(tab + 1)];
                 continue;
             }
             auto items = itemsOf(line);
@@ -1068,7 +1089,7 @@ protected:
                 if (whole && !token.empty() && m_toldTokens.insert(token).second) {
                     ++m_toldSaves;
                     for (auto& [file, line] : lines) {
-                        ++m_told[file][line];
+                        ++(file.empty() ? m_toldRecords[line] : m_told[file][line]);
                         ++m_toldLines;
                     }
                 }
@@ -1077,8 +1098,8 @@ protected:
                 whole = false;
                 m_toldRead = at;
             } else if (const std::size_t tab = text.find('\t'); tab != std::string::npos && whole) {
-                const bool change = text.starts_with("=");
-                const std::string key = text.substr(change ? 1 : 0, tab - (change ? 1 : 0));
+                const bool change = text.starts_with("*\t");
+                const std::string key = text.substr(0, tab);
                 std::string line;
                 const std::string hex = text.substr(tab + 1);
                 for (std::size_t i = 0; whole && i + 1 < hex.size(); i += 2) {
@@ -1087,12 +1108,9 @@ protected:
                     line += static_cast<char>(high * 16 + low);
                 }
                 whole = whole && hex.size() % 2 == 0;
-                std::string file;
-                if (change)
-                    m_changeLog->buildFileName(file, key);
-                else
-                    file = HistoryFileName(key);
-                lines.emplace_back(fs::path(file).lexically_normal().string(), std::move(line));
+                // A record line goes to the change log of the month of its change, which the save named: any.
+                const std::string file = change ? std::string() : HistoryFileName(key);
+                lines.emplace_back(file.empty() ? file : fs::path(file).lexically_normal().string(), std::move(line));
             } else {
                 whole = false; // not a line of a told save: the save it belongs to is not taken
             }
@@ -1117,14 +1135,19 @@ protected:
     std::unique_ptr<TKeysPage> m_keysPage;
     std::vector<std::int32_t> m_departmentKeys;
     std::map<std::string, TReadLog> m_readLogs;
-    // The lines of the saves the children told as finished: per log file, how often the told saves carry each line.
+    // What the saves the children told as finished asked to write: per year log, how often the told saves carry each
+    // history line; how often they changed a record to each record line.
     std::map<std::string, std::unordered_map<std::string, int>> m_told;
+    std::unordered_map<std::string, int> m_toldRecords;
     std::set<std::string> m_toldTokens;
     std::size_t m_toldRead = 0; // the bytes of the told saves' file taken
     int m_toldSaves = 0;
     long m_toldLines = 0;
     std::string m_finishedSaves; // the child's, until its op returns
-    TReadLog m_olderRead;        // of a log still in the UTF-16 form
+    int m_finishedSaveCount = 0;
+    std::vector<std::pair<std::string, std::string>> m_askedLines; // the child's since its last save: year, line
+    std::map<std::string, std::string> m_fileRecords;              // the child's data file as last saved: by id
+    TReadLog m_olderRead;                                          // of a log still in the UTF-16 form
     std::set<std::string> m_faults;
     bool m_replayDisagreed = false;
     std::map<std::int32_t, long> m_pieces; // in stock or held by persons, as at the start

@@ -1,10 +1,11 @@
-// The basket grid over the basket table: what the cell editor accepts, the read-only columns, marked rows turned
-// into orders and cabinets given to marked rows.
+// The basket grid over the basket table: what the cell editor accepts, the read-only columns and Tab past them,
+// marked rows turned into orders and cabinets given to marked rows.
 #include "handover/TransferFixture.h"
 
 #include "handover/TransferOrders.h"
 #include "handover/ui/BasketGridUnit.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,52 @@ TEST_F(BasketGridTest, AGridOverAnotherTableIsNoBasket)
     EXPECT_FALSE(grid->hasAnyItems());
     TBasketStatisticsRec marked, others;
     EXPECT_FALSE(grid->makeStatistics(marked, others));
+}
+
+// Typed into the basket as a user types: each Tab goes on to the next cell that takes text, past "Issued" and
+// "Cabinet" and on to the next row, Shift+Tab back; what was typed stays in the cells it was typed into.
+TEST_F(BasketGridTest, TabGoesFromCellToCellThatTakesTextAndKeepsWhatWasTyped)
+{
+    basket->AddRecord(K, "", 0);
+    basket->AddRecord(K2, "", 0);
+    refill();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(1, bcMarking));
+    // Each key to the widget that has the focus then: the first typed into a cell opens its editor.
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const auto type = [](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    const auto cell = [this] { return std::pair<int, int>{grid->currentIndex().row(), grid->currentIndex().column()}; };
+    using TCell = std::pair<int, int>;
+    for (const TCell& next : {TCell{1, bcQuantity}, TCell{1, bcDeadline}, TCell{1, bcRemark}, TCell{2, bcMarking}}) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(cell(), next);
+    }
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(cell(), (TCell{1, bcRemark}));
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(cell(), (TCell{1, bcDeadline}));
+
+    grid->setCurrentIndex(grid->model()->index(1, bcMarking));
+    const std::string issued = grid->GetEditText(bcIssued, 1);
+    const std::string cabinet = grid->GetEditText(bcCabinet, 1);
+    type("M7");
+    press(Qt::Key_Tab);
+    type("2");
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    type("Notiz");
+    press(Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor hands its text over after the key
+    EXPECT_EQ(grid->GetEditText(bcMarking, 1), "M7");
+    EXPECT_EQ(grid->GetEditText(bcQuantity, 1), "2");
+    EXPECT_EQ(grid->GetEditText(bcRemark, 1), "Notiz");
+    EXPECT_EQ(grid->GetEditText(bcIssued, 1), issued);
+    EXPECT_EQ(grid->GetEditText(bcCabinet, 1), cabinet);
 }
 
 } // namespace

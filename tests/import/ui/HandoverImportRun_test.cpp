@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,6 +84,26 @@ protected:
         db->setField(K2, "cnt", "1");
         save();
         return K2;
+    }
+
+    // A table that issues four of K1 (stock 3) to Meier in row 2, takes back one K2 that Meier does not hold in row 3
+    // (fails), issues one of K2 to Schulz in row 4 and one of K1 to Schulz in row 5, and takes one of K1 back from
+    // Meier in row 6: row 2 asks the stock question, and K1's later rows wait behind it.
+    void loadStockQuestionTable()
+    {
+        loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                      "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
+                      "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
+                      "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n"
+                      "K1;Schulz, Eva;04.05.2021;;Ausgabe;1\r\n"
+                      "K1;Meier, Hans;;05.05.2021;Rückgabe;1\r\n");
+    }
+    // The question asked before a handover takes a key's stock below zero.
+    static std::string stockQuestion()
+    {
+        std::string question = CoreText(111);
+        lngReplacePlaceholder(question, "#13#", "\r");
+        return question;
     }
 
     TScopedService<IImportTransfers> engine{&importTransfersService()};
@@ -167,9 +188,7 @@ TEST_F(HandoverImportRun, AKeyTheImportMakesHasThePiecesItsRowsHandOut)
         }
 }
 
-// How the clerk meets a handover that would take a key's stock below zero, for a table that issues four of K1 (stock
-// 3) to Meier in row 2, takes back one K2 that Meier does not hold in row 3 (fails), issues one of K2 to Schulz in
-// row 4 and one of K1 to Schulz in row 5, and takes one of K1 back from Meier in row 6.
+// How the clerk meets a handover that would take a key's stock below zero (the stock question's table).
 struct StockQuestionCase {
     const char* name;
     bool unattended;
@@ -181,6 +200,8 @@ struct StockQuestionCase {
     std::vector<std::string> handovers; // of 2021 in the order written
     std::vector<std::string> failed;    // the pass's failures, "row n"
 };
+
+const char* const kCancelAccount = "stopped at 2, imported 1, not 4: 3 failed, 2 and 5-6 not reached";
 
 void PrintTo(const StockQuestionCase& c, std::ostream* os)
 {
@@ -200,14 +221,8 @@ TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
 {
     const StockQuestionCase& c = GetParam();
     const std::int32_t K2 = addKeyK2();
-    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
-                  "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
-                  "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
-                  "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n"
-                  "K1;Schulz, Eva;04.05.2021;;Ausgabe;1\r\n"
-                  "K1;Meier, Hans;;05.05.2021;Rückgabe;1\r\n");
-    std::string question = CoreText(111);
-    lngReplacePlaceholder(question, "#13#", "\r");
+    loadStockQuestionTable();
+    const std::string question = stockQuestion();
     for (const int answer : c.answers)
         dialogs.answer(answer);
 
@@ -220,8 +235,11 @@ TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
             if (text == importText1(35, n))
                 return std::string("stopped at row ") + n;
         }
-        if (text == "Zeilen importiert und gespeichert: 1; nicht importiert: 4.")
-            return std::string("imported 1, not 4");
+        if (text == "Der Import wurde in Zeile 2 abgebrochen.\r"
+                    "Zeilen importiert und gespeichert: 1; nicht importiert: 4.\r"
+                    "Fehlerhafte Zeilen: 3\r"
+                    "Nicht mehr erreichte Zeilen: 2, 5-6")
+            return std::string("stopped at 2, imported 1, not 4: 3 failed, 2 and 5-6 not reached");
         return text;
     };
     std::vector<std::string> boxes;
@@ -276,16 +294,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, HandoverImportStockQuestion,
                                                              {"Trans2 2021-05-03 1", "Trans2 2021-05-04 1"},
                                                              {"row 2", "row 3", "row 6"}},
                                            // Cancel leaves the rows still to book: said once, with what was
-                                           // imported (row 4 was, after the row stopped at).
+                                           // imported (row 4 was, after the row stopped at) and which rows were
+                                           // not: those that failed apart from those never reached.
                                            StockQuestionCase{"Cancel",
                                                              false,
                                                              {mrOk, mrCancel},
-                                                             {"row 3", "question", "imported 1, not 4"},
+                                                             {"row 3", "question", kCancelAccount},
                                                              false,
                                                              "3",
                                                              {},
                                                              {"Trans2 2021-05-03 1"},
-                                                             {"row 2", "row 3", "imported 1, not 4"}},
+                                                             {"row 2", "row 3", kCancelAccount}},
                                            // The row's error box left by Escape or its close button: the rows
                                            // put off are booked all the same.
                                            StockQuestionCase{"RowBoxLeft",
@@ -331,7 +350,7 @@ TEST_F(HandoverImportRun, AStopWhileARowWaitsForItsQuestionDropsThePass)
         std::vector<std::string> kept;
         std::optional<TNobodyAnswers> nobody;
         if (nobodyThere)
-            nobody.emplace([](std::string_view) {}, [&kept](std::string_view text) { kept.emplace_back(text); });
+            nobody.emplace([](std::string_view) {}, [&kept](const TToldText& text) { kept.push_back(text.shown()); });
         const std::size_t before = dialogs.requests().size();
         EXPECT_FALSE(RunImportPass(*model, false, false));
         nobody.reset();
@@ -341,11 +360,12 @@ TEST_F(HandoverImportRun, AStopWhileARowWaitsForItsQuestionDropsThePass)
             shown.push_back(dialogs.requests()[i].text);
         if (nobodyThere) {
             EXPECT_TRUE(shown.empty());
-            EXPECT_EQ(kept, std::vector<std::string>{importText1(42, model->fileName()) + "\r" + importText(37)});
+            EXPECT_EQ(kept, std::vector<std::string>{importText1(42, model->fileName()) + "\r" + importText(45)})
+                << "the system ended the program, nobody cancelled";
         } else {
             EXPECT_EQ(shown, std::vector<std::string>{importText(37)}) << "no question after the stop";
         }
-        EXPECT_EQ(model->passFailures.back(), importText(37));
+        EXPECT_EQ(model->passFailures.back(), importText(nobodyThere ? 45 : 37));
         EXPECT_NE(model->grid().object(0, 3), kProcessedMark);
 
         TMiniDB file;
@@ -359,6 +379,65 @@ TEST_F(HandoverImportRun, AStopWhileARowWaitsForItsQuestionDropsThePass)
         EXPECT_TRUE(handovers(2021).empty());
     }
     model->seams.progress = nullptr;
+}
+
+// The system ends the program while a row's stock question is open, after the pass saved its rows (the question is
+// left as the end leaves every box, and nobody answers what follows): the account says that the system ended the
+// program, not that anybody cancelled, names the rows not imported, those that failed apart from those never reached,
+// and is kept in its parts, for the next start to show in its own language.
+TEST_F(HandoverImportRun, AnAccountTheSystemsEndCutOffIsKeptWholeForTheNextStart)
+{
+    (void)addKeyK2();
+    loadStockQuestionTable();
+    const std::string question = stockQuestion();
+    std::vector<TToldText> kept;
+    std::optional<TNobodyAnswers> nobody;
+    class SignalAtTheQuestion : public IDialogHost
+    {
+    public:
+        explicit SignalAtTheQuestion(std::function<void()> signal, std::string question)
+            : m_signal(std::move(signal)), m_question(std::move(question))
+        {
+        }
+        TDialogAnswer execute(const TDialogRequest& request) override
+        {
+            texts.push_back(request.text);
+            if (request.text != m_question)
+                return {mrOk, {}, false};
+            m_signal();
+            return {mrCancel, {}, false};
+        }
+        std::vector<std::string> texts;
+
+    private:
+        std::function<void()> m_signal;
+        std::string m_question;
+    } host([&] { nobody.emplace([](std::string_view) {}, [&kept](const TToldText& t) { kept.push_back(t); }); },
+           question);
+    {
+        const TScopedDialogHost scoped(&host);
+        EXPECT_FALSE(RunImportPass(*model, false, false));
+    }
+    nobody.reset();
+    EXPECT_EQ(host.texts.size(), 2u) << "the row's box and the question; nothing after the end";
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().shown(), "Tabellenimport aus " + model->fileName() +
+                                        ":\r"
+                                        "Das Programm wurde in Zeile 2 des Imports vom System beendet.\r"
+                                        "Zeilen importiert und gespeichert: 1; nicht importiert: 4.\r"
+                                        "Fehlerhafte Zeilen: 3\r"
+                                        "Nicht mehr erreichte Zeilen: 2, 5-6");
+
+    const testsupport::TScopedShippedLanguage english(lngEnglish);
+    ASSERT_TRUE(english.loaded());
+    TToldText read;
+    ASSERT_TRUE(TToldText::fromKept(kept.front().kept(), read));
+    EXPECT_EQ(read.shown(), "Table import from " + model->fileName() +
+                                ":\r"
+                                "The program was ended by the system at row 2 of the import.\r"
+                                "Rows imported and saved: 1; not imported: 4.\r"
+                                "Rows that failed: 3\r"
+                                "Rows not reached: 2, 5-6");
 }
 
 // While the question is open the other workstations go on; one that changes the key's stock meanwhile makes the

@@ -173,7 +173,7 @@ int main(int argc, char** argv)
             std::cout << (conflict.empty() ? "locked" : "refused " + conflict) << "\n";
         } else if (cmd == "unlock" && in >> id) {
             db.unlockItem(id);
-            std::cout << "unlock\n";
+            std::cout << "unlock" << waited(waits) << "\n";
         } else if (cmd == "lockall") {
             // A bulk tool's whole-database lock, given back at once; a refusal is shown as the tools show it.
             const std::string conflict = db.itemsLock()->lockAll();

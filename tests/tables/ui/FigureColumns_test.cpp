@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,10 +137,10 @@ private:
     bool m_emptied = false;
 };
 
-// A table widget of figure columns (a page's holders grid) going with its page: its own model empties itself after
-// the headings went, and the columns were fitted then with the headings' memory freed (a crash at random when the
-// program or a test closed).
-TEST(FigureColumns, AViewGoingTakesItsFigureColumnsAlongBeforeItsModelEmptiesItself)
+// A view of figure columns going with its page while the model it owns empties itself after the headings went: the
+// columns are not measured then, with the headings' memory freed (a crash at random when the program or a test
+// closed), and the model is asked nothing more.
+TEST(FigureColumns, AViewGoingAsksNothingOfTheModelItOwnsOnceItsHeadingsWent)
 {
     bool askedTooLate = false;
     auto* view = new QTableView;
@@ -148,6 +149,29 @@ TEST(FigureColumns, AViewGoingTakesItsFigureColumnsAlongBeforeItsModelEmptiesIts
     EXPECT_GE(view->columnWidth(1), advance(*view, QStringLiteral("3000")));
     delete view;
     EXPECT_FALSE(askedTooLate);
+}
+
+// A view whose model is its own child (a QTableWidget's) resets that model on its way out, after the view's part is
+// gone down to its widget: the watcher measures nothing then (the sanitizers' build reads a destroyed view otherwise).
+TEST(FigureColumns, AGridKeepingItsFiguresWholeEndsCleanly)
+{
+    for (const bool shownFirst : {true, false}) {
+        auto table = std::make_unique<QTableWidget>(2, 2);
+        keepFiguresWhole(table.get(), {0, 1});
+        for (int row = 0; row < 2; ++row)
+            table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("110000")));
+        auto grid = std::make_unique<TStringGrid>(nullptr, 2, 1);
+        keepFiguresWhole(grid.get(), {1});
+        fill(*grid, {" 10000 von 110000 "});
+        if (shownFirst) {
+            table->show();
+            grid->show();
+            QApplication::processEvents();
+        }
+        EXPECT_GE(table->columnWidth(1), advance(*table, QStringLiteral("110000")));
+        table.reset();
+        grid.reset();
+    }
 }
 
 } // namespace

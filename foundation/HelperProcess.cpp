@@ -1,0 +1,210 @@
+#include "foundation/HelperProcess.h"
+
+#include "foundation/MessagePump.h"
+#include "foundation/PgmSet.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+constexpr int kPumpIntervalMs = 40;
+constexpr auto kPumpInterval = std::chrono::milliseconds(kPumpIntervalMs);
+
+// Waits for the child and reaps it; kills its process group first when it is still running.
+int reap(pid_t pid, bool kill)
+{
+    if (kill) {
+        ::kill(-pid, SIGKILL);
+        // The child itself too, in case it had not yet made its own group.
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+} // namespace
+
+std::string helperProgramPath(std::string_view name)
+{
+    const std::string& folder = gPgmSet.helperFolder.empty() ? gPgmSet.programFileFolder : gPgmSet.helperFolder;
+    if (folder.empty())
+        return {};
+    return folder + std::string(name);
+}
+
+bool isHelperProgram(const std::string& path)
+{
+    return !path.empty() && path.front() == '/' && ::access(path.c_str(), X_OK) == 0;
+}
+
+THelperRun runHelperProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            std::string_view input, IHelperAnswer& answer, const THelperLimits& limits)
+{
+    using Clock = std::chrono::steady_clock;
+    THelperRun run;
+    std::array<int, 2> in{-1, -1};
+    std::array<int, 2> out{-1, -1};
+    // Standard input is a socket so that writing after the child ended fails with an error instead of SIGPIPE.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in.data()) != 0 || ::pipe2(out.data(), O_CLOEXEC) != 0) {
+        run.startError = errno;
+        closeFd(in[0]);
+        closeFd(in[1]);
+        return run;
+    }
+    // Everything the child needs is made before the fork: between fork and exec only async-signal-safe calls.
+    std::vector<std::string> copies;
+    copies.reserve(arguments.size() + 1);
+    copies.push_back(program);
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const rlimit addressSpace{limits.addressSpaceBytes, limits.addressSpaceBytes};
+    const rlim_t seconds = static_cast<rlim_t>(limits.timeoutMs / 1000 + 1);
+    const rlimit processor{seconds, seconds + 1};
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::setrlimit(RLIMIT_AS, &addressSpace);
+        ::setrlimit(RLIMIT_CPU, &processor);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        if (devNull >= 0)
+            ::dup2(devNull, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(kHelperExecFailed);
+    }
+    const int forkError = errno;
+    closeFd(in[0]);
+    closeFd(out[1]);
+    if (devNull >= 0)
+        ::close(devNull);
+    if (pid < 0) {
+        closeFd(in[1]);
+        closeFd(out[0]);
+        run.startError = forkError;
+        return run;
+    }
+    // The parent's end of standard input must not block: the child may stop reading at any time.
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    auto lastPump = Clock::now();
+    const auto pumpNow = [&lastPump] {
+        if (Clock::now() - lastPump >= kPumpInterval) {
+            ProcessMessagesWithoutInputCounted();
+            lastPump = Clock::now();
+        }
+    };
+    std::size_t written = 0;
+    bool timedOut = false;
+    bool badAnswer = false;
+    if (input.empty())
+        closeFd(in[1]);
+    while (out[0] >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        std::array<pollfd, 2> fds{pollfd{out[0], POLLIN, 0}, pollfd{in[1], POLLOUT, 0}};
+        const nfds_t count = in[1] >= 0 ? 2 : 1;
+        const int ready = ::poll(fds.data(), count, static_cast<int>(std::min<long long>(left, kPumpIntervalMs)));
+        pumpNow();
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (count == 2 && fds[1].revents != 0) {
+            if (fds[1].revents & POLLOUT) {
+                const ssize_t n = ::send(in[1], input.data() + written, input.size() - written, MSG_NOSIGNAL);
+                if (n > 0)
+                    written += static_cast<std::size_t>(n);
+                else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    closeFd(in[1]);
+            } else {
+                closeFd(in[1]); // the child closed its input
+            }
+            if (in[1] >= 0 && written == input.size())
+                closeFd(in[1]);
+        }
+        if (fds[0].revents == 0)
+            continue;
+        std::size_t room = 0;
+        char* target = answer.room(room);
+        const ssize_t n = ::read(out[0], target, room);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            closeFd(out[0]);
+            continue;
+        }
+        if (!answer.took(static_cast<std::size_t>(n))) {
+            badAnswer = true;
+            break;
+        }
+    }
+    closeFd(in[1]);
+    closeFd(out[0]);
+    // The output may close before the child ends: give it until the deadline to exit.
+    bool running = timedOut || badAnswer;
+    int status = 0;
+    while (!running) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR) {
+            running = true;
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            timedOut = true;
+            running = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pumpNow();
+    }
+    if (running)
+        status = reap(pid, true);
+
+    if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+        run.end = THelperRun::TEnd::TimedOut;
+    } else if (badAnswer) {
+        run.end = THelperRun::TEnd::BadAnswer;
+    } else if (WIFSIGNALED(status)) {
+        run.end = THelperRun::TEnd::Signalled;
+        run.signal = WTERMSIG(status);
+    } else {
+        run.end = THelperRun::TEnd::Exited;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}

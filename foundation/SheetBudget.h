@@ -1,0 +1,40 @@
+#pragma once
+// What a sheet costs in memory while it is read: every cell's text with its string, every row, repeats included.
+// A small file can claim a sheet of many gigabytes (repeated rows and cells, one long shared string used in many
+// cells); every reader of a sheet charges its cells here and refuses the sheet as soon as they exceed
+// kMaxSheetTextBytes, before the memory is taken.
+#include "foundation/SpreadsheetRead.h"
+
+#include <cstdint>
+#include <string>
+
+// The largest sheet the formats allow: 1048576 rows, 16384 columns.
+constexpr long kMaxSheetRowIndex = 1048575;
+constexpr int kMaxSheetColumnIndex = 16383;
+
+class TSheetBudget
+{
+public:
+    static constexpr std::uint64_t kCellCost = sizeof(std::string);
+    static constexpr std::uint64_t kRowCost = sizeof(TSheetRow);
+
+    // Charges count times each bytes; false once the budget is exceeded (and from then on).
+    bool charge(std::uint64_t count, std::uint64_t each)
+    {
+        if (m_exceeded)
+            return false;
+        const std::uint64_t left = kMaxSheetTextBytes - m_used;
+        if (each != 0 && count > left / each) {
+            m_exceeded = true;
+            return false;
+        }
+        m_used += count * each;
+        return true;
+    }
+    bool chargeCells(std::uint64_t count, std::size_t textSize) { return charge(count, kCellCost + textSize); }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    std::uint64_t m_used = 0;
+    bool m_exceeded = false;
+};

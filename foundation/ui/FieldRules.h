@@ -1,0 +1,11 @@
+#pragma once
+// The rules every field of the program follows, held once for the whole application rather than by each window:
+// - a multi-line field (a remark, a memo, the template source) takes no Tab as text: Tab goes on to the next field,
+//   Shift+Tab back, and Enter keeps making a new line;
+// - a wheel over a combo box or a spin box that has no focus changes nothing: it takes no focus from the wheel and
+//   the turn scrolls what lies under it (the page, the list); with the focus, the wheel steps it as before.
+// The program's start-up installs them on the application, and so does the tests' main; installing them again
+// changes nothing.
+void installFieldRules();
+// Takes them off the application again (a test shows that the program's start-up puts them on).
+void removeFieldRules();
