@@ -22,7 +22,8 @@
 //   client of the stock overview: its time is the whole, the mode button with its list of persons included, but the
 //   store's handover under its panel (storeMs). Goal: at most 5x from 24,000 to 100,000.
 // Every person of a client has a name of his own, as in an organisation. Each client is made and opened in a process of
-// its own; CLAVORA_PAGES_ITERATIONS changes the runs of each (3). A bench run, never run by CI.
+// its own; CLAVORA_PAGES_ITERATIONS changes the runs of each (3), and CLAVORA_PAGES_KEEP=DIR keeps a copy of each
+// client as made in DIR/data-<client>-<n>, to be opened by the program (datapath=...). A bench run, never run by CI.
 #include "BenchClient.h"
 #include "BenchFolder.h"
 
@@ -98,6 +99,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/wait.h>
@@ -740,6 +742,13 @@ int main(int argc, char** argv)
             if (!makeClient(data, run.holders, run.client)) {
                 std::fprintf(stderr, "%s: the client could not be made\n", name.c_str());
                 return false;
+            }
+            if (const char* keep = std::getenv("CLAVORA_PAGES_KEEP")) {
+                std::error_code error;
+                fs::copy(data, fs::path(keep) / data.filename(),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+                if (error)
+                    std::fprintf(stderr, "%s: not kept: %s\n", name.c_str(), error.message().c_str());
             }
             runProgram(data, [&run, iterations, withList](TClavoraForm& form, TAffirmingHost& dialogs) {
                 if (run.client == TClient::History)
