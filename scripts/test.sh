@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds, checks that every batched source compiles on its own, and runs every test through CTest; says at
 # the end how long each step took, on the clock and in CPU seconds (user + system of every process it started).
+# CLAVORA_JOBS limits the parallel jobs of every step (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The CPU seconds of this script's finished child processes and theirs so far (cutime + cstime of its /proc stat).
@@ -20,7 +21,7 @@ python3 scripts/compile-alone.py --changed 2>&1 | tee "$alone_log" || status=$?
 checked=$SECONDS
 checked_cpu=$(cpu)
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+ctest --test-dir build --output-on-failure -j"${CLAVORA_JOBS:-$(nproc)}" --timeout 300 || status=$?
 grep -h 'compiles only inside its batch\|: not checked' "$alone_log" || true
 tested_cpu=$(cpu)
 echo "build: $((built - start)) s, compile alone: $((checked - built)) s, tests: $((SECONDS - checked)) s;" \
