@@ -6,11 +6,24 @@
 //   Goal: at most 5x from 2,000 to 8,000.
 // - BM_HandoverPageOfAKeyHeldByMany/n: an issue of the key held by n persons to one more person and its return, as a
 //   clerk does them: "Ausgeben" on the keys page, the new holder chosen on the handover page, "Ausführen"; then the
-//   holding taken back from the keys page and "Ausführen" again. Its time is what the clerk waits without a wait
-//   panel, the pages' share (the store's handover runs under the panel and is reported as storeMs; cycleMs is the
-//   whole). Goal: at most 5x from 6,000 to 24,000 and under 0.3 s at 24,000.
-// Each client is made and opened in a process of its own; CLAVORA_PAGES_ITERATIONS changes the runs of each (3). A
-// bench run, never run by CI.
+//   holding taken back from the keys page and "Ausführen" again. Its time is what the clerk waits without a moving
+//   bar: the buttons "Ausgeben" and "Rücknahme" whole, with the lists of persons their combos get (buttonsMs,
+//   buttonsCpuMs), and the pages' share of each "Ausführen" (the store's handover runs under the panel and is
+//   reported as storeMs; cycleMs is the whole). Goals: at most 5x from 6,000 to 24,000 and under 0.3 s at 24,000;
+//   at most 5x from 24,000 to 100,000 and the buttons under 1 s at 100,000.
+// - BM_HolderSeekOfAKeyHeldByMany/n: the newcomer's name typed key by key into the seek box of the key's holders grid
+//   (which narrows the grid at each key) and taken out again, on the clients of the handover benchmark from 24,000 on:
+//   its time is the word's, maxKeyMs the longest wait for one key. Goal: linear in the holders, each key within a
+//   click.
+// - BM_NewHolderListOfAllPersons/n: the list of all persons that the handover page's owner combos and the basket's
+//   new-holder combo are filled from (RecordChoiceList of every person, "-" first), on the clients of the handover
+//   benchmark from 24,000 on. Goal: at most 5x from 24,000 to 100,000.
+// - BM_BasketIssueOfAKeyHeldByMany/n: the key remembered in the basket and issued there to one more person, on the
+//   client of the stock overview: its time is the whole, the mode button with its list of persons included, but the
+//   store's handover under its panel (storeMs). Goal: at most 5x from 24,000 to 100,000.
+// Every person of a client has a name of his own, as in an organisation. Each client is made and opened in a process of
+// its own; CLAVORA_PAGES_ITERATIONS changes the runs of each (3), and CLAVORA_PAGES_KEEP=DIR keeps a copy of each
+// client as made in DIR/data-<client>-<n>, to be opened by the program (datapath=...). A bench run, never run by CI.
 #include "BenchClient.h"
 #include "BenchFolder.h"
 
@@ -23,6 +36,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/WaitPanelUnit.h"
 #include "frames/KeysPageActions.h"
+#include "frames/ui/KeyHoldersView.h"
 #include "handover/ui/FrameHistoryView.h"
 #include "handover/ui/BasketGridUnit.h"
 #include "handover/ui/BasketWinUnit.h"
@@ -32,6 +46,7 @@
 #include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileSections.h"
+#include "shell/KeySystemList.h"
 #include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/Services.h"
@@ -60,12 +75,16 @@
 #include "tables/GridCells.h"
 #include "tables/ui/StringGrid.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
@@ -76,9 +95,11 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/wait.h>
@@ -99,6 +120,16 @@ std::string guidOf(int n)
     char text[40];
     std::snprintf(text, sizeof text, "{00000000-0000-4000-8000-%012d}", n);
     return text;
+}
+
+// A person's name as an organisation's are: surnames in no order of the records, some with umlauts, each person's
+// own (a list of persons has one entry per name).
+std::string personName(int i)
+{
+    static const char* const surnames[] = {
+        "Weiß",    "Müller", "Öztürk",   "Schröder", "Bauer",   "Zimmermann", "Abt",      "Koch",   "Lange",  "Çelik",
+        "Schäfer", "Becker", "Hoffmann", "Ulrich",   "Fischer", "Neumann",    "Dietrich", "Krüger", "Wagner", "Jung"};
+    return std::string(surnames[static_cast<std::size_t>(i) % std::size(surnames)]) + " " + std::to_string(i);
 }
 
 // A handover line as the transfer engine writes it: issue (to the person) or return (from the person).
@@ -135,7 +166,7 @@ bool makeClient(const fs::path& folder, int n, TClient client)
         db.setField(key, "cnt", "10");
         db.setField(key, "total", std::to_string(n + 10));
         for (int i = 0; i < n; ++i)
-            persons.push_back(db.newNamedRecord(kKindPerson, "Person", "Anna " + std::to_string(i)));
+            persons.push_back(db.newNamedRecord(kKindPerson, personName(i), "Anna"));
         (void)db.newNamedRecord(kKindPerson, kNewcomer, "");
     }
     if (client != TClient::History) {
@@ -343,10 +374,24 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
             std::fprintf(stderr, "message: %s\n", dialogs.texts[i].c_str());
         state.SkipWithError(what);
     };
+    // The buttons' time, whole: what they make the clerk wait, panel or not.
+    double buttons = 0;
+    double buttonsCpu = 0;
+    double buttonsPanels = 0;
+    const auto press = [&](QAbstractButton* button) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = processCpuSeconds();
+        const double panelsBefore = waited.seconds;
+        button->click();
+        buttons += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        buttonsCpu += processCpuSeconds() - cpuStart;
+        buttonsPanels += waited.seconds - panelsBefore;
+    };
     // An issue to the newcomer and its return: false (and the benchmark skipped) when a step did not go through.
     const auto cycle = [&]() -> bool {
         // "Ausgeben" on the keys page, the newcomer chosen, "Ausführen".
-        issueButton->click();
+        press(issueButton);
         if (handover->panel().Order->Kind != 2) {
             failed("the issue did not start");
             return false;
@@ -360,7 +405,7 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
             failed("the newcomer's holding was not found");
             return false;
         }
-        returnButton->click();
+        press(returnButton);
         if (handover->panel().Order->Kind != 3) {
             failed("the return did not start");
             return false;
@@ -375,10 +420,13 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
     };
     // One cycle unmeasured: the pages a handover shows (the key-holders page with the holder) are made on first use.
     bool ok = cycle();
+    double allButtons = 0;
+    double allButtonsCpu = 0;
     for (auto _ : state) {
         if (!ok)
             break;
         waited = {};
+        buttons = buttonsCpu = buttonsPanels = 0;
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = processCpuSeconds();
@@ -389,7 +437,10 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
         cycleCpu += cpu;
         pageCpu += cpu - waited.cpuSeconds;
         storeCpu += waited.cpuSeconds;
-        state.SetIterationTime(seconds - waited.seconds);
+        allButtons += buttons;
+        allButtonsCpu += buttonsCpu;
+        // The panels that stood while a button ran count with the button.
+        state.SetIterationTime(seconds - (waited.seconds - buttonsPanels));
         state.counters["storeMs"] = waited.seconds * 1000;
     }
     const auto perRun = [&state](double seconds) {
@@ -399,7 +450,73 @@ void handoverPage(benchmark::State& state, TClavoraForm& form, TAffirmingHost& d
     state.counters["cycleCpuMs"] = perRun(cycleCpu);
     state.counters["pageCpuMs"] = perRun(pageCpu);
     state.counters["storeCpuMs"] = perRun(storeCpu);
+    state.counters["buttonsMs"] = perRun(allButtons);
+    state.counters["buttonsCpuMs"] = perRun(allButtonsCpu);
     state.counters["holders"] = static_cast<double>(LoadHoldersOf(key, 0, false)->count());
+}
+
+// Types text into the box key by key (each key pressed and released), then takes it out with Backspace; the longest
+// time a key took goes to maxKey (seconds).
+void typeAndErase(QLineEdit* box, const QString& text, double& maxKey)
+{
+    const auto key = [box, &maxKey](int code, const QString& typed) {
+        QElapsedTimer clock;
+        clock.start();
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
+        QApplication::sendEvent(box, &press);
+        QApplication::sendEvent(box, &release);
+        maxKey = std::max(maxKey, static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    };
+    box->setFocus();
+    for (const QChar c : text)
+        key(c.toUpper().unicode(), QString(c));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        key(Qt::Key_Backspace, {});
+}
+
+void holderSeek(benchmark::State& state, TClavoraForm& form)
+{
+    const std::int32_t key = recordNamed(kKindKey, kEntranceKey);
+    pageCallbacks().showPage(pgKeys, true);
+    QWidget* keysPage = form.pageWidget(pgKeys);
+    auto* holders = keysPage ? keysPage->findChild<TKeyHoldersView*>() : nullptr;
+    IPageView* keys = PageFrame(pgKeys);
+    if (!holders || !keys || key == 0) {
+        state.SkipWithError("no keys page or no key");
+        return;
+    }
+    (void)keys->showItem(key);
+    double maxKey = 0;
+    int narrowed = 0;
+    for (auto _ : state) {
+        typeAndErase(holders->OwnerSeekEd, QString::fromUtf8(kNewcomer), maxKey);
+        state.PauseTiming();
+        holders->OwnerSeekEd->setText(QString::fromUtf8(kNewcomer));
+        narrowed = holders->OwnersGrid->model()->rowCount();
+        holders->OwnerSeekEd->clear();
+        state.ResumeTiming();
+    }
+    state.counters["maxKeyMs"] = maxKey * 1000;
+    state.counters["rows"] = holders->OwnersGrid->model()->rowCount();
+    // The newcomer holds nothing: the holders whose names hold the word, a Neumann of every twenty.
+    if (narrowed == 0 || narrowed > static_cast<int>(state.range(0)) / 10 ||
+        holders->OwnersGrid->model()->rowCount() != static_cast<int>(state.range(0)))
+        state.SkipWithError("the seek box does not narrow the grid");
+}
+
+// The list of every person as the owner combos get it.
+void newHolderList(benchmark::State& state)
+{
+    int entries = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<TItemList> persons = MainDB->newIdListOfClass(kKindPerson);
+        entries = RecordChoiceList(persons.get(), true, 0)->count();
+    }
+    state.counters["entries"] = entries;
+    // "-", the holders and the newcomer.
+    if (entries != static_cast<int>(state.range(0)) + 2)
+        state.SkipWithError("the list does not hold every person");
 }
 
 // The stock overview as the clerk opens it from the keys page and picks "ausgegebene Schlüssel"; with multiLine
@@ -473,7 +590,10 @@ void basketIssue(benchmark::State& state, TClavoraForm& form, TAffirmingHost& di
             break;
         }
         window->Grid->MarkAllRows();
+        // The mode button fills the new-holder combo: its panels count with it.
+        const double panelsBefore = waited.seconds;
         window->ModeToPersonBtn->click();
+        const double modePanels = waited.seconds - panelsBefore;
         window->NewOwnerCombo->setCurrentIndex(
             window->NewOwnerCombo->findData(QVariant::fromValue<qlonglong>(newcomer)));
         window->PrintOverviewCheck->setChecked(false);
@@ -483,8 +603,8 @@ void basketIssue(benchmark::State& state, TClavoraForm& form, TAffirmingHost& di
         const double cpu = processCpuSeconds() - cpuStart;
         cycleCpu += cpu;
         storeCpu += waited.cpuSeconds;
-        state.SetIterationTime(cycle - waited.seconds);
-        state.counters["storeMs"] = waited.seconds * 1000;
+        state.SetIterationTime(cycle - (waited.seconds - modePanels));
+        state.counters["storeMs"] = (waited.seconds - modePanels) * 1000;
         const bool issued = LoadHoldersOf(key, newcomer, false)->count() == 1;
         if (!issued || dialogs.texts.size() != messages) {
             for (std::size_t i = messages; i < dialogs.texts.size(); ++i)
@@ -570,6 +690,8 @@ bool inChild(const std::function<bool()>& work)
 }
 
 constexpr const char* kBasketBenchmark = "BM_BasketIssueOfAKeyHeldByMany";
+constexpr const char* kListBenchmark = "BM_NewHolderListOfAllPersons";
+constexpr const char* kSeekBenchmark = "BM_HolderSeekOfAKeyHeldByMany";
 
 struct TCase {
     const char* name;
@@ -599,10 +721,16 @@ int main(int argc, char** argv)
                            {"BM_StockOverviewOfAKeyHeldByMany", TClient::Stock, 24'000},
                            {"BM_StockOverviewOfAKeyHeldByMany", TClient::Stock, 100'000}};
     for (const TCase& run : cases) {
-        // The stock client serves the stock overview and the basket: made once, both run on it.
+        // The stock client serves the stock overview and the basket, the handover client the list of all persons and
+        // the holders' seek box from 24,000 on: made once, all run on it.
         std::vector<std::string> names{run.name};
         if (run.client == TClient::Stock)
             names.emplace_back(kBasketBenchmark);
+        const bool withList = run.client == TClient::Handover && run.holders >= 24'000;
+        if (withList) {
+            names.emplace_back(kListBenchmark);
+            names.emplace_back(kSeekBenchmark);
+        }
         const std::string name = std::string(run.name) + "/" + std::to_string(run.holders);
         if (std::none_of(names.begin(), names.end(), [&](const std::string& each) {
                 return std::regex_search(each + "/" + std::to_string(run.holders), wanted);
@@ -615,7 +743,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: the client could not be made\n", name.c_str());
                 return false;
             }
-            runProgram(data, [&run, iterations](TClavoraForm& form, TAffirmingHost& dialogs) {
+            if (const char* keep = std::getenv("CLAVORA_PAGES_KEEP")) {
+                std::error_code error;
+                fs::copy(data, fs::path(keep) / data.filename(),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+                if (error)
+                    std::fprintf(stderr, "%s: not kept: %s\n", name.c_str(), error.message().c_str());
+            }
+            runProgram(data, [&run, iterations, withList](TClavoraForm& form, TAffirmingHost& dialogs) {
                 if (run.client == TClient::History)
                     benchmark::RegisterBenchmark(run.name,
                                                  [&form](benchmark::State& state) { historyPage(state, form); })
@@ -624,14 +759,30 @@ int main(int argc, char** argv)
                         ->MeasureProcessCPUTime()
                         ->UseRealTime()
                         ->Iterations(iterations);
-                else if (run.client == TClient::Handover)
+                else if (run.client == TClient::Handover) {
                     benchmark::RegisterBenchmark(
                         run.name, [&form, &dialogs](benchmark::State& state) { handoverPage(state, form, dialogs); })
                         ->Arg(run.holders)
                         ->Unit(benchmark::kMillisecond)
                         ->UseManualTime()
                         ->Iterations(iterations);
-                else {
+                    if (withList) {
+                        benchmark::RegisterBenchmark(kListBenchmark,
+                                                     [](benchmark::State& state) { newHolderList(state); })
+                            ->Arg(run.holders)
+                            ->Unit(benchmark::kMillisecond)
+                            ->MeasureProcessCPUTime()
+                            ->UseRealTime()
+                            ->Iterations(iterations);
+                        benchmark::RegisterBenchmark(kSeekBenchmark,
+                                                     [&form](benchmark::State& state) { holderSeek(state, form); })
+                            ->Arg(run.holders)
+                            ->Unit(benchmark::kMillisecond)
+                            ->MeasureProcessCPUTime()
+                            ->UseRealTime()
+                            ->Iterations(iterations);
+                    }
+                } else {
                     // The list of issued keys, then the same with a row per holder.
                     benchmark::RegisterBenchmark(run.name, [](benchmark::State& state) { stockOverview(state); })
                         ->ArgsProduct({{run.holders}, {0, 1}})

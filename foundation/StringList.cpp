@@ -15,8 +15,17 @@ const std::string kEmpty;
 // A line keeps a gap only where an erase would otherwise move this much of it or more.
 constexpr std::size_t kGapBehindAtLeast = 4096;
 constexpr std::size_t kGapsAtMost = 4;
+// Lines held back by a sorted list that are sorted in at once even when the lines before them are fewer.
+constexpr std::size_t kHeldBackAtMost = 64;
 
 std::atomic<std::int64_t> bytesMoved{0};
+std::atomic<std::int64_t> linesMoved{0};
+std::atomic<std::uint64_t> changeClock{0};
+
+void noteLinesMoved(std::size_t count)
+{
+    linesMoved.fetch_add(static_cast<std::int64_t>(count), std::memory_order_relaxed);
+}
 
 void noteMoved(std::size_t count)
 {
@@ -41,6 +50,11 @@ bool needsQuotes(std::string_view item)
 std::int64_t TStringList::bytesMovedInLines()
 {
     return bytesMoved.load(std::memory_order_relaxed);
+}
+
+std::int64_t TStringList::linesMovedForInserts()
+{
+    return linesMoved.load(std::memory_order_relaxed);
 }
 
 const std::string& TStringList::strings(int index) const
@@ -228,18 +242,122 @@ void TStringList::setObject(int index, void* object)
     changed();
 }
 
-int TStringList::addObject(std::string text, void* object)
+TStringList::AddedAt TStringList::addObject(std::string text, void* object)
 {
-    int index = count();
-    if (m_sorted) {
-        if (find(text, index) && m_duplicates == Duplicates::Ignore)
-            return -1;
-        // After equal entries, so that equal texts keep the order in which they came.
-        while (index < count() && compareStrings(textOf(static_cast<std::size_t>(index)), text) == 0)
-            ++index;
+    if (!m_sorted) {
+        const int index = count();
+        insertItem(index, std::move(text), object);
+        return index;
     }
-    insertItem(index, std::move(text), object);
-    return index;
+    const int last = static_cast<int>(m_texts.size()) - 1;
+    const int order = last < 0 || holdsBack() ? 1 : compareStrings(textOf(static_cast<std::size_t>(last)), text);
+    if (order <= 0 || last < 0) {
+        if (order == 0 && m_duplicates == Duplicates::Ignore)
+            return -1;
+        // Behind the last line (after equal ones, so that equal texts keep the order in which they came).
+        insertItem(last + 1, std::move(text), object);
+        return last + 1;
+    }
+    // Out of order: held back at the end until the list is read. A duplicate of a line sorted in already goes at once.
+    if (!m_gaps.empty())
+        closeGaps();
+    const std::size_t sortedIn = holdsBack() ? m_heldBackFrom : m_texts.size();
+    if (m_duplicates == Duplicates::Ignore) {
+        bool found = false;
+        (void)firstNotBefore(text, sortedIn, found);
+        if (found)
+            return -1;
+    }
+    m_heldBackFrom = sortedIn;
+    const auto slot = static_cast<int>(m_texts.size() - sortedIn);
+    m_texts.push_back(std::move(text));
+    if (!m_objects.empty() || object != nullptr) {
+        m_objects.resize(m_texts.size() - 1);
+        m_objects.push_back(object);
+    }
+    const std::uint64_t round = m_round;
+    // Sorted in once they outnumber the lines before them: each line is moved a few times in all, and duplicates
+    // among lines held back do not pile up.
+    if (m_texts.size() - sortedIn > std::max<std::size_t>(sortedIn, kHeldBackAtMost))
+        mergeHeldBack();
+    changed();
+    return AddedAt(this, round, slot);
+}
+
+void TStringList::mergeHeldBack() const
+{
+    if (!m_gaps.empty())
+        closeGaps();
+    const std::size_t head = m_heldBackFrom;
+    const std::size_t total = m_texts.size();
+    const bool withObjects = !m_objects.empty();
+    m_placedAt.assign(total - head, -1);
+    ++m_round;
+    m_heldBackFrom = total;
+    if (total - head == 1) {
+        // One line (a list read after every line added to it): moved to its place.
+        bool found = false;
+        std::size_t at = firstNotBefore(m_texts.back(), head, found);
+        while (at < head && compareStrings(m_texts[at], m_texts.back()) == 0)
+            ++at;
+        if (found && m_duplicates == Duplicates::Ignore) {
+            m_texts.pop_back();
+            if (withObjects)
+                m_objects.pop_back();
+            m_heldBackFrom = m_texts.size();
+            return;
+        }
+        m_placedAt[0] = static_cast<int>(at);
+        noteLinesMoved(total - at);
+        std::rotate(m_texts.begin() + static_cast<std::ptrdiff_t>(at), m_texts.end() - 1, m_texts.end());
+        if (withObjects)
+            std::rotate(m_objects.begin() + static_cast<std::ptrdiff_t>(at), m_objects.end() - 1, m_objects.end());
+        return;
+    }
+    // The lines held back in the order of the sort, equal ones in the order in which they came.
+    std::vector<std::size_t> order(total - head);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = head + i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return compareStrings(m_texts[a], m_texts[b]) < 0; });
+    std::vector<std::string> texts;
+    std::vector<void*> objects;
+    texts.reserve(total);
+    if (withObjects)
+        objects.reserve(total);
+    const auto take = [&](std::size_t from) {
+        texts.push_back(std::move(m_texts[from]));
+        if (withObjects)
+            objects.push_back(m_objects[from]);
+    };
+    std::size_t kept = 0;
+    for (const std::size_t from : order) {
+        // The lines already there that sort before or equal to this one stay before it.
+        while (kept < head && compareStrings(m_texts[kept], m_texts[from]) <= 0)
+            take(kept++);
+        // The line before it is the last one not after it: equal, when the list holds the text already.
+        if (m_duplicates == Duplicates::Ignore && !texts.empty() && compareStrings(texts.back(), m_texts[from]) == 0)
+            continue;
+        m_placedAt[from - head] = static_cast<int>(texts.size());
+        take(from);
+    }
+    noteLinesMoved(total);
+    while (kept < head)
+        take(kept++);
+    m_texts = std::move(texts);
+    if (withObjects)
+        m_objects = std::move(objects);
+    m_heldBackFrom = m_texts.size();
+}
+
+int TStringList::placeOfHeldBack(std::uint64_t round, int slot) const
+{
+    if (round == m_round && holdsBack())
+        mergeHeldBack();
+    // Sorted in by the round after the one it was added in; later changes of the list have made that place stale.
+    return round + 1 == m_round && slot < static_cast<int>(m_placedAt.size())
+               ? m_placedAt[static_cast<std::size_t>(slot)]
+               : -1;
 }
 
 void TStringList::addStrings(const TStringList& other)
@@ -270,10 +388,12 @@ void TStringList::insertItem(int index, std::string text, void* object)
     for (Gap& gap : m_gaps)
         if (gap.line >= index)
             ++gap.line;
+    noteLinesMoved(m_texts.size() - at);
     if (at == m_texts.size())
         m_texts.push_back(std::move(text));
     else
         m_texts.insert(m_texts.begin() + index, std::move(text));
+    m_heldBackFrom = m_texts.size();
     if (!m_objects.empty()) {
         m_objects.insert(m_objects.begin() + index, object);
     } else if (object != nullptr) {
@@ -444,7 +564,9 @@ void TStringList::setValue(std::string_view name, std::string_view value)
 
 void TStringList::setSorted(bool sorted)
 {
+    sortInHeldBack();
     if (sorted && !m_sorted) {
+        m_heldBackFrom = m_texts.size();
         m_sorted = true;
         sort();
     }
@@ -455,6 +577,7 @@ void TStringList::setCaseSensitive(bool caseSensitive)
 {
     if (caseSensitive == m_caseSensitive)
         return;
+    sortInHeldBack();
     m_caseSensitive = caseSensitive;
     if (m_sorted)
         sort();
@@ -481,7 +604,7 @@ void TStringList::sort()
 void TStringList::customSort(const std::function<int(const TStringList&, int, int)>& compare)
 {
     // The comparison works on indexes of this list, so sort a permutation and apply it afterwards.
-    closeGaps();
+    (void)lines();
     std::vector<int> order(m_texts.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
@@ -509,23 +632,29 @@ void TStringList::permute(const std::vector<int>& order)
 
 bool TStringList::find(std::string_view text, int& index) const
 {
-    int lo = 0;
-    int hi = count() - 1;
-    bool found = false;
     const std::vector<std::string>& texts = lines();
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = compareStrings(texts[static_cast<std::size_t>(mid)], text);
+    bool found = false;
+    index = static_cast<int>(firstNotBefore(text, texts.size(), found));
+    return found;
+}
+
+std::size_t TStringList::firstNotBefore(std::string_view text, std::size_t end, bool& found) const
+{
+    std::size_t lo = 0;
+    std::size_t hi = end;
+    found = false;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const int c = compareStrings(m_texts[mid], text);
         if (c < 0) {
             lo = mid + 1;
         } else {
-            hi = mid - 1;
+            hi = mid;
             if (c == 0)
                 found = true; // keep going left: the first of equal entries
         }
     }
-    index = lo;
-    return found;
+    return lo;
 }
 
 std::string TStringList::commaText() const
@@ -659,6 +788,7 @@ void TStringList::endUpdate()
 
 void TStringList::changed()
 {
+    m_lastChange = changeClock.fetch_add(1, std::memory_order_relaxed) + 1;
     if (m_updateCount > 0) {
         m_changedInUpdate = true;
         return;

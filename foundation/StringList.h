@@ -4,6 +4,11 @@
 // indexes give empty text or nullptr and change nothing; the list never throws for bad input.
 // The object slots are stored apart from the texts and only once a line gets an object, so that the large lists
 // that never carry one (a database's lines) do not pay a pointer per line.
+// A sorted list takes a line that comes out of order at its end and sorts such lines in all at once when it is next
+// read (any read, its count too), changed otherwise, or when they outnumber the lines before them: filling it costs a
+// sort rather than moving every line behind each new one, and no read ever sees the lines unsorted. The order and the
+// duplicates rule are those of adding the lines one by one: equal texts keep the order in which they came, and a list
+// that ignores duplicates keeps the first.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,7 +80,27 @@ public:
     TStringList(TStringList&&) noexcept = default;
     TStringList& operator=(TStringList&&) noexcept = default;
 
-    int count() const { return static_cast<int>(m_texts.size()); }
+    // What add answers: the line's index, -1 when a sorted list that ignores duplicates already held the text. Read as
+    // an int, it sorts in the lines the list still holds back; read it at once, as any index of a list that changes.
+    class AddedAt
+    {
+    public:
+        AddedAt(int index) : m_index(index) {}
+        operator int() const { return m_list ? m_list->placeOfHeldBack(m_round, m_index) : m_index; }
+
+    private:
+        friend class TStringList;
+        AddedAt(const TStringList* list, std::uint64_t round, int slot) : m_list(list), m_round(round), m_index(slot) {}
+        const TStringList* m_list = nullptr;
+        std::uint64_t m_round = 0;
+        int m_index = 0; // the index, or the place among the lines held back
+    };
+
+    int count() const
+    {
+        sortInHeldBack();
+        return static_cast<int>(m_texts.size());
+    }
     bool empty() const { return m_texts.empty(); }
     const std::string& strings(int index) const;
     const std::string& operator[](int index) const { return strings(index); }
@@ -95,6 +120,8 @@ public:
     std::pair<std::string_view, std::string_view> piecesOf(int index, std::size_t pos, std::size_t count) const;
     // The bytes moved so far, in all lists, by edits inside lines and by closing their gaps (what tests watch).
     static std::int64_t bytesMovedInLines();
+    // The lines moved so far, in all lists, to make room for a line inserted before them or to sort lines in.
+    static std::int64_t linesMovedForInserts();
     void* objects(int index) const;
     void setObject(int index, void* object);
     // Lines whose object slot carries a number rather than a pointer.
@@ -102,11 +129,11 @@ public:
     void setObjectInt(int index, std::intptr_t value) { setObject(index, reinterpret_cast<void*>(value)); }
     ItemRange items() const { return ItemRange(*this); }
 
-    // Appends (sorted lists: inserts at the sorted place); returns the index, -1 when a sorted list that ignores
+    // Appends (sorted lists: inserts at the sorted place); answers the index, -1 when a sorted list that ignores
     // duplicates already holds the text.
-    int add(std::string text) { return addObject(std::move(text), nullptr); }
-    int addObject(std::string text, void* object);
-    int addObjectInt(std::string text, std::intptr_t value)
+    AddedAt add(std::string text) { return addObject(std::move(text), nullptr); }
+    AddedAt addObject(std::string text, void* object);
+    AddedAt addObjectInt(std::string text, std::intptr_t value)
     {
         return addObject(std::move(text), reinterpret_cast<void*>(value));
     }
@@ -146,7 +173,12 @@ public:
     void setCaseSensitive(bool caseSensitive);
     enum class Duplicates { Accept, Ignore };
     Duplicates duplicates() const { return m_duplicates; }
-    void setDuplicates(Duplicates d) { m_duplicates = d; }
+    // The lines held back are sorted in under the rule they were added with.
+    void setDuplicates(Duplicates d)
+    {
+        sortInHeldBack();
+        m_duplicates = d;
+    }
     void sort();
     void customSort(const std::function<int(const TStringList&, int, int)>& compare);
     // Binary search of a sorted list: true when found; index is the match or the insertion place.
@@ -159,6 +191,10 @@ public:
     // The lines, each followed by CR LF; setting it splits at CR LF, CR or LF.
     std::string text() const;
     void setText(std::string_view text);
+
+    // When a line or object of the list last changed, on a clock all lists share (0: never): equal as long as nothing
+    // changed the list.
+    std::uint64_t lastChange() const { return m_lastChange; }
 
     // Change notification: fires once after the outermost endUpdate, or after each change outside an update.
     void beginUpdate() { ++m_updateCount; }
@@ -173,8 +209,8 @@ protected:
     const std::vector<std::string>& texts() const { return lines(); }
 
     // The objects run beside the texts, empty while no line has had an object set (all read nullptr), otherwise
-    // exactly as long as the texts.
-    std::vector<void*> m_objects;
+    // exactly as long as the texts (a read that sorts in the lines held back moves them along, hence mutable).
+    mutable std::vector<void*> m_objects;
 
 private:
     // Room inside a line's text (size bytes from at on) that is no part of the line.
@@ -186,6 +222,7 @@ private:
     };
     std::vector<std::string>& lines() const
     {
+        sortInHeldBack();
         if (!m_gaps.empty())
             closeGaps();
         return m_texts;
@@ -193,10 +230,22 @@ private:
     // One line, its gap closed.
     const std::string& textOf(std::size_t index) const
     {
+        sortInHeldBack();
         if (!m_gaps.empty())
             closeGapOf(static_cast<int>(index));
         return m_texts[index];
     }
+    bool holdsBack() const { return m_sorted && m_heldBackFrom < m_texts.size(); }
+    void sortInHeldBack() const
+    {
+        if (holdsBack())
+            mergeHeldBack();
+    }
+    void mergeHeldBack() const;
+    // Binary search among the first end lines (no gap open among them): the first not before text; found when it
+    // equals text.
+    std::size_t firstNotBefore(std::string_view text, std::size_t end, bool& found) const;
+    int placeOfHeldBack(std::uint64_t round, int slot) const;
     Item itemAt(int index) const
     {
         const auto i = static_cast<std::size_t>(index);
@@ -216,6 +265,12 @@ private:
     // A few at once, the one used longest ago closed first: a conversion empties one list while it fills another.
     mutable std::vector<Gap> m_gaps;
     mutable std::uint64_t m_gapClock = 0;
+    // A sorted list's lines from this index on came out of order and wait at its end to be sorted in (none while it
+    // is at least the count). Each sorting-in is a round; m_placedAt keeps where the last round put each line it took
+    // (-1: dropped as a duplicate), for the AddedAt answers.
+    mutable std::size_t m_heldBackFrom = 0;
+    mutable std::uint64_t m_round = 0;
+    mutable std::vector<int> m_placedAt;
 
     char m_separator = '=';
     bool m_sorted = false;
@@ -223,6 +278,7 @@ private:
     Duplicates m_duplicates = Duplicates::Accept;
     int m_updateCount = 0;
     bool m_changedInUpdate = false;
+    std::uint64_t m_lastChange = 0;
 };
 
 // The number of lines; 0 for a missing list.

@@ -118,27 +118,48 @@ std::array<std::string, 6> TKeyHolders::Headings()
 
 void TKeyHolders::FillHoldersGrid()
 {
+    Holders.reset();
+    m_seekTexts.clear();
+    const std::int32_t key = viewState().CurrentKeyId();
+    if (TMiniDB* db = key != 0 ? holdersDb() : nullptr) {
+        Holders = LoadHoldersOf(key, 0, ShowDefectAndLost);
+        m_loaded = {db, db->recordsChangedAt(), key, ShowDefectAndLost};
+    }
+    showRows();
+}
+
+bool TKeyHolders::holdersCurrent() const
+{
+    const TMiniDB* db = holdersDb();
+    return Holders && db && db == m_loaded.db && db->recordsChangedAt() == m_loaded.recordsChangedAt &&
+           viewState().CurrentKeyId() == m_loaded.key && ShowDefectAndLost == m_loaded.defectAndLost;
+}
+
+void TKeyHolders::showRows()
+{
     HoverRow = INT_MAX;
     ++RowsVersion;
     Rows.clear();
     SelectedRow = -1;
-    Holders.reset();
-    const std::int32_t key = viewState().CurrentKeyId();
-    if (key != 0 && holdersDb())
-        Holders = LoadHoldersOf(key, 0, ShowDefectAndLost);
     m_withTime = ShowIssueTimes();
     if (Holders) {
         const std::string seek = lowered(trimBlanks(std::string_view(SeekText)));
+        if (!seek.empty() && m_seekTexts.empty()) {
+            m_seekTexts.reserve(static_cast<std::size_t>(Holders->count()));
+            for (const auto& holding : *Holders)
+                m_seekTexts.emplace_back(lowered(HolderDisplayText(THolderRef{holding->holderType, holding->holderId})),
+                                         lowered(holding->copyId));
+        }
         Rows.reserve(static_cast<std::size_t>(Holders->count()));
+        std::size_t at = 0;
         for (const auto& holding : *Holders) {
-            TKeyHolderRow row;
-            row.holding = holding.get();
             if (!seek.empty()) {
-                row.cells = rowCells(*holding, m_withTime);
-                if (lowered((*row.cells)[0]).find(seek) == std::string::npos &&
-                    lowered(holding->copyId).find(seek) == std::string::npos)
+                const auto& [holder, marking] = m_seekTexts[at++];
+                if (holder.find(seek) == std::string::npos && marking.find(seek) == std::string::npos)
                     continue;
             }
+            TKeyHolderRow row;
+            row.holding = holding.get();
             Rows.push_back(std::move(row));
         }
     }
@@ -189,7 +210,11 @@ void TKeyHolders::ResetHolderSeek(bool refill)
 void TKeyHolders::SetSeekText(const std::string& text)
 {
     SeekText = text;
-    FillHoldersGrid();
+    // A word typed key by key narrows the holdings as loaded for the first key, while they are what a load would give.
+    if (holdersCurrent())
+        showRows();
+    else
+        FillHoldersGrid();
 }
 
 bool TKeyHolders::SeekHighlighted() const

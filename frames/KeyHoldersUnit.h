@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TOwnerInfo;
 class TOwnersInfoList;
+class TMiniDB;
 
 // Text n of the holders grid's table ("KeyHolders"), translated, with CR line breaks.
 std::string KeyHoldersText(int n);
@@ -169,7 +171,23 @@ private:
     bool printReceipt(TOwnerInfo* holding);
     void showPage();
     void sortRows();
+    // Rows for the holdings of Holders that the seek text finds.
+    void showRows();
+    // Holders is what loading them now would give: the same client with no record changed since, the same key and
+    // the same holder types.
+    bool holdersCurrent() const;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
     bool m_withTime = false; // the issue times as the rows were filled
+    // What Holders was loaded from.
+    struct TLoaded {
+        const TMiniDB* db = nullptr;
+        std::uint64_t recordsChangedAt = 0;
+        std::int32_t key = 0;
+        bool defectAndLost = true;
+    };
+    TLoaded m_loaded;
+    // Per holding of Holders, what the seek text is looked for in: its holder's display text and its marking, lower
+    // case; made by the first seek of a load, so that a word typed key by key makes them once.
+    std::vector<std::pair<std::string, std::string>> m_seekTexts;
 };

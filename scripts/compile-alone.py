@@ -2,26 +2,31 @@
 """Compiles every source of the unity batches on its own (syntax only, with its batch's flags), so that a source
 that builds only through an include of an earlier batch-mate fails here and not first in the build without batches
 (scripts/sanitize.sh) or after someone reorders a batch. Runs after a build, which writes compile_commands.json and
-the generated moc and uic headers. Each check goes through ccache when present, under the same cache settings as
-scripts/build.sh, so an unchanged source costs a cache lookup, also in a fresh clone.
+the generated moc headers and precompiled headers. Each check goes through ccache when present, under the same cache
+settings as scripts/build.sh.
 Prints one line per source that does not compile alone, with its first error, and exits 1 when there is one.
 The newest changes are checked first and no check starts after --seconds (CLAVORA_ALONE_SECONDS), so that a cold
-cache on a small machine costs a bounded time while a change just made is always checked.
+run on a small machine costs a bounded time while a change just made is always checked; each source left unchecked
+is named with the reason.
 Where the build precompiles the standard, Qt and GoogleTest headers (CLAVORA_PCH, cmake/Precompiled.cmake), a check
 takes them from there as the batch does: it proves that the source needs nothing of its batch-mates (their includes
 of the project's headers, their file-local helpers, using-declarations and macros), but not that it includes each
 precompiled header it uses itself. The newest --full sources (CLAVORA_ALONE_FULL) are also checked without it, and
 the build without batches (scripts/sanitize.sh) compiles every source with its own includes alone.
-With --changed (as the test command runs it) only the sources that a change since the last full pass can make
-depend on a batch-mate are checked: a source whose own text changed, or whose batch read a header that changed (the
-batch's dependencies as Ninja recorded them, a superset of the source's own). Unchanged sources that read only
-unchanged headers compile alone as they did in that pass. The pass is recorded in .ci/compile-alone-base (the commit
-and the compiler and library versions, written by --record after a full pass of a committed tree without failures);
-every source is checked when there is no such record, when its commit is not in the clone, when the compiler or a
-library differs, or when a file that sets flags or generates headers changed (CMake files, forms, resources).
+A check reads nothing but its source, the project's headers that source can include (found through the flags'
+include folders, every #include counted whatever #if surrounds it), the precompiled headers' list, the flags and the
+compiler with its libraries; the batch-mates never. Each check that passes is recorded in .ci/compile-alone-base as
+the digest of all that (warnings as errors or not count alike: a check fails on errors only). With --changed (as the
+test command runs it) a source whose digest is recorded is not checked again: a change of its text, of a header it
+can include, of its batch's flags or of the toolchain checks it anew; moving it to another batch with the same flags,
+or a CMake change that gives it the same flags, does not. That run then writes the record anew: every source that
+passed or was found recorded, nothing else, so the change that lands brings its record along. A record merged from
+two branches keeps the lines of both (.gitattributes: merge=union); a source matches when any of its lines does.
+--record checks every source and writes the record; without --changed or --record every source is checked and the
+record is left as it is.
 usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [--seconds S] [--full N] [--changed | --record]
        [FILE.cpp ...]    (default: every batched source)"""
-import argparse, json, os, re, shlex, shutil, subprocess, sys, time
+import argparse, hashlib, json, os, re, shlex, shutil, subprocess, sys, time
 from concurrent.futures import ThreadPoolExecutor
 
 root = os.path.realpath(os.path.join(os.path.dirname(__file__), '..'))
@@ -30,50 +35,55 @@ ap.add_argument('--build', default=os.path.join(root, 'build'))
 ap.add_argument('--jobs', type=int, default=int(os.environ.get('CLAVORA_JOBS') or os.cpu_count() or 1))
 ap.add_argument('--seconds', type=float, default=float(os.environ.get('CLAVORA_ALONE_SECONDS') or 1200))
 ap.add_argument('--full', type=int, default=int(os.environ.get('CLAVORA_ALONE_FULL') or 16))
-ap.add_argument('--changed', action='store_true', help='only what changed since the recorded full pass')
-ap.add_argument('--record', action='store_true', help='check every source; without failures record the commit')
+ap.add_argument('--changed', action='store_true', help='only what changed since its recorded check')
+ap.add_argument('--record', action='store_true', help='check every source; record those that pass')
 ap.add_argument('files', nargs='*')
 a = ap.parse_args()
 if a.record and (a.changed or a.files):
     sys.exit('compile-alone: --record checks every source (no --changed, no files)')
+if a.changed and a.files:
+    sys.exit('compile-alone: --changed picks the sources itself (no files)')
 record_path = os.path.join(root, '.ci', 'compile-alone-base')
+build = os.path.realpath(a.build)
 
-db_path = os.path.join(a.build, 'compile_commands.json')
+db_path = os.path.join(build, 'compile_commands.json')
 if not os.path.exists(db_path):
     sys.exit(f'compile-alone: no {db_path} (build first)')
 
 # Which batch, and so which flags and generated headers, each source belongs to. Sources outside the batches
-# (listed in cmake/unity-skip.txt, the program, the benchmarks) are compiled alone by the build itself.
+# (listed in cmake/unity-skip.txt, the program, the benchmarks) are compiled alone by the build itself, and so is
+# each batch's first source, which comes before anything of its mates.
 batch_of = {}
+firsts = set()
 for entry in json.load(open(db_path)):
     unit = entry['file']
     if not (unit.endswith('.cxx') and '/Unity/' in unit and os.path.exists(unit)):
         continue
     args = entry.get('arguments') or shlex.split(entry['command'])
-    # The batch's first source comes before anything of its mates: the build has compiled it alone already.
-    for src in re.findall(r'#include\s+"([^"]+\.cpp)"', open(unit, errors='replace').read())[1:]:
-        batch_of[os.path.realpath(src)] = (args, entry['directory'], unit)
-
-
-def newest_first(paths):
-    # Uncommitted changes, then sources by their last commit, newest first; the rest keep their order.
-    rank = {}
-    git = ['git', '-C', root]
-    listed = subprocess.run(git + ['diff', '--name-only', 'HEAD', '--', '*.cpp'], capture_output=True, text=True).stdout
-    listed += subprocess.run(git + ['log', '--name-only', '--format=', '-n', '400', '--', '*.cpp'], capture_output=True,
-                             text=True).stdout
-    for name in listed.split():
-        rank.setdefault(os.path.realpath(os.path.join(root, name)), len(rank))
-    return sorted(paths, key=lambda p: (rank.get(p, len(rank)), p))
+    members = [os.path.realpath(s) for s in re.findall(r'#include\s+"([^"]+\.cpp)"', open(unit, errors='replace').read())]
+    firsts.update(members[:1])
+    for src in members[1:]:
+        batch_of[src] = (args, entry['directory'], unit)
 
 
 def git(*args):
     return subprocess.run(['git', '-C', root] + list(args), capture_output=True, text=True)
 
 
+def newest_first(paths):
+    # Uncommitted changes, then sources by their last commit, newest first; the rest keep their order.
+    rank = {}
+    listed = git('diff', '--name-only', 'HEAD', '--', '*.cpp').stdout
+    listed += git('ls-files', '--others', '--exclude-standard', '--', '*.cpp').stdout
+    listed += git('log', '--name-only', '--format=', '-n', '400', '--', '*.cpp').stdout
+    for name in listed.split():
+        rank.setdefault(os.path.realpath(os.path.join(root, name)), len(rank))
+    return sorted(paths, key=lambda p: (rank.get(p, len(rank)), p))
+
+
 def toolchain():
-    # What the recorded pass compiled with besides the tree: the compiler and the versions of the packages whose
-    # headers the sources include (scripts/deps.sh lists them).
+    # What a check compiles with besides the tree: the compiler and the versions of the packages whose headers the
+    # sources include (scripts/deps.sh lists them).
     listed = re.search(r'packages=\(([^)]*)\)', open(os.path.join(root, 'scripts', 'deps.sh')).read())
     names = sorted(set(listed.group(1).split())) if listed else []
     compiler = batch_of[next(iter(batch_of))][0][0] if batch_of else 'c++'
@@ -83,72 +93,11 @@ def toolchain():
     return version + ' | ' + pkgs
 
 
-# Files that set compile flags or generate headers: a change of one of them checks every source.
-whole_tree = re.compile(r'(^|/)CMakeLists\.txt$|^cmake/|\.(ui|qrc|in|cmake)$')
-# Files that the compiler reads as part of a source; other changes (scripts, documents, data) compile nothing.
-compiled = re.compile(r'\.(cpp|h|hpp|hxx|inc|ipp|tcc|moc)$')
-
-
-def changed_scope():
-    """The sources to check and why, or None for all of them."""
-    try:
-        fields = dict(line.split(' ', 1) for line in open(record_path).read().splitlines() if ' ' in line)
-    except OSError:
-        return None, 'no recorded full pass'
-    base = fields.get('commit', '')
-    if git('cat-file', '-e', base + '^{commit}').returncode != 0:
-        return None, f'the recorded commit {base[:10]} is not in this clone'
-    if fields.get('toolchain') != toolchain():
-        return None, 'the compiler or a library differs from the recorded pass'
-    names = git('diff', '--name-only', base).stdout.split() + git('ls-files', '--others', '--exclude-standard').stdout.split()
-    if any(whole_tree.search(n) for n in names):
-        return None, 'a CMake file, form or resource changed'
-    changed = {os.path.realpath(os.path.join(root, n)) for n in names if compiled.search(n)}
-    # Each batch's dependencies as Ninja recorded them in the build: every file its sources read.
-    deps, current = {}, None
-    for line in subprocess.run(['ninja', '-C', a.build, '-t', 'deps'], capture_output=True, text=True).stdout.split('\n'):
-        if line and not line.startswith(' '):
-            current = line.split(':', 1)[0]
-            deps[current] = set()
-        elif line.strip() and current is not None:
-            deps[current].add(os.path.realpath(os.path.join(a.build, line.strip())))
-    picked = []
-    for src, (args, _, unit) in batch_of.items():
-        obj = args[args.index('-o') + 1] if '-o' in args else None
-        read = deps.get(obj)
-        # A changed batch-mate is no reason: only this source's own text and the headers of the batch.
-        if src in changed or read is None or any(d in changed and not d.endswith('.cpp') for d in read):
-            picked.append(src)
-    return picked, f'{len(changed)} compiled files changed since the full pass of {base[:10]}'
-
-
-sources = newest_first(batch_of)
-scope_note = ''
-if a.changed:
-    picked, why = changed_scope()
-    if picked is not None:
-        sources = [s for s in sources if s in set(picked)]
-    scope_note = f'{why}: ' + ('every source' if picked is None else f'{len(sources)} of {len(batch_of)} sources')
-    print(f'compile-alone: {scope_note}', flush=True)
-if a.files:
-    wanted = {os.path.realpath(f) for f in a.files}
-    sources = [s for s in sources if s in wanted]
-if a.record:
-    a.seconds = float('inf')
-    dirty = git('status', '--porcelain', '--untracked-files=no').stdout.strip()
-    if dirty:
-        sys.exit('compile-alone: --record needs a committed tree (commit or undo the changes first)')
-
-env = dict(os.environ)
-# As scripts/build.sh sets them: the cache keys do not depend on the checkout's folder.
-env.update(CCACHE_NOHASHDIR='true', CCACHE_BASEDIR=root,
-           CCACHE_SLOPPINESS='include_file_mtime,include_file_ctime,pch_defines,time_macros')
-launcher = [shutil.which('ccache')] if shutil.which('ccache') else []
-
-
 def command(src, precompiled=True):
+    """The check's compiler command: the batch's, for the source alone, without output files and warnings as
+    errors."""
     args, _, unit = batch_of[src]
-    out = launcher[:]
+    out = []
     skip = False
     for i, x in enumerate(args):
         if skip:
@@ -157,16 +106,163 @@ def command(src, precompiled=True):
             skip = True
         elif not precompiled and x == '-include' and args[i + 1].endswith('cmake_pch.hxx'):
             skip = True
-        elif x not in ('-MD', '-MMD') and (precompiled or x != '-Winvalid-pch'):
+        elif x not in ('-MD', '-MMD', '-Werror') and (precompiled or x != '-Winvalid-pch'):
             out.append(src if x == unit else x)
     return out + ['-fsyntax-only']
+
+
+# ---- what a check reads ----
+
+def placed(path):
+    """A file's name as every checkout sees it: inside the build folder or the sources, else None (the system)."""
+    for base, mark in ((build, 'build:'), (root, 'src:')):
+        if path == base or path.startswith(base + os.sep):
+            return mark + os.path.relpath(path, base)
+    return None
+
+
+include_line = re.compile(rb'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
+contents, includes_of = {}, {}
+
+
+def content_digest(path):
+    if path not in contents:
+        try:
+            with open(path, 'rb') as f:
+                data = f.read()
+            contents[path] = hashlib.sha1(data).hexdigest()
+            includes_of[path] = [(kind == b'"', name.decode(errors='replace')) for kind, name in include_line.findall(data)]
+        except OSError:
+            contents[path], includes_of[path] = 'missing', []
+    return contents[path]
+
+
+def search_folders(args, cwd):
+    """The folders an include is looked up in: (quoted only, both kinds) in the compiler's order, and the files the
+    flags include before the source."""
+    quoted, both, system, forced = [], [], [], []
+    it = iter(range(len(args)))
+    for i in it:
+        x = args[i]
+        for flag, into in (('-iquote', quoted), ('-I', both), ('-isystem', system), ('-include', forced)):
+            if x == flag and i + 1 < len(args):
+                into.append(os.path.realpath(os.path.join(cwd, args[i + 1])))
+                next(it, None)
+                break
+            if x.startswith(flag) and len(x) > len(flag) and flag != '-include':
+                into.append(os.path.realpath(os.path.join(cwd, x[len(flag):])))
+                break
+    return quoted, both + system, forced
+
+
+resolved = {}
+
+
+def resolve(includer, is_quoted, name, folders):
+    key = (includer if is_quoted else None, is_quoted, name, folders)
+    if key not in resolved:
+        quoted, both = folders
+        where = ([os.path.dirname(includer)] + list(quoted) if is_quoted else []) + list(both)
+        resolved[key] = next((os.path.realpath(os.path.join(d, name)) for d in where
+                              if os.path.isfile(os.path.join(d, name))), None)
+    return resolved[key]
+
+
+def check_digest(src, tools):
+    """The digest of all that the check of src reads: the toolchain, the flags, and the text of every project file it
+    can include (from the source and from the files the flags include), each with its place."""
+    args, cwd, _ = batch_of[src]
+    quoted, both, forced = search_folders(args, cwd)
+    folders = (tuple(quoted), tuple(both))
+    flags = [x.replace(build, '<build>').replace(root, '<src>') for x in command(src)]
+    seen, todo = set(), [src] + forced
+    while todo:
+        path = todo.pop()
+        if path in seen or placed(path) is None:
+            continue
+        seen.add(path)
+        content_digest(path)
+        for is_quoted, name in includes_of[path]:
+            found = resolve(path, is_quoted, name, folders)
+            if found:
+                todo.append(found)
+    h = hashlib.sha256()
+    h.update(('compile-alone 2\n' + tools + '\n' + '\0'.join(flags) + '\n').encode())
+    for path in sorted(seen, key=placed):
+        h.update(f'{placed(path)} {contents[path]}\n'.encode())
+    return h.hexdigest()[:32]
+
+
+def read_record():
+    """The recorded digests of each source (a merged record may hold several) and the toolchains named."""
+    recorded, tools = {}, set()
+    try:
+        lines = open(record_path).read().splitlines()
+    except OSError:
+        return None, tools
+    for line in lines:
+        if line.startswith('toolchain '):
+            tools.add(line[len('toolchain '):])
+        elif line and not line.startswith('#') and ' ' in line:
+            digest, name = line.split(' ', 1)
+            recorded.setdefault(os.path.realpath(os.path.join(root, name)), set()).add(digest)
+    return recorded, tools
+
+
+def write_record(tools, digests, kept):
+    """Writes each source's digest, or for a source not found compiling alone in this run what was recorded of it."""
+    lines = {src: [digest] for src, digest in digests.items()}
+    for src, old in kept.items():
+        lines.setdefault(src, sorted(old))
+    with open(record_path, 'w') as f:
+        f.write('# The sources scripts/compile-alone.py found compiling alone, each with the digest of all that its check\n'
+                '# read; written by its runs with --changed (the test command) or --record.\n')
+        f.write(f'toolchain {tools}\n')
+        for src in sorted(lines, key=lambda s: os.path.relpath(s, root)):
+            for digest in lines[src]:
+                f.write(f'{digest} {os.path.relpath(src, root)}\n')
+
+
+sources = newest_first(batch_of)
+tools = toolchain() if batch_of else ''
+digests = {src: check_digest(src, tools) for src in sources} if (a.changed or a.record) else {}
+verified, recorded = {}, {}
+if a.changed:
+    recorded, recorded_tools = read_record()
+    if recorded is None:
+        print('compile-alone: no record of earlier checks (.ci/compile-alone-base): every source', flush=True)
+        recorded = {}
+    elif recorded_tools and tools not in recorded_tools:
+        print('compile-alone: the compiler or a library differs from the recorded checks', flush=True)
+    verified = {s: d for s, d in digests.items() if d in recorded.get(s, ())}
+    new = [s for s in sources if s not in verified and s not in recorded]
+    sources = [s for s in sources if s not in verified]
+    print(f'compile-alone: {len(sources)} of {len(batch_of)} sources to check ({len(sources) - len(new)} read a '
+          f'changed file or flag, {len(new)} not checked before); {len(verified)} read what their recorded check '
+          f'read; {len(firsts)} first of their batch, compiled alone by the build', flush=True)
+if a.files:
+    wanted = {os.path.realpath(f) for f in a.files}
+    unknown = sorted(w for w in wanted if w not in batch_of)
+    for w in unknown:
+        print(f'compile-alone: {os.path.relpath(w, root)}: not checked: '
+              + ('first of its batch, compiled alone by the build' if w in firsts else 'in no batch'), flush=True)
+    sources = [s for s in sources if s in wanted]
+if a.record:
+    a.seconds = float('inf')
+
+env = dict(os.environ)
+# As scripts/build.sh sets them: the cache keys do not depend on the checkout's folder.
+env.update(CCACHE_NOHASHDIR='true', CCACHE_BASEDIR=root,
+           CCACHE_SLOPPINESS='include_file_mtime,include_file_ctime,pch_defines,time_macros')
+launcher = [shutil.which('ccache')] if shutil.which('ccache') else []
 
 
 def check(task):
     src, precompiled = task
     if time.time() - start > a.seconds:
         return 'skipped'
-    p = subprocess.run(command(src, precompiled), cwd=batch_of[src][1], env=env, capture_output=True, text=True)
+    p = subprocess.run(launcher + command(src, precompiled), cwd=batch_of[src][1], env=env, capture_output=True,
+                       text=True)
     if p.returncode == 0:
         return None
     lines = p.stderr.splitlines()
@@ -180,24 +276,31 @@ def check(task):
 
 
 start = time.time()
-failures = []
-skipped = 0
+failures, failed, unchecked = [], set(), []
 with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
     # Each failure shows as soon as it is known, so that a long cold run can be read (or stopped) on the way.
     # The newest also without the precompiled headers, where the build has them.
     full = [(s, False) for s in sources[:max(0, a.full)] if '-include' in batch_of[s][0]]
-    for r in pool.map(check, full + [(s, True) for s in sources]):
+    tasks = full + [(s, True) for s in sources]
+    for (src, precompiled), r in zip(tasks, pool.map(check, tasks)):
         if r == 'skipped':
-            skipped += 1
+            unchecked.append((src, precompiled))
         elif r:
             failures.append(r)
+            failed.add(src)
             print(r, flush=True)
-print(f'compile-alone: {len(sources) + len(full) - skipped} checks ({len(full)} without the precompiled headers), '
-      f'{len(failures)} failed, {time.time() - start:.0f} s '
-      f'({a.jobs} jobs)' + (f'; {skipped} older sources not checked after {a.seconds:.0f} s' if skipped else ''))
-if a.record and not failures and not skipped:
-    head = git('rev-parse', 'HEAD').stdout.strip()
-    with open(record_path, 'w') as f:
-        f.write(f'commit {head}\ntoolchain {toolchain()}\n')
-    print(f'compile-alone: recorded the full pass of {head[:10]} in {os.path.relpath(record_path, root)}')
+        elif precompiled and src in digests:
+            verified[src] = digests[src]
+for src, precompiled in unchecked:
+    how = '' if precompiled else ' without the precompiled headers'
+    print(f'compile-alone: {os.path.relpath(src, root)}: not checked{how}: the {a.seconds:.0f} s were spent '
+          f'(the next run checks it)', flush=True)
+print(f'compile-alone: {len(tasks) - len(unchecked)} checks ({len(full)} without the precompiled headers), '
+      f'{len(failures)} failed, {time.time() - start:.0f} s ({a.jobs} jobs)'
+      + (f'; {len(unchecked)} not checked in time' if unchecked else ''))
+if (a.changed or a.record) and batch_of:
+    # What this run did not find compiling alone keeps its lines, which no longer match: it is checked again.
+    write_record(tools, {s: d for s, d in verified.items() if s not in failed},
+                 {s: d for s, d in (recorded or {}).items() if s in batch_of})
+    print(f'compile-alone: recorded {len(verified)} sources that compile alone in {os.path.relpath(record_path, root)}')
 sys.exit(1 if failures else 0)

@@ -12,6 +12,10 @@
 #include "store/UserVisibility.h"
 #include "tables/ListSearch.h"
 
+#include <QCollatorSortKey>
+
+#include <vector>
+
 std::unique_ptr<TStringList> KeySystemList;
 
 namespace
@@ -37,10 +41,18 @@ void freeze(TStringList& list)
 
 // Names in the order the user reads them, as every record list sorts them ("Öztürk" among the O's, before "Weiß");
 // the list's own sort compares code points. The order stays and entries may be inserted at a place of our choice.
+// Each name's collation key is made once: a comparison of two names would convert and collate both, some twenty
+// times a name in a list of all persons.
 void sortAsNames(TStringList& list)
 {
     freeze(list);
-    list.customSort([](const TStringList& names, int a, int b) { return CompareNames(names[a], names[b]); });
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<std::size_t>(list.count()));
+    for (const TStringList::Item& item : list.items())
+        keys.push_back(NameSortKey(item.text));
+    list.customSort([&keys](const TStringList&, int a, int b) {
+        return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
+    });
 }
 
 std::unique_ptr<TStringList> copyOf(const TStringList& list)

@@ -18,6 +18,7 @@
 
 #include "platform/FileIdentity.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -654,6 +655,14 @@ void TMiniDB::flushCache()
     m_modified = true;
     if (m_saveAtOnce)
         saveDB();
+}
+
+std::uint64_t TMiniDB::recordsChangedAt() const
+{
+    const std::uint64_t lines = m_records ? m_records->lastChange() : 0;
+    // The current record's items change with every record made current; they differ from its line only while it has
+    // changes not written back.
+    return m_currentChanged ? std::max(lines, m_fields.lastChange()) : lines;
 }
 
 void TMiniDB::noteRecordChanged(std::int32_t id)

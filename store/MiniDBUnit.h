@@ -342,6 +342,9 @@ public:
     // How often the data file was asked whether it changed since it was read or written.
     std::int64_t fileChecks() const { return m_fileChecks; }
     std::int32_t changeCounter() const { return m_changeCounter; }
+    // When a record last changed, its unsaved changes included, on the clock of the string lists: equal as long as no
+    // record changed (reading records changes nothing).
+    std::uint64_t recordsChangedAt() const;
     int updateNesting() const { return m_updateNesting; }
     bool saveAtOnce() const { return m_saveAtOnce; }
     void setSaveAtOnce(bool on) { m_saveAtOnce = on; }

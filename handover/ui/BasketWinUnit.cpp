@@ -216,6 +216,9 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
     NewOwnerCombo = new QComboBox(IssuePanel);
     NewOwnerCombo->setObjectName(QStringLiteral("NewOwnerCombo"));
     NewOwnerCombo->setMinimumWidth(280);
+    // Its width comes from the panel: the names of every person are not measured for it at each mode change.
+    NewOwnerCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    NewOwnerCombo->setMinimumContentsLength(20);
     issue->addWidget(NewOwnerCombo, 1, 1, 1, 2);
     DateLabel = label(IssuePanel, "DateLabel", QStringLiteral("Ausgabedatum"));
     issue->addWidget(DateLabel, 2, 0);

@@ -116,6 +116,156 @@ TEST(StringList, SortedListsFindAndInsertInOrder)
     EXPECT_EQ(list.count(), 4);
 }
 
+namespace
+{
+
+// What a sorted list holds after lines are added one by one, each put behind the equal ones already there, or
+// dropped when the list ignores duplicates and holds an equal one.
+struct SortedModel {
+    bool caseSensitive = false;
+    bool ignoreDuplicates = false;
+    std::vector<std::pair<std::string, std::intptr_t>> lines;
+
+    int compare(const std::string& a, const std::string& b) const
+    {
+        TStringList rules;
+        rules.setCaseSensitive(caseSensitive);
+        return rules.compareStrings(a, b);
+    }
+    int add(const std::string& text, std::intptr_t object)
+    {
+        std::size_t at = 0;
+        while (at < lines.size() && compare(lines[at].first, text) <= 0) {
+            if (ignoreDuplicates && compare(lines[at].first, text) == 0)
+                return -1;
+            ++at;
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), {text, object});
+        return static_cast<int>(at);
+    }
+};
+
+std::vector<std::pair<std::string, std::intptr_t>> linesAndObjects(const TStringList& list)
+{
+    std::vector<std::pair<std::string, std::intptr_t>> out;
+    for (const auto& item : list.items())
+        out.emplace_back(item.text, reinterpret_cast<std::intptr_t>(item.object));
+    return out;
+}
+
+} // namespace
+
+// Lines come in any order, with names equal in all but letter case and equal outright, and reads of every kind fall
+// between them: each read, and each answer of add that is read, finds what adding the lines one by one gives.
+TEST(StringList, SortedListsHoldWhatAddingOneByOneGives)
+{
+    struct Case {
+        const char* name;
+        bool caseSensitive;
+        bool ignoreDuplicates;
+        bool withObjects;
+        int readEvery; // a read after about this many adds; 0: only at the end
+    };
+    const Case cases[] = {
+        {"duplicates accepted", false, false, true, 7},
+        {"duplicates ignored", false, true, true, 7},
+        {"case-sensitive, ignored", true, true, false, 5},
+        {"case-sensitive, accepted", true, false, true, 3},
+        {"ignored, read only at the end", false, true, true, 0},
+        {"accepted, no objects, read at the end", false, false, false, 0},
+    };
+    const std::vector<std::string> words = {"Weiß", "weiss", "Öztürk", "anna", "Anna", "ANNA",
+                                            "b",    "B",     "",       "z",    "a1",   "A1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        TStringList list;
+        list.setCaseSensitive(c.caseSensitive);
+        list.setSorted(true);
+        list.setDuplicates(c.ignoreDuplicates ? TStringList::Duplicates::Ignore : TStringList::Duplicates::Accept);
+        SortedModel model{c.caseSensitive, c.ignoreDuplicates, {}};
+        for (int step = 0; step < 600; ++step) {
+            std::string text = words[static_cast<std::size_t>(below(static_cast<int>(words.size())))];
+            if (below(3) == 0)
+                text += std::to_string(below(40));
+            const std::intptr_t object = c.withObjects ? step + 1 : 0;
+            const int expected = model.add(text, object);
+            if (below(4) == 0) {
+                const int index = list.addObjectInt(text, object);
+                ASSERT_EQ(index, expected) << step;
+            } else {
+                (void)list.addObjectInt(text, object);
+            }
+            if (c.readEvery == 0 || below(c.readEvery) != 0)
+                continue;
+            switch (below(5)) {
+            case 0:
+                ASSERT_EQ(list.count(), static_cast<int>(model.lines.size())) << step;
+                break;
+            case 1: {
+                const int at = below(static_cast<int>(model.lines.size()));
+                ASSERT_EQ(list.strings(at), model.lines[static_cast<std::size_t>(at)].first) << step;
+                ASSERT_EQ(list.objectInt(at), model.lines[static_cast<std::size_t>(at)].second) << step;
+                break;
+            }
+            case 2: {
+                int index = -1;
+                const bool found = list.find(text, index);
+                ASSERT_TRUE(found) << step;
+                ASSERT_EQ(model.compare(model.lines[static_cast<std::size_t>(index)].first, text), 0) << step;
+                ASSERT_TRUE(index == 0 ||
+                            model.compare(model.lines[static_cast<std::size_t>(index) - 1].first, text) < 0);
+                break;
+            }
+            case 3:
+                ASSERT_EQ(linesAndObjects(list), model.lines) << step;
+                break;
+            default: {
+                const TStringList copy(list);
+                ASSERT_EQ(linesAndObjects(copy), model.lines) << step;
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(linesAndObjects(list), model.lines);
+        // Made unsorted, the list keeps that order and takes lines where it is told.
+        list.setSorted(false);
+        EXPECT_TRUE(list.insert(0, "first"));
+        EXPECT_EQ(list.strings(0), "first");
+        EXPECT_EQ(list.strings(1), model.lines.front().first);
+    }
+}
+
+// A list of a hundred thousand persons is filled in no order of names: every line used to move all the lines behind
+// its place, which made a list of all persons take seconds. Now each line moves a few times in all.
+TEST(StringList, FillingASortedListMovesEachLineAFewTimes)
+{
+    for (const auto duplicates : {TStringList::Duplicates::Ignore, TStringList::Duplicates::Accept}) {
+        constexpr int kLines = 20000;
+        TStringList list;
+        list.setSorted(true);
+        list.setDuplicates(duplicates);
+        const std::int64_t before = TStringList::linesMovedForInserts();
+        for (int i = kLines; i > 0; --i)
+            (void)list.addObjectInt("Person " + std::to_string(i % 5000), i);
+        const int count = list.count();
+        EXPECT_LE(TStringList::linesMovedForInserts() - before, 4 * kLines);
+        EXPECT_EQ(count, duplicates == TStringList::Duplicates::Ignore ? 5000 : kLines);
+        EXPECT_EQ(list.strings(0), "Person 0");
+        // Of equal names the first that came is kept, or comes first.
+        EXPECT_EQ(list.objectInt(0), 20000);
+        if (duplicates == TStringList::Duplicates::Ignore) {
+            EXPECT_EQ(list.strings(1), "Person 1");
+            EXPECT_EQ(list.objectInt(1), 15001);
+        } else {
+            EXPECT_EQ(list.strings(1), "Person 0");
+            EXPECT_EQ(list.objectInt(1), 15000);
+        }
+        EXPECT_EQ(list.strings(count - 1), "Person 999");
+    }
+}
+
 TEST(StringList, OutOfRangeIsHarmlessAndUpdatesNotifyOnce)
 {
     TStringList list;

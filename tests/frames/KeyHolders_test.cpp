@@ -6,6 +6,7 @@
 #include "frames/KeyHoldersUnit.h"
 #include "shell/Services.h"
 #include "store/HolderLists.h"
+#include "store/RecordNames.h"
 
 #include <algorithm>
 
@@ -124,6 +125,83 @@ TEST_F(KeyHoldersTest, TheSeekTextFindsHolderOrMarkingInAnyCase)
     holders.SetSeekText("zz");
     ASSERT_EQ(holders.Rows.size(), 1u) << "one empty row remains";
     EXPECT_EQ(holders.Rows[0].holding, nullptr);
+}
+
+namespace
+{
+
+// The display texts of persons made so far (through the program's own formatter).
+int gPersonTexts = 0;
+
+std::string countedPersonText(TMiniDB& db, std::int32_t id, const TQStringList& fields, char mode)
+{
+    ++gPersonTexts;
+    return PersonDetailName(db, id, fields, mode);
+}
+
+} // namespace
+
+// Each key typed into the seek box narrowed the grid by loading the key's holdings and making every holder's text
+// anew, which froze the keys page at each key of a key held by everyone. The texts are made once for the word typed
+// and taken out again, and what changed in the client meanwhile (a holder renamed, a holding added, the page's
+// switch) is seen at the next key.
+TEST_F(KeyHoldersTest, AWordTypedIntoTheSeekBoxMakesTheHolderTextsOnceAndSeesChanges)
+{
+    // Every third holder a Neumann, the others Webers; the eighth holding's marking holds the word too.
+    constexpr int kHolders = 120;
+    std::vector<std::int32_t> persons;
+    std::string own;
+    change([&](TMiniDB& d) {
+        for (int i = 0; i < kHolders; ++i) {
+            persons.push_back(person(d, (i % 3 == 0 ? "Neumann " : "Weber ") + std::to_string(i)));
+            own += (own.empty() ? "" : ";") +
+                   entry(4, persons.back(), "1|2024-01-02|||D" + std::to_string(i) + (i == 7 ? "|NEU-7" : ""));
+        }
+    });
+    setHoldings(30, own);
+    show(30);
+    const TListFormatter previous = db->setFormatter(5, &countedPersonText);
+    const auto seek = [this](const std::string& text) {
+        const int before = gPersonTexts;
+        holders.SetSeekText(text);
+        return gPersonTexts - before;
+    };
+    const auto shown = [this] {
+        std::vector<std::int32_t> ids;
+        for (const TKeyHolderRow& row : holders.Rows)
+            if (row.holding)
+                ids.push_back(row.holding->holderId);
+        return ids;
+    };
+    std::vector<std::int32_t> expected;
+    for (int i = 0; i < kHolders; ++i)
+        if (i % 3 == 0 || i == 7)
+            expected.push_back(persons[static_cast<std::size_t>(i)]);
+
+    int made = 0;
+    for (const char* typed : {"N", "Ne", "Neu", "NEU ", "Ne", "N"}) {
+        made += seek(typed);
+        EXPECT_EQ(shown(), expected) << typed;
+    }
+    made += seek("");
+    EXPECT_EQ(shown().size(), static_cast<std::size_t>(kHolders));
+    EXPECT_EQ(made, kHolders) << "each holder's text is made once for the word";
+
+    // A holder renamed meanwhile: the next key finds the new name.
+    change([&](TMiniDB& d) { d.setField(persons[1], "n", "Neuer Weber"); });
+    EXPECT_EQ(seek("neu"), kHolders);
+    expected.insert(expected.begin() + 1, persons[1]);
+    EXPECT_EQ(shown(), expected);
+    // A holding added meanwhile, its marking holding the word: found at the next key.
+    setHoldings(30, own + ";" + entry(4, persons[2], "1|2024-02-02|||D-late|neu-2"));
+    EXPECT_EQ(seek("ne"), kHolders + 1);
+    expected.push_back(persons[2]);
+    EXPECT_EQ(shown(), expected);
+    // Lost and retired holdings hidden: loaded again.
+    holders.ShowDefectAndLost = false;
+    EXPECT_EQ(seek("neu"), kHolders + 1);
+    EXPECT_EQ(shown(), expected);
+    db->setFormatter(5, previous);
 }
 
 TEST_F(KeyHoldersTest, HidingLostAndRetiredEnablesShowAll)

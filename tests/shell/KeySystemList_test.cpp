@@ -6,13 +6,18 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/StringList.h"
+#include "foundation/TextChars.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/KeySystems.h"
+#include "store/MiniDBGuards.h"
+#include "tables/ListSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -180,6 +185,45 @@ TEST_F(RecordListsTest, BuildingListsAndRecordChoices)
     EXPECT_EQ(linesOf(RecordChoiceList(&list({b, gone, a}), false, gone).get()),
               (Lines{{"Haus A", a}, {"Haus B", b}, {"Haus C", gone}}));
     EXPECT_EQ(linesOf(RecordChoiceList(nullptr, true, 0).get()), (Lines{{"-", 0}}));
+}
+
+// A list of all persons, named in no order of the records, with letters of several languages and names equal but for
+// letter case or equal outright: one entry per name (the first record of the list with a name equal in the list's
+// letter-case rule), in the order of names, "-" first.
+TEST_F(RecordListsTest, ChoiceListOfManyPersonsHoldsEachNameOnceInTheOrderOfNames)
+{
+    const std::string names[] = {"Wei\xC3\x9F",
+                                 "weiss",
+                                 "\xC3\x96zt\xC3\xBCrk",
+                                 "Ozturk",
+                                 "M\xC3\xBCller",
+                                 "M\xC3\x9CLLER",
+                                 "Mueller",
+                                 "Abt",
+                                 "abt",
+                                 "Zoe",
+                                 "\xC3\x87"
+                                 "elik",
+                                 "Celik"};
+    TItemList persons;
+    {
+        const TUpdateBracket update(db);
+        for (int i = 0; i < 3000; ++i) {
+            const std::string& name = names[static_cast<std::size_t>(i * 7) % std::size(names)];
+            (void)persons.add(named(5, i % 5 == 0 ? name : name + " " + std::to_string(i % 400)));
+        }
+    }
+    Lines expected;
+    for (const TItemValue id : persons) {
+        const std::string name = db.getDisplayName(static_cast<std::int32_t>(id));
+        if (std::none_of(expected.begin(), expected.end(),
+                         [&name](const auto& line) { return compareIgnoringAsciiCase(line.first, name) == 0; }))
+            expected.emplace_back(name, static_cast<std::intptr_t>(id));
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+    expected.insert(expected.begin(), {"-", 0});
+    EXPECT_EQ(linesOf(RecordChoiceList(&persons, true, 0).get()), expected);
 }
 
 TEST_F(RecordListsTest, BuildingsOfALockingSystem)

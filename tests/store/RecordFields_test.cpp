@@ -6,6 +6,9 @@
 #include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 
@@ -176,6 +179,59 @@ TEST_F(RecordFieldsTest, TouchWritesBackAtOnce)
     EXPECT_EQ(fileLines(path), before); // same bytes, written again
     db.touchRecord(0);
     db.touchRecord(77);
+}
+
+// A view may go on with what it read while no record changed (the holders grid narrowing a key's holdings): reads
+// leave the stamp as it is, and every change moves it, written back or not, or made by another workstation.
+TEST_F(RecordFieldsTest, RecordsChangedAtMovesWithEveryChangeAndWithNoRead)
+{
+    openEmpty();
+    const std::int32_t person = db.newRecord(5);
+    const std::int32_t key = db.newRecord(4);
+    db.setField(person, "n", "Anna");
+    db.setField(key, "n", "Eingang");
+    db.flushCacheAndSaveDB();
+    std::uint64_t stamp = db.recordsChangedAt();
+    const auto moved = [&] {
+        const std::uint64_t now = db.recordsChangedAt();
+        const bool changed = now != stamp;
+        stamp = now;
+        return changed;
+    };
+    const auto reads = [&] {
+        (void)db.getField(person, "n");
+        (void)db.getField(key, "n");
+        (void)db.peekField(person, "n");
+        (void)db.getDisplayName(key);
+        (void)db.formatItem(person, false, '(');
+    };
+    reads();
+    EXPECT_FALSE(moved());
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a field of the current record", [&] { db.setField(key, "n", "Ausgang"); }},
+        {"a field of another record", [&] { db.setField(person, "Abt", "Pforte"); }},
+        {"a new record", [&] { (void)db.newRecord(5); }},
+        {"a link", [&] { db.link(key, person, 4, 5); }},
+        {"a deletion", [&] { (void)db.deleteRecord(person); }},
+        {"a save of another workstation, read",
+         [&] {
+             db.flushCacheAndSaveDB();
+             TMiniDB other;
+             ASSERT_TRUE(other.openDB(dir.path().string(), "Daten", "Clavora"));
+             other.setField(key, "n", "Tor");
+             other.flushCacheAndSaveDB();
+             other.closeDB();
+             (void)db.reloadDB();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(moved()) << what;
+        reads();
+        (void)moved(); // a change not yet written back is written back by a read of another record
+        reads();
+        EXPECT_FALSE(moved()) << "reads after " << what;
+    }
 }
 
 TEST_F(RecordFieldsTest, SettingsRecordIsMadeOnceOnlyWhenAsked)

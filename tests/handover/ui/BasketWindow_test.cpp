@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,21 @@ TEST_F(BasketWindowTest, TheNewHolderListSortsNamesAsTheUserReadsThem)
     for (int i = 0; i < form->NewOwnerCombo->count(); ++i)
         offered.push_back(form->NewOwnerCombo->itemText(i).toStdString());
     EXPECT_EQ(offered, (std::vector<std::string>{"-", "Abel", "Öztürk", "P", "P2", "Weiß", "Zander"}));
+}
+
+// The new-holder combo takes its width from the panel: the names of every person (a hundred thousand, some long) are
+// not measured for it each time the list comes, which froze the mode button of a large organisation.
+TEST_F(BasketWindowTest, TheNewHolderComboIsNotWidenedByTheNamesItOffers)
+{
+    const std::string longName(200, 'W');
+    named(5, longName.c_str());
+    form->SetMode(bmToPerson);
+    form->show();
+    QApplication::processEvents();
+    const int nameWidth = QFontMetrics(form->NewOwnerCombo->font()).horizontalAdvance(QString::fromStdString(longName));
+    EXPECT_LT(form->NewOwnerCombo->sizeHint().width(), nameWidth / 2);
+    EXPECT_LT(form->NewOwnerCombo->minimumSizeHint().width(), nameWidth / 2);
+    EXPECT_GE(form->NewOwnerCombo->findText(QString::fromStdString(longName)), 0);
 }
 
 // A switch of the language while the window is open gives the headings of the new language, each column wide

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,60 @@ TEST(FigureColumns, ATableWidgetsQuantityColumnAndTheColumnsNamedAnew)
     QApplication::processEvents();
     EXPECT_TRUE(grid.isColumnHidden(1));
     EXPECT_GE(shown(grid, 0, 2), advance(grid, QStringLiteral("250000")));
+}
+
+// A model that belongs to its view and empties itself as the view goes, after the view's headings went, as a table
+// widget's own model does; it notes whether it is asked anything from then on.
+class TEmptiedAtTheEnd : public QStandardItemModel
+{
+public:
+    TEmptiedAtTheEnd(QTableView* view, bool& askedTooLate)
+        : QStandardItemModel(3, 2, view), m_askedTooLate(askedTooLate)
+    {
+        for (int row = 0; row < 3; ++row)
+            setItem(row, 1, new QStandardItem(QString::number(1000 * (row + 1))));
+        view->setModel(this);
+        connect(view->horizontalHeader(), &QObject::destroyed, this, [this] { m_headingsGone = true; });
+    }
+    ~TEmptiedAtTheEnd() override
+    {
+        beginResetModel();
+        m_emptied = true;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return m_emptied ? 0 : QStandardItemModel::rowCount(parent);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        m_askedTooLate = m_askedTooLate || m_headingsGone;
+        return QStandardItemModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        m_askedTooLate = m_askedTooLate || m_headingsGone;
+        return QStandardItemModel::data(index, role);
+    }
+
+private:
+    bool& m_askedTooLate;
+    bool m_headingsGone = false;
+    bool m_emptied = false;
+};
+
+// A view of figure columns going with its page while the model it owns empties itself after the headings went: the
+// columns are not measured then, with the headings' memory freed (a crash at random when the program or a test
+// closed), and the model is asked nothing more.
+TEST(FigureColumns, AViewGoingAsksNothingOfTheModelItOwnsOnceItsHeadingsWent)
+{
+    bool askedTooLate = false;
+    auto* view = new QTableView;
+    new TEmptiedAtTheEnd(view, askedTooLate);
+    keepFiguresWhole(view, {1});
+    EXPECT_GE(view->columnWidth(1), advance(*view, QStringLiteral("3000")));
+    delete view;
+    EXPECT_FALSE(askedTooLate);
 }
 
 // A view whose model is its own child (a QTableWidget's) resets that model on its way out, after the view's part is
