@@ -451,7 +451,7 @@ TEST_F(WordDocFiles, ATableTooWideForThePageIsSetSmaller)
 
 // The width of a text in twips at a size in half points in the face of that family, and in the widest of the faces
 // given where several are.
-int twipsIn(std::initializer_list<const char*> families, const std::string& text, int halfPoints)
+int twipsIn(const std::vector<const char*>& families, const std::string& text, int halfPoints)
 {
     TFontCache& cache = systemFontCache();
     double em = 0;
@@ -488,7 +488,7 @@ TEST_F(WordDocFiles, TheTableIsMeasuredInTheFaceAndSizeTheDocumentReallyUses)
         const char* name;
         std::string styles;
         std::string theme;
-        std::initializer_list<const char*> faces; // the face the numbers are set in, or its stand-ins
+        std::vector<const char*> faces; // the face the numbers are set in, or its stand-ins
         int columns;
         int documentHalfPoints;
     };
