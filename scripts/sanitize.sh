@@ -34,7 +34,9 @@ for d in tests/*/; do
 done
 cmake --build "$folder" -j"$jobs" --target clavora $binaries
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
+# intercept_tls_get_addr=0: the runtime misreads the dynamic TLS of libraries loaded at run time on this glibc
+# (LeakSanitizer's tracer then dies with signal 11 after every test passed); static TLS is still scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Qt and fontconfig keep process-lifetime caches that LeakSanitizer would report.
 suppressions="$(pwd)/scripts/lsan.supp"
