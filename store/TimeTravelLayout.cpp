@@ -2,9 +2,8 @@
 
 #include "foundation/TextChars.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -77,19 +76,17 @@ bool holdsTimeTravelMonths(const fs::path& folder)
 
 bool isHardLinkOfSnapshot(const fs::path& file, const fs::path& timeTravelFolder)
 {
-    struct stat own = {};
+    std::error_code error;
     // A file of one name is no other file's second name: most files end here, before any folder is read.
-    if (::stat(file.c_str(), &own) != 0 || own.st_nlink < 2)
+    if (const std::uintmax_t names = fs::hard_link_count(file, error); error || names < 2)
         return false;
-    const auto sameFile = [&own](const fs::path& snapshot, const std::string& year) {
-        struct stat other = {};
-        return isMonthFileName(snapshot.filename().string(), year, ".cvd") && ::stat(snapshot.c_str(), &other) == 0 &&
-               other.st_dev == own.st_dev && other.st_ino == own.st_ino;
+    const auto sameFile = [&file](const fs::path& snapshot, const std::string& year) {
+        std::error_code notThere;
+        return isMonthFileName(snapshot.filename().string(), year, ".cvd") && fs::equivalent(file, snapshot, notThere);
     };
     std::vector<fs::path> folders;
     if (!timeTravelFolder.empty())
         folders.push_back(timeTravelFolder);
-    std::error_code error;
     for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error))
         if (std::error_code typeError;
             isTimeTravelFolderName(it->path().filename().string()) && it->is_directory(typeError))
