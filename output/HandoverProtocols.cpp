@@ -19,6 +19,7 @@
 #include "shell/ShellWait.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/DoubleLocks.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/StoreSession.h"
@@ -170,6 +171,24 @@ std::unique_ptr<TDoneTransfersList> filingOfListedHoldings(std::int64_t holder, 
     return filing;
 }
 
+// The holders whose protocol under the order lists at least one holding.
+std::vector<std::int32_t> holdersWithHoldings(const std::vector<std::int32_t>& holders, const TPrintOrder& order)
+{
+    std::vector<std::int32_t> holding;
+    const bool rings = listRingContents();
+    for (std::int32_t holder : holders) {
+        if (KeysAndKeyRings(holder)->count() == 0)
+            continue; // the quick answer for most persons of a large client
+        const std::unique_ptr<TItemTableOfAPerson> table = ProtocolTableOfOrder(holder, order, rings);
+        bool any = false;
+        for (int r = 0; table && r < table->count() && !any; ++r)
+            any = table->HoldingOfRow(r) != nullptr;
+        if (any)
+            holding.push_back(holder);
+    }
+    return holding;
+}
+
 } // namespace
 
 bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions)
@@ -197,6 +216,10 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
         wait.shown = true;
     }
     TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
+    // Every protocol is a document of its own: a batch reuses one order, and each of its documents draws and commits
+    // its own receipt number and time.
+    sampler->DocumentNumber = 0;
+    order->DocumentTime = 0;
     sampler->RecordOfKind[kKindPerson] = static_cast<std::int32_t>(holder);
     sampler->RecordOfKind[kKindUser] = storeSession().LoggedInUserId;
     sampler->Values.setValue("handover.date", overviewDate(*order));
@@ -231,7 +254,16 @@ void BatchProtocols(TPrintOrder*& order)
         order->SignPad = false;
         DebugShowMessage(englishTexts().text(2));
     }
-    if (askOkCancel(lngNumberedText1(223, std::to_string(holders.size()))) != mrOk)
+    const TBatchOrderScope batch(order);
+    // A holder without a listed holding gets no receipt over an empty table, and is not counted in the question.
+    const std::vector<std::int32_t> holding = holdersWithHoldings(holders, *order);
+    if (holding.empty()) {
+        (void)showInfo(lngGermanOrEnglish("Keine der aufgelisteten Personen hält Schlüssel.",
+                                          "None of the listed persons holds keys.")
+                           .Text);
+        return;
+    }
+    if (askOkCancel(lngNumberedText1(223, std::to_string(holding.size()))) != mrOk)
         return;
     const std::string folder = folderChooser() ? folderChooser()(germanTexts().text(1)) : std::string();
     if (!isFolder(folder))
@@ -244,12 +276,11 @@ void BatchProtocols(TPrintOrder*& order)
     IWaitPanel* panel = ShowPrintingWait();
     TWaitScope wait{true};
     if (panel) {
-        panel->setProgressMax(static_cast<int>(holders.size()));
+        panel->setProgressMax(static_cast<int>(holding.size()));
         panel->addCancelButton(germanTexts().text(2));
     }
     SetKeepWordRunning(true);
     {
-        const TBatchOrderScope batch(order);
         // The bar counts the batch's documents: no step of one (the writing of its list) takes it over.
         const TStandingPanelBarsKept countKept(true);
         // The folder's files count as used: a second batch of the same day adds files, it never overwrites.
@@ -259,7 +290,7 @@ void BatchProtocols(TPrintOrder*& order)
              it.increment(ec))
             used.insert(it->path().string());
         int done = 0;
-        for (std::int32_t holder : holders) {
+        for (std::int32_t holder : holding) {
             const std::string name = ProtocolFileName(holder, prefix);
             if (!name.empty()) {
                 order->ResultFile = UniqueFileName(name, used);

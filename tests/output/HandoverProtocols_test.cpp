@@ -13,13 +13,16 @@
 #include "output/PrintSettingsUnit.h"
 #include "shell/DesktopServices.h"
 #include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
 #include "shell/Services.h"
+#include "support/LanguageTables.h"
 #include "support/PersonsListingFake.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -274,6 +277,34 @@ TEST_F(BatchProtocolsTest, TheBarCountsTheDocumentsAlone)
     setWaitPanelFactory({});
     EXPECT_EQ(pdfs().size(), 3u);
     EXPECT_EQ(bar, (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}}));
+}
+
+// Each document of the batch draws and commits a receipt number of its own; a listed person without keys gets no
+// receipt over an empty table and is not counted in the question.
+TEST_F(BatchProtocolsTest, ABatchOfLoanOverviewsGivesEachDocumentItsOwnNumber)
+{
+    const testsupport::TScopedShippedLanguage german(lngGerman);
+    const std::int32_t keyless = db.newRecord(5);
+    db.setField(keyless, "n", "Ohne");
+    db.setField(keyless, "Nr", "9");
+    holders = {P, keyless, P2};
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+
+    ASSERT_EQ(host.requests().size(), 1u);
+    EXPECT_NE(host.requests()[0].text.find("von 2 Personen"), std::string::npos)
+        << "the person without keys is not counted: " << host.requests()[0].text;
+    EXPECT_EQ(pdfs(), (std::vector<std::string>{"2025-02-20 7 P.pdf", "2025-02-20 8 P2.pdf"}));
+    const auto numberIn = [](const std::string& text) {
+        const std::size_t at = text.find("Beleg-Nr.");
+        const std::size_t digits = text.find_first_of("0123456789", at == std::string::npos ? text.size() : at);
+        return digits == std::string::npos ? 0 : std::atoi(text.c_str() + digits);
+    };
+    const int ofP = numberIn(pdfText(file("2025-02-20 7 P.pdf")));
+    const int ofP2 = numberIn(pdfText(file("2025-02-20 8 P2.pdf")));
+    EXPECT_GT(ofP, 0);
+    EXPECT_EQ(ofP2, ofP + 1);
+    EXPECT_EQ(NextFormSeqNo(false), ofP + 2) << "the next single receipt draws the third number";
 }
 
 TEST_F(BatchProtocolsTest, NoListedHolderOrNoFolderStopsBeforeAnyFile)
