@@ -41,6 +41,13 @@ using namespace std::chrono;
 // The date-time value of 1970-01-01.
 constexpr double kUnixEpochDays = 25569.0;
 constexpr int kReloadSeconds = 10;
+// The link kind a double lock lists its member keys in.
+constexpr int kDoubleLockMembers = 16;
+
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 TLngUnitTexts& changeLogTexts()
 {
@@ -125,6 +132,11 @@ TLngUnitTexts& changeLogTexts()
                                                     {kTextSymbolSize, "Gr\xC3\xB6\xC3\x9F"
                                                                       "e"},
                                                     {kTextSymbolTurn, "Drehung"},
+                                                    {kTextKindDoorSymbol, "T\xC3\xBCrsymbol"},
+                                                    {kTextSymbolHint, "Hinweistext"},
+                                                    {kTextCabinetCount, "Anzahl im Schrank"},
+                                                    {kTextCabinetTotal, "Gesamt"},
+                                                    {kTextDoor, "T\xC3\xBCr"},
                                                 });
     return table;
 }
@@ -201,6 +213,8 @@ int ownKindText(int kind)
         return kTextKindDoubleLock;
     case kKindPrintTemplate:
         return kTextKindPrintTemplate;
+    case kKindDoorSymbol:
+        return kTextKindDoorSymbol;
     default:
         return 0;
     }
@@ -258,6 +272,10 @@ constexpr TOwnField kOwnFields[] = {
     {kKindDoorSymbol, "xy", kTextSymbolPlace},
     {kKindDoorSymbol, "dim", kTextSymbolSize},
     {kKindDoorSymbol, "rot", kTextSymbolTurn},
+    {kKindDoorSymbol, "r", kTextSymbolHint},
+    // The fixed inner names "Component" and "Floorplan", which no window shows.
+    {kKindDoorSymbol, "n", 0, TOwnShown::Hidden},
+    {kKindFloorplan, "n", 0, TOwnShown::Hidden},
     {0, "lmi", 0, TOwnShown::Hidden}, // the record's counterpart in the locksmith database
     {0, "n", kTextName},
 };
@@ -280,8 +298,9 @@ std::string ChangeLogText(int n)
 std::string ChangeLogKindWord(TKindWords& kindWords, int kind)
 {
     TLngStrRec word = kindWords.word(kind, false);
-    // Only the bare "Class<kind>" comes without a language.
-    if (word.Lng == lngNone)
+    // Only the bare "Class<kind>" comes without a language. A door symbol's record is named "Component" inside, a word
+    // no user meets: the change log names it as the floor plan shows it, unless the client named the kind itself.
+    if (word.Lng == lngNone || (kind == kKindDoorSymbol && word.Lng != lngFinal))
         if (const int own = ownKindText(kind))
             return ChangeLogText(own);
     return word.Text;
@@ -354,11 +373,99 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& k
         return {own->labelKind != 0 ? ChangeLogKindWord(kindWords, own->labelKind) : ChangeLogText(own->text), false,
                 own->shown == TOwnShown::Value};
     }
-    if (code.size() >= 2 && code[0] == 'l' && code[1] >= '0' && code[1] <= '9')
-        return {ChangeLogText(kTextLink) + " " + ChangeLogKindWord(kindWords, std::atoi(code.c_str() + 1)), false,
-                false};
+    if (code.size() >= 2 && code[0] == 'l' && isDigits(std::string_view(code).substr(1))) {
+        int linked = std::atoi(code.c_str() + 1);
+        // A double lock keeps its member keys in links of kind 16.
+        if (kind == kKindDoubleLock && linked == kDoubleLockMembers)
+            linked = kKindKey;
+        return {ChangeLogText(kTextLink) + " " + ChangeLogKindWord(kindWords, linked), false, false};
+    }
+    // The attributes of a link ("o" and the partner's id): named by the partner, as the cabinet rows of a key show it.
+    if (code.size() >= 2 && code[0] == 'o' && isDigits(std::string_view(code).substr(1))) {
+        const std::int32_t partner = std::atoi(code.c_str() + 1);
+        std::string label = ChangeLogText(kTextLink);
+        if (const std::uint8_t partnerKind = MainDB && MainDB->isOpen() ? MainDB->kindOfId(partner) : 0) {
+            label = ChangeLogKindWord(kindWords, partnerKind);
+            if (const std::string name = trimStr(MainDB->getDisplayName(partner)); !name.empty())
+                label += " " + name;
+        }
+        return {label, false, true};
+    }
     return {code, false, true};
 }
+
+namespace
+{
+
+// A link's attributes in the words of a key's cabinet rows: "Anzahl im Schrank: 2, Gesamt: 4, Haken: 12".
+std::string LinkAttributesText(const std::string& value)
+{
+    std::string text;
+    for (const std::string& item : splitCommaText(value)) {
+        const std::size_t eq = item.find('=');
+        const std::string name = eq == std::string::npos ? item : item.substr(0, eq);
+        const std::string shown = eq == std::string::npos ? std::string() : trimStr(item.substr(eq + 1));
+        if (shown.empty())
+            continue;
+        const int word = name == "ct"   ? kTextCabinetCount
+                         : name == "tl" ? kTextCabinetTotal
+                         : name == "po" ? kTextHook
+                                        : 0;
+        text += (text.empty() ? "" : ", ") + (word ? ChangeLogText(word) + ": " + shown : item);
+    }
+    return text;
+}
+
+// A door symbol's kind and turn as the floor plan shows them.
+std::string DoorSymbolValueText(const std::string& code, const std::string& value)
+{
+    if (code == "typ")
+        return trimStr(value) == "3" ? ChangeLogText(kTextDoor) : value;
+    if (code == "rot") {
+        // Eight steps of 22.5 degrees, shown as the floor plan's editor turns them.
+        static constexpr int kDegrees[] = {0, 22, 45, 67, 90, 112, 135, 157};
+        const std::string step = trimStr(value);
+        if (step.size() == 1 && step[0] >= '0' && step[0] <= '7')
+            return std::to_string(kDegrees[step[0] - '0']) + "\xC2\xB0";
+    }
+    return value;
+}
+
+// The "Bezeichnung" column: the record's name, or for the records that have none a user knows them by.
+std::string Designation(std::int32_t record)
+{
+    if (!MainDB || !MainDB->isOpen() || record <= 0)
+        return {};
+    TMiniDB& db = *MainDB;
+    switch (db.kindOfId(record)) {
+    case kKindKeyPiece: {
+        // A marked copy has no name of its own: its key and its marking.
+        std::string text = trimStr(db.getDisplayName(std::atoi(db.getField(record, "prt").c_str())));
+        if (const std::string marking = trimStr(db.getField(record, "emb")); !marking.empty())
+            text += (text.empty() ? "" : " ") + ("(" + marking + ")");
+        return text;
+    }
+    case kKindDoubleLock: {
+        // The pair's keys, then its description where it has one.
+        TItemList members;
+        db.getLinks(record, kDoubleLockMembers, members);
+        std::string text;
+        for (TItemValue member : members)
+            if (const std::string name = trimStr(db.getDisplayName(static_cast<std::int32_t>(member))); !name.empty())
+                text += (text.empty() ? "" : " / ") + name;
+        if (const std::string remark = trimStr(db.getField(record, "n")); !remark.empty())
+            text += text.empty() ? remark : " (" + remark + ")";
+        return text;
+    }
+    case kKindDoorSymbol:
+        // The door it stands for; its own name is always "Component".
+        return trimStr(db.getDisplayName(db.firstLink(record, kKindDoor)));
+    default:
+        return db.getDisplayName(record);
+    }
+}
+
+} // namespace
 
 namespace
 {
@@ -590,10 +697,14 @@ struct TChangeLogModel::TShownMonth {
 
     // A value that names a record or item kinds by number shows their names: the key of a marked copy ("prt"), its
     // kind ("prc"), the kinds a record may not be linked with ("dnl").
-    std::string namedValue(std::string_view code, std::string value)
+    std::string namedValue(std::uint8_t kind, std::string_view code, std::string value)
     {
         if (value == kRemovedValue)
             return value;
+        if (code.size() >= 2 && code[0] == 'o' && isDigits(code.substr(1)))
+            return LinkAttributesText(value);
+        if (kind == kKindDoorSymbol)
+            return DoorSymbolValueText(std::string(code), value);
         if (code == "prt") {
             const std::string name = MainDB ? MainDB->getDisplayName(std::atoi(value.c_str())) : std::string();
             return name.empty() ? value : name;
@@ -638,36 +749,34 @@ struct TChangeLogModel::TShownMonth {
             put(0, localTimeText(entry->time), record);
             put(1, userName(user), colour);
             put(2, blankPlusTrimRight(ChangeLogKindWord(words, entry->kind)), user);
-            put(3, MainDB ? blankPlusTrimRight(MainDB->getDisplayName(record)) : std::string(), 0);
+            put(3, blankPlusTrimRight(Designation(record)), 0);
         }
         const TEntryItems items(entries->strings(shown.entry));
+        const auto kind = static_cast<std::uint8_t>(entry->kind);
         int col = 4;
-        forEachShownField(
-            items, static_cast<std::uint8_t>(entry->kind),
-            [&](std::string_view code, std::string_view value, const TFieldLabel& field) {
-                const std::string plain(code);
-                if (!shown.previousValues) {
-                    put(col, blankPlusTrimRight(field.label), 0);
-                    if (plain == "cu")
-                        put(col + 1,
-                            userName(
-                                static_cast<std::int32_t>(std::atol(decodedValue(plain, std::string(value)).c_str()))),
-                            0);
-                    else if (field.showValue)
-                        put(col + 1,
-                            blankPlusTrimRight(
-                                valueText(plain, namedValue(plain, decodedValue(plain, std::string(value))))),
-                            0);
-                } else if (field.showValue) {
-                    const std::string_view* old = items.valueOf(plain + "_old");
-                    put(col, blankPlusTrimRight(ChangeLogText(kTextBefore)), 0);
+        forEachShownField(items, kind, [&](std::string_view code, std::string_view value, const TFieldLabel& field) {
+            const std::string plain(code);
+            if (!shown.previousValues) {
+                put(col, blankPlusTrimRight(field.label), 0);
+                if (plain == "cu")
                     put(col + 1,
-                        blankPlusTrimRight(valueText(
-                            plain, old ? namedValue(plain, decodedValue(plain, std::string(*old))) : std::string())),
+                        userName(static_cast<std::int32_t>(std::atol(decodedValue(plain, std::string(value)).c_str()))),
                         0);
-                }
-                col += 2;
-            });
+                else if (field.showValue)
+                    put(col + 1,
+                        blankPlusTrimRight(
+                            valueText(plain, namedValue(kind, plain, decodedValue(plain, std::string(value))))),
+                        0);
+            } else if (field.showValue) {
+                const std::string_view* old = items.valueOf(plain + "_old");
+                put(col, blankPlusTrimRight(ChangeLogText(kTextBefore)), 0);
+                put(col + 1,
+                    blankPlusTrimRight(valueText(
+                        plain, old ? namedValue(kind, plain, decodedValue(plain, std::string(*old))) : std::string())),
+                    0);
+            }
+            col += 2;
+        });
     }
 };
 

@@ -92,6 +92,12 @@ constexpr int kTextSymbolKind = 75;
 constexpr int kTextSymbolPlace = 76;
 constexpr int kTextSymbolSize = 77;
 constexpr int kTextSymbolTurn = 78;
+// The door symbols of the floor plans, their hint, and the counts and hook a key's link to a cabinet carries.
+constexpr int kTextKindDoorSymbol = 79;
+constexpr int kTextSymbolHint = 80;
+constexpr int kTextCabinetCount = 81;
+constexpr int kTextCabinetTotal = 82;
+constexpr int kTextDoor = 83;
 std::string ChangeLogText(int n);
 
 // The last moment (23:59:59.999) of the month.

@@ -636,6 +636,96 @@ TEST_F(ChangeLogTest, AMarkedCopyShowsInTheWordsOfTheCopiesWindow)
     }
 }
 
+// The records and fields the program makes of its own accord showed its inner names: a key's cabinet link as "o2" with
+// "ct=2,tl=4,po=12", a double lock's keys as "Verknüpfung Class16", a door symbol as a "Komponente" with "Symbolart 3",
+// "Drehung 2" and "r"; a key copy and a double lock had no designation. Window and print show the user's words.
+TEST_F(ChangeLogTest, RecordsOfTheProgramsOwnMakingShowInTheUsersWords)
+{
+    storeSession().LoggedInUserId = U;
+    const std::int32_t cabinet = named(kKindCabinet, "Tresor");
+    db.link(K, cabinet, kKindKey, kKindCabinet);
+    ASSERT_TRUE(db.setLinkAttr(K, cabinet, "ct", "2"));
+    ASSERT_TRUE(db.setLinkAttr(K, cabinet, "tl", "4"));
+    ASSERT_TRUE(db.setLinkAttr(K, cabinet, "po", "12"));
+    const std::int32_t partner = key("Pforte", 0, "2");
+    const std::int32_t pair = db.newRecord(kKindDoubleLock);
+    db.link(pair, K, kKindDoubleLock, 16);
+    db.link(pair, partner, kKindDoubleLock, 16);
+    const std::int32_t piece = db.newRecord(kKindKeyPiece);
+    db.setField(piece, "emb", "A-12");
+    db.setField(piece, "prt", std::to_string(K));
+    const std::int32_t gate = door("Haupttor");
+    const std::int32_t symbol = named(kKindDoorSymbol, "Component");
+    db.setField(symbol, "typ", "3");
+    db.setField(symbol, "rot", "2");
+    db.setField(symbol, "r", "Haupttor Symbol");
+    db.link(symbol, gate, kKindDoorSymbol, kKindDoor);
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+
+    struct Shown {
+        std::int32_t record;
+        const char* kind;        // the "Typ" column
+        const char* designation; // the "Bezeichnung" column
+        const char* label;       // null: the cabinet's word (the client's own, where it has one) and name
+        const char* value;       // "" for none
+    };
+    const std::pair<TLngId, std::vector<Shown>> cases[] = {
+        {lngGerman,
+         {{K, "Schl\xC3\xBCssel", "K neu", "Schrank Tresor", "Anzahl im Schrank: 2, Gesamt: 4, Haken: 12"},
+          {pair, "Doppelverschluss", "K neu / Pforte", "Verkn\xC3\xBCpfung Schl\xC3\xBCssel", ""},
+          {piece, "Schl\xC3\xBCssel-Exemplar", "K neu (A-12)", "Kennung", "A-12"},
+          {symbol, "T\xC3\xBCrsymbol", "Haupttor", "Symbolart", "T\xC3\xBCr"},
+          {symbol, "T\xC3\xBCrsymbol", "Haupttor", "Drehung", "45\xC2\xB0"},
+          {symbol, "T\xC3\xBCrsymbol", "Haupttor", "Hinweistext", "Haupttor Symbol"}}},
+        {lngEnglish,
+         {{K, "Key", "K neu", "Cabinet Tresor", "Quantity in cabinet: 2, Total: 4, Hook: 12"},
+          {pair, "Double lock", "K neu / Pforte", "Link Key", ""},
+          {piece, "Key copy", "K neu (A-12)", "Identifier", "A-12"},
+          {symbol, "Door symbol", "Haupttor", "Kind of symbol", "Door"},
+          {symbol, "Door symbol", "Haupttor", "Rotation", "45\xC2\xB0"},
+          {symbol, "Door symbol", "Haupttor", "Hint text", "Haupttor Symbol"}}},
+    };
+    for (const auto& [language, fields] : cases) {
+        SCOPED_TRACE(language == lngGerman ? "de" : "en");
+        const LanguageScope scope(language, true);
+        for (const Shown& field : fields) {
+            const auto isLabel = [&field](const std::string& cell) { return cell == field.label; };
+            SCOPED_TRACE(field.label);
+            model.recordFilter = field.record;
+            (void)model.fillGrid(cells, false, 0);
+            TTable print;
+            PrintTableOfGrid(cells, print);
+            ASSERT_GT(cells.rowCount(), 1);
+            bool inGrid = false;
+            for (int r = 1; r < cells.rowCount(); ++r) {
+                if (!cells.cell(2, r).empty()) {
+                    EXPECT_EQ(trimStr(cells.cell(2, r)), field.kind);
+                    EXPECT_EQ(trimStr(cells.cell(3, r)), field.designation);
+                }
+                for (int col = 0; col < cells.colCount(); ++col)
+                    for (const char* inner : {"Class", "Component", "Komponente", "ct=", "o2", "l16"})
+                        EXPECT_EQ(cells.cell(col, r).find(inner), std::string::npos) << cells.cell(col, r);
+                for (int col = 4; col < cells.colCount(); col += 2)
+                    inGrid =
+                        inGrid || (isLabel(trimStr(cells.cell(col, r))) &&
+                                   trimStr(col + 1 < cells.colCount() ? cells.cell(col + 1, r) : "") == field.value);
+            }
+            EXPECT_TRUE(inGrid) << "window";
+
+            bool inPrint = false;
+            for (int r = 1; r < print.count(); ++r) {
+                const TTableRow& row = *print.row(r);
+                for (int col = 0; col + 1 < row.count(); ++col)
+                    inPrint = inPrint || (isLabel(row.GetCellText(col)) && row.GetCellText(col + 1) == field.value);
+                if (field.value[0] == 0 && row.count() > 0)
+                    inPrint = inPrint || isLabel(row.GetCellText(row.count() - 1));
+            }
+            EXPECT_TRUE(inPrint) << "print";
+        }
+    }
+}
+
 // The window is kept for the run: a month chosen while it was the current one shows, at every load, the changes made
 // since then (here the window was made on the 1st, before the month's changes).
 TEST_F(ChangeLogTest, TheCurrentMonthIsReplayedUpToNowAtEveryLoad)
