@@ -19,7 +19,7 @@ namespace
 TLngUnitTexts& ksTexts()
 {
     static TLngUnitTexts table("KsToolFormUnit",
-                               {{1, "%1 Datensätze wurde geändert."},
+                               {{1, "%1 Datensätze wurden geändert."},
                                 {2, "Bitte führen Sie ggf. die Änderung an den Gebäuden von Hand durch!"},
                                 {3, "Es wurde kein Datensatz mit der alten Anlage gefunden."},
                                 {4, "Alle Datensätze jetzt unwiderruflich ändern?"},
@@ -30,7 +30,7 @@ TLngUnitTexts& ksTexts()
 TLngUnitTexts& cabinetTexts()
 {
     static TLngUnitTexts table("CabinetTool", {{1, "Alle Datensätze jetzt unwiderruflich ändern?"},
-                                               {2, "%1 Datensätze wurde geändert."},
+                                               {2, "%1 Datensätze wurden geändert."},
                                                {3, "Es wurde kein Datensatz mit dieser Schließanlage gefunden."},
                                                {4, "Bitte wählen Sie einen Schlüsselschrank."},
                                                {5, "1 Datensatz wurde geändert."}});

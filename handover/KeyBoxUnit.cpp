@@ -52,6 +52,7 @@ TLngUnitTexts& keyBoxTexts()
                                                  {19, "defekte Schlüssel"},
                                                  {20, "verfügbare Zylinder"},
                                                  {21, "ausgemusterte Zylinder"},
+                                                 {22, "1 Eintrag gefunden."},
                                              });
     return table;
 }
@@ -398,8 +399,8 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
                 list.rows.push_back(std::move(row));
         }
     }
-    list.sumText = keyBoxTexts().text1(6, std::to_string(list.records)) + " " +
-                   keyBoxTexts().text1(7, std::to_string(list.sumTotal)) + ", " +
+    list.sumText = (list.records == 1 ? keyBoxTexts().text(22) : keyBoxTexts().text1(6, std::to_string(list.records))) +
+                   " " + keyBoxTexts().text1(7, std::to_string(list.sumTotal)) + ", " +
                    keyBoxTexts().text1(15, std::to_string(list.sumAvailable));
     return list;
 }

@@ -38,7 +38,7 @@ TEST_F(KsToolTest, RecordsWithoutSystemGetTheNewOneExceptPersonsAndCabinets)
     EXPECT_EQ(db.getField(inOne, "ks"), "1");
     EXPECT_EQ(db.getField(deleted, "ks"), "");
     EXPECT_EQ(infos(),
-              std::vector<std::string>{"5 Datensätze wurde geändert.\rBitte führen Sie ggf. die Änderung an den "
+              std::vector<std::string>{"5 Datensätze wurden geändert.\rBitte führen Sie ggf. die Änderung an den "
                                        "Gebäuden von Hand durch!"});
 }
 
@@ -91,7 +91,7 @@ TEST_F(KsToolTest, TheCabinetToolTakesKeysOutOfOtherCabinetsOnlyWhenAsked)
     dialogs.answer(mrYes);
     EXPECT_TRUE(AssignCabinetCommand(0, target, true)) << "\"-\" takes the keys without locking system";
     EXPECT_EQ(links(noSystem, kKindCabinet), std::vector<std::int32_t>{target});
-    EXPECT_EQ(infos(), (std::vector<std::string>{"1 Datensatz wurde geändert.", "2 Datensätze wurde geändert.",
+    EXPECT_EQ(infos(), (std::vector<std::string>{"1 Datensatz wurde geändert.", "2 Datensätze wurden geändert.",
                                                  "1 Datensatz wurde geändert."}));
 }
 
