@@ -8,6 +8,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/DataFileUnit.h"
 #include "store/ItemKinds.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBGuards.h"
@@ -101,10 +102,15 @@ std::string ProposedExportFile()
         return "Data.cvd";
     const fs::path folder(MainDB->folder());
     std::error_code error;
+    // A name whose file and places are free: an export made under a used name would find the history, photos and
+    // past states of the one made there before.
+    const auto free = [&error](const fs::path& file) {
+        return !fs::exists(file, error) && !ClientPlaceExists(ClientPlaceOf(file.string()));
+    };
     for (int n = 1;; ++n) {
         const std::string stem = MainDB->baseName() + "-Export" + (n > 1 ? "-" + std::to_string(n) : "");
         const fs::path plain = folder / (stem + ".cvd");
-        if (!fs::exists(plain, error) && !fs::exists(folder / (stem + ".cvdX"), error))
+        if (free(plain) && free(folder / (stem + ".cvdX")))
             return plain.string();
     }
 }

@@ -44,7 +44,8 @@ bool ExportOptionsOf(const TDBExportChoices& choices, std::uint16_t& options);
 // The chosen name with its extension replaced by ".cvd" (options 0) or ".cvdX".
 std::string ExportFileName(const std::string& chosen, std::uint16_t options);
 // The file the save dialog proposes: beside the open database, under a name that neither is the live database's
-// nor names an existing export (".cvd" or ".cvdX"); "Data.cvd" without an open database.
+// nor names an existing export (".cvd" or ".cvdX") nor has places of an earlier file (ClientPlaceExists); "Data.cvd"
+// without an open database.
 std::string ProposedExportFile();
 // Whether the user may keep user records in the copy (the users right); without it every user is dropped.
 bool MayKeepUsers();

@@ -8,6 +8,7 @@
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
+#include "foundation/Registry.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -418,9 +420,34 @@ bool LiesInTimeTravelFolder(const std::string& path)
     for (fs::path folder = resolved.parent_path(); folder.has_relative_path(); folder = folder.parent_path())
         if (isTimeTravelFolderName(folder.filename().string()) && holdsTimeTravelMonths(folder))
             return true;
-    // A snapshot's bytes under another name (a hard link), as far as they can be found: among the snapshots beside
-    // the file and those of the client open. A copy is a file of its own, which writes into no snapshot.
-    return isHardLinkOfSnapshot(resolved, ClientTimeTravelFolder());
+    // A snapshot's bytes under another name (a hard link), as far as this station can know of them: among the
+    // snapshots beside the file, those of the file open, of the current client, of the data folder, of the station's
+    // last client and stored data folder (a start on a file takes its folder for the data folder), and of every
+    // client of the register, each with the snapshots of the files opened by name beside it. A copy is a file of its
+    // own, which writes into no snapshot.
+    std::vector<fs::path> clientFolders;
+    if (const TClientPlace place = ClientPlace(); !place.folder.empty())
+        clientFolders.emplace_back(place.folder);
+    clientFolders.emplace_back(fs::path(ClientTimeTravelFolder()).parent_path().parent_path());
+    clientFolders.emplace_back(gPgmSet.dataPath);
+    clientFolders.emplace_back(gBaseDataFolder);
+    if (const std::string last = regReadString(false, kRegLastSubscriber); last.find('\t') != std::string::npos)
+        clientFolders.emplace_back(last.substr(last.find('\t') + 1));
+    if (std::string stored = getSettingValue(0, "DataPath"); !stored.empty()) {
+        makeAbsolutePath(gPgmSet.programFileFolder, stored);
+        clientFolders.emplace_back(stored);
+    }
+    // The register as the login will read it, where it is not read yet.
+    TMandantInfosArray read;
+    if (gClientRegister.size() < 2)
+        (void)readRegisterFile(false, read);
+    for (const TMandantInfosArray* entries : {&gClientRegister, &read})
+        for (std::size_t i = 1; i < entries->size(); ++i) {
+            std::string dataPath;
+            registerEntryDataPath(dataPath, &(*entries)[i]);
+            clientFolders.emplace_back(dataPath);
+        }
+    return isHardLinkOfSnapshot(resolved, clientFolders);
 }
 
 bool IsOpenableDataFile(const std::string& file)

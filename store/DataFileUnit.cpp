@@ -6,6 +6,8 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/ProgramModes.h"
+#include "foundation/StatusMsgList.h"
 #include "foundation/Utf16.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -106,15 +108,13 @@ bool OpenDataFile()
 
 void AfterOpenDataFile()
 {
+    ClaimClientPlace();
     const TClientPlace place = ClientPlace();
     if (place.folder.empty())
         return;
     HistoryUnitStartup();
     OpenHistoryLog(place.folder);
-    if (!place.shortName.empty())
-        SetHistoryLogName(std::string(kHistoryDefaultPrefix) + "-" + place.shortName + " ");
-    else
-        SetHistoryLogName(kHistoryDefaultPrefix);
+    SetHistoryLogName(HistoryLogPrefixOf(place));
 }
 
 std::string ClientFileIn(const std::string& folder, const std::string& baseName)
@@ -126,11 +126,41 @@ std::string ClientFileIn(const std::string& folder, const std::string& baseName)
     return file;
 }
 
+namespace
+{
+
+// The folder's own client ("Data") and the clients of the register are opened through their data folders by every
+// station, whose places nobody ties to a file: a backup put back keeps its history there.
+bool isRegisterClientFile(const fs::path& file, const std::string& folder, const std::string& stem)
+{
+    if (stem == "Data")
+        return true;
+    for (std::size_t i = 1; i < gClientRegister.size(); ++i) {
+        std::string dataPath;
+        registerEntryDataPath(dataPath, &gClientRegister[i]);
+        std::string baseName;
+        dataFolderName(baseName, &gClientRegister[i]);
+        if (!dataPath.empty() && baseName == stem && isSameFile(folder, dataPath) &&
+            isSameFile(file, ClientFileIn(dataPath, baseName)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TClientPlace ClientPlace()
 {
     if (!MainDB || !MainDB->isOpen() || MainDB->fileName().empty())
         return {};
-    const fs::path file(MainDB->fileName());
+    return ClientPlaceOf(MainDB->fileName());
+}
+
+TClientPlace ClientPlaceOf(const std::string& fileName)
+{
+    if (fileName.empty())
+        return {};
+    const fs::path file(fileName);
     std::string shortName;
     if (const fs::path timeTravel = file.parent_path().parent_path();
         isMonthSnapshotPath(file) && isTimeTravelFolderName(timeTravel.filename().string(), &shortName))
@@ -140,22 +170,165 @@ TClientPlace ClientPlace()
     const std::string currentShortName = gCurrentClientEntry ? gCurrentClientEntry->shortName : std::string();
     if (!gPgmSet.dataPath.empty() && isSameFile(file, ClientFileIn(gPgmSet.dataPath, baseName)))
         return {withDelimiter(gPgmSet.dataPath), currentShortName, true};
-    // Opened by its name. The short name of a client's data file is what follows "Data-".
-    const std::string folder = MainDB->folder();
+    // Opened by its name. The short name of a client's data file is what follows "Data-". Any other name is a client
+    // of its own whatever else the folder holds: places that followed the folder's content would be shared by every
+    // such file of the folder, and would move to another file when a "Data.cvd" came.
+    const std::string folder = withDelimiter(file.parent_path().string());
     const std::string stem = file.stem().string();
     constexpr std::string_view kDataPrefix = "Data-";
     const bool clientName = stem == "Data" || (stem.size() > kDataPrefix.size() && stem.starts_with(kDataPrefix));
     if (clientName && isSameFile(file, ClientFileIn(folder, stem)))
-        return {folder, stem == "Data" ? std::string() : stem.substr(kDataPrefix.size()), false};
-    // A folder without the data file of its own client: the file is that client, kept under a name of its own.
-    const bool inDataPath = !gPgmSet.dataPath.empty() && isSameFile(folder, withDelimiter(gPgmSet.dataPath));
-    std::string folderClient;
-    dataFolderName(folderClient, inDataPath ? gCurrentClientEntry : nullptr);
+        return {folder, stem == "Data" ? std::string() : stem.substr(kDataPrefix.size()), false,
+                !isRegisterClientFile(file, folder, stem)};
+    return {folder, FileShortName(file.filename().string()), false, true};
+}
+
+namespace
+{
+
+constexpr std::string_view kClaimRoutine = "DataFileUnit.ClaimClientPlace()";
+constexpr std::string_view kPlaceFolders[] = {kTimeTravelFolderName, "Images", "PrintTemplates", "ImportJournal"};
+
+std::string ownerNoteOf(const TClientPlace& place)
+{
+    return place.folder + std::string(kHistoryDefaultPrefix) +
+           (place.shortName.empty() ? std::string() : "-" + place.shortName) + ".owner";
+}
+
+bool isYearLogName(const std::string& name, const std::string& prefix)
+{
+    constexpr std::string_view kLogExtension = ".cvl";
+    if (name.size() != prefix.size() + 4 + kLogExtension.size() || !name.starts_with(prefix) ||
+        !name.ends_with(kLogExtension))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       name.begin() + static_cast<std::ptrdiff_t>(prefix.size() + 4),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Every file and folder the places hold, by name in their folder (the owner's note last).
+std::vector<std::string> placeParts(const TClientPlace& place)
+{
+    std::vector<std::string> parts;
+    const std::string prefix = HistoryLogPrefixOf(place);
     std::error_code error;
-    if (!fs::exists(ClientFileIn(folder, folderClient), error))
-        return inDataPath ? TClientPlace{withDelimiter(gPgmSet.dataPath), currentShortName, true}
-                          : TClientPlace{folder, std::string(), false};
-    return {folder, FileShortName(file.filename().string()), false};
+    for (fs::directory_iterator it(place.folder, error), end; !error && it != end; it.increment(error))
+        if (const std::string name = it->path().filename().string(); isYearLogName(name, prefix))
+            parts.push_back(name);
+    for (const std::string_view name : kPlaceFolders) {
+        const fs::path folder(clientFolderPath(place.folder, place.shortName, name));
+        if (fs::exists(folder.parent_path(), error))
+            parts.push_back(folder.parent_path().filename().string());
+    }
+    if (fs::exists(ownerNoteOf(place), error))
+        parts.push_back(fs::path(ownerNoteOf(place)).filename().string());
+    return parts;
+}
+
+// The name of a part under the short name of other places.
+std::string renamedPart(const std::string& part, const TClientPlace& from, const TClientPlace& to)
+{
+    const std::string logPrefix = HistoryLogPrefixOf(from);
+    if (isYearLogName(part, logPrefix))
+        return HistoryLogPrefixOf(to) + part.substr(logPrefix.size());
+    if (part == fs::path(ownerNoteOf(from)).filename().string())
+        return fs::path(ownerNoteOf(to)).filename().string();
+    for (const std::string_view name : kPlaceFolders)
+        if (const fs::path folder(clientFolderPath(from.folder, from.shortName, name));
+            part == folder.parent_path().filename().string())
+            return fs::path(clientFolderPath(to.folder, to.shortName, name)).parent_path().filename().string();
+    return {};
+}
+
+std::string readOwner(const TClientPlace& place)
+{
+    std::string text;
+    if (loadFileToStringMax(ownerNoteOf(place), text, 4096) != Status::Ok)
+        return {};
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// Keeps the places aside under the first short name "<short>~<n>" none of whose places is there; a "~" is in no
+// short name, so no client or file takes them. False when not every part could be moved.
+bool keepAside(const TClientPlace& place)
+{
+    TClientPlace aside = place;
+    for (int n = 1;; ++n) {
+        aside.shortName = place.shortName + "~" + std::to_string(n);
+        if (!ClientPlaceExists(aside))
+            break;
+    }
+    // The owner's note goes last, once everything else went: while it stays, the next opening tries again.
+    const std::string note = fs::path(ownerNoteOf(place)).filename().string();
+    bool moved = true;
+    std::vector<std::string> parts = placeParts(place);
+    std::stable_partition(parts.begin(), parts.end(), [&note](const std::string& part) { return part != note; });
+    for (const std::string& part : parts) {
+        if (part == note && !moved)
+            break;
+        std::error_code error;
+        fs::rename(place.folder + part, place.folder + renamedPart(part, place, aside), error);
+        if (error) {
+            logStatus(2, Status::CannotRenameFile, kClaimRoutine, error.message(), place.folder + part);
+            moved = false;
+        }
+    }
+    if (moved)
+        logStatus(1, Status::Ok, kClaimRoutine, "the places of another file kept aside",
+                  HistoryLogPrefixOf(aside) + "<year>.cvl");
+    return moved;
+}
+
+} // namespace
+
+std::string HistoryLogPrefixOf(const TClientPlace& place)
+{
+    return place.shortName.empty() ? std::string(kHistoryDefaultPrefix)
+                                   : std::string(kHistoryDefaultPrefix) + "-" + place.shortName + " ";
+}
+
+bool ClientPlaceExists(const TClientPlace& place)
+{
+    return !place.folder.empty() && !placeParts(place).empty();
+}
+
+void ClaimClientPlace()
+{
+    const TClientPlace place = ClientPlace();
+    if (!place.ownedByFile || TimeTravelActive || MainDB->loadState() != TMiniDB::kLoadOk)
+        return;
+    TMiniDB& db = *MainDB;
+    TWriteAccess access(db);
+    if (!access.held())
+        return;
+    (void)db.reloadDB();
+    const std::int32_t known = db.findSettingsRecord();
+    const std::string identity = known ? db.getField(known, "GUID") : std::string();
+    const std::string owner = readOwner(place);
+    if (!owner.empty() && owner == identity)
+        return;
+    if (!owner.empty() && !keepAside(place))
+        return;
+    // A new identity of its own: a copy of this file (an export, a second copy made alike) carries the same, and
+    // would take these places for its own when made again under this name.
+    TGUID guid;
+    if (!createGuid(guid))
+        return;
+    const std::string made = guidToStr(guid);
+    const int failedBefore = db.failedSaves();
+    const std::int32_t settings = db.getSettingsRecord(true);
+    if (settings == 0)
+        return;
+    std::string stored;
+    db.ensureGuid(settings, stored, made);
+    db.flushCacheAndSaveDB();
+    if (db.failedSaves() != failedBefore || db.isModified())
+        return;
+    std::error_code error;
+    fs::create_directories(place.folder, error);
+    const std::string note = made + "\r\n" + fs::path(db.fileName()).filename().string() + "\r\n";
+    if (saveStringToFile(ownerNoteOf(place), note) != Status::Ok)
+        logStatus(2, Status::CannotCreateFile, kClaimRoutine, "", ownerNoteOf(place));
 }
 
 std::string ClientFolder(std::string_view name)

@@ -18,8 +18,8 @@ constexpr std::string_view kDefaultPrtFieldsLendCtrl = "1000001;1000002;1000003;
 // AfterOpenDataFile. True when MainDB is open afterwards; false without a message of its own when no data folder
 // can be had or the database cannot be opened.
 bool OpenDataFile();
-// Points the history log at the open database's client folder, with "Log" or "Log-" + short name + " " as its
-// prefix (ClientPlace).
+// Lets the file opened take its places (ClaimClientPlace) and points the history log at them, with "Log" or "Log-" +
+// short name + " " as its prefix (ClientPlace).
 void AfterOpenDataFile();
 
 // The data file of a client in folder under its base name: ".cvd", or ".cvdX" where only that one is there, as the
@@ -31,16 +31,31 @@ std::string ClientFileIn(const std::string& folder, const std::string& baseName)
 // - the current client's own data file (data path and base name): the current client, as the register names it;
 // - a month snapshot (the time travel's instance): the client of its time-travel folder;
 // - any other file, opened by its name: the client whose data file it is in its folder ("Data-<short>" gives that
-//   short name, "Data" none); where its folder holds no data file of the folder's own client (the current client in
-//   the data path, else the one without a short name), that client, whose file it has always been; otherwise a client
-//   of its own, its short name made of its file name (FileShortName).
-// So a file never writes into the places of another client of its folder, and always into the same ones.
+//   short name, "Data" none); any other name a client of its own, its short name made of its file name
+//   (FileShortName), whatever else lies in the folder.
+// So a file never writes into the places of another file of its folder, and always into the same ones. Places of a
+// file opened by its name that is no client of the register (nor a folder's own "Data") belong to the file that
+// first took them (ClaimClientPlace).
 struct TClientPlace {
     std::string folder; // with trailing "/"; empty without an open database
     std::string shortName;
     bool currentClient = false; // the current client's own places
+    bool ownedByFile = false;   // a file opened by its name, no register's client: places tied to its identity
 };
 TClientPlace ClientPlace();
+// The places a data file at that path has when it is opened (ClientPlace), whether it is there or not.
+TClientPlace ClientPlaceOf(const std::string& file);
+// The prefix of the places' year logs: "Log", or "Log-" + short name + " ".
+std::string HistoryLogPrefixOf(const TClientPlace& place);
+// Whether anything of the places is there: a year log, a per-client folder or the note of their owner.
+bool ClientPlaceExists(const TClientPlace& place);
+// The places a file opened by its name owns (ownedByFile) are its own: where they are nobody's (new, or written before
+// files had an identity) the file takes them, giving itself a new identity (the settings record's "GUID") that the note
+// of their owner ("Log[-<short>].owner") keeps; a file whose identity differs from the owner's (a file made again under
+// a used name, another copy of the same file) finds them kept aside under another short name ("<short>~<n>", nothing
+// deleted) and starts with places of its own. Nothing for other places, without write access, or when the old places
+// cannot all be kept aside (then tried again at the next opening).
+void ClaimClientPlace();
 // The open client's folder of that name (one of the per-client folders "TimeTravel", "Images", "PrintTemplates",
 // "ImportJournal"): the client's folder + name (+ "-" + short name) + "/". The current client's are those of its
 // register entry (registerEntryFilePath), also while no database is open; empty when no data folder is known.

@@ -4,6 +4,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
@@ -24,17 +25,13 @@ THistoryBackup& historyBackup()
     return backup;
 }
 
-std::string historyPrefix()
-{
-    const TMandantInfoRec* entry = gCurrentClientEntry;
-    return entry && !entry->shortName.empty() ? "Log-" + entry->shortName + " " : std::string("Log");
-}
-
-// The year files as they lie in the data folder, for runs without the history unit's backup.
-bool copyYearFiles(const std::string& dataFolder, const std::string& targetFolder)
+// The year files of the open file's places as they lie there, for runs without the history unit's backup.
+bool copyYearFiles(const std::string& targetFolder)
 {
     static const std::regex yearFile(R"(\d{4}\.cvl)");
-    const std::string prefix = historyPrefix();
+    const TClientPlace place = ClientPlace();
+    const std::string prefix = HistoryLogPrefixOf(place);
+    const std::string& dataFolder = place.folder;
     std::error_code error;
     bool ok = true;
     for (fs::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
@@ -106,7 +103,7 @@ bool FillSandboxFolder(const std::string& folder)
     bool ok = saveCopyWithoutClearPasswords(*db, target);
     if (ok) {
         const THistoryBackup& backup = historyBackup();
-        ok = backup ? backup(folder) : copyYearFiles(db->folder(), folder);
+        ok = backup ? backup(folder) : copyYearFiles(folder);
     }
     return ok;
 }

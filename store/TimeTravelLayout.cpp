@@ -74,7 +74,7 @@ bool holdsTimeTravelMonths(const fs::path& folder)
     });
 }
 
-bool isHardLinkOfSnapshot(const fs::path& file, const fs::path& timeTravelFolder)
+bool isHardLinkOfSnapshot(const fs::path& file, const std::vector<fs::path>& clientFolders)
 {
     std::error_code error;
     // A file of one name is no other file's second name: most files end here, before any folder is read.
@@ -84,13 +84,21 @@ bool isHardLinkOfSnapshot(const fs::path& file, const fs::path& timeTravelFolder
         std::error_code notThere;
         return isMonthFileName(snapshot.filename().string(), year, ".cvd") && fs::equivalent(file, snapshot, notThere);
     };
-    std::vector<fs::path> folders;
-    if (!timeTravelFolder.empty())
-        folders.push_back(timeTravelFolder);
-    for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error))
-        if (std::error_code typeError;
-            isTimeTravelFolderName(it->path().filename().string()) && it->is_directory(typeError))
-            folders.push_back(it->path());
-    return std::any_of(folders.begin(), folders.end(),
-                       [&sameFile](const fs::path& folder) { return anyFileOfAYear(folder, sameFile); });
+    std::vector<fs::path> searched{file.parent_path()};
+    searched.insert(searched.end(), clientFolders.begin(), clientFolders.end());
+    std::vector<fs::path> seen;
+    for (const fs::path& client : searched) {
+        // Every client folder once, however it is spelt.
+        std::error_code unresolved;
+        const fs::path folder = fs::weakly_canonical(client, unresolved);
+        if (client.empty() || std::find(seen.begin(), seen.end(), folder) != seen.end())
+            continue;
+        seen.push_back(folder);
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (std::error_code typeError; isTimeTravelFolderName(it->path().filename().string()) &&
+                                           it->is_directory(typeError) && anyFileOfAYear(it->path(), sameFile))
+                return true;
+        error.clear();
+    }
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr std::string_view kTimeTravelFolderName = "TimeTravel";
 
@@ -17,6 +18,7 @@ bool isMonthSnapshotPath(const std::filesystem::path& path);
 // Whether the folder holds what the time travel writes: a year folder with a month's snapshot or change log. A folder
 // of the time travel's name without any is a user's own.
 bool holdsTimeTravelMonths(const std::filesystem::path& folder);
-// Whether the file is another name (a hard link) of a month snapshot in a time-travel folder beside it or in
-// timeTravelFolder (when given): writing into it would write into the past.
-bool isHardLinkOfSnapshot(const std::filesystem::path& file, const std::filesystem::path& timeTravelFolder);
+// Whether the file is another name (a hard link) of a month snapshot in a time-travel folder beside it or in one of
+// the client folders (any "TimeTravel[-<short name>]" there): writing into it would write into the past. A snapshot
+// in a folder not named is not found.
+bool isHardLinkOfSnapshot(const std::filesystem::path& file, const std::vector<std::filesystem::path>& clientFolders);

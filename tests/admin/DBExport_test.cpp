@@ -5,6 +5,8 @@
 
 #include "admin/DBExportUnit.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/MandantUnit.h"
+#include "store/DataFileUnit.h"
 #include "store/ItemLockUnit.h"
 #include "store/Passwords.h"
 #include "tables/ViewState.h"
@@ -208,6 +210,38 @@ TEST_F(DBExportTest, TheProposedFileIsANewOneBesideTheDatabaseThatTheExportTakes
     EXPECT_NE(second, first) << "the written export's name is not proposed again";
     EXPECT_FALSE(fs::exists(second) || fs::exists(second + "X"));
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), liveBytes);
+}
+
+// An export deleted leaves its history, time travel and pictures behind: its name is not proposed again while any
+// of them is there, so that the next export starts with places of its own.
+TEST_F(DBExportTest, TheProposedFileHasNoPlacesOfAnEarlierFile)
+{
+    const std::string first = ProposedExportFile();
+    const TClientPlace place = ClientPlaceOf(first);
+    ASSERT_FALSE(place.folder.empty());
+    const struct {
+        const char* part;
+        std::string path;
+        bool folder;
+    } cases[] = {
+        {"a year log", place.folder + HistoryLogPrefixOf(place) + "2025.cvl", false},
+        {"the time travel", clientFolderPath(place.folder, place.shortName, "TimeTravel"), true},
+        {"the pictures", clientFolderPath(place.folder, place.shortName, "Images"), true},
+        {"the print templates", clientFolderPath(place.folder, place.shortName, "PrintTemplates"), true},
+        {"the import journals", clientFolderPath(place.folder, place.shortName, "ImportJournal"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        if (c.folder)
+            fs::create_directories(c.path);
+        else
+            testsupport::writeFileBytes(c.path, "\x01\r\n");
+        const std::string proposed = ProposedExportFile();
+        EXPECT_NE(proposed, first);
+        EXPECT_FALSE(ClientPlaceExists(ClientPlaceOf(proposed))) << proposed;
+        fs::remove_all(fs::path(c.path));
+        EXPECT_EQ(ProposedExportFile(), first);
+    }
 }
 
 TEST_F(DBExportTest, TheDefaultsAnonymiseAndDropEveryPersonInIdOrder)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -381,6 +382,62 @@ TEST_F(DataFileActions, OnlyWhatTheTimeTravelWritesLiesInItsFolder)
             EXPECT_EQ(IsOpenableDataFile(c.path), !c.refused);
         }
     }
+}
+
+// A snapshot's second name (a hard link) in a folder of its own is found among the snapshots of every client this
+// station knows of: the client open, the data folder, the register's clients, and the files opened by their names
+// beside them. One in a folder the station knows nothing of cannot be told from any other file.
+TEST_F(DataFileActions, AHardLinkOfASnapshotElsewhereIsRefusedWhereTheStationKnowsItsClient)
+{
+    namespace fs = std::filesystem;
+    const std::string client = folder("client") + "/";
+    for (const char* timeTravel : {"TimeTravel/2026/", "TimeTravel-Kunde.cvd/2026/"}) {
+        fs::create_directories(client + timeTravel);
+        testsupport::writeFileBytes(client + timeTravel + "2026-05.cvd", kFile);
+    }
+    fs::create_directories(folder("unrelated"));
+    const std::string viaFolder = folder("unrelated/hard.cvd");
+    const std::string viaNamedFile = folder("unrelated/named.cvd");
+    fs::create_hard_link(client + "TimeTravel/2026/2026-05.cvd", viaFolder);
+    fs::create_hard_link(client + "TimeTravel-Kunde.cvd/2026/2026-05.cvd", viaNamedFile);
+
+    const std::string savedDataPath = gPgmSet.dataPath;
+    const std::string savedBase = gBaseDataFolder;
+    const TMandantInfosArray savedRegister = gClientRegister;
+    const TMandantInfoRec* savedEntry = gCurrentClientEntry;
+    TMandantInfoRec entry;
+    entry.dataPath = client;
+    const struct {
+        const char* station;
+        std::function<void()> knows;
+        bool refused;
+    } cases[] = {
+        {"knows nothing of the client", [] {}, false},
+        {"its data folder", [&] { gPgmSet.dataPath = client; }, true},
+        {"its base data folder", [&] { gBaseDataFolder = client; }, true},
+        {"a client of its register",
+         [&] {
+             gClientRegister = {TMandantInfoRec{}, entry};
+         },
+         true},
+        {"its current client", [&] { gCurrentClientEntry = &entry; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        gPgmSet.dataPath = folder("station") + "/";
+        gBaseDataFolder = folder("station") + "/";
+        gClientRegister.clear();
+        gCurrentClientEntry = nullptr;
+        c.knows();
+        for (const std::string& link : {viaFolder, viaNamedFile}) {
+            EXPECT_EQ(LiesInTimeTravelFolder(link), c.refused) << link;
+            EXPECT_EQ(MayOpenClientFile(link, true), !c.refused) << link;
+        }
+    }
+    gPgmSet.dataPath = savedDataPath;
+    gBaseDataFolder = savedBase;
+    gClientRegister = savedRegister;
+    gCurrentClientEntry = savedEntry;
 }
 
 TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)

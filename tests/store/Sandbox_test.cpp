@@ -4,6 +4,7 @@
 
 #include "foundation/MandantUnit.h"
 #include "foundation/LogFilesUnit.h"
+#include "foundation/PgmSet.h"
 #include "store/HistoryUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/SandboxUnit.h"
@@ -40,15 +41,21 @@ protected:
         gClientRegister = {client("", "", false), client("", "", false)};
         gCurrentClientEntry = &gClientRegister[1];
         setSandboxHistoryBackup({});
+        // The client's own data file in its data folder, as a login opens it.
+        savedDataPath = gPgmSet.dataPath;
+        gPgmSet.dataPath = base();
+        openClientFile("Data.cvd");
     }
     void TearDown() override
     {
+        gPgmSet.dataPath = savedDataPath;
         setSandboxHistoryBackup({});
         resetClientRegister();
         CoreModelTest::TearDown();
         installation.leave();
     }
     std::string base() const { return gBaseDataFolder; }
+    void openClientFile(const std::string& name) { ASSERT_TRUE(db.openFile(base() + name, "Clavora")); }
     std::string stamped() const { return base() + "Sandbox 2024-03-05 14.07.09/"; }
     static std::vector<std::string> registered()
     {
@@ -61,6 +68,7 @@ protected:
     }
 
     InstallationScope installation;
+    std::string savedDataPath;
 };
 
 TEST_F(SandboxTest, StartCopiesDataFileAndYearLogsAndRegistersTheCopy)
@@ -78,9 +86,9 @@ TEST_F(SandboxTest, StartCopiesDataFileAndYearLogsAndRegistersTheCopy)
     for (const auto& entry : fs::directory_iterator(folder))
         copied.push_back(entry.path().filename().string());
     std::sort(copied.begin(), copied.end());
-    EXPECT_EQ(copied, (std::vector<std::string>{"Daten.cvd", "Log2023.cvl", "Log2024.cvl"}));
+    EXPECT_EQ(copied, (std::vector<std::string>{"Data.cvd", "Log2023.cvl", "Log2024.cvl"}));
     TMiniDB copy;
-    ASSERT_TRUE(copy.openFile(folder + "Daten.cvd", "Clavora"));
+    ASSERT_TRUE(copy.openFile(folder + "Data.cvd", "Clavora"));
     EXPECT_EQ(copy.getField(key, "n"), "Haupttür");
     EXPECT_EQ(copy.getField(user, "pw"), ""); // no clear password in the copy
     EXPECT_FALSE(copy.getField(user, "pw2").empty());
@@ -126,15 +134,30 @@ TEST_F(SandboxTest, AfterTheHistoryUnitEndedTheYearFilesAreCopiedDirectly)
     EXPECT_EQ(testsupport::readFileBytes(stamped() + "Log2024.cvl"), "lines");
 }
 
-TEST_F(SandboxTest, YearLogsOfAClientWithShortName)
+// The year logs of the file open are copied, those of the other clients and files of its folder are not: a client with
+// a short name, and a file opened by its name beside the folder's own "Data.cvd", which keeps its logs under its own.
+TEST_F(SandboxTest, YearLogsOfAClientWithShortNameOrOfAFileOpenedByItsName)
 {
-    gClientRegister[1].shortName = "Nord";
-    for (const char* name : {"Log2024.cvl", "Log-Nord 2024.cvl"})
+    const struct {
+        const char* shortName;
+        const char* file;
+        const char* copied;
+    } cases[] = {
+        {"Nord", "Data-Nord.cvd", "Log-Nord 2024.cvl"},
+        {"", "Schluessel.cvd", "Log-Schluessel.cvd 2024.cvl"},
+    };
+    const char* logs[] = {"Log2024.cvl", "Log-Nord 2024.cvl", "Log-Schluessel.cvd 2024.cvl"};
+    for (const char* name : logs)
         testsupport::writeFileBytes(base() + name, name);
-    const std::string folder = base() + "copy/";
-    ASSERT_TRUE(FillSandboxFolder(folder));
-    EXPECT_TRUE(fs::exists(folder + "Log-Nord 2024.cvl"));
-    EXPECT_FALSE(fs::exists(folder + "Log2024.cvl"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        gClientRegister[1].shortName = c.shortName;
+        openClientFile(c.file);
+        const std::string folder = base() + "copy-" + c.file + "/";
+        ASSERT_TRUE(FillSandboxFolder(folder));
+        for (const char* name : logs)
+            EXPECT_EQ(fs::exists(folder + name), std::string_view(name) == c.copied) << name;
+    }
 }
 
 TEST_F(SandboxTest, HistoryBackupRunsUnderTheWriteAccessAndItsFailureFails)
@@ -150,7 +173,7 @@ TEST_F(SandboxTest, HistoryBackupRunsUnderTheWriteAccessAndItsFailureFails)
     EXPECT_EQ(target, base() + "a/b/");
     EXPECT_TRUE(heldDuringBackup);
     EXPECT_FALSE(db.hasWriteAccess());
-    EXPECT_TRUE(fs::exists(base() + "a/b/Daten.cvd"));
+    EXPECT_TRUE(fs::exists(base() + "a/b/Data.cvd"));
 
     EXPECT_FALSE(FillSandboxFolder(""));
     MainDB = nullptr;

@@ -18,6 +18,8 @@
 #include "output/HtmlTemplateEdit.h"
 #include "foundation/DateClock.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/Registry.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameDoors2View.h"
@@ -70,6 +72,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -161,11 +164,13 @@ protected:
                 files[relative] = testsupport::readFileBytes(entry.path().string());
         return files;
     }
-    // "Datenbank exportieren ..." to the place it proposes, then "Datenbank auswählen ..." of the file written: the
-    // switches of the restart on it.
-    std::vector<std::string> exportAndChooseIt(TClavoraForm& form, const std::string& exported)
+    // "Datenbank exportieren ..." to the place it proposes (else to the file named), then "Datenbank auswählen ..." of
+    // the file written: the switches of the restart on it.
+    std::vector<std::string> exportAndChooseIt(TClavoraForm& form, const std::string& exported, bool asProposed = true)
     {
-        dbExportFileChooser() = [](const std::string& proposed) { return proposed; };
+        dbExportFileChooser() = [&exported, asProposed](const std::string& proposed) {
+            return asProposed ? proposed : exported;
+        };
         EXPECT_EQ(whileModal(
                       form, [&form] { menu(form, "DBExport1"); },
                       [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
@@ -193,6 +198,19 @@ protected:
         page->KeyNameEd->setText(QString::fromStdString(name));
         page->SaveBtn->click();
         EXPECT_EQ(MainDB->getField(key, "n"), name);
+    }
+    // What the history says of the record: each line's action and the record's name there.
+    static std::vector<std::string> historyOf(std::int32_t id)
+    {
+        TStringList lines;
+        ListHistory(0, id, lines);
+        std::vector<std::string> told;
+        for (int i = 0; i < lines.count(); ++i) {
+            THistoryLineInfoRec info;
+            if (ParseHistoryLine(lines.strings(i), info) && info.item.id == id)
+                told.push_back(info.action + " " + info.item.name);
+        }
+        return told;
     }
     static std::int32_t newRecord(std::uint8_t kind, const std::string& name)
     {
@@ -529,12 +547,11 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPicturesJournalsAndTem
     EXPECT_TRUE(fs::exists(base + "Images-Export/Persons.bdb"));
 }
 
-// A client kept in a file of another name ("Schluessel.cvd", always opened by its name) in a folder without the
-// folder's own data file is the folder's client, as it always was: its history goes on in the folder's year log, where
-// its history finds the earlier lines, and its time travel and pictures are the folder's. Where the folder holds its
-// own client's "Data.cvd" beside it, the file keeps apart under its own name ("Log-Schluessel.cvd <year>.cvl",
-// "TimeTravel-Schluessel.cvd", "Images-Schluessel.cvd"), and the folder's client's logs stay as they were.
-TEST_F(SettingsWiringTest, AFileOpenedByItsNameIsTheClientOfAFolderWithoutItsOwnDataFile)
+// A client kept in a file of another name ("Schluessel.cvd", always opened by its name) keeps its places under its own
+// name ("Log-Schluessel.cvd <year>.cvl", "TimeTravel-Schluessel.cvd", "Images-Schluessel.cvd"), whether its folder
+// holds the folder's own "Data.cvd" beside it or not: the folder's logs, which the folder's client wrote (here before
+// its file was renamed), stay as they were, and its history starts with its own lines.
+TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFoldersClientOrWithoutIt)
 {
     const std::string file = base + "Schluessel.cvd";
     const std::string year = std::to_string(currentYearChecked());
@@ -546,7 +563,7 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameIsTheClientOfAFolderWithoutItsOwn
     for (const bool folderClient : {false, true}) {
         SCOPED_TRACE(folderClient ? "beside the folder's Data.cvd" : "in a folder without its Data.cvd");
         startAfresh();
-        // The client's earlier history: a key made in the folder's year log and time travel.
+        // The folder's client's history: a key made in the folder's year log and time travel.
         std::int32_t key = 0;
         runProgram([&key](TClavoraForm& form) {
             logIn(form);
@@ -568,36 +585,257 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameIsTheClientOfAFolderWithoutItsOwn
         const auto before = folderLogs();
         ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
 
-        int earlierLines = -1;
+        std::vector<std::string> history;
         runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
             ASSERT_EQ(MainDB->fileName(), file);
             logIn(form);
             ASSERT_TRUE(shellSession().LoggedIn);
-            TStringList lines;
-            ListHistory(kKindKey, key, lines);
-            earlierLines = lines.count();
             renameKey(form, key, "Neuer Schl\xC3\xBCssel");
-            EXPECT_EQ(PhotoStoreFileName(),
-                      base + (folderClient ? "Images-Schluessel.cvd" : "Images") + "/Persons.bdb");
-            EXPECT_EQ(ClientTimeTravelFolder(), base + (folderClient ? "TimeTravel-Schluessel.cvd/" : "TimeTravel/"));
+            history = historyOf(key);
+            EXPECT_EQ(PhotoStoreFileName(), base + "Images-Schluessel.cvd/Persons.bdb");
+            EXPECT_EQ(ClientTimeTravelFolder(), base + "TimeTravel-Schluessel.cvd/");
             EXPECT_TRUE(errors().empty()) << errors().front();
             menu(form, "Logout1");
         });
+        EXPECT_EQ(history, std::vector<std::string>{"Ren Neuer Schl\xC3\xBCssel"}) << "its own lines alone";
         const auto after = folderLogs();
-        if (folderClient) {
-            EXPECT_EQ(earlierLines, 0) << "a client of its own: the folder's client's history is not its own";
-            std::map<std::string, std::string> folders;
-            for (const auto& [name, bytes] : after)
-                if (!name.starts_with("Log-Schluessel.cvd ") && !name.starts_with("TimeTravel-Schluessel.cvd"))
-                    folders[name] = bytes;
-            EXPECT_TRUE(folders == before) << "the folder's client's logs and time travel as they were";
-            EXPECT_TRUE(after.contains("Log-Schluessel.cvd " + year + ".cvl"));
-        } else {
-            EXPECT_GT(earlierLines, 0) << "its history finds the earlier lines";
-            EXPECT_GT(after.at("Log" + year + ".cvl").size(), before.at("Log" + year + ".cvl").size());
-            for (const auto& [name, bytes] : after)
-                EXPECT_FALSE(name.starts_with("Log-") || name.starts_with("TimeTravel-")) << name;
+        std::map<std::string, std::string> folders;
+        for (const auto& [name, bytes] : after)
+            if (!name.starts_with("Log-Schluessel.cvd") && !name.starts_with("TimeTravel-Schluessel.cvd"))
+                folders[name] = bytes;
+        EXPECT_TRUE(folders == before) << "the folder's client's logs and time travel as they were";
+        EXPECT_TRUE(after.contains("Log-Schluessel.cvd " + year + ".cvl"));
+    }
+}
+
+// A, B and A's export in a folder without its own "Data.cvd" (a stick), each opened by its name and the same key
+// renamed there: each history holds its own renaming alone, and each has its own photo store and time travel, also
+// the export beside A, which the export proposes under a name of its own. A "Data.cvd" copied into the folder later
+// moves nothing: each file finds its history where it was, and the new "Data.cvd" none of theirs.
+TEST_F(SettingsWiringTest, TwoFilesOfAFolderWithoutItsOwnDataFileNeverShareAHistory)
+{
+    const std::string stick = dir("stick") + "/";
+    std::int32_t key = 0;
+    runProgram([&key](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Haupteingang");
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(key, 0);
+    fs::copy_file(base + "Data.cvd", stick + "A.cvd");
+    fs::copy_file(base + "Data.cvd", stick + "B.cvd");
+    const std::string exported = stick + "A-Export.cvdX";
+
+    // Each file opened by its name, with the key's name given there.
+    struct Opened {
+        std::string file;
+        std::string name;
+        std::string photoStore;
+        std::string timeTravel;
+    };
+    std::vector<Opened> files{{stick + "A.cvd", "A-Eingang", {}, {}},
+                              {exported, "Export-Eingang", {}, {}},
+                              {stick + "B.cvd", "B-Eingang", {}, {}}};
+    std::vector<std::string> exportRestart;
+    for (Opened& opened : files) {
+        SCOPED_TRACE(opened.file);
+        const std::vector<std::string> restart =
+            opened.file == exported ? exportRestart : std::vector<std::string>{"DataFile=" + opened.file};
+        ASSERT_FALSE(restart.empty());
+        runAnew(restart, [&](TClavoraForm& form) {
+            ASSERT_EQ(MainDB->fileName(), opened.file);
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            renameKey(form, key, opened.name);
+            opened.photoStore = PhotoStoreFileName();
+            opened.timeTravel = ClientTimeTravelFolder();
+            if (opened.file == stick + "A.cvd")
+                exportRestart = exportAndChooseIt(form, exported);
+            EXPECT_TRUE(errors().empty()) << errors().front();
+            menu(form, "Logout1");
+        });
+    }
+    std::set<std::string> photoStores;
+    std::set<std::string> timeTravels;
+    for (const Opened& opened : files) {
+        photoStores.insert(opened.photoStore);
+        timeTravels.insert(opened.timeTravel);
+    }
+    EXPECT_EQ(photoStores.size(), files.size()) << "a photo store of its own each";
+    EXPECT_EQ(timeTravels.size(), files.size()) << "a time travel of its own each";
+
+    for (const bool dataFileCopiedIn : {false, true}) {
+        SCOPED_TRACE(dataFileCopiedIn ? "after a Data.cvd was copied in" : "each file on its own");
+        if (dataFileCopiedIn)
+            fs::copy_file(base + "Data.cvd", stick + "Data.cvd");
+        for (const Opened& opened : files) {
+            SCOPED_TRACE(opened.file);
+            runAnew({"DataFile=" + opened.file}, [&](TClavoraForm& form) {
+                logIn(form);
+                ASSERT_TRUE(shellSession().LoggedIn);
+                EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren " + opened.name});
+                EXPECT_EQ(PhotoStoreFileName(), opened.photoStore);
+                EXPECT_EQ(ClientTimeTravelFolder(), opened.timeTravel);
+                menu(form, "Logout1");
+            });
         }
+    }
+    runAnew({"DataFile=" + stick + "Data.cvd"}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_TRUE(historyOf(key).empty()) << "none of the files' lines";
+        menu(form, "Logout1");
+    });
+}
+
+// An export deleted and made again under its name starts as the copy it is: the key renamed in the earlier export
+// shows no line in its history, the person has no photo, and its time travel shows the state it was made with. The
+// earlier export's places are kept under another name, and the export proposes a name of its own meanwhile.
+TEST_F(SettingsWiringTest, AFileMadeAgainUnderAUsedNameStartsWithoutTheOldHistory)
+{
+    const std::string exported = base + "Data-Export.cvdX";
+    const std::string year = std::to_string(currentYearChecked());
+    std::int32_t key = 0;
+    std::int32_t person = 0;
+    std::vector<std::string> restart;
+    runProgram([&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Key 5");
+        person = newRecord(kKindPerson, "Employee 1");
+        restart = exportAndChooseIt(form, exported);
+        menu(form, "Logout1");
+    });
+    ASSERT_FALSE(restart.empty());
+    QImage photo(40, 50, QImage::Format_RGB32);
+    photo.fill(Qt::darkRed);
+    runAnew(restart, [&](TClavoraForm& form) {
+        ASSERT_EQ(MainDB->fileName(), exported);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        renameKey(form, key, "Key 6");
+        EXPECT_TRUE(StorePersonPhoto(person, photo));
+        EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren Key 6"});
+        menu(form, "Logout1");
+    });
+    fs::remove(exported);
+
+    runProgram([&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(ProposedExportFile(), base + "Data-Export-2.cvd") << "a name whose places are free";
+        restart = exportAndChooseIt(form, exported, false);
+        menu(form, "Logout1");
+    });
+    ASSERT_FALSE(restart.empty());
+    runAnew(restart, [&](TClavoraForm& form) {
+        ASSERT_EQ(MainDB->fileName(), exported);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_TRUE(historyOf(key).empty());
+        EXPECT_FALSE(HasPersonPhoto(person));
+        std::vector<std::string> snapshots;
+        for (const auto& entry : fs::recursive_directory_iterator(ClientTimeTravelFolder()))
+            if (entry.path().extension() == ".cvd")
+                snapshots.push_back(entry.path().string());
+        ASSERT_EQ(snapshots.size(), 1u) << "this month's, of its own";
+        TMiniDB past;
+        ASSERT_TRUE(past.openPastFile(snapshots[0], "Clavora"));
+        // Nothing changed since the snapshot: no change log to replay.
+        (void)enterTimeTravelState(past, nowUtc() + 1);
+        EXPECT_EQ(past.getField(key, "n"), "Key 5") << "its time travel to now";
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        menu(form, "Logout1");
+    });
+    // The earlier export's places, kept aside whole.
+    EXPECT_TRUE(fs::exists(base + "Log-Export~1 " + year + ".cvl"));
+    EXPECT_TRUE(fs::exists(base + "Images-Export~1/Persons.bdb"));
+    EXPECT_TRUE(fs::is_directory(base + "TimeTravel-Export~1"));
+}
+
+// A sandbox of a file opened by its name beside the folder's own "Data.cvd" holds the copy with the file's year logs,
+// and its history shows the lines written before.
+TEST_F(SettingsWiringTest, ASandboxOfAFileWithAMadeUpShortNameShowsItsHistory)
+{
+    std::int32_t key = 0;
+    runProgram([&key](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Haupteingang");
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(key, 0);
+    const std::string file = base + "Schluessel.cvd";
+    fs::copy_file(base + "Data.cvd", file);
+    runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        renameKey(form, key, "Nebeneingang");
+        dialogs.answer(mrYes);
+        menu(form, "Sandbox1");
+        ASSERT_TRUE(SandboxMode) << "the login without the client list enters the sandbox";
+        ASSERT_NE(MainDB->folder(), base);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren Nebeneingang"});
+        dialogs.answer(mrNo);
+        menu(form, "Logout1");
+    });
+}
+
+// A month snapshot named at the start under another name (a hard link in a folder of its own) is refused before
+// anything is written into it or beside it, where the station knows its client: as its last client, as its stored data
+// folder, or as a client of the register the start reads.
+TEST_F(SettingsWiringTest, AMonthSnapshotOpenedThroughAHardLinkIsRefusedAtTheStart)
+{
+    runProgram([](TClavoraForm& form) {
+        logIn(form);
+        menu(form, "Logout1");
+    });
+    std::string snapshot;
+    for (const auto& entry : fs::recursive_directory_iterator(base + "TimeTravel"))
+        if (entry.path().extension() == ".cvd")
+            snapshot = entry.path().string();
+    ASSERT_FALSE(snapshot.empty());
+    const std::string hard = dir("unrelated") + "/hard.cvd";
+    fs::create_hard_link(snapshot, hard);
+    const std::string written = testsupport::readFileBytes(snapshot);
+
+    const struct {
+        const char* station;
+        std::function<void()> knows;
+    } cases[] = {
+        {"its last client", [this] { (void)regWriteString(false, kRegLastSubscriber, "\t" + base); }},
+        {"its stored data folder", [this] { (void)setSettingValue(0, "DataPath", base); }},
+        {"a client of the register",
+         [this] {
+             write("unrelated/automaticRegister.csv",
+                   "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\n\tZentrale\t\t\t" + base + "\t\r\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        (void)regWriteString(false, kRegLastSubscriber, "");
+        (void)setSettingValue(0, "DataPath", "");
+        fs::remove(path("unrelated/automaticRegister.csv"));
+        c.knows();
+        resetClientRegister();
+        gPgmSet.dataPath.clear();
+        endCodes.clear();
+        const std::size_t shown = errors().size();
+        RunningProgram::runProgram({"DataFile=" + hard}, [&](TClavoraForm&) {
+            ASSERT_EQ(errors().size(), shown + 1);
+            EXPECT_EQ(errors().back(), "Diese Datei kann nicht als Datenbank ge\xC3\xB6"
+                                       "ffnet werden:\r" +
+                                           hard);
+            EXPECT_EQ(endCodes, std::vector<int>{1});
+            EXPECT_TRUE(MainDB == nullptr || !MainDB->isOpen());
+        });
+        EXPECT_EQ(testsupport::readFileBytes(snapshot), written);
+        for (const auto& entry : fs::directory_iterator(fs::path(hard).parent_path()))
+            EXPECT_TRUE(entry.path() == fs::path(hard) || entry.path().filename() == "automaticRegister.csv")
+                << "nothing beside it: " << entry.path();
     }
 }
 
