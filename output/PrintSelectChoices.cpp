@@ -3,6 +3,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "output/HtmlConverter.h"
+#include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "tables/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
@@ -69,7 +70,7 @@ bool TPrintSelectChoices::CloseQuery(TPrintOrder* order, int modalResult,
     if (modalResult != mrOk && modalResult != kModalYes)
         return true;
     order->ExportFile.clear();
-    if (order->OutputKind == kOutputWord && !order->Template.IsWord) {
+    if (order->OutputKind == kOutputWord && !order->Template.IsWord && !UseStandardWordTemplate(order->Template)) {
         (void)showError(lngNumberedText(kNoWordTemplateText));
         return false;
     }
@@ -79,6 +80,26 @@ bool TPrintSelectChoices::CloseQuery(TPrintOrder* order, int modalResult,
             return false;
         order->ExportFile = file;
     }
+    return true;
+}
+
+std::string StandardWordTemplateOf(const TTemplateSolutionRec& solution)
+{
+    if (solution.id != 0 || solution.IsWord)
+        return {};
+    std::string file;
+    TemplateName(file, solution.dskind, solution.transtype, true, true);
+    return !file.empty() && WordAvailable() ? file : std::string();
+}
+
+bool UseStandardWordTemplate(TTemplateSolutionRec& solution)
+{
+    const std::string file = StandardWordTemplateOf(solution);
+    if (file.empty())
+        return false;
+    solution.IsWord = true;
+    solution.WordFile = file;
+    solution.SolutionCode = kSolutionStandardWord;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TPrintOrder;
+struct TTemplateSolutionRec;
 class TTableCols;
 
 // Tag flag of a which-records option that shows the field list when chosen.
@@ -58,10 +59,17 @@ public:
     // Word), signing only for PDF, and the hidden flags of the columns.
     void ReadChoices(TPrintOrder& order) const;
 
-    // The window frame's close query: reads the choices always; for OK (1) and Yes (6) refuses Word output with a
-    // template that is not a Word one (language text 282) and asks for the spreadsheet file. True: may close.
+    // The window frame's close query: reads the choices always; for OK (1) and Yes (6) takes the standard Word file
+    // for Word output with the standard template, refuses Word output with any other template that is not a Word
+    // one (language text 282) and asks for the spreadsheet file. True: may close.
     bool CloseQuery(TPrintOrder* order, int modalResult, const TExportFileChooser& chooseExportFile) const;
 };
+
+// The shipped Word file that stands for the standard template of the solution's kinds where Word can fill it; empty
+// for a template of one's own, one that is a Word template already, or without such a file.
+std::string StandardWordTemplateOf(const TTemplateSolutionRec& solution);
+// Takes that file as the solution's Word template; false without one.
+bool UseStandardWordTemplate(TTemplateSolutionRec& solution);
 
 // Resolves the template record (0: the standard template of the order's kinds) into the order's Template. The slow
 // steps (the Word test when a Word template needs it, loading the external converter when one is configured and an

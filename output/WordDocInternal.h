@@ -41,7 +41,8 @@ struct Paragraph {
 // outer paragraph's text does not include it.
 std::vector<Paragraph> scanParagraphs(const std::string& xml, const std::string& prefix);
 
-// A w:t element holding the text; line ends become breaks and tabs tabs of the same run.
+// A w:t element holding the text; line ends become breaks and tabs tabs of the same run, and the hyphens of a word
+// with a digit non-breaking hyphens.
 std::string textElement(const std::string& prefix, std::string_view text);
 
 // One occurrence of a search text in a paragraph's merged text and what replaces it.

@@ -2,6 +2,7 @@
 #include "output/WordDocInternal.h"
 
 #include "foundation/MarkupEscape.h"
+#include "render/TableReflowUnit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -215,9 +216,22 @@ std::string textElement(const std::string& prefix, std::string_view text)
     const std::string open = "<" + prefix + ":t xml:space=\"preserve\">";
     const std::string close = "</" + prefix + ":t>";
     std::string out = open;
+    // A word processor wraps a line after any hyphen: in a word with a digit ("2030-10-09", "[Z-7]") the hyphens are
+    // non-breaking, as such a word broken reads as other values.
+    std::size_t wordEnd = 0;
+    bool figure = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r' || c == '\n') {
+        if (i >= wordEnd) {
+            wordEnd = text.find_first_of(" \t\r\n", i);
+            if (wordEnd == std::string_view::npos)
+                wordEnd = text.size();
+            figure = wordEnd > i && isNumberLike(text.substr(i, wordEnd - i));
+            wordEnd = std::max(wordEnd, i + 1);
+        }
+        if (c == '-' && figure) {
+            out += close + "<" + prefix + ":noBreakHyphen/>" + open;
+        } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             out += close + "<" + prefix + ":br/>" + open;

@@ -284,7 +284,11 @@ bool TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_p
     for (const std::size_t end : ends) {
         const std::size_t first = from == 0 ? 0 : characters.ends[from - 1];
         const std::size_t last = characters.ends[end - 1];
-        auto piece = std::make_unique<TWort>(word.parent, nullptr, text.substr(first, last - first));
+        std::string pieceText(text.substr(first, last - first));
+        // Its room was measured with the hyphen it shows.
+        if (pieceHyphen(characters, end, characters.count()))
+            pieceText += '-';
+        auto piece = std::make_unique<TWort>(word.parent, nullptr, pieceText);
         piece->style = word.style;
         piece->width = static_cast<float>(std::max(0.0, m_adapter->textWidth(piece->text)));
         piece->height = word.height;

@@ -267,6 +267,7 @@ TWordCharacters wordCharacters(std::string_view text, const std::function<double
                                          (first.length != 0 && isLetterCharacter(first.codePoint) ? 1 : 0));
         i = end;
     }
+    characters.hyphen = std::max(0.0, measure("-"));
     return characters;
 }
 
@@ -285,8 +286,14 @@ namespace
 
 constexpr std::size_t kShortestPiece = 4;
 
-// How narrow the characters from..to get in pieces of kShortestPiece letters or more; as wide as they are when too
-// few to break.
+// The width of the characters from i to j of a part ending at to as a piece, with the hyphen it shows (pieceHyphen).
+double pieceWidth(const TWordCharacters& characters, std::size_t i, std::size_t j, std::size_t to)
+{
+    return characters.width(i, j) + (pieceHyphen(characters, j, to) ? characters.hyphen : 0.0);
+}
+
+// How narrow the characters from..to get in pieces of kShortestPiece letters or more, each with its hyphen; as wide
+// as they are when too few to break.
 double narrowestPieces(const TWordCharacters& characters, std::size_t from, std::size_t to)
 {
     const std::size_t n = to - from;
@@ -303,19 +310,24 @@ double narrowestPieces(const TWordCharacters& characters, std::size_t from, std:
             if (letters >= 2 * kShortestPiece)
                 break;
             if (letters >= kShortestPiece)
-                best[i] = std::min(best[i], std::max(characters.width(from + i, from + j), best[j]));
+                best[i] = std::min(best[i], std::max(pieceWidth(characters, from + i, from + j, to), best[j]));
         }
     return best[0];
 }
 
 // The ends of the pieces (to the last) of the characters from..to, each of kShortestPiece letters or more and as
-// long as fits the room; empty when that cannot be.
+// long as fits the room with its hyphen; empty when that cannot be.
 std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::size_t from, std::size_t to, double room)
 {
     const std::size_t n = to - from;
     if (characters.letters(from, to) < 2 * kShortestPiece)
         return {};
-    const auto fitsRoom = [&](std::size_t i, std::size_t j) { return characters.width(from + i, from + j) <= room; };
+    // The characters alone grow with j; the last piece shows no hyphen, so it is tried even where the one before
+    // with its hyphen did not fit.
+    const auto within = [&](std::size_t i, std::size_t j) { return characters.width(from + i, from + j) <= room; };
+    const auto fitsRoom = [&](std::size_t i, std::size_t j) {
+        return pieceWidth(characters, from + i, from + j, to) <= room;
+    };
     const auto longEnough = [&](std::size_t i, std::size_t j) {
         return characters.letters(from + i, from + j) >= kShortestPiece;
     };
@@ -323,8 +335,8 @@ std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::s
     std::vector<char> fits(n + 1, 0);
     fits[n] = 1;
     for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = i + 1; j <= n && fitsRoom(i, j); ++j)
-            if (fits[j] && longEnough(i, j)) {
+        for (std::size_t j = i + 1; j <= n && within(i, j); ++j)
+            if (fits[j] && longEnough(i, j) && fitsRoom(i, j)) {
                 fits[i] = 1;
                 break;
             }
@@ -333,8 +345,8 @@ std::vector<std::size_t> piecesThatFit(const TWordCharacters& characters, std::s
     std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < n;) {
         std::size_t end = i;
-        for (std::size_t j = i + 1; j <= n && fitsRoom(i, j); ++j)
-            if (fits[j] && longEnough(i, j))
+        for (std::size_t j = i + 1; j <= n && within(i, j); ++j)
+            if (fits[j] && longEnough(i, j) && fitsRoom(i, j))
                 end = j;
         ends.push_back(from + end);
         i = end;
@@ -348,6 +360,11 @@ bool isDigit(char c)
 }
 
 } // namespace
+
+bool pieceHyphen(const TWordCharacters& characters, std::size_t end, std::size_t partEnd)
+{
+    return end > 0 && end < partEnd && characters.letters(end - 1, end) == 1;
+}
 
 std::vector<std::size_t> hyphenEnds(std::string_view text, const TWordCharacters& characters)
 {

@@ -112,13 +112,17 @@ struct TWordCharacters {
     std::vector<std::size_t> ends;        // byte offset after each character
     std::vector<double> widthsUpTo;       // width of the characters before, one more entry than ends (from 0)
     std::vector<std::size_t> lettersUpTo; // letters among the characters before, as widthsUpTo
+    double hyphen = 0;                    // the hyphen a piece ending inside a part shows at its end
     double width(std::size_t from, std::size_t to) const { return widthsUpTo[to] - widthsUpTo[from]; }
     std::size_t letters(std::size_t from, std::size_t to) const { return lettersUpTo[to] - lettersUpTo[from]; }
     std::size_t count() const { return ends.size(); }
 };
-// The characters of text with their letters, each of the width measure gives it.
+// The characters of text with their letters, each of the width measure gives it, and the hyphen's width.
 TWordCharacters wordCharacters(std::string_view text, const std::function<double(std::string_view)>& measure);
 TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter);
+// Whether a piece of a word ending after the given count of characters, inside a part ending at partEnd, shows a
+// hyphen: after a letter, so that "Abte-" over "ilung" reads as one word ("Lager/" shows its break already).
+bool pieceHyphen(const TWordCharacters& characters, std::size_t end, std::size_t partEnd);
 // Where a line may end inside the word: the counts of characters up to and including each hyphen that has a
 // character before it and neither a digit nor another hyphen after it ("Müller-/Lüdenscheidt", "Gebäude-/Nr.",
 // not "S-12" or "-5").
@@ -127,8 +131,9 @@ std::vector<std::size_t> hyphenEnds(std::string_view text, const TWordCharacters
 // pieces of four characters or more as well (a number or a date, and a part too short to break, stay whole).
 double narrowestWord(const TWort& word, TOutputAdapter& adapter, bool broken);
 // Where a word that is wider than room ends its lines: after hyphens, as many parts on a line as fit; a part wider
-// than the room alone breaks into pieces of four characters or more, each as long as fits, or stays whole when it
-// cannot. The counts of characters before each line's end but the last; empty when the word stays whole.
+// than the room alone breaks into pieces of four characters or more, each as long as fits with the hyphen it then
+// shows, or stays whole when it cannot. The counts of characters before each line's end but the last; empty when the
+// word stays whole.
 std::vector<std::size_t> wordLineEnds(const TWordCharacters& characters, const std::vector<std::size_t>& hyphens,
                                       double room);
 

@@ -365,10 +365,11 @@ void TPrintSelectFrame::TemplateComboSelect()
     });
     if (disabledHere)
         (void)SetHostWindowFrameEnabled(this, true);
-    // A Word document is filled from a Word template: without one the choice is not offered (it would only be
-    // refused at OK).
-    WordRadio->setEnabled(o->Template.IsWord);
-    if (!o->Template.IsWord && WordRadio->isChecked())
+    // A Word document is filled from a Word template, the standard template's shipped Word file included: without
+    // one the choice is not offered (it would only be refused at OK).
+    const bool word = o->Template.IsWord || !StandardWordTemplateOf(o->Template).empty();
+    WordRadio->setEnabled(word);
+    if (!word && WordRadio->isChecked())
         PdfRadio->setChecked(true);
 }
 

@@ -598,7 +598,7 @@ TEST_F(OutputDispatch, TheLossReceiptPutsEachSignatureCaptionOnALineOfItsOwn)
 }
 
 // A holder named with one unbroken word of 300 characters: the receipt's page shows the whole name, wrapped inside
-// its column, and nothing of the page runs past its right edge.
+// its column with a hyphen at each line's end, and nothing of the page runs past its right edge.
 TEST_F(OutputDispatch, AReceiptKeepsAHoldersVeryLongNameWholeOnThePage)
 {
     const std::string name = "Ö" + std::string(298, 'x') + "Z";
@@ -619,7 +619,9 @@ TEST_F(OutputDispatch, AReceiptKeepsAHoldersVeryLongNameWholeOnThePage)
         for (auto w = std::sregex_iterator(boxes.begin(), boxes.end(), word); w != std::sregex_iterator(); ++w) {
             EXPECT_GE(std::stod((*w)[1]), 0) << (*w)[0];
             EXPECT_LE(std::stod((*w)[2]), pageWidth) << (*w)[0];
-            words += (*w)[3].str();
+            // Each piece ending inside the name shows a hyphen; joined, the pieces give the name.
+            const std::string piece = (*w)[3].str();
+            words += piece.ends_with("-") ? piece.substr(0, piece.size() - 1) : piece;
         }
         EXPECT_NE(words.find(name), std::string::npos) << boxes;
         EXPECT_NE(runTool("pdfinfo " + shellQuoted(order.ResultFile)).find("Pages:           1\n"), std::string::npos);

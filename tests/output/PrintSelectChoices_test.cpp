@@ -249,4 +249,38 @@ TEST_F(ResolveTemplate, AnOwnWordTemplateWhoseFileIsGoneResolvesToTheMissingFile
     EXPECT_EQ(order.Template.WordFile, dir.path().string() + "/gone.docx");
 }
 
+// The standard template stands for its kinds' shipped Word file where one ships and Word can fill it: Word output
+// with it takes that file at OK; without the file, or with a template of one's own that is no Word template, it is
+// refused with text 282 as before.
+TEST_F(ResolveTemplate, WordOutputWithTheStandardTemplateTakesItsShippedWordFile)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope(&host);
+    THtmlConverterSettings none;
+    setHtmlConverterSettings(&none);
+    TPrintSelectChoices word;
+    word.WordChecked = true;
+    word.PdfChecked = false;
+
+    ResolveOrderTemplate(order, 0, countSlow);
+    ASSERT_FALSE(order.Template.IsWord);
+    EXPECT_EQ(StandardWordTemplateOf(order.Template), "") << "no Word file ships";
+    EXPECT_FALSE(word.CloseQuery(&order, mrOk, {}));
+    EXPECT_EQ(host.requests().size(), 1u);
+
+    const std::string docx = program.path().string() + "/System/Languages/de/Templates/IssueKey.docx";
+    std::ofstream(docx) << "docx";
+    EXPECT_EQ(StandardWordTemplateOf(order.Template), docx);
+    EXPECT_TRUE(word.CloseQuery(&order, mrOk, {}));
+    EXPECT_EQ(host.requests().size(), 1u);
+    EXPECT_TRUE(order.Template.IsWord);
+    EXPECT_EQ(order.Template.WordFile, docx);
+    EXPECT_EQ(order.Template.SolutionCode, kSolutionStandardWord);
+
+    ResolveOrderTemplate(order, ownHtml("<html><body>own</body></html>"), countSlow);
+    EXPECT_EQ(StandardWordTemplateOf(order.Template), "") << "a template of one's own";
+    EXPECT_FALSE(word.CloseQuery(&order, mrOk, {}));
+    EXPECT_EQ(host.requests().size(), 2u);
+}
+
 } // namespace

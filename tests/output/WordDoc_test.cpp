@@ -29,6 +29,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -140,8 +141,9 @@ ReadBack readBack(const std::string& xml)
             } else if (name == "jc" && tableDepth > 0 && !r.rows.back().empty()) {
                 r.rows.back().back().right =
                     reader.attributes().value(QLatin1String(kW), QLatin1String("val")) == QLatin1String("right");
-            } else if (name == "t" && !open.empty()) {
-                const std::string text = reader.readElementText().toStdString();
+            } else if ((name == "t" || name == "noBreakHyphen") && !open.empty()) {
+                // A non-breaking hyphen shows as a hyphen.
+                const std::string text = name == "t" ? reader.readElementText().toStdString() : "-";
                 open.back() += text;
                 if (tableDepth > 0 && !r.rows.back().empty()) {
                     r.rows.back().back().text += text;
@@ -803,6 +805,21 @@ TEST_F(WordTemplateFill, ValuesEscapedAndTheTemporaryCopyDeleted)
     EXPECT_EQ(NextFormSeqNo(false), 0) << "no receipt number drawn for a document without one";
 }
 
+// A value's figure keeps its hyphens together in Word as a list's cell does ("S1 [Z-" / "7]" read as two values); a
+// name's hyphen stays one a line may wrap after, and a reader reads every hyphen as such.
+TEST_F(WordTemplateFill, AValuesFigureKeepsItsHyphensTogether)
+{
+    db.setField(key, "n", "Keller-Ost");
+    db.setField(key, "n2", "Z-7");
+    const std::string tpl = templateFile(para(run("Schlüssel #Key# bis 2030-10-09")));
+    ASSERT_TRUE(FillWordTemplate(tpl, &sampler, out.file("f.docx"), kWordFormatDocx));
+    const std::string xml = documentXmlOf(out.file("f.docx"));
+    EXPECT_NE(xml.find("Keller-Ost [Z</w:t><w:noBreakHyphen/><w:t xml:space=\"preserve\">7]"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("2030</w:t><w:noBreakHyphen/>"), std::string::npos) << xml;
+    EXPECT_EQ(joined(readBack(xml).paragraphs), "Schlüssel Keller-Ost [Z-7] bis 2030-10-09");
+}
+
 TEST_F(WordTemplateFill, TheReceiptNumberIsDrawnOnceAndOnlyWhenShown)
 {
     const std::string tpl = templateFile(para(run("#SeqNumber#")) + para(run("Nr. #SeqNumber#")));
@@ -1007,7 +1024,8 @@ void fillKeyList(TTable& table, int columns)
     table.GetRow(0)->Kind = kRowHeading;
 }
 
-// Every word a table holds: where a line may wrap after a hyphen, its parts too.
+// Every word a table holds: where a line may wrap after a hyphen, its parts too; a word with a digit ("2030-10-09",
+// "[Z-7]") only whole, so that a figure broken at its hyphen counts as broken.
 std::set<std::string> tableWords(const TTable& table)
 {
     std::set<std::string> words;
@@ -1016,6 +1034,8 @@ std::set<std::string> tableWords(const TTable& table)
             std::istringstream in(table.row(r)->cell(c)->Text);
             for (std::string word; in >> word;) {
                 words.insert(word);
+                if (std::any_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                    continue;
                 for (std::size_t from = 0, dash; (dash = word.find('-', from)) != std::string::npos; from = dash + 1) {
                     words.insert(word.substr(from, dash + 1 - from));
                     words.insert(word.substr(dash + 1));
@@ -1314,6 +1334,79 @@ TEST_F(WordTemplateFill, RealLibreOfficePrintsListsOfAnyWidthByTheListsRule)
         EXPECT_TRUE(figures.empty()) << "figures in pieces: " << joined(figures);
         EXPECT_TRUE(crumbs.empty()) << "pieces under four letters: " << joined(crumbs);
     }
+}
+
+// Figures with hyphens in columns a little narrower than their cells' texts, as LibreOffice prints them: a line wraps
+// between words and after the hyphen of a name, never inside a figure. Left as plain text, the word processor broke
+// them after a hyphen wherever a line wrapped ("Keller-Ost [Z-" / "7]", "2030-10-" / "09T19:23", "K-47585-" / "Ü"),
+// which reads as other values.
+TEST_F(WordTemplateFill, WordNeverBreaksAFigureAtItsHyphen)
+{
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::vector<std::string> texts{"Keller-Ost [Z-7]", "Frist 2030-10-09T19:23", "Code K-47585-Ü"};
+    const std::vector<std::string> figures{"[Z-7]", "2030-10-09T19:23", "K-47585-Ü"};
+    TTable table;
+    for (int c = 0; c < 3; ++c) {
+        table.SetText(c, 0, "Wert");
+        for (int r = 1; r <= 3; ++r)
+            table.SetText(c, r, texts[static_cast<std::size_t>(c)]);
+    }
+    table.GetRow(0)->Kind = kRowHeading;
+    sampler.ListObject = &table;
+    sampler.ZeroDocNumber = true;
+    testsupport::TempDir temp;
+    const std::string filled = temp.file("Figuren.docx");
+    ASSERT_TRUE(FillWordTemplate(listTemplate(temp, false), &sampler, filled, kWordFormatDocx));
+    sampler.ListObject = nullptr;
+    // Each column a little narrower than its text at the template's 11 pt with the cell margins, and wider than its
+    // figure: the line wraps inside the cell.
+    std::string xml = documentXmlOf(filled);
+    std::vector<std::string> widths;
+    int total = 0;
+    for (const std::string& text : texts) {
+        widths.push_back(std::to_string(twipsOf(text, false, 22) + 216 - 40));
+        total += std::stoi(widths.back());
+    }
+    for (const std::string tag : {"<w:gridCol w:w=\"", "<w:tcW w:w=\""}) {
+        std::size_t column = 0;
+        for (std::size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+            const std::size_t value = at + tag.size();
+            xml.replace(value, xml.find('"', value) - value, widths[column++ % widths.size()]);
+        }
+    }
+    const std::string tableTag = "<w:tblW w:w=\"";
+    const std::size_t tableWidth = xml.find(tableTag) + tableTag.size();
+    xml.replace(tableWidth, xml.find('"', tableWidth) - tableWidth, std::to_string(total));
+    TZipReader in;
+    ASSERT_TRUE(in.open(filled));
+    TZipWriter out;
+    for (const std::string& name : in.names()) {
+        std::string bytes;
+        ASSERT_TRUE(in.read(name, bytes));
+        out.add(name, name == "word/document.xml" ? xml : bytes);
+    }
+    const std::string narrowed = temp.file("Schmal.docx");
+    testsupport::writeFileBytes(narrowed, out.bytes());
+    setLibreOfficeTimeLimit(270000);
+    const auto restoreLimit = qScopeGuard([] { setLibreOfficeTimeLimit(0); });
+    ASSERT_TRUE(testsupport::sofficeConvert(temp, "pdf", {narrowed}, temp.path().string()));
+    const PdfWords read = pdfWords(temp.file("Schmal.pdf"), temp);
+    std::map<std::string, int> seen;
+    std::vector<std::string> others;
+    for (const PdfWord& w : read.words) {
+        if (w.text == "Wert")
+            continue;
+        if (w.text == "Keller-" || w.text == "Ost" || w.text == "Keller-Ost" || w.text == "Frist" || w.text == "Code" ||
+            std::find(figures.begin(), figures.end(), w.text) != figures.end())
+            ++seen[w.text];
+        else
+            others.push_back(w.text);
+    }
+    EXPECT_TRUE(others.empty()) << "figures in pieces: " << joined(others);
+    for (const std::string& figure : figures)
+        EXPECT_EQ(seen[figure], 3) << figure;
+    EXPECT_EQ(seen["Keller-Ost"] + seen["Ost"] + seen["Frist"] + seen["Code"], 9) << "every cell wraps";
 }
 
 } // namespace

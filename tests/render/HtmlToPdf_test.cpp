@@ -946,10 +946,13 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
         EXPECT_TRUE(broken.empty()) << broken.front() << " is broken in\n" << boxes;
     } else {
         // No piece of one or two letters ("K/en/n", "B/es/ta/nd", "Hauptg/ebäud/e") while the columns have room to
-        // give.
+        // give; a piece that does not end its word shows a hyphen ("Abte" over "ilung" read as two words).
         for (const std::string& piece : drawn)
             if (std::find(whole.begin(), whole.end(), piece) == whole.end()) {
                 EXPECT_GE(utf8ToUtf16(piece).size(), 3u) << piece << " in\n" << boxes;
+                const bool endsAWord = std::any_of(whole.begin(), whole.end(),
+                                                   [&piece](const std::string& w) { return w.ends_with(piece); });
+                EXPECT_TRUE(endsAWord || piece.ends_with("-")) << piece << " without its hyphen in\n" << boxes;
             }
     }
     for (const std::string& text : c.oneLine) {

@@ -246,6 +246,7 @@ TEST_P(LongWordInATableTest, ColumnsStayOnThePageAndTheWordIsWhole)
     // "page operation x y width height "text" ..."; a line gives its two ends.
     const std::regex call(R"re(^\d+ (\w+) (\S+) (\S+) (\S+) (\S+) "(.*)" )re");
     std::string drawn;
+    std::string joined;
     std::vector<std::string> texts;
     std::istringstream lines(list.substr(8));
     for (std::string line; std::getline(lines, line);) {
@@ -261,13 +262,18 @@ TEST_P(LongWordInATableTest, ColumnsStayOnThePageAndTheWordIsWhole)
             EXPECT_NE(m[6].str().rfind("\u0301", 0), 0u) << line;
             drawn += m[6].str();
             texts.push_back(m[6].str());
+            // A piece ending inside a word shows a hyphen; joined, the pieces give the word.
+            const std::string piece = m[6].str();
+            joined += piece.ends_with("-") ? piece.substr(0, piece.size() - 1) : piece;
         }
     }
     for (const std::string& cell : cells) {
         std::istringstream words(cell);
         for (std::string word; words >> word;) {
             // The long word in pieces, "Personal-Nr." perhaps on two lines.
-            if (word == c.longWord || word.find('-') != std::string::npos)
+            if (word == c.longWord)
+                EXPECT_NE(joined.find(word), std::string::npos) << word << " in\n" << list;
+            else if (word.find('-') != std::string::npos)
                 EXPECT_NE(drawn.find(word), std::string::npos) << word << " in\n" << list;
             else
                 EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end()) << word << " in\n" << list;

@@ -348,7 +348,8 @@ TWordCharacters charactersOf(std::string_view text)
     return wordCharacters(text, [](std::string_view) { return 1.0; });
 }
 
-// The lines a word in a table cell stands on when its cell is room characters wide, as the wrapping lays it out.
+// The lines a word in a table cell stands on when its cell is room characters wide, as the wrapping lays it out: a
+// piece ending inside a part with the hyphen it shows.
 std::vector<std::string> linesOfWord(const std::string& text, double room)
 {
     if (isNumberLike(text))
@@ -361,6 +362,8 @@ std::vector<std::string> linesOfWord(const std::string& text, double room)
     for (const std::size_t end : ends) {
         const std::size_t first = from == 0 ? 0 : characters.ends[from - 1];
         lines.push_back(text.substr(first, characters.ends[end - 1] - first));
+        if (pieceHyphen(characters, end, characters.count()))
+            lines.back() += '-';
         from = end;
     }
     return lines;
@@ -380,14 +383,16 @@ TEST(WordPieces, WhereABreakMayFallInATableOfTokens)
     for (const auto& [text, room] : whole)
         EXPECT_EQ(linesOfWord(text, room), std::vector<std::string>{text}) << text << " in " << room;
 
+    // A piece ending after a letter inside a part shows a hyphen, measured with it.
     const std::tuple<const char*, double, std::vector<std::string>> broken[] = {
-        {"Schlüsseltyp", 6, {"Schlüs", "seltyp"}},
-        {"Schornsteinfeger,", 7, {"Schorns", "teinf", "eger,"}}, // not "ger," with three letters
-        {"Müller-Lüdenscheidt", 8, {"Müller-", "Lüdensch", "eidt"}},
-        {"Nord-Süd-Verbindung", 9, {"Nord-Süd-", "Verbin", "dung"}},
-        {"(Hauptgebäude)", 7, {"(Hauptg", "ebäude)"}},
+        {"Schlüsseltyp", 7, {"Schlüs-", "seltyp"}},
+        {"Schlüsseltyp", 6, {"Schl-", "üsse-", "ltyp"}},           // "Schlü-" would leave seven letters
+        {"Schornsteinfeger,", 7, {"Schorn-", "steinf-", "eger,"}}, // not "ger," with three letters
+        {"Müller-Lüdenscheidt", 8, {"Müller-", "Lüdensc-", "heidt"}},
+        {"Nord-Süd-Verbindung", 9, {"Nord-Süd-", "Verbin-", "dung"}},
+        {"(Hauptgebäude)", 8, {"(Hauptg-", "ebäude)"}},
         {"Lager/Archiv", 6, {"Lager/", "Archiv"}},
-        {"Verwaltung…", 6, {"Verwal", "tung…"}},
+        {"Verwaltung…", 7, {"Verwal-", "tung…"}},
     };
     for (const auto& [text, room, lines] : broken)
         EXPECT_EQ(linesOfWord(text, room), lines) << text << " in " << room;

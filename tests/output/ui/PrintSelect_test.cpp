@@ -203,6 +203,27 @@ TEST_F(PrintSelectTest, SpreadsheetStaysOpenWhenTheSaveDialogIsCancelledAndClear
     EXPECT_FALSE(order->SignAutostart);
 }
 
+// The list's standard template ships a Word file: "(standard template)" offers "Word-Dokument" (it was greyed out
+// until a template of one's own was saved), and OK fills that file.
+TEST_F(PrintSelectTest, WordIsOfferedWithTheStandardTemplateWhereItsWordFileShips)
+{
+    const std::string docx = program.path().string() + "/System/Languages/de/Templates/List.docx";
+    std::ofstream(docx) << "docx";
+    TPrintSelectFrame* f = open();
+    f->AddWhatChoice("alle", 1, true, false, true);
+    const int result = run(f, [&] {
+        f->TemplateComboSelect();
+        EXPECT_TRUE(f->WordRadio->isEnabled());
+        click(f->WordRadio);
+        click(f->hostFrame()->okBtn());
+    });
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_TRUE(ui.errorBoxes().empty());
+    EXPECT_EQ(order->OutputKind, kOutputWord);
+    EXPECT_TRUE(order->Template.IsWord);
+    EXPECT_EQ(order->Template.WordFile, docx);
+}
+
 // "Word-Dokument" was offered with every template and then refused at OK with text 282: it is offered only while the
 // chosen template is a Word template.
 TEST_F(PrintSelectTest, WordIsOfferedOnlyWithAWordTemplate)
