@@ -61,7 +61,7 @@ TLogRead readLogFile(const std::string& fileName, std::string& bytes);
 
 // The log's lines as the history keeps them (the ANSI code page, split at the line ends of TLogLineSplitter): Ok
 // (DataContainsZeros when a NUL byte was read), FileNotFound, or FileReadError. lastIsPiece tells whether the last line
-// ends in neither CR nor LF (a piece an append left when it was cut off). progress hears the bytes read of the bytes
-// to read.
+// ends in neither CR nor LF (a piece an append left when it was cut off, unless isLogLinePiece takes it for whole).
+// progress hears the bytes read of the bytes to read.
 Status loadLogFileLines(const std::string& fileName, TStringList& lines, bool& lastIsPiece,
                         const std::function<void(std::int64_t done, std::int64_t total)>& progress = {});

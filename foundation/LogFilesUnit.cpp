@@ -46,10 +46,11 @@ void noteBytesRead(const std::string& fileName, std::int64_t bytes)
         g_readObserver(fileName, bytes);
 }
 
-// The lines as read, without the pieces of lines that appends cut off or ended.
-void dropPieces(TStringList& lines, bool lastIsPiece)
+// The lines as read, without the pieces of lines that appends cut off or ended. lastUnended: no line end follows the
+// last line.
+void dropPieces(TStringList& lines, bool lastUnended)
 {
-    if (lastIsPiece && lines.count() > 0)
+    if (lastUnended && lines.count() > 0 && isLogLinePiece(lines.strings(lines.count() - 1), true))
         lines.erase(lines.count() - 1);
     for (int i = lines.count(); i-- > 0;)
         if (isLogLinePiece(lines.strings(i)))
@@ -177,7 +178,7 @@ void TLogFile::clear()
                   m_fileName);
     m_buffer.clear();
     ++m_bufferGeneration;
-    m_unsureFrom = -1;
+    m_left = {};
     m_lines.clear();
     m_loaded = false;
     m_bad = false;
@@ -293,15 +294,17 @@ bool TLogFile::flush(bool silent)
     TLogFilesLock lock;
     if (!lock.held())
         return false;
-    if (m_unsureFrom >= 0 && !dropBufferedLinesInFile())
+    // A piece a failed append left at the end is its own, whatever it reads as.
+    const std::int64_t ownFrom = m_left.from;
+    if (m_left.from >= 0 && !dropBufferedLinesInFile())
         return false;
     if (m_buffer.empty())
         return true;
     const bool unchanged = m_loaded && isUnchanged();
-    std::int64_t unsureFrom = -1;
-    if (!appendToLogFile(m_fileName, m_buffer, &unsureFrom)) {
+    TLogAppendLeft left;
+    if (!appendToLogFile(m_fileName, m_buffer, &left, ownFrom)) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.flush()", {}, m_fileName);
-        m_unsureFrom = unsureFrom;
+        m_left = left;
         return false;
     }
     m_buffer.clear();
@@ -321,7 +324,7 @@ bool TLogFile::flush(bool silent)
 // False, the buffer as it is, when the file cannot be searched: a line not known to be there is not written again.
 bool TLogFile::dropBufferedLinesInFile()
 {
-    const std::vector<bool> found = findLines(m_unsureFrom, bufferedLines());
+    const std::vector<bool> found = findLines(m_left.from, bufferedLines(), m_left.to);
     if (found.empty())
         return false;
     std::string kept;
@@ -332,7 +335,7 @@ bool TLogFile::dropBufferedLinesInFile()
             kept.append(m_buffer, at, end - at);
         at = end;
     }
-    m_unsureFrom = -1;
+    m_left = {};
     if (kept.size() == m_buffer.size())
         return true;
     m_buffer = std::move(kept);
@@ -345,7 +348,8 @@ bool TLogFile::dropBufferedLinesInFile()
 }
 
 bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool encipher,
-                              const std::function<void(std::int64_t done, std::int64_t total)>& progress)
+                              const std::function<void(std::int64_t done, std::int64_t total)>& progress,
+                              std::int64_t ownFrom)
 {
     if (std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); }))
         return true;
@@ -358,22 +362,25 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
     const bool unchanged = m_loaded && isUnchanged();
     // Encoded piece by piece as they are written: the lines of a save of many records are never held twice.
     std::string encoded;
-    const bool appended = appendToLogFileInPieces(m_fileName, [&](TPieceWriter& out) {
-        const auto total = static_cast<std::int64_t>(texts.size());
-        std::int64_t done = 0;
-        for (const std::string& text : texts) {
-            if (progress && done++ % 1024 == 0)
-                progress(done - 1, total);
-            if (text.empty())
-                continue;
-            encodeLogLine(encoded, text, encipher);
-            out.piece() += encoded;
-            out.piece() += "\r\n";
-            if (!out.put())
-                return false;
-        }
-        return true;
-    });
+    const bool appended = appendToLogFileInPieces(
+        m_fileName,
+        [&](TPieceWriter& out) {
+            const auto total = static_cast<std::int64_t>(texts.size());
+            std::int64_t done = 0;
+            for (const std::string& text : texts) {
+                if (progress && done++ % 1024 == 0)
+                    progress(done - 1, total);
+                if (text.empty())
+                    continue;
+                encodeLogLine(encoded, text, encipher);
+                out.piece() += encoded;
+                out.piece() += "\r\n";
+                if (!out.put())
+                    return false;
+            }
+            return true;
+        },
+        nullptr, ownFrom);
     if (!appended) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLinesNow()", {}, m_fileName);
         return false;
@@ -404,8 +411,8 @@ TLogFile::takeBufferedLines(std::size_t count,
                             const std::function<void(std::int64_t done, std::int64_t total)>& progress)
 {
     std::vector<std::string> lines = bufferedLines(progress);
-    // The taker searches for them from where a failed append left them (unsureFrom, asked before).
-    m_unsureFrom = -1;
+    // The taker searches for them where a failed append left them (leftInFile, asked before).
+    m_left = {};
     if (count < lines.size()) {
         lines.resize(count);
         std::size_t end = 0;
@@ -469,7 +476,57 @@ const TStringList& TLogFile::getLines(const TReadSteps& progress)
     return m_lines;
 }
 
-std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::string>& texts)
+std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::string>& texts, std::int64_t to)
+{
+    std::vector<bool> found(texts.size(), false);
+    if (texts.empty() || m_fileName.empty())
+        return found;
+    TLogFilesLock lock;
+    if (!lock.held())
+        return {};
+    TLogReader reader;
+    const TLogRead opened = reader.open(m_fileName);
+    if (opened != TLogRead::Read)
+        return opened == TLogRead::Missing ? found : std::vector<bool>{};
+    if (reader.converted() || from < 0 || from > reader.size()) {
+        from = 0;
+        to = -1;
+    }
+    // From the start of the line that holds the offset: a whole last line the append ended stands before its lines.
+    if (from > 0 && (from = reader.lineStartAt(from)) == kLogLineStartUnread)
+        return {};
+    const std::int64_t end = to >= 0 ? std::clamp(to, from, reader.size()) : reader.size();
+    reader.seek(from);
+    // The texts were appended in their order, each after the one before: a line answers only the next text not found
+    // yet, so an equal line of another writer before them, or after those that landed, never stands in for one.
+    std::size_t next = 0;
+    const auto take = [&](std::string_view raw, bool atFileEnd) {
+        if (isLogLinePiece(raw, atFileEnd))
+            return true;
+        std::string line(raw);
+        decodeLogLine(line);
+        if (line == texts[next])
+            found[next++] = true;
+        return next < texts.size();
+    };
+    std::string_view block;
+    TLogLineSplitter splitter;
+    bool going = true;
+    while (going && reader.position() < end && reader.next(block)) {
+        if (const std::int64_t past = reader.position() - end; past > 0)
+            block.remove_suffix(static_cast<std::size_t>(past));
+        going = splitter.scan(block, [&take](std::string_view line) { return take(line, false); });
+    }
+    noteBytesRead(m_fileName, reader.position() - from);
+    if (reader.failed())
+        return {};
+    // A line that reaches past the failed append's bytes is another writer's.
+    if (going && !splitter.rest().empty() && end == reader.size())
+        (void)take(splitter.rest(), true);
+    return found;
+}
+
+std::vector<bool> TLogFile::findLinesSinceEarlierSize(std::int64_t from, const std::vector<std::string>& texts)
 {
     std::vector<bool> found(texts.size(), false);
     if (texts.empty() || m_fileName.empty())

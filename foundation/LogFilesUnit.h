@@ -58,9 +58,11 @@ public:
     bool flush(bool silent);
     // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
     // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
-    // progress is told how many of the texts are written, now and then.
+    // progress is told how many of the texts are written, now and then. ownFrom: the size noted before an earlier
+    // append of these lines that a kill may have cut short (appendToLogFile).
     bool appendLinesNow(const std::vector<std::string>& texts, bool encipher,
-                        const std::function<void(std::int64_t done, std::int64_t total)>& progress = {});
+                        const std::function<void(std::int64_t done, std::int64_t total)>& progress = {},
+                        std::int64_t ownFrom = -1);
     // The buffered lines (their text), left where they are. progress is told how many bytes of the buffer are
     // taken apart, now and then: a save that changed every record of a large client buffers a hundred megabytes.
     std::vector<std::string>
@@ -81,13 +83,18 @@ public:
     const TStringList& getLines(const TReadSteps& progress = {});
     // Reads the file (a no-op when unchanged on disk). A missing file gives no lines.
     bool load();
-    // Which of the texts the disk file holds from byte offset from on, each line of the file answering one of equal
-    // texts: one streaming pass under the write-access lock that keeps nothing in memory. An offset past the end (a
-    // file rewritten shorter) reads the file from its start. The size an earlier version noted with the piece of a
-    // line the file ended in may lie inside a line, on a line's start or at the end: the first texts standing in
-    // their order right before that line count too. All false when there is no file; empty (none known) when the lock
-    // cannot be had or the file does not read: the caller must not take the texts as missing.
-    std::vector<bool> findLines(std::int64_t from, const std::vector<std::string>& texts);
+    // Which of the texts the disk file holds from the line that holds byte offset from on (where their append began,
+    // or a size noted before it), up to to (the end of a failed append's bytes, TLogAppendLeft; -1: the file's end):
+    // one streaming pass under the write-access lock that keeps nothing in memory. The texts were appended in their
+    // order: a line answers the next text not found yet only, and a line reaching past to is another writer's. An
+    // offset past the end (a file rewritten shorter) reads the file from its start. All false when there is no file;
+    // empty (none known) when the lock cannot be had or the file does not read: the caller must not take the texts as
+    // missing.
+    std::vector<bool> findLines(std::int64_t from, const std::vector<std::string>& texts, std::int64_t to = -1);
+    // The same for a size an earlier version noted with the piece of a line the file ended in, which may lie inside a
+    // line, on a line's start or at the end: each line of the file answers one of equal texts, and the first texts
+    // standing in their order right before that line count too.
+    std::vector<bool> findLinesSinceEarlierSize(std::int64_t from, const std::vector<std::string>& texts);
     // Writes all lines anew as one whole file (enciphered when asked), under the caller's write access.
     bool rewriteFile(const TLogWriteAccess& access, bool encipher);
     // True without a file name; false when never loaded; else whether size, time and identity are as last seen.
@@ -106,9 +113,9 @@ public:
     // lines tells them from later ones while it is unchanged.
     std::uint64_t bufferGeneration() const { return m_bufferGeneration; }
     const TFileSizeAndTime& fileStamp() const { return m_fileStamp; }
-    // Where a failed append of the buffer that could not be cut back began (the file may hold buffered lines from
-    // there on); -1 when none did. A caller that takes the buffered lines over searches for them from there.
-    std::int64_t unsureFrom() const { return m_unsureFrom; }
+    // Where a failed append of the buffer that could not be cut back left its bytes (the file may hold buffered lines
+    // there); from is -1 when none did. A caller that takes the buffered lines over searches for them there.
+    const TLogAppendLeft& leftInFile() const { return m_left; }
 
     TLogFileIndex* index() const { return m_index.get(); }
     void setIndex(std::unique_ptr<TLogFileIndex> index) { m_index = std::move(index); }
@@ -128,7 +135,7 @@ private:
     TFileSizeAndTime m_fileStamp;
     std::string m_buffer;
     std::uint64_t m_bufferGeneration = 0;
-    std::int64_t m_unsureFrom = -1;
+    TLogAppendLeft m_left;
     std::unique_ptr<TLogFileIndex> m_index;
 };
 

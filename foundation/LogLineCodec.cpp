@@ -63,56 +63,126 @@ int openLogForAppend(const std::string& fileName)
     return fd;
 }
 
+// A last line without its line end that is no line: a "z=" line that does not decipher (a piece of one), one an
+// append ended as a piece, and a plain one that begins at or past ownFrom (where an append of the caller's began,
+// which a kill cut short). A whole line (restored from a backup, a copy another tool wrote) is kept.
+bool isTornLastLine(std::string_view line, std::int64_t start, std::int64_t ownFrom)
+{
+    // "z" alone is the start of a "z=" line, never a line of its own.
+    if ((!line.empty() && line.back() == kLogPieceEnd) || line == "z")
+        return true;
+    if (line.size() >= 2 && line[0] == 'z' && line[1] == '=') {
+        std::string text(line);
+        decodeCipheredLogLine(text);
+        return text.empty();
+    }
+    return ownFrom >= 0 && start >= ownFrom;
+}
+
+// How an append finds the log's end: what it writes there first, and where its own bytes then begin.
+struct TLogEnd {
+    enum Kind { Ended, EndLine, CutPiece, EndPiece, Unread } kind = Ended;
+    std::int64_t start = 0; // where the last line begins (CutPiece: the size after the cut)
+};
+
+TLogEnd lookAtLogEnd(int fd, std::int64_t size, std::int64_t ownFrom)
+{
+    if (size <= 0)
+        return {TLogEnd::Ended, 0};
+    char last = 0;
+    if (!readLogBytesAt(fd, &last, 1, size - 1))
+        return {TLogEnd::Unread, size};
+    if (last == '\n')
+        return {TLogEnd::Ended, size};
+    if (last == '\r') // the line is whole but for its LF
+        return {TLogEnd::EndLine, size};
+    const std::int64_t start = logLineStartAt(fd, size);
+    std::string line(static_cast<std::size_t>(std::max<std::int64_t>(size - start, 0)), '\0');
+    if (start < 0 || !readLogBytesAt(fd, line.data(), line.size(), start))
+        return {TLogEnd::EndPiece, size};
+    if (!isTornLastLine(line, start, ownFrom))
+        return {TLogEnd::EndLine, start};
+    // Nothing before the line's start is ever cut. The file's first line starts at 0: it is cut only where the whole
+    // file is the caller's.
+    return {start > 0 || ownFrom == 0 ? TLogEnd::CutPiece : TLogEnd::EndPiece, start};
+}
+
 // Makes the log end in a line end before an append (see appendToLogFile); empty receives whether it holds no byte, so
-// that the append starts it with its head. It cuts back at most the piece of the one line the file ends in, and only
-// from that line's start; a piece whose start it cannot find (no line end before it, a read that fails) is ended
-// instead. False, with the file untouched, when not even its last byte reads: the append is refused and its lines
-// stay with their owner.
-bool endInLineEnd(int fd, const std::string& fileName, bool& empty)
+// that the append starts it with its head. A whole last line gets its line end; a piece is cut back from its line's
+// start, or ended where that start is not known or the file refuses the cut. False, with the file untouched, when not
+// even its last byte reads: the append is refused and its lines stay with their owner.
+bool endInLineEnd(int fd, const std::string& fileName, bool& empty, std::int64_t ownFrom)
 {
     const std::int64_t size = sizeOfOpenFile(fd);
     if (size < 0)
         return false;
     empty = size == 0;
-    if (empty)
+    const TLogEnd end = lookAtLogEnd(fd, size, ownFrom);
+    switch (end.kind) {
+    case TLogEnd::Ended:
         return true;
-    char last = 0;
-    if (!readLogBytesAt(fd, &last, 1, size - 1)) {
+    case TLogEnd::Unread:
         logStatus(3, Status::FileReadError, "LogFilesUnit.appendToLogFile()", "end of the log not read", fileName);
         return false;
+    case TLogEnd::EndLine: {
+        const std::string_view lineEnd = end.start == size ? "\n" : "\r\n";
+        if (end.start < size)
+            logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
+                      "last line without its line end ended", fileName);
+        return writeAll(fd, lineEnd) == lineEnd.size();
     }
-    if (last == '\n')
-        return true;
-    if (last == '\r') // the line is whole but for its LF
-        return writeAll(fd, "\n") == 1;
-    // The file's first line starts at 0; only a lone head byte is known to be a piece of it (a kill inside the append
-    // that made the file). Any other file without a line end is a line of a form this program did not write.
-    const std::int64_t start = logLineStartAt(fd, size);
-    const bool cuttable = start > 0 || (start == 0 && size == 1 && last == kLogFileHead.front());
-    if (cuttable && !g_pieceCutRefused && ::ftruncate(fd, start) == 0) {
-        logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
-                  "piece of a line cut back: " + std::to_string(size - start) + " bytes", fileName);
-        empty = start == 0;
-        return true;
+    case TLogEnd::CutPiece:
+        if (!g_pieceCutRefused && ::ftruncate(fd, end.start) == 0) {
+            logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
+                      "piece of a line cut back: " + std::to_string(size - end.start) + " bytes", fileName);
+            empty = end.start == 0;
+            return true;
+        }
+        break;
+    case TLogEnd::EndPiece:
+        break;
     }
     logStatus(4, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
-              start < 0 ? "start of the last line not read, its piece ended" : "piece of a line ended", fileName);
-    const std::string end = std::string(1, kLogPieceEnd) + "\r\n";
-    return writeAll(fd, end) == end.size();
+              end.start == size ? "start of the last line not read, its piece ended" : "piece of a line ended",
+              fileName);
+    const std::string pieceEnd = std::string(1, kLogPieceEnd) + "\r\n";
+    return writeAll(fd, pieceEnd) == pieceEnd.size();
 }
 
-// Cuts the log back to size, where the bytes of an append that failed begin (its fd, or the file by its name when
-// fd is -1), and syncs the cut. False when the file cannot be cut: it may still hold those bytes.
-bool cutBackFailedAppend(int fd, const std::string& fileName, std::int64_t size)
+struct TFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+std::optional<TFileIdentity> identityOf(int fd)
+{
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return TFileIdentity{st.st_dev, st.st_ino};
+}
+
+// Cuts the bytes of a failed append, [from, to), back out of the log (through fd, or by its name when fd is -1) and
+// syncs the cut: only while the name still names the file appended to (identity) and nothing follows those bytes. A
+// log replaced meanwhile (a rename) or one another writer appended to is left alone: cutting it would take lines
+// that are not the append's. False when not cut, or when the cut's sync fails: the file may still hold the bytes.
+bool cutBackFailedAppend(int fd, const std::string& fileName, std::int64_t from, std::int64_t to,
+                         const TFileIdentity& identity, TLogAppendFault fault)
 {
     if (g_pieceCutRefused)
         return false;
     const int cutFd = fd >= 0 ? fd : ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
     if (cutFd < 0)
         return false;
-    const bool cut = ::ftruncate(cutFd, static_cast<off_t>(size)) == 0;
-    if (cut)
-        (void)::fsync(cutFd);
+    struct stat named {
+    };
+    const bool same = ::stat(fileName.c_str(), &named) == 0 && TFileIdentity{named.st_dev, named.st_ino} == identity &&
+                      identityOf(cutFd) == identity;
+    const bool ours = same && sizeOfOpenFile(cutFd) == to;
+    const bool cut = ours && ::ftruncate(cutFd, static_cast<off_t>(from)) == 0 && ::fsync(cutFd) == 0 &&
+                     fault != TLogAppendFault::CutSyncFails;
     if (cutFd != fd)
         (void)::close(cutFd);
     return cut;
@@ -121,7 +191,7 @@ bool cutBackFailedAppend(int fd, const std::string& fileName, std::int64_t size)
 bool syncLog(int fd, TLogAppendFault fault)
 {
     const bool synced = ::fsync(fd) == 0;
-    return synced && fault != TLogAppendFault::SyncFails;
+    return synced && fault != TLogAppendFault::SyncFails && fault != TLogAppendFault::CutSyncFails;
 }
 
 bool closeLog(int fd, TLogAppendFault fault)
@@ -263,21 +333,21 @@ void decodeLogLine(std::string& line)
         line = utf16ToUtf8(decoded);
 }
 
-bool appendToLogFile(const std::string& fileName, std::string_view bytes, std::int64_t* unsureFrom)
+bool appendToLogFile(const std::string& fileName, std::string_view bytes, TLogAppendLeft* left, std::int64_t ownFrom)
 {
-    if (unsureFrom)
-        *unsureFrom = -1;
+    if (left)
+        *left = {};
     if (bytes.empty())
         return !fileName.empty();
     return appendToLogFileInPieces(
-        fileName, [bytes](TPieceWriter& out) { return out.add(bytes); }, unsureFrom);
+        fileName, [bytes](TPieceWriter& out) { return out.add(bytes); }, left, ownFrom);
 }
 
 bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill,
-                             std::int64_t* unsureFrom)
+                             TLogAppendLeft* left, std::int64_t ownFrom)
 {
-    if (unsureFrom)
-        *unsureFrom = -1;
+    if (left)
+        *left = {};
     if (fileName.empty())
         return false;
     int fd = openLogForAppend(fileName);
@@ -297,7 +367,8 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
             return false;
         form = logFormOf(fd, sizeOfOpenFile(fd));
     }
-    if (form != TLogForm::Lines) {
+    const std::optional<TFileIdentity> identity = identityOf(fd);
+    if (form != TLogForm::Lines || !identity) {
         ::close(fd);
         logStatus(3, Status::FileReadError, "LogFilesUnit.appendToLogFile()",
                   form == TLogForm::Unread ? "start of the log not read" : "log not converted", fileName);
@@ -309,10 +380,10 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
     const TLogAppendFault fault = g_appendFault ? g_appendFault(fileName, room) : TLogAppendFault::None;
     out.limitBytes(std::min(stopAt, fault == TLogAppendFault::DiskFull ? room : SIZE_MAX));
     bool empty = false;
-    bool ok = endInLineEnd(fd, fileName, empty);
+    bool ok = endInLineEnd(fd, fileName, empty, ownFrom);
     const bool begun = ok;
     // Where this append's bytes begin. An append that fails once any of them may have landed (a write cut short by a
-    // full disk, a sync or a close that fails) is cut back to it: its lines stay with their owner, who writes them
+    // full disk, a sync or a close that fails) cuts them back: its lines stay with their owner, who writes them
     // again, and the file must not hold them already.
     const std::int64_t start = begun ? sizeOfOpenFile(fd) : -1;
     ok = ok && (!empty || out.add(kLogFileHead));
@@ -324,18 +395,19 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
         (void)::close(fd);
         return false;
     }
+    const std::int64_t end = start + static_cast<std::int64_t>(out.written());
     ok = syncLog(fd, fault) && ok;
-    bool cut = ok || !begun || (start >= 0 && cutBackFailedAppend(fd, fileName, start));
+    bool cut = ok || !begun || (start >= 0 && cutBackFailedAppend(fd, fileName, start, end, *identity, fault));
     const bool closed = closeLog(fd, fault);
     if (ok && !closed)
-        cut = start >= 0 && cutBackFailedAppend(-1, fileName, start);
+        cut = start >= 0 && cutBackFailedAppend(-1, fileName, start, end, *identity, fault);
     ok = ok && closed;
     if (!ok && begun)
         logStatus(3, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
                   cut ? "failed append cut back" : "failed append not cut back: its lines may stand in the log",
                   fileName);
-    if (!cut && unsureFrom)
-        *unsureFrom = std::max<std::int64_t>(start, 0);
+    if (!cut && left)
+        *left = {std::max<std::int64_t>(start, 0), std::max<std::int64_t>(end, 0)};
     if (ok && g_appendObserver)
         g_appendObserver(fileName);
     return ok;
@@ -384,8 +456,10 @@ bool isLogLinePiece(std::string_view rawLine, bool atFileEnd)
 {
     if (!rawLine.empty() && rawLine.back() == '\r')
         rawLine.remove_suffix(1);
+    // The last line without its line end: a "z=" line that deciphers is whole, which the next append ends; a plain
+    // one may be a record line cut short, which that append tells from a whole one.
     else if (atFileEnd)
-        return true;
+        return !isPrefixOf("z=", rawLine) || isTornLastLine(rawLine, 0, -1);
     return !rawLine.empty() && rawLine.back() == kLogPieceEnd;
 }
 
@@ -460,10 +534,16 @@ std::int64_t logSearchStart(const std::string& fileName)
     if (fd < 0)
         return 0;
     const std::int64_t size = sizeOfOpenFile(fd);
-    char last = '\n';
     std::int64_t start = 0;
-    if (size > 0 && logFormOf(fd, size) == TLogForm::Lines && readLogBytesAt(fd, &last, 1, size - 1))
-        start = last == '\n' ? size : std::max<std::int64_t>(0, logLineStartAt(fd, size));
+    if (size > 0 && logFormOf(fd, size) == TLogForm::Lines) {
+        const TLogEnd end = lookAtLogEnd(fd, size, -1);
+        // A whole last line keeps its place (its line end follows it); a piece is cut back to, or ended after, its
+        // line's start.
+        start = end.kind == TLogEnd::Unread                                      ? 0
+                : end.kind == TLogEnd::EndPiece && end.start == size             ? 0
+                : end.kind == TLogEnd::CutPiece || end.kind == TLogEnd::EndPiece ? end.start
+                                                                                 : size;
+    }
     ::close(fd);
     return start;
 }

@@ -35,6 +35,14 @@ void decodeCipheredLogLine(std::string& line);
 // when it starts with 0x1E or holds an "&".
 void decodeLogLine(std::string& line);
 
+// Where a failed append that could not be cut back left its bytes: from where they begin to the file's size when it
+// gave up (to). The file may hold the append's lines, whole or in part, in that span; a line there that reaches past
+// to is another writer's. from is -1 when none were left.
+struct TLogAppendLeft {
+    std::int64_t from = -1;
+    std::int64_t to = -1;
+};
+
 // Appends the bytes to the file with one open and one sync, written in pieces of bounded size (the callers hold the
 // log lock); a missing or empty file is created (with its missing folders) and gets the head 01 0D 0A first. False
 // for an empty name or an I/O error; true for empty bytes. A log in the earlier program's UTF-16 form is converted
@@ -42,22 +50,24 @@ void decodeLogLine(std::string& line);
 // not known (its first bytes do not read, or this workstation may not read it) and when it is still not in the line
 // form after the conversion.
 //
-// A kill inside an earlier append may have left the file ending in a piece of a line. The append first makes the
-// file end in a line end: the piece is cut back to the start of its line (a line of a save is still in the save's
-// journal, which appends it again); a piece that lacks only its LF is a whole line and gets it. Nothing before that
+// The append first makes the file end in a line end. A whole last line that lacks it (a log restored from a backup, a
+// copy another tool wrote) gets it. A piece of a line - a "z=" line that does not decipher, a line ending in
+// kLogPieceEnd, and a plain line that begins at or past ownFrom, the size noted before an append of the caller's that
+// a kill may have cut short (a save's journal notes it) - is cut back to the start of its line. Nothing before that
 // line's start is ever cut: where the file cannot be cut, or that start is not found (no line end before the piece,
 // a read that fails), the piece is ended with kLogPieceEnd and CR LF, and every reader passes over it
 // (isLogLinePiece). A file whose first or last bytes cannot be read is left alone and the append fails.
 //
-// An append that fails after its bytes began to land (a write cut short, a sync or a close that fails) cuts the file
-// back to where they began, so that the lines its caller keeps to write again do not stand in it already. Where the
-// file cannot be cut, unsureFrom (when given) receives that offset: the file may hold the lines, whole or in part,
-// from there on, and a retry looks for them first (TLogFile::findLines). Otherwise it receives -1.
-bool appendToLogFile(const std::string& fileName, std::string_view bytes, std::int64_t* unsureFrom = nullptr);
+// An append that fails after its bytes began to land (a write cut short, a sync or a close that fails) cuts them back
+// out of the file, so that the lines its caller keeps to write again do not stand in it already - only while the name
+// still names the file appended to and nothing follows its bytes, and only once the cut is synced. Otherwise left
+// (when given) receives where they are; a retry looks for them there first (TLogFile::findLines).
+bool appendToLogFile(const std::string& fileName, std::string_view bytes, TLogAppendLeft* left = nullptr,
+                     std::int64_t ownFrom = -1);
 // The same for bytes handed over in pieces: fill writes them into the writer (false: nothing more is written, and
 // the append fails). Still one open and one sync, however many pieces.
 bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill,
-                             std::int64_t* unsureFrom = nullptr);
+                             TLogAppendLeft* left = nullptr, std::int64_t ownFrom = -1);
 
 // Where a log's lines end, one rule for every reader of a log (the lines a reader holds, the settle's search, the
 // replay, the purge) and for the append's cut: CR LF, an LF alone and a CR alone each end a line. The program ends
@@ -117,7 +127,8 @@ private:
 // Ends a piece of a line that an append could not cut back; no encoded line holds the byte.
 constexpr char kLogPieceEnd = '\x18';
 // A line as read from a log (without CR LF) that is no line: a piece an append ended. atFileEnd: the line is the
-// file's last and no LF follows it, which makes it a piece of an append cut off unless it ends in CR.
+// file's last and no LF follows it, which makes it a piece of an append cut off unless it ends in CR or is a "z="
+// line that deciphers.
 bool isLogLinePiece(std::string_view rawLine, bool atFileEnd = false);
 // Where the line that holds offset starts: just after the last line end (TLogLineSpan) before it; 0 when there is none
 // (the file's first line), kLogLineStartUnread when a read failed. A CR right before offset is taken for the start of
@@ -128,8 +139,8 @@ std::int64_t logLineStartAt(int fd, std::int64_t offset);
 // The same for a log held whole in bytes (offset at most their size).
 std::size_t logLineStartIn(std::string_view bytes, std::size_t offset);
 // Where a search for the lines of the file's next append may start: its size less the piece of a line it ends in,
-// which that append cuts back. 0 (the whole file) for a missing file, one in the UTF-16 form (which the append
-// converts) and one that cannot be read.
+// which that append cuts back (a whole last line without its line end stays). 0 (the whole file) for a missing file,
+// one in the UTF-16 form (which the append converts) and one that cannot be read.
 std::int64_t logSearchStart(const std::string& fileName);
 // Tests stop an append part way, as a kill would: limit answers, for the file, how many of the append's bytes reach
 // it (SIZE_MAX: all); once they are written, stopped runs (a test's child process ends there) and the append fails.
@@ -137,8 +148,9 @@ std::int64_t logSearchStart(const std::string& fileName);
 void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fileName)> limit,
                                 std::function<void()> stopped);
 // Tests make appends fail as a full disk or a file share does, the program going on (unlike the stop above): fault
-// answers for the file how its append fails; for DiskFull, room receives how many of its bytes fit. Empty: none.
-enum class TLogAppendFault { None, DiskFull, SyncFails, CloseFails };
+// answers for the file how its append fails; for DiskFull, room receives how many of its bytes fit; CutSyncFails: the
+// sync fails, and so does the sync of the cut back. Empty: none.
+enum class TLogAppendFault { None, DiskFull, SyncFails, CloseFails, CutSyncFails };
 void setLogAppendFaultForTesting(std::function<TLogAppendFault(const std::string& fileName, std::size_t& room)> fault);
 // Tests let the cut of a piece fail, as on a file that takes appends only: the piece is then ended instead. So too the
 // cut back of a failed append.

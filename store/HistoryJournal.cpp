@@ -38,7 +38,9 @@ struct TJournalGroup {
     std::vector<THistoryJournalLine> changes;
     std::vector<THistoryJournalLine> history;
     // The size of each log file before the group's lines were appended (a change log's key with "=" in front):
-    // whether a line is there already is read from that offset on. A group of an earlier version has none.
+    // whether a line is there already is read from that offset on. A group of an earlier version has none, or sizes
+    // taken with the piece of a line a log ended in (no kLineStartsKey). Where a failed append left the lines, the
+    // end of its bytes too (its key with kLeftEndMark in front).
     std::map<std::string, std::int64_t> logSizes;
 };
 
@@ -131,6 +133,10 @@ constexpr char kSavedMark = '+';
 constexpr char kChangeLogMark = '=';
 constexpr char kLogSizeMark = '@';
 constexpr char kLogSizeValueMark = '#';
+// A group whose sizes this version noted: each is where the search for its lines starts (logSearchStart), never
+// inside the piece of a line. Earlier versions pass over it as the size of a log they never write.
+constexpr std::string_view kLineStartsKey = "!";
+constexpr char kLeftEndMark = '>';
 
 // Written piece by piece: the journal of a save of many records is never held whole.
 bool addGroupText(TPieceWriter& out, const TJournalGroup& group)
@@ -234,6 +240,7 @@ std::string changeLogSizeKey(const std::string& month)
 // cuts that piece back and writes its lines from there, so a size taken with the piece could lie past the first lines.
 void noteLogSizes(TMiniDB& db, TJournalGroup& group)
 {
+    group.logSizes.try_emplace(std::string(kLineStartsKey), 1);
     IRecordChangeLog* log = db.changeLog();
     for (const THistoryJournalLine& l : group.changes)
         if (log && !group.logSizes.contains(changeLogSizeKey(l.year)))
@@ -277,6 +284,25 @@ std::int64_t notedSize(const TJournalGroup& group, const std::string& key)
     return size == group.logSizes.end() ? 0 : size->second;
 }
 
+// Where a kill may have cut the group's append to the log short: past the size noted before it. -1 when none was.
+std::int64_t ownFromOf(const TJournalGroup& group, const std::string& key)
+{
+    const auto size = group.logSizes.find(key);
+    return size == group.logSizes.end() ? -1 : size->second;
+}
+
+bool sizesOfEarlierVersion(const TJournalGroup& group)
+{
+    return !group.logSizes.contains(std::string(kLineStartsKey));
+}
+
+// The end of the bytes a failed append of the group's lines left in the log; -1 when not known.
+std::int64_t leftEndOf(const TJournalGroup& group, const std::string& key)
+{
+    const auto end = group.logSizes.find(kLeftEndMark + key);
+    return end == group.logSizes.end() ? -1 : end->second;
+}
+
 // Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
 // on disk. A database without change log keeps no change-log lines.
 bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TKeptLines& failed,
@@ -287,12 +313,13 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
         return true;
     // One append (and one sync) per month log, however many records the group changed.
     for (auto& [month, lines] : linesByFile(group.changes)) {
-        if (onlyMissing &&
-            !keepLinesNotFound(lines, log->findLines(month, notedSize(group, changeLogSizeKey(month)), lines))) {
+        const std::string key = changeLogSizeKey(month);
+        if (onlyMissing && !keepLinesNotFound(lines, log->findLines(month, notedSize(group, key), lines,
+                                                                    sizesOfEarlierVersion(group)))) {
             failed = {log->fileNameOf(month), true, 0, false};
             return false;
         }
-        if (!lines.empty() && !log->appendLinesNow(month, lines)) {
+        if (!lines.empty() && !log->appendLinesNow(month, lines, ownFromOf(group, key))) {
             failed = {log->fileNameOf(month), true, 0, false};
             return false;
         }
@@ -311,13 +338,16 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TKeptLines
         return false;
     for (auto& [year, lines] : linesByFile(group.history)) {
         TLogFile* file = onlyMissing ? gHistoryLog->findOrAdd(year, true) : nullptr;
-        if (file && !keepLinesNotFound(lines, file->findLines(notedSize(group, year), lines))) {
+        const std::int64_t noted = notedSize(group, year);
+        if (file && !keepLinesNotFound(lines, sizesOfEarlierVersion(group)
+                                                  ? file->findLinesSinceEarlierSize(noted, lines)
+                                                  : file->findLines(noted, lines, leftEndOf(group, year)))) {
             failed = {HistoryFileName(year), false, 0, false};
             return false;
         }
         if (lines.empty())
             continue;
-        if (!WriteHistoryLinesNow(year, lines)) {
+        if (!WriteHistoryLinesNow(year, lines, ownFromOf(group, year))) {
             failed = {HistoryFileName(year), false, 0, false};
             return false;
         }
@@ -554,13 +584,18 @@ void dropHistoryJournal()
 }
 
 bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines,
-                           const std::map<std::string, std::int64_t>& searchFrom)
+                           const std::map<std::string, TLogAppendLeft>& leftIn)
 {
     if (lines.empty())
         return true;
     if (!keepsJournal(db))
         return false;
-    TJournalGroup group{newToken(), true, {}, std::move(lines), searchFrom};
+    TJournalGroup group{newToken(), true, {}, std::move(lines), {}};
+    for (const auto& [year, left] : leftIn) {
+        group.logSizes[year] = left.from;
+        if (left.to >= 0)
+            group.logSizes[kLeftEndMark + year] = left.to;
+    }
     noteLogSizes(db, group);
     // A save under way writes its journal whole: the group joins its carried ones, on disk at once.
     if (gJournal.db == &db) {

@@ -13,6 +13,8 @@
 // client's data file goes through it: the record's change-log lines of any save, and every history line written
 // inside an update bracket (a record page's, a handover's, a tool's or an import's), which stays open until the
 // outermost bracket saves the file; a save that carries no line writes no journal.
+#include "foundation/LogLineCodec.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,7 +67,7 @@ void dropHistoryJournal();
 // journal as a group of their own, known to be saved, for the next opening or save of any workstation. False
 // when db keeps no journal or it cannot be written; the lines are then still the caller's. The caller tells the user
 // of kept lines: an opening of this run that finds them still failing tells no more (as for every group this run
-// told of already). searchFrom names, by year, where a log may hold some of the lines already (a failed append that
-// could not be cut back, TLogFile::unsureFrom): the settle looks for them from there.
+// told of already). leftIn names, by year, where a log may hold some of the lines already (a failed append that
+// could not be cut back, TLogFile::leftInFile): the settle looks for them there.
 bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines,
-                           const std::map<std::string, std::int64_t>& searchFrom = {});
+                           const std::map<std::string, TLogAppendLeft>& leftIn = {});

@@ -240,14 +240,14 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
     std::vector<THistoryJournalLine> lines;
     std::vector<TCounted> files;
     std::vector<std::string> fileNames;
-    std::map<std::string, std::int64_t> searchFrom; // where a failed append may have left some of them
+    std::map<std::string, TLogAppendLeft> leftIn; // where a failed append may have left some of them
     for (int i = 0; i < gHistoryLog->count(); ++i) {
         TLogFile* file = gHistoryLog->file(i);
         // Tried again first, silently: an unreadable file was named when its line was added.
         if (file->bufferedBytes() == 0 || file->flush(true))
             continue;
-        if (file->unsureFrom() >= 0)
-            searchFrom[file->key()] = file->unsureFrom();
+        if (file->leftInFile().from >= 0)
+            leftIn[file->key()] = file->leftInFile();
         std::vector<std::string> buffered = file->bufferedLines();
         files.push_back({file, buffered.size(), file->bufferGeneration()});
         for (std::string& line : buffered)
@@ -257,7 +257,7 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
     if (files.empty())
         return false;
     // Once in the journal, the lines are written from there only: each reaches its log once.
-    const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines), searchFrom);
+    const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines), leftIn);
     if (kept)
         for (const TCounted& counted : files)
             // A buffer emptied meanwhile (written) holds none of the counted lines any more.
@@ -366,11 +366,11 @@ bool AddHistoryLineOfNoChange(std::string_view yearKey, std::string_view line, b
     return added;
 }
 
-bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines)
+bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines, std::int64_t ownFrom)
 {
     TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(yearKey, true) : nullptr;
     // A change of every key of a large client has as many lines: the save's progress follows them.
-    if (!file || !file->appendLinesNow(lines, true, &reachHistoryLine))
+    if (!file || !file->appendLinesNow(lines, true, &reachHistoryLine, ownFrom))
         return false;
     listYearOf(yearKey);
     return true;

@@ -62,13 +62,19 @@ public:
     // Drops the lines logged inside the update bracket under way (those of a save that was refused); lines logged
     // before it began stay. None by default.
     virtual void dropLinesOfUpdate() {}
-    // Writes the lines to the key's file at once; true when they are on disk.
-    virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/) { return false; }
+    // Writes the lines to the key's file at once; true when they are on disk. ownFrom: the size noted before an
+    // earlier append of them (TLogFile::appendLinesNow).
+    virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/,
+                                std::int64_t /*ownFrom*/ = -1)
+    {
+        return false;
+    }
     // Where a search for lines appended to the key's file from now on may start (logSearchStart; 0 when none).
     virtual std::int64_t searchStartOf(std::string_view /*key*/) { return 0; }
-    // Which of the lines the key's file holds from byte offset from on (TLogFile::findLines).
+    // Which of the lines the key's file holds from byte offset from on (TLogFile::findLines; with sinceEarlierSize
+    // TLogFile::findLinesSinceEarlierSize).
     virtual std::vector<bool> findLines(std::string_view /*key*/, std::int64_t /*from*/,
-                                        const std::vector<std::string>& lines)
+                                        const std::vector<std::string>& lines, bool /*sinceEarlierSize*/ = false)
     {
         return std::vector<bool>(lines.size(), false);
     }

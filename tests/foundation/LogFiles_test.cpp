@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -380,9 +383,10 @@ TEST_F(LogFiles, WritingNeverReadsTheFile)
     setLogReadObserver(nullptr);
 }
 
-// Whether a log holds lines is read past an offset in one pass: a line before it counts only as one of the first texts
-// standing in their order right before it (where an earlier version's append began), each line of the file answers
-// one of equal texts, and an offset past the end (a file rewritten shorter) reads the file whole.
+// Whether a log holds lines is read past an offset in one pass, each line answering the next text in their order; a
+// line before it counts only for a size an earlier version noted, as one of the first texts standing in their order
+// right before it (where that version's append began), each line of the file answering one of equal texts. An offset
+// past the end (a file rewritten shorter) reads the file whole.
 TEST_F(LogFiles, FindLinesReadsPastTheOffsetOnce)
 {
     ASSERT_TRUE(list.addLine("2024", "a", true));
@@ -397,7 +401,8 @@ TEST_F(LogFiles, FindLinesReadsPastTheOffsetOnce)
     EXPECT_EQ(f->findLines(offset, {"b", "c\xC3\x84", "a", "b", "d"}),
               (std::vector<bool>{true, true, false, false, false}));
     EXPECT_EQ(g_bytesRead, size - offset);
-    EXPECT_EQ(f->findLines(offset, {"a", "b", "c\xC3\x84"}), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(f->findLines(offset, {"a", "b", "c\xC3\x84"}), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(f->findLinesSinceEarlierSize(offset, {"a", "b", "c\xC3\x84"}), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(f->findLines(size + 100, {"a"}), std::vector<bool>{true});
     EXPECT_EQ(list.findOrAdd("2099", true)->findLines(0, {"a"}), std::vector<bool>{false});
     setLogReadObserver(nullptr);
@@ -506,6 +511,85 @@ TEST_F(LogFiles, ABufferedLineWhoseAppendFailsAfterItsBytesIsWrittenOnce)
         }
 }
 
+// The retry of a failed append that could not be cut back finds the lines it left by where they stand, not by their
+// text alone: random runs with equal texts (a line right before the append equal to its first, another station
+// appending equal lines after its bytes) leave each line in the log exactly as often as it was written.
+TEST_F(LogFiles, TheRetryNeverDropsALineBecauseAnEqualOneStandsBefore)
+{
+    const std::vector<std::string> alphabet = {"a=Login,u=A", "a=Login,u=B", "a=Login,u=C " + std::string(40, 'c')};
+    std::mt19937 random(130);
+    const auto upTo = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
+    std::string encoded;
+    int lost = 0, doubled = 0, lostWithTwoStations = 0;
+    std::string first;
+    for (int round = 0; round < 400; ++round) {
+        const bool twoStations = round % 2 == 1;
+        std::map<std::string, int> expected;
+        std::string log = "\x01\r\n";
+        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
+            const std::string& text = alphabet[upTo(alphabet.size() - 1)];
+            encodeLogLine(encoded, text, true);
+            log += encoded + "\r\n";
+            ++expected[text];
+        }
+        writeFileBytes(file("2024"), log);
+        list.clearFiles();
+        std::vector<std::string> texts;
+        std::size_t bytes = 0;
+        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
+            texts.push_back(alphabet[upTo(alphabet.size() - 1)]);
+            encodeLogLine(encoded, texts.back(), true);
+            bytes += encoded.size() + 2;
+            ++expected[texts.back()];
+        }
+        const TLogAppendFault fault =
+            std::array{TLogAppendFault::DiskFull, TLogAppendFault::SyncFails, TLogAppendFault::CloseFails}[upTo(2)];
+        const std::size_t room = upTo(bytes);
+        int failed = 0;
+        setLogAppendFaultForTesting([&](const std::string&, std::size_t& fits) {
+            if (failed++ > 0)
+                return TLogAppendFault::None;
+            fits = room;
+            return fault;
+        });
+        setLogPieceCutRefusedForTesting(true);
+        list.beginUpdate();
+        for (const std::string& text : texts)
+            (void)list.addLine("2024", text, true);
+        list.endUpdate();
+        setLogPieceCutRefusedForTesting(false);
+        if (twoStations)
+            for (std::size_t i = 0, n = 1 + upTo(1); i < n; ++i) {
+                const std::string& text = alphabet[upTo(alphabet.size() - 1)];
+                encodeLogLine(encoded, text, true);
+                ASSERT_TRUE(appendToLogFile(file("2024"), encoded + "\r\n"));
+                ++expected[text];
+            }
+        list.flushAll(false, false); // the retry
+        setLogAppendFaultForTesting({});
+        ASSERT_EQ(list.findOrAdd("2024", true)->bufferedBytes(), 0);
+        TLogFilesList reader;
+        reader.setLocation(folder(), "Log", ".cvl", false);
+        std::map<std::string, int> counted;
+        for (const std::string& line : linesOf(*reader.getLines("2024")))
+            if (line != "\x01")
+                ++counted[line];
+        bool roundLost = false, roundDoubled = false;
+        for (const std::string& text : alphabet) {
+            roundLost = roundLost || counted[text] < expected[text];
+            roundDoubled = roundDoubled || counted[text] > expected[text];
+        }
+        if ((roundLost || roundDoubled) && first.empty())
+            first = "round " + std::to_string(round) + (twoStations ? ", two stations" : "");
+        lost += roundLost;
+        lostWithTwoStations += roundLost && twoStations;
+        doubled += roundDoubled;
+    }
+    EXPECT_EQ(lost, 0) << "rounds that lost a line of 400 (" << lostWithTwoStations
+                       << " of them with two stations); first: " << first;
+    EXPECT_EQ(doubled, 0) << "rounds that wrote a line twice of 400; first: " << first;
+}
+
 // Lines written past the buffer (their owner keeps them elsewhere until they are on disk): a failed write keeps
 // nothing here, and the lines in memory stay in the order of the disk, also beside buffered lines, whose
 // positions the history's line references count.
@@ -555,15 +639,16 @@ TEST_F(LogFiles, AnAppendFirstEndsTheLogInALineEnd)
         {"a piece after lines ended by LF alone", head + "a\r\nb\nc\nz=3F1", false, head + "a\r\nb\nc\nnew\r\n"},
         {"a piece after a line ended by CR alone", head + "a\r\nb\rz=3F1", false, head + "a\r\nb\rnew\r\n"},
         // The line end found across the blocks read backwards.
-        {"a long piece", head + "a\r\n" + std::string(200000, 'x'), false, head + "a\r\nnew\r\n"},
-        {"a piece right after a block", head + "a\r\n" + std::string(65535, 'x'), false, head + "a\r\nnew\r\n"},
-        {"a piece that fills a block", head + "a\r\n" + std::string(65536, 'x'), false, head + "a\r\nnew\r\n"},
+        {"a long piece", head + "a\r\nz=" + std::string(200000, 'x'), false, head + "a\r\nnew\r\n"},
+        {"a piece right after a block", head + "a\r\nz=" + std::string(65533, 'x'), false, head + "a\r\nnew\r\n"},
+        {"a piece that fills a block", head + "a\r\nz=" + std::string(65534, 'x'), false, head + "a\r\nnew\r\n"},
         {"a torn head", "\x01", false, head + "new\r\n"},
         {"a file made but not written", "", false, head + "new\r\n"},
         {"a piece that cannot be cut is ended", head + "a\r\nz=3F1", true, head + "a\r\nz=3F1\x18\r\nnew\r\n"},
         // No line end before the piece: where its line starts is not known, and nothing is cut.
-        {"a log of one unended line", "a=Login,u=x", false, "a=Login,u=x\x18\r\nnew\r\n"},
-        {"a log of one long unended line", std::string(70000, 'x'), false, std::string(70000, 'x') + "\x18\r\nnew\r\n"},
+        {"a log of one unended line", "z=3F1", false, "z=3F1\x18\r\nnew\r\n"},
+        {"a log of one long unended line", "z=" + std::string(70000, 'x'), false,
+         "z=" + std::string(70000, 'x') + "\x18\r\nnew\r\n"},
         {"a log of one line without its LF", "a=Login\r", false, "a=Login\r\nnew\r\n"},
     };
     for (const auto& c : cases) {
@@ -576,6 +661,112 @@ TEST_F(LogFiles, AnAppendFirstEndsTheLogInALineEnd)
         setLogPieceCutRefusedForTesting(false);
         EXPECT_EQ(readFileBytes(file("2024")), c.after);
         EXPECT_EQ(list.findOrAdd("2024", true)->findLines(searchStart, {"new"}), std::vector<bool>{true});
+    }
+}
+
+// A log's last line that lacks its line end (a log restored from a backup, a copy another tool wrote) is kept when it
+// is a whole line, and its line end is written before the next append's lines; only what cannot be a line is cut
+// back: a "z=" line cut short, one an append ended as a piece, and a plain line that began where an append of the
+// caller's began (the size its journal noted), which a kill cut short.
+TEST_F(LogFiles, AWholeLastLineWithoutItsLineEndIsKept)
+{
+    std::string whole, plain;
+    encodeLogLine(whole, "a=Import,r=Haupteingang", true);
+    encodeLogLine(plain, "i=5,c=4,n=Haupteingang", false);
+    const std::string head = "\x01\r\n";
+    std::string earlier;
+    encodeLogLine(earlier, "a=Login,u=earlier", true);
+    earlier = head + earlier + "\r\n";
+    const struct {
+        const char* name;
+        std::string last;
+        std::int64_t ownFrom; // -1: no size noted
+        bool kept;
+    } cases[] = {
+        {"a whole z= line", whole, -1, true},
+        {"a plain line", plain, -1, true},
+        {"a z= line cut short", whole.substr(0, whole.size() - 3), -1, false},
+        {"a piece mark", whole.substr(0, 9) + "\x18", -1, false},
+        {"a whole z= line past the noted size", whole, static_cast<std::int64_t>(earlier.size()), true},
+        {"a plain line past the noted size", plain, static_cast<std::int64_t>(earlier.size()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(file("2024"), earlier + c.last);
+        std::string lastText = c.last;
+        decodeLogLine(lastText);
+        const std::int64_t searchStart = logSearchStart(file("2024"));
+        EXPECT_TRUE(appendToLogFile(file("2024"), "new\r\n", nullptr, c.ownFrom));
+        EXPECT_EQ(readFileBytes(file("2024")), earlier + (c.kept ? c.last + "\r\n" : "") + "new\r\n");
+        TLogFilesList reader;
+        reader.setLocation(folder(), "Log", ".cvl", false);
+        std::vector<std::string> expected = {"\x01", "a=Login,u=earlier"};
+        if (c.kept)
+            expected.push_back(lastText);
+        expected.push_back("new");
+        EXPECT_EQ(linesOf(*reader.getLines("2024")), expected);
+        EXPECT_EQ(reader.findOrAdd("2024", false)->findLines(searchStart, {"new"}), std::vector<bool>{true});
+    }
+    // A reader takes a whole "z=" line before the append ended it too.
+    writeFileBytes(file("2025"), earlier + whole);
+    EXPECT_EQ(linesOf(*list.getLines("2025")),
+              (std::vector<std::string>{"\x01", "a=Login,u=earlier", "a=Import,r=Haupteingang"}));
+}
+
+// A failed append cuts back only its own bytes: not once another writer's line follows them, nor in a log that was
+// replaced meanwhile (a rename), nor as done when the cut's own sync fails. Where it does not cut, it says where its
+// bytes are.
+TEST_F(LogFiles, AFailedAppendCutsBackOnlyItsOwnBytes)
+{
+    std::string mine, theirs, replaced;
+    encodeLogLine(mine, "a=New,o=mine", true);
+    encodeLogLine(theirs, "a=New,o=theirs", true);
+    encodeLogLine(replaced, "a=Login,u=replaced", true);
+    const std::string head = "\x01\r\n";
+    const struct {
+        const char* name;
+        TLogAppendFault fault;
+        bool otherWriter; // another writer appends its line right after this append's bytes
+        bool renamed;     // the log is replaced by a rename during the append
+        std::string after;
+        bool left;
+    } cases[] = {
+        {"nothing else happens", TLogAppendFault::SyncFails, false, false, head, false},
+        {"another writer appends", TLogAppendFault::SyncFails, true, false, head + mine + "\r\n" + theirs + "\r\n",
+         true},
+        {"another writer appends before the close fails", TLogAppendFault::CloseFails, true, false,
+         head + mine + "\r\n" + theirs + "\r\n", true},
+        {"the log is replaced before the close fails", TLogAppendFault::CloseFails, false, true,
+         head + replaced + "\r\n", true},
+        {"the cut's sync fails", TLogAppendFault::CutSyncFails, false, false, head, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(file("2024"), head);
+        setLogAppendFaultForTesting([&c](const std::string&, std::size_t&) { return c.fault; });
+        TLogAppendLeft left;
+        EXPECT_FALSE(appendToLogFileInPieces(
+            file("2024"),
+            [&](TPieceWriter& out) {
+                if (!out.add(mine + "\r\n") || !out.flush())
+                    return false;
+                if (c.otherWriter)
+                    std::ofstream(file("2024"), std::ios::binary | std::ios::app) << theirs << "\r\n";
+                if (c.renamed) {
+                    writeFileBytes(file("2024") + ".new", head + replaced + "\r\n");
+                    std::filesystem::rename(file("2024") + ".new", file("2024"));
+                }
+                return true;
+            },
+            &left));
+        setLogAppendFaultForTesting({});
+        EXPECT_EQ(readFileBytes(file("2024")), c.after);
+        if (c.left) {
+            EXPECT_EQ(left.from, static_cast<std::int64_t>(head.size()));
+            EXPECT_EQ(left.to, static_cast<std::int64_t>(head.size() + mine.size() + 2));
+        } else {
+            EXPECT_EQ(left.from, -1);
+        }
     }
 }
 
@@ -757,13 +948,15 @@ TEST_F(LogFiles, AReadThatFailsNeverCutsALog)
 TEST_F(LogFiles, ReadersPassOverPiecesOfLines)
 {
     std::string a, b, c;
+    const std::string bText = "b " + std::string(20, 'b');
     encodeLogLine(a, "a", true);
-    encodeLogLine(b, "b", true);
+    encodeLogLine(b, bText, true);
     encodeLogLine(c, "c", false);
     writeFileBytes(file("2024"), "\x01\r\n" + a + "\r\n" + b.substr(0, 9) + "\x18\r\n" + c + "\r\n" + b.substr(0, 11));
     EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "a", "c"}));
     TLogFile* f = list.findOrAdd("2024", false);
-    EXPECT_EQ(f->findLines(0, {"a", "b", "c"}), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(f->findLines(0, {"a", bText}), (std::vector<bool>{true, false}));
+    EXPECT_EQ(f->findLines(0, {"a", "c"}), (std::vector<bool>{true, true}));
     // A plain line torn in its value is no line either.
     writeFileBytes(file("2025"), "\x01\r\nc\r\nc-and-more");
     EXPECT_EQ(linesOf(*list.getLines("2025")), (std::vector<std::string>{"\x01", "c"}));
@@ -836,11 +1029,12 @@ TEST_F(LogFiles, ASizeNotedWithAPieceFindsTheLinesWrittenFromThePiecesStart)
             setLogAppendStopForTesting([stopAt](const std::string&) { return stopAt; }, [] {});
             (void)list.findOrAdd("2024", true)->appendLinesNow(texts, true);
             setLogAppendStopForTesting({}, {});
+            // A line whose text landed whole is one, its line end missing or not.
             for (std::size_t i = 0; i < texts.size(); ++i)
-                expected[i] = through[i] <= stopAt;
+                expected[i] = through[i] - 1 <= stopAt;
         }
         const std::vector<bool> answer =
-            list.findOrAdd("2024", true)->findLines(static_cast<std::int64_t>(noted), texts);
+            list.findOrAdd("2024", true)->findLinesSinceEarlierSize(static_cast<std::int64_t>(noted), texts);
         if (answer != expected && ++wrong == 1)
             firstWrong = "round " + std::to_string(round) + ": piece of " + std::to_string(piece.size()) + " bytes, " +
                          std::to_string(texts.size()) + " lines, " +
@@ -883,12 +1077,12 @@ TEST_F(LogFiles, ASizeNotedWithAPieceOnALineStartOfTheAppendFindsItsFirstLines)
         setLogAppendStopForTesting([&c](const std::string&) { return c.stopAt; }, [] {});
         (void)list.findOrAdd("2024", true)->appendLinesNow(texts, true);
         setLogAppendStopForTesting({}, {});
-        EXPECT_EQ(list.findOrAdd("2024", true)->findLines(noted, texts), c.found);
+        EXPECT_EQ(list.findOrAdd("2024", true)->findLinesSinceEarlierSize(noted, texts), c.found);
     }
     // Lines before the size count only as the first ones, in their order: a later one alone is not the append's.
     writeFileBytes(file("2024"), earlier);
     ASSERT_TRUE(list.findOrAdd("2024", true)->appendLinesNow({texts[1]}, true));
-    EXPECT_EQ(list.findOrAdd("2024", true)->findLines(logSearchStart(file("2024")), texts),
+    EXPECT_EQ(list.findOrAdd("2024", true)->findLinesSinceEarlierSize(logSearchStart(file("2024")), texts),
               (std::vector<bool>{false, false, false}));
 }
 
@@ -921,13 +1115,13 @@ TEST_F(LogFiles, AReadThatFailsOnceInASearchFromAPiecesSizeKnowsAllOrNone)
         int reads = 0;
         {
             TOneReadFails none(atSystemCall, file("2024"), -1);
-            ASSERT_EQ(list.findOrAdd("2024", true)->findLines(noted, texts), all);
+            ASSERT_EQ(list.findOrAdd("2024", true)->findLinesSinceEarlierSize(noted, texts), all);
             reads = none.reads();
         }
         for (int failAt = 0; failAt < reads; ++failAt) {
             SCOPED_TRACE("read " + std::to_string(failAt) + " of " + std::to_string(reads) + " fails");
             TOneReadFails one(atSystemCall, file("2024"), failAt);
-            const std::vector<bool> found = list.findOrAdd("2024", true)->findLines(noted, texts);
+            const std::vector<bool> found = list.findOrAdd("2024", true)->findLinesSinceEarlierSize(noted, texts);
             if (!found.empty()) {
                 EXPECT_EQ(found, all);
             }
@@ -954,8 +1148,8 @@ TEST_F(LogFiles, EveryReaderSplitsALogAtTheSameLineEnds)
     ASSERT_TRUE(list.findOrAdd("2024", false)->appendLinesNow({"a=Login,u=new"}, true));
     expected.push_back("a=Login,u=new");
     EXPECT_EQ(linesOf(*list.getLines("2024")), expected);
-    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[2], "a=Login,u=new"}),
-              (std::vector<bool>{false, true}));
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {texts[3]}), std::vector<bool>{false});
+    EXPECT_EQ(list.findOrAdd("2024", false)->findLines(searchStart, {"a=Login,u=new"}), std::vector<bool>{true});
 }
 
 // Lines of every length around the stretches a search for a line end looks at, each ended every way, split alike

@@ -171,13 +171,16 @@ protected:
         lengths.erase(lengths.begin(), lengths.end() - static_cast<std::ptrdiff_t>(count));
         return lengths;
     }
-    // The journal's size of the year log replaced by size.
+    // The journal's size of the year log replaced by size, as an earlier version noted it: without the mark of sizes
+    // taken where a line starts.
     void noteYearLogSize(std::int64_t size) const
     {
         std::ifstream in(journal(), std::ios::binary);
         std::string text, changed;
         int replaced = 0;
         while (std::getline(in, text)) {
+            if (text.starts_with("@!\t"))
+                continue;
             if (text.starts_with("@2025\t#")) {
                 text = "@2025\t#" + std::to_string(size);
                 ++replaced;

@@ -9,7 +9,9 @@
 #include "foundation/LogFileReads.h"
 #include "foundation/Scramble.h"
 #include "foundation/StringList.h"
+#include "store/AccessProtectUnit.h"
 #include "store/HistoryUnit.h"
+#include "store/LogFilesLock.h"
 #include "store/TimeBackUnit.h"
 #include "store/RecordLockSet.h"
 #include "store/MiniDBGuards.h"
@@ -616,6 +618,37 @@ TEST_F(HistoryTest, LogFilesTakeTheLockOfTheClientDatabaseOpenNow)
     MainDB = &db;
     client.closeDB();
     EXPECT_EQ(CurrentDataAccessLock(), GlobalAccessProtection);
+}
+
+// The logs' own lock: a data file opened through a link to its folder writes the same logs as the file opened by its
+// own name, and takes the same lock, named after the logs' resolved place; another station that holds it keeps
+// every log access out. A log access of a past state takes none of it.
+TEST_F(HistoryTest, TheLogLockBelongsToTheLogsPlace)
+{
+    testsupport::TempDir second;
+    const std::filesystem::path real = second.path() / "real";
+    std::filesystem::create_directories(real);
+    std::filesystem::create_directory_symlink(real, second.path() / "link");
+    const std::string lockFile = (std::filesystem::canonical(real) / "Log.wpl").string();
+    for (const std::string& folder : {(second.path() / "link").string(), real.string()}) {
+        SCOPED_TRACE(folder);
+        TMiniDB client;
+        ASSERT_TRUE(client.openDB(folder, "Data", "Clavora"));
+        MainDB = &client;
+        OpenHistoryLog(folder + "/");
+        TAccessProtection station(lockFile); // another workstation
+        std::int32_t ticket = 0;
+        {
+            TLogFilesLock access;
+            ASSERT_TRUE(access.held());
+            EXPECT_FALSE(station.TryOnce(ticket)) << "the log access holds the logs' lock";
+        }
+        ASSERT_TRUE(station.TryOnce(ticket)) << "and gives it back";
+        station.Finish(ticket);
+        MainDB = &db;
+        client.closeDB();
+    }
+    OpenHistoryLog(folder());
 }
 
 } // namespace

@@ -776,8 +776,10 @@ protected:
     {
         for (const std::string& file : logFiles()) {
             const std::string bytes = testsupport::readFileBytes(file);
-            // A log in the UTF-16 form that no append has converted yet ends as the earlier program left it.
-            if (!bytes.empty() && !bytes.ends_with("\r\n") && !bytes.starts_with("\xFF\xFE"))
+            // A log in the UTF-16 form that no append has converted yet ends as the earlier program left it. A whole
+            // last line without its line end (a kill right before it, its lines all found) waits for the next append.
+            if (!bytes.empty() && !bytes.ends_with("\r\n") && !bytes.starts_with("\xFF\xFE") &&
+                isLogLinePiece(std::string_view(bytes).substr(logLineStartIn(bytes, bytes.size())), true))
                 return true;
         }
         return false;
