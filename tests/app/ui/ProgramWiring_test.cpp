@@ -1652,6 +1652,8 @@ TEST_F(ProgramWiringTest, TheBasketOpensWithTheKeyboardFocusAndItsButtonsAreReac
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
         HideBasketForm();
     });
+    // The basket outlives the program's window: the next test starts with an empty one.
+    FreeBasketForm();
 }
 
 // The arrows on the page tabs go only to pages whose tab is shown: from "Keys" Right went to "Key cabinets" but Left
