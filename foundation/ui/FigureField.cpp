@@ -1,12 +1,16 @@
 #include "foundation/ui/FigureField.h"
 
+#include "foundation/LngUnit.h"
+
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
+#include <QToolTip>
 #include <QValidator>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -15,8 +19,20 @@ namespace
 constexpr int kTextMargin = 2;
 constexpr int kCursorRoom = 4;
 
-// Holds typing to the field's length or to the figure the program showed, whichever is longer. The program's own
-// texts pass unchecked: a text set by the program leaves the field unmodified.
+// The most digits a figure typed past the field's length may have: it still fits the program's whole numbers.
+constexpr int kMostFigureDigits = 9;
+
+// A whole figure: digits only, as many as a whole number holds.
+bool isWholeFigure(const QString& text)
+{
+    return !text.isEmpty() && text.size() <= kMostFigureDigits && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+// Holds typing to the field's length or to the figure the program showed, whichever is longer; a figure typed
+// longer is taken whole (a total of "110000" is never cut to "11000"), anything else longer is refused with a word
+// beside the field. The program's own texts pass unchecked: a text set by the program leaves the field unmodified.
 class TTypedLength : public QValidator
 {
 public:
@@ -28,7 +44,17 @@ public:
             m_shownLength = static_cast<int>(input.size());
             return Acceptable;
         }
-        return input.size() <= std::max(m_typedLength, m_shownLength) ? Acceptable : Invalid;
+        const int most = std::max(m_typedLength, m_shownLength);
+        if (input.size() <= most || isWholeFigure(input))
+            return Acceptable;
+        std::string word = lngTranslated("\"%1\" hat %2 Zeichen; gespeichert werden höchstens %3.");
+        for (const auto& [mark, value] :
+             {std::pair{"%1", input.toStdString()}, std::pair{"%2", std::to_string(input.size())},
+              std::pair{"%3", std::to_string(most)}})
+            if (const std::size_t at = word.find(mark); at != std::string::npos)
+                word.replace(at, 2, value);
+        QToolTip::showText(m_field->mapToGlobal(QPoint(0, m_field->height())), QString::fromStdString(word), m_field);
+        return Invalid;
     }
 
 private:

@@ -143,7 +143,8 @@ void TUpDown::keyPressEvent(QKeyEvent* event)
 
 void TUpDown::wheelEvent(QWheelEvent* event)
 {
-    if (!m_buddy && hasFocus()) {
+    // Over the arrows of a focused field the wheel steps as over the field.
+    if (m_buddy ? m_buddy->hasFocus() && isEnabled() : hasFocus()) {
         wheelStep(*event);
         event->accept();
         return;

@@ -664,7 +664,12 @@ TBasketForm* BasketFormCreated()
     return g_basketForm.data();
 }
 
-void ShowBasketForm()
+namespace
+{
+
+// Shows the window; with takeKeys it takes the activation and its grid the keys (opened by the user's command),
+// else the main window keeps them while the basket has items (rows added from the main window).
+void showBasket(bool takeKeys)
 {
     TBasketForm* form = BasketFormCreated();
     if (form->isVisible())
@@ -684,8 +689,22 @@ void ShowBasketForm()
         PlaceFrameOnWorkArea(form, p.Basket);
     }
     form->show();
-    if (main && main->isVisible() && form->Grid->hasAnyItems())
+    if (takeKeys) {
+        // Without a window manager a window shown without waiting gets no activation of its own: the keys stayed
+        // in the main window and nothing reached the basket.
+        form->raise();
+        form->Grid->setFocus(Qt::OtherFocusReason);
+        ReactivateWindow(form);
+    } else if (main && main->isVisible() && form->Grid->hasAnyItems()) {
         main->activateWindow();
+    }
+}
+
+} // namespace
+
+void ShowBasketForm()
+{
+    showBasket(false);
 }
 
 void HideBasketForm()
@@ -699,7 +718,7 @@ void ToggleBasketForm()
     if (g_basketForm && g_basketForm->isVisible())
         HideBasketForm();
     else
-        ShowBasketForm();
+        showBasket(true);
 }
 
 bool BasketFormVisible()

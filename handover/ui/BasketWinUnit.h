@@ -103,6 +103,7 @@ TBasketForm* BasketFormCreated();
 // the focus back to the main window when the basket has items.
 void ShowBasketForm();
 void HideBasketForm();
+// The user's command: hides a visible window, else shows it as ShowBasketForm does but with the keys in its grid.
 void ToggleBasketForm();
 bool BasketFormVisible();
 // Empties the basket (the table's extra text stays).

@@ -496,15 +496,49 @@ void TWindowFrame::SetSizeWithinParent(int width, int height)
     setGeometry(0, 0, size.width(), size.height());
 }
 
+QPushButton* TWindowFrame::escapeButton() const
+{
+    if (isHidden() || !isEnabled())
+        return nullptr;
+    const auto usable = [](const QPushButton* button) { return button && button->isVisible() && button->isEnabled(); };
+    // Cancel where it is shown, also in a frame not shown yet; not in a hidden foot.
+    if (m_cancelBtn && m_cancelBtn->property(kCancelButtonProperty).toBool() && m_cancelBtn->isVisibleTo(this) &&
+        m_cancelBtn->isEnabled())
+        return m_cancelBtn;
+    // A question without its foot (the document's "keep or delete") still closes by Escape, as by its close button.
+    if (modalLoopRunning() && usable(m_windowCloseBtn))
+        return m_windowCloseBtn;
+    return nullptr;
+}
+
 void TWindowFrame::HandleEscapeKey(int& key)
 {
-    if (isHidden() || !isEnabled() || key != Qt::Key_Escape)
+    if (key != Qt::Key_Escape)
         return;
-    if (!m_cancelBtn || !m_cancelBtn->property(kCancelButtonProperty).toBool() || m_cancelBtn->isHidden() ||
-        !m_cancelBtn->isEnabled())
+    QPushButton* button = escapeButton();
+    if (!button)
         return;
-    CancelBtnClick();
+    if (button == m_cancelBtn)
+        CancelBtnClick();
+    else
+        WindowCloseBtnClick();
     key = 0;
+}
+
+bool TWindowFrame::event(QEvent* event)
+{
+    // Asked before the window's shortcuts run, from the focused control up through its parents: the dialog in front
+    // of another takes Escape itself.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const TContentForm* form = ParentContentForm();
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && form &&
+            form->TopModalFrame() == this && form->modalFrames().size() > 1 && escapeButton()) {
+            event->accept();
+            return true;
+        }
+    }
+    return TContentFrame::event(event);
 }
 
 bool TWindowFrame::pressDefaultButton()

@@ -80,7 +80,8 @@ public:
     void EnterFullScreen();
     void LeaveFullScreen();
     void SetSizeWithinParent(int width, int height);
-    // Escape on the top modal frame: presses Cancel when it can be pressed, and clears the key.
+    // Escape on the top modal frame: presses Cancel when it can be pressed (a running dialog without one closes as
+    // its window's close button does), and clears the key.
     void HandleEscapeKey(int& key);
 
     void OkBtnClick() { CloseWithResult(kModalOk); }
@@ -102,12 +103,18 @@ public:
     void setReturnFocus(QWidget* control) { m_returnFocus = control; }
 
 protected:
+    // Escape belongs to the dialog in front: a window's Escape shortcut behind it (a "Close" button) stays out.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The button Escape presses now, or none.
+    QPushButton* escapeButton() const;
 
 private:
     int barHeightShown() const;

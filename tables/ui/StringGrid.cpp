@@ -152,6 +152,8 @@ TStringGrid::TStringGrid(QWidget* parent, int colCount, int rowCount)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Nothing is typed into the cells: Tab goes on to the next control, the arrows move inside.
+    setTabKeyNavigation(false);
     // By pixels: the fixed rows may be far taller than the others (rotated headings), so scrolling by rows would
     // jump.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -120,7 +120,7 @@ TTableGrid::TTableGrid(QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize() + 4);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditing(false);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, viewport(), [this] { viewport()->update(); });
     RefreshFromTable(false);
 }
@@ -138,26 +138,50 @@ bool TTableGrid::isEditableCell(int col, int row) const
            !isColumnHidden(col) && (m_model->flags(m_model->index(row, col)) & Qt::ItemIsEditable) != 0;
 }
 
-QModelIndex TTableGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+QModelIndex TTableGrid::editableCellFrom(bool next) const
 {
     const QModelIndex current = currentIndex();
-    if ((action != MoveNext && action != MovePrevious) || editTriggers() == NoEditTriggers || !current.isValid())
-        return QTableView::moveCursor(action, modifiers);
     const int cols = m_colCount - m_fixedCols;
     const int cells = (m_rowCount - m_fixedRows) * cols;
     if (cells <= 0)
-        return current;
-    // Cell by cell in reading order, from the last round to the first again; the current cell ends the round.
-    int at = (std::max(current.row(), m_fixedRows) - m_fixedRows) * cols + std::max(current.column(), m_fixedCols) -
-             m_fixedCols;
-    for (int step = 0; step < cells; ++step) {
-        at = (at + (action == MoveNext ? 1 : cells - 1)) % cells;
+        return {};
+    // Cell by cell in reading order; with no current cell Tab starts at the first, Shift+Tab at the last.
+    int at = !current.isValid() ? (next ? -1 : cells)
+                                : (std::max(current.row(), m_fixedRows) - m_fixedRows) * cols +
+                                      std::max(current.column(), m_fixedCols) - m_fixedCols;
+    for (at += next ? 1 : -1; at >= 0 && at < cells; at += next ? 1 : -1) {
         const int row = m_fixedRows + at / cols;
         const int col = m_fixedCols + at % cols;
         if (isEditableCell(col, row))
             return m_model->index(row, col);
     }
-    return current;
+    return {};
+}
+
+QModelIndex TTableGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if ((action != MoveNext && action != MovePrevious) || editTriggers() == NoEditTriggers)
+        return QTableView::moveCursor(action, modifiers);
+    return editableCellFrom(action == MoveNext);
+}
+
+bool TTableGrid::focusNextPrevChild(bool next)
+{
+    if (editTriggers() != NoEditTriggers && tabKeyNavigation() && editableCellFrom(next).isValid())
+        return QTableView::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TTableGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in the last cell's editor ends the editing and goes on to the next control.
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if ((forward || hint == QAbstractItemDelegate::EditPreviousItem) && !editableCellFrom(forward).isValid()) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        (void)QWidget::focusNextPrevChild(forward);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 void TTableGrid::setEditing(bool on)
@@ -165,6 +189,7 @@ void TTableGrid::setEditing(bool on)
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(on);
 }
 
 int TTableGrid::Row() const

@@ -119,13 +119,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Tab and Shift+Tab go from one cell the editor may open in to the next, row after row, past the cells typed
-    // text could not go into.
+    // text could not go into; past the last such cell (before the first) there is none.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Tab leaves the grid after its last cell that takes text, Shift+Tab before its first, and a grid that is not
+    // edited at once: the controls around it are reached by the keys.
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void gridMouseDown(Qt::KeyboardModifiers modifiers, int row);
     void gridClick();
     void setFixedRowsCut(int n);
+    // The next cell the editor may open in after (next) or before the current one; invalid when there is none.
+    QModelIndex editableCellFrom(bool next) const;
 
     TTable* Table = nullptr;
     bool OwnsTable = false;

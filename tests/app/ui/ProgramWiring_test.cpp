@@ -2,6 +2,11 @@
 // chain, menus, services), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "tests/app/ui/ProgramWiring.h"
+#include "admin/ui/ChangeLogForm.h"
+#include "admin/ui/KeysAndHoldersFrameUnit.h"
+#include "admin/ui/PlanForm.h"
+#include "admin/ui/RelationsForm.h"
+#include "handover/ui/BasketGridUnit.h"
 
 #include "foundation/Base32.h"
 #include "foundation/DateClock.h"
@@ -32,11 +37,13 @@
 #include "store/KeySystems.h"
 #include "shell/ui/PageCombos.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QWindow>
 
 #include <iterator>
@@ -1426,3 +1433,253 @@ TEST_F(ProgramWiringTest, AWheelOverAFieldWithoutFocusChangesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+using keyboardwalk::nameOf;
+
+// A grid nothing is typed into, worked with the keys: Tab from it reaches the next control and Shift+Tab comes
+// back, Shift+Tab reaches the one before and Tab comes back. In a window that has the keys, the grid shows them by
+// its frame, also with no row chosen. Answers the grid's name.
+std::string leaveByTab(QAbstractItemView* grid, const std::string& where)
+{
+    const std::string name = where + ": " + nameOf(grid);
+    SCOPED_TRACE(name);
+    QWidget* window = grid->window();
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(window->focusWidget(), grid);
+    const QColor highlight = grid->palette().color(QPalette::Highlight);
+    const auto edge = [grid] { return grid->grab().toImage().pixelColor(0, grid->height() / 2); };
+    if (grid->hasFocus())
+        EXPECT_EQ(edge(), highlight) << "the grid with the keys shows no focus";
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QWidget* next = window->focusWidget();
+    // A field of the grid's own heading (the holders' seek field) is a control of its own.
+    EXPECT_TRUE(next && next != grid && next != grid->viewport()) << "Tab stays in the grid";
+    if (next && next != grid) {
+        if (next->window()->isActiveWindow())
+            EXPECT_NE(edge(), highlight) << "the frame stays after the keys went on";
+        QTest::keyClick(next, Qt::Key_Backtab);
+        EXPECT_EQ(window->focusWidget(), grid) << "Shift+Tab from " << nameOf(next);
+    }
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    QWidget* before = window->focusWidget();
+    EXPECT_TRUE(before && before != grid && before != grid->viewport()) << "Shift+Tab stays in the grid";
+    if (before && before != grid) {
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), grid) << "Tab from " << nameOf(before);
+    }
+    return nameOf(grid);
+}
+
+// Every grid a user can reach in the widget (shown, enabled, a Tab stop) that takes no typing.
+std::vector<QAbstractItemView*> readOnlyGridsIn(QWidget* root)
+{
+    std::vector<QAbstractItemView*> grids;
+    for (QTableView* grid : root->findChildren<QTableView*>())
+        if (grid->isVisible() && grid->isEnabled() && (grid->focusPolicy() & Qt::TabFocus) &&
+            grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+            grids.push_back(grid);
+    return grids;
+}
+
+} // namespace
+
+// Each read-only grid of the program's pages and of the windows with lists is left by Tab and Shift+Tab: on the
+// keys page the key's holders, on the key holders page the keys held, the history, the deadlines, the cylinder's
+// holders, the stock list, the change log, the plan, the relations and "Schlüssel und Besitzer". The Tab that stayed
+// in the grid cell by cell never reached the buttons below it.
+TEST_F(ProgramWiringTest, TabLeavesEveryGridOfTheProgram)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        std::set<std::string> met;
+        const std::pair<int, const char*> pages[] = {
+            {pgBuildings, "buildings"}, {pgDoors, "doors"},       {pgCylinders, "cylinders"},
+            {pgGroups, "key groups"},   {pgKeys, "keys"},         {pgCabinets, "key cabinets"},
+            {pgPersons, "key holders"}, {pgTransfer, "handover"}, {pgLimits, "deadlines"},
+            {pgHistory, "history"},     {pgUsers, "users"},
+        };
+        for (const auto& [page, name] : pages) {
+            pageCallbacks().showPage(page, true);
+            QApplication::processEvents();
+            for (QAbstractItemView* grid : readOnlyGridsIn(form.pageWidget(page)))
+                met.insert(leaveByTab(grid, name));
+        }
+        for (const char* grid : {"OwnersGrid", "KeyGridTable", "HistoryGrid", "LimitsGrid"})
+            EXPECT_EQ(met.count(grid), 1U) << grid << " not met among the pages' grids";
+
+        // The windows with lists, each from its command.
+        const auto windowGrids = [&met](QWidget& window, const char* name) {
+            const std::vector<QAbstractItemView*> grids = readOnlyGridsIn(&window);
+            EXPECT_FALSE(grids.empty()) << name;
+            for (QAbstractItemView* grid : grids)
+                met.insert(leaveByTab(grid, name));
+        };
+        bool stock = false;
+        whenShown<TKeyBoxForm>([&](TKeyBoxForm& window) {
+            windowGrids(window, "stock list");
+            stock = true;
+            window.reject();
+        });
+        QTest::keyClick(&form, Qt::Key_F6);
+        EXPECT_TRUE(stock);
+        bool log = false;
+        whenShown<TChangeLogForm>([&](TChangeLogForm& window) {
+            windowGrids(window, "change log");
+            log = true;
+            window.CloseBtn->click();
+        });
+        menu(form, "ChangeLog1");
+        EXPECT_TRUE(log);
+        bool relations = false;
+        whenShown<TRelationsForm>([&](TRelationsForm& window) {
+            window.StartBtn->click();
+            windowGrids(window, "relations");
+            relations = true;
+            window.CloseBtn->click();
+        });
+        menu(form, "Relations1");
+        EXPECT_TRUE(relations);
+        bool plan = false;
+        whenShown<TPlanForm>([&](TPlanForm& window) {
+            windowGrids(window, "plan");
+            plan = true;
+            window.EscBtn->click();
+        });
+        QTest::keyClick(&form, Qt::Key_F7);
+        EXPECT_TRUE(plan);
+        bool holders = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* frame =
+                top && top->modalLoopRunning() ? qobject_cast<TKeysAndHoldersFrame*>(top->content()) : nullptr;
+            if (!frame)
+                return;
+            poll.stop();
+            windowGrids(*frame, "keys and holders");
+            holders = true;
+            frame->EscBtn->click();
+        });
+        poll.start(5);
+        menu(form, "ExportKeysAndHoldersExcel2");
+        poll.stop();
+        EXPECT_TRUE(holders);
+    });
+}
+
+// F9 opens the basket with the keys in its grid, also without a window manager. Tab goes from cell to cell that
+// takes text and, after the last, on to the cabinet and the batch buttons; Shift+Tab from the first such cell goes
+// back to the buttons above the grid. Before, the keys stayed in the main window, and inside the basket Tab went
+// round the grid for ever.
+TEST_F(ProgramWiringTest, TheBasketOpensWithTheKeyboardFocusAndItsButtonsAreReachedByTab)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            first = savedKeyAndPerson("K 1", "Alpha").first;
+            second = savedKeyAndPerson("K 2", "Beta").first;
+            MainDB->flushCacheAndSaveDB();
+        }
+        RefreshAllViews(false);
+        for (const std::int32_t key : {first, second})
+            ASSERT_NE(AddRecordToBasket(key, "", 0, false), nullptr);
+        pageCallbacks().showPage(pgKeys, true);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+        key(form, Qt::Key_F9);
+        TBasketForm* basket = BasketForm();
+        ASSERT_NE(basket, nullptr);
+        ASSERT_TRUE(basket->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(basket)) << "the basket has no activation";
+        EXPECT_EQ(QApplication::focusWidget(), basket->Grid);
+
+        // Tab by Tab from the grid's first row: its cells that take text, then out of the grid.
+        basket->Grid->setFocus(Qt::TabFocusReason);
+        basket->Grid->setCurrentIndex(basket->Grid->model()->index(1, bcEntry));
+        std::vector<std::pair<int, int>> cells;
+        std::vector<std::string> after;
+        for (int step = 0; step < 16 && after.size() < 3; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == basket->Grid || basket->Grid->isAncestorOf(focus))
+                cells.emplace_back(basket->Grid->currentIndex().row(), basket->Grid->currentIndex().column());
+            else
+                after.push_back(nameOf(focus));
+        }
+        using TCell = std::pair<int, int>;
+        EXPECT_EQ(cells, (std::vector<TCell>{{1, bcMarking},
+                                             {1, bcQuantity},
+                                             {1, bcDeadline},
+                                             {1, bcRemark},
+                                             {2, bcMarking},
+                                             {2, bcQuantity},
+                                             {2, bcDeadline},
+                                             {2, bcRemark}}));
+        EXPECT_EQ(after, (std::vector<std::string>{"CabCombo", "SetCabinetBtn", "ModeToPersonBtn"}));
+
+        // Typed into the last cell, Tab ends the editing and goes on too.
+        basket->Grid->setFocus(Qt::TabFocusReason);
+        basket->Grid->setCurrentIndex(basket->Grid->model()->index(2, bcRemark));
+        for (const char c : std::string("Notiz"))
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(basket->Grid->GetEditText(bcRemark, 2), "Notiz");
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), "CabCombo");
+
+        // Back before the first cell that takes text: the buttons above the grid.
+        basket->Grid->setFocus(Qt::TabFocusReason);
+        basket->Grid->setCurrentIndex(basket->Grid->model()->index(1, bcMarking));
+        QTest::keyClick(basket->Grid, Qt::Key_Backtab);
+        QWidget* above = QApplication::focusWidget();
+        EXPECT_TRUE(above && basket->TopPanel->isAncestorOf(above)) << nameOf(above);
+
+        // Escape hands the keys back to the main window.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        HideBasketForm();
+    });
+    // The basket outlives the program's window: the next test starts with an empty one.
+    FreeBasketForm();
+}
+
+// The arrows on the page tabs go only to pages whose tab is shown: from "Keys" Right went to "Key cabinets" but Left
+// to the hidden "Locking groups" and on to the hidden cylinder list, none of them marked in the tab row.
+TEST_F(ProgramWiringTest, TheArrowsOnThePageTabsReachOnlyPagesWithATab)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        QTabBar* bar = form.PageControl()->tabBar();
+        std::vector<int> hidden;
+        for (int page = 0; page < bar->count(); ++page)
+            if (!bar->isTabVisible(page))
+                hidden.push_back(page);
+        ASSERT_FALSE(hidden.empty()) << "the login leaves pages without a tab";
+        pageCallbacks().showPage(pgKeys, true);
+        bar->setFocus(Qt::TabFocusReason);
+        std::set<int> reached;
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+            for (int step = 0; step < bar->count(); ++step) {
+                QTest::keyClick(bar, key);
+                reached.insert(form.currentPage());
+                EXPECT_TRUE(bar->isTabVisible(form.currentPage())) << "page " << form.currentPage() << " has no tab";
+            }
+        }
+        for (int page = 0; page < bar->count(); ++page)
+            EXPECT_EQ(reached.count(page), bar->isTabVisible(page) && bar->isTabEnabled(page) ? 1U : 0U) << page;
+    });
+}

@@ -250,14 +250,15 @@ TEST_F(SteppersTest, TheTabKeyGoesFieldToFieldInEveryWindowWithAStepper)
         EXPECT_EQ(import[0], "UpDown");
         EXPECT_EQ(import[1], "EscBtn");
 
-        // The change log, whose arrows step the month: Tab goes round from them to the search and the list.
+        // The change log, whose arrows step the month: Tab goes round from them to the search, the list and on past
+        // it to the buttons below.
         TNames log;
         whenShown<TChangeLogForm>([&log](TChangeLogForm& window) {
             log = metIn(tabWalk(window.MonthUpDown), &window);
             window.CloseBtn->click();
         });
         menu(form, "ChangeLog1");
-        EXPECT_EQ(log, (TNames{"SeekBtn", "TwoLinesCheck", "Grid"}));
+        EXPECT_EQ(log, (TNames{"SeekBtn", "TwoLinesCheck", "Grid", "ExportBtn", "PrintBtn", "CloseBtn"}));
 
         // Every arrow the program made, shown or not.
         for (const QWidget* widget : QApplication::allWidgets()) {

@@ -10,11 +10,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -81,10 +85,16 @@ TEST_F(FieldsTest, AFieldsStepperStepsWithTheFieldsKeysAndWithItsWheelOnlyWhileI
         QApplication::sendEvent(field, &wheel);
     }
     EXPECT_EQ(value, 1);
+    turnWheel(stepper->UpBtn, 1);
+    EXPECT_EQ(value, 2) << "over the focused field's arrows the wheel steps as over the field";
+    turnWheel(stepper->DownBtn, -1);
+    EXPECT_EQ(value, 1);
     press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), other) << "Tab goes from the field to the next field";
     turnWheel(field, 3);
     EXPECT_EQ(value, 1) << "the wheel over a field without the focus steps nothing";
+    turnWheel(stepper->UpBtn, 2);
+    EXPECT_EQ(value, 1) << "nor over its arrows";
     EXPECT_EQ(QApplication::focusWidget(), other);
     stepper->hide();
     field->setFocus(Qt::TabFocusReason);
@@ -155,6 +165,114 @@ TEST_F(FieldsTest, TabGoesOnFromAMultiLineFieldAndEnterStaysALineBreak)
     EXPECT_EQ(rich->toPlainText(), "");
 }
 
+// Ctrl+Tab types a Tab where it switches no page (a template's indent); on a tab page it goes to the next page and
+// types nothing.
+TEST_F(FieldsTest, CtrlTabTypesATabIntoAMultiLineFieldOnNoTabPage)
+{
+    auto* loose = add<QPlainTextEdit>();
+    auto* rich = add<QTextEdit>();
+    auto* tabs = add<QTabWidget>();
+    auto* paged = new QPlainTextEdit;
+    tabs->addTab(paged, QStringLiteral("Eins"));
+    tabs->addTab(new QWidget, QStringLiteral("Zwei"));
+    show();
+    for (QWidget* memo : std::initializer_list<QWidget*>{loose, rich}) {
+        memo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(memo, "a");
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(memo, "b");
+        EXPECT_EQ(QApplication::focusWidget(), memo);
+    }
+    EXPECT_EQ(loose->toPlainText(), "a\tb");
+    EXPECT_EQ(rich->toPlainText(), "a\tb");
+    paged->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(paged->toPlainText(), "");
+    loose->setReadOnly(true);
+    loose->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(loose->toPlainText(), "a\tb") << "a field that only shows takes nothing";
+}
+
+// The arrows on the tabs, the wheel over them and Ctrl+Tab in a page go only to pages that have a tab shown: the
+// hidden ones are passed by as the disabled ones are.
+TEST_F(FieldsTest, ArrowsWheelAndCtrlTabGoOnlyToPagesWithATab)
+{
+    auto* tabs = add<QTabWidget>();
+    auto* typing = new QLineEdit;
+    tabs->addTab(typing, QStringLiteral("0"));
+    for (const char* caption : {"1", "2", "3", "4", "5"})
+        tabs->addTab(new QLineEdit, QString::fromLatin1(caption));
+    tabs->setTabVisible(1, false);
+    tabs->setTabVisible(3, false);
+    tabs->setTabEnabled(4, false);
+    show();
+    QTabBar* bar = tabs->tabBar();
+    bar->setFocus(Qt::TabFocusReason);
+    std::vector<int> shown;
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+        QTest::keyClick(bar, key);
+        shown.push_back(tabs->currentIndex());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{2, 5, 5, 2, 0, 0}));
+    shown.clear();
+    for (const int notches : {-1, -1, 1, 1}) {
+        turnWheel(bar, notches);
+        shown.push_back(tabs->currentIndex());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{2, 5, 2, 0}));
+    shown.clear();
+    typing->setFocus(Qt::TabFocusReason);
+    using TPress = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    for (const auto& [key, modifiers] : {TPress{Qt::Key_Tab, ctrl}, TPress{Qt::Key_Tab, ctrl},
+                                         TPress{Qt::Key_Tab, ctrl}, TPress{Qt::Key_Backtab, ctrl | Qt::ShiftModifier},
+                                         TPress{Qt::Key_PageUp, ctrl}, TPress{Qt::Key_PageDown, ctrl}}) {
+        press(key, modifiers);
+        shown.push_back(tabs->currentIndex());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{2, 5, 0, 5, 2, 5}));
+}
+
+// A grid nothing is typed into is left by Tab and Shift+Tab, its arrows move inside it, and with the keys and no
+// row chosen its frame shows that it has them.
+TEST_F(FieldsTest, TabLeavesAGridThatTakesNoTyping)
+{
+    auto* before = add<QLineEdit>();
+    auto* grid = add<QTableWidget>(3, 2);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* after = add<QLineEdit>();
+    show();
+    const QColor highlight = grid->palette().color(QPalette::Highlight);
+    const auto edge = [grid] { return grid->grab().toImage().pixelColor(0, grid->height() / 2); };
+    EXPECT_NE(edge(), highlight);
+    before->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_FALSE(grid->selectionModel()->hasSelection());
+    EXPECT_EQ(edge(), highlight) << "the grid with the keys shows them with no row chosen";
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_NE(edge(), highlight);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    const int row = std::max(0, grid->currentIndex().row());
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), row + 1) << "the arrows move inside";
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    // A grid that takes typing keeps Tab for its cells.
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid->setTabKeyNavigation(true);
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentCell(0, 0);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(grid->currentColumn(), 1);
+}
+
 TEST_F(FieldsTest, AWheelOverAChoiceWithoutFocusChangesNothingAndScrollsWhatLiesUnder)
 {
     auto* typing = add<QLineEdit>();
@@ -214,12 +332,19 @@ TEST_F(FieldsTest, AFigureFieldShowsEveryFigureWholeAndHoldsTypingToItsLength)
     EXPECT_EQ(figure->width(), designWidth) << "a short figure keeps the design's width";
     figure->clear();
     figure->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(figure, "1234567");
-    EXPECT_EQ(figure->text(), "12345") << "typing keeps to the field's five characters";
+    QTest::keyClicks(figure, "110000");
+    EXPECT_EQ(figure->text(), "110000") << "a figure typed longer than the field is taken whole";
+    figure->clear();
+    QTest::keyClicks(figure, "1234x7");
+    EXPECT_EQ(figure->text(), "1234x") << "another text keeps to the field's five characters";
+    EXPECT_TRUE(QToolTip::isVisible()) << "and the refusal is said";
+    EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("1234x")), -1) << QToolTip::text().toStdString();
+    QToolTip::hideText();
     figure->setText("110000");
     QTest::keyClick(figure, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(figure, "1200017");
-    EXPECT_EQ(figure->text(), "120001") << "a figure shown may be typed over as long";
+    QTest::keyClicks(figure, "12000x7");
+    EXPECT_EQ(figure->text(), "12000x") << "a figure shown may be typed over as long";
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -709,6 +710,46 @@ TEST_P(DialogKeys, ADialogOverAnotherGivesTheKeysBackToTheOneBelow)
         EXPECT_EQ(below->ShowModal(), kModalCancel);
         EXPECT_TRUE(keysBack);
     }
+}
+
+// A question over a window whose "Close" button answers Escape (the document's "keep or delete" over the list
+// that printed it): Escape closes the question in front, as its close button does, also without a foot with
+// Cancel, and the window behind stays until the next Escape.
+TEST_P(DialogKeys, EscapeClosesTheQuestionInFrontNeverTheWindowBehind)
+{
+    KeyboardForm shown;
+    TWindowFrame* below = shown.form->NewWindowFrame(GetParam().backdrop);
+    const std::vector<QWidget*> controls = GetParam().fill(below);
+    auto* close = new QPushButton(QStringLiteral("Schließen"), controls.front()->parentWidget());
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->show();
+    int closed = 0;
+    QObject::connect(close, &QPushButton::clicked, [&] {
+        ++closed;
+        below->CloseWithResult(kModalCancel);
+    });
+    int answer = 0;
+    whileRunning([&] {
+        TWindowFrame* question = shown.form->NewWindowFrame(false);
+        const std::vector<QWidget*> buttons = fillPanel(question);
+        question->footPanel()->hide();
+        whileRunning([&] {
+            press(Qt::Key_Escape);
+            QTest::qWait(300); // a button's shortcut clicks it a moment later
+            EXPECT_EQ(closed, 0) << "the window behind the question closed";
+            if (!question->isHidden())
+                question->CloseWithResult(kModalOk);
+        });
+        answer = question->ShowModal(buttons[2]);
+        EXPECT_FALSE(below->isHidden());
+        press(Qt::Key_Escape);
+        QTest::qWait(300);
+        if (!below->isHidden())
+            below->CloseWithResult(kModalClose);
+    });
+    EXPECT_EQ(below->ShowModal(), kModalCancel);
+    EXPECT_EQ(answer, kModalClose);
+    EXPECT_EQ(closed, 1) << "the window's own Escape after the question";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowFrame, DialogKeys,
