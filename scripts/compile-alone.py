@@ -13,14 +13,16 @@ takes them from there as the batch does: it proves that the source needs nothing
 of the project's headers, their file-local helpers, using-declarations and macros), but not that it includes each
 precompiled header it uses itself. The newest --full sources (CLAVORA_ALONE_FULL) are also checked without it, and
 the build without batches (scripts/sanitize.sh) compiles every source with its own includes alone.
-A check reads nothing but its source, the project's headers that source can include (found through the flags'
-include folders, every #include counted whatever #if surrounds it), the precompiled headers' list, the flags and the
-compiler with its libraries; the batch-mates never. Each check that passes is recorded in .ci/compile-alone-base as
-the digest of all that (warnings as errors or not count alike: a check fails on errors only). With --changed (as the
-test command runs it) a source whose digest is recorded is not checked again: a change of its text, of a header it
-can include, of its batch's flags or of the toolchain checks it anew; moving it to another batch with the same flags,
-or a CMake change that gives it the same flags, does not. That run then writes the record anew: every source that
-passed or was found recorded, nothing else, so the change that lands brings its record along. A record merged from
+A check reads nothing but its source, the headers that source can include (the project's and the system's, found
+through the flags' include folders and the compiler's own, every #include counted whatever #if surrounds it, one that
+names its file by a macro through that macro's #defines), the precompiled headers' list, the flags and the compiler;
+the batch-mates never. Each check that passes is recorded in .ci/compile-alone-base as the digest of all that
+(warnings as errors or not count alike: a check fails on errors only). With --changed (as the test command runs it) a
+source whose digest is recorded is not checked again: a change of its text, of a header it can include (a system
+header by its content), of its batch's flags or of the compiler checks it anew; an update of a package whose headers
+it cannot include, moving it to another batch with the same flags, or a CMake change that gives it the same flags,
+does not. That run then writes the record anew: every source that passed or was found recorded, nothing else, so the
+change that lands brings its record along. A record merged from
 two branches keeps the lines of both (.gitattributes: merge=union); a source matches when any of its lines does.
 --record checks every source and writes the record; without --changed or --record every source is checked and the
 record is left as it is.
@@ -82,15 +84,26 @@ def newest_first(paths):
 
 
 def toolchain():
-    # What a check compiles with besides the tree: the compiler and the versions of the packages whose headers the
-    # sources include (scripts/deps.sh lists them).
-    listed = re.search(r'packages=\(([^)]*)\)', open(os.path.join(root, 'scripts', 'deps.sh')).read())
-    names = sorted(set(listed.group(1).split())) if listed else []
+    # The compiler, by its version; the headers a check reads besides the tree (the compiler's own and the
+    # libraries') count by their content in each source's digest, so an update of a package no source reads, or a
+    # machine that differs in one, rechecks nothing.
     compiler = batch_of[next(iter(batch_of))][0][0] if batch_of else 'c++'
-    version = subprocess.run([compiler, '--version'], capture_output=True, text=True).stdout.split('\n')[0]
-    pkgs = subprocess.run(['dpkg-query', '-W', '-f=${Package} ${Version};'] + names, capture_output=True,
-                          text=True).stdout
-    return version + ' | ' + pkgs
+    return subprocess.run([compiler, '--version'], capture_output=True, text=True).stdout.split('\n')[0]
+
+
+def compiler_folders():
+    """The compiler's own include folders, searched after those of the flags."""
+    compiler = batch_of[next(iter(batch_of))][0][0] if batch_of else 'c++'
+    listing = subprocess.run([compiler, '-xc++', '-E', '-v', '-'], input='', capture_output=True, text=True).stderr
+    folders, inside = [], False
+    for line in listing.splitlines():
+        if line.startswith('#include <...> search starts here:'):
+            inside = True
+        elif line.startswith('End of search list.'):
+            break
+        elif inside and line.startswith(' '):
+            folders.append(os.path.realpath(line.strip()))
+    return folders
 
 
 def command(src, precompiled=True):
@@ -114,15 +127,18 @@ def command(src, precompiled=True):
 # ---- what a check reads ----
 
 def placed(path):
-    """A file's name as every checkout sees it: inside the build folder or the sources, else None (the system)."""
+    """A file's name as every checkout sees it: inside the build folder or the sources, else its path (the system)."""
     for base, mark in ((build, 'build:'), (root, 'src:')):
         if path == base or path.startswith(base + os.sep):
             return mark + os.path.relpath(path, base)
-    return None
+    return 'sys:' + path
 
 
-include_line = re.compile(rb'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
-contents, includes_of = {}, {}
+# An include names its file in quotes or angle brackets, or by a macro that a #define of a header read before names it
+# (FreeType's "#include FT_FREETYPE_H").
+include_line = re.compile(rb'^[ \t]*#[ \t]*include[ \t]*(?:([<"])([^>"\n]+)[>"]|([A-Za-z_][A-Za-z0-9_]*))', re.M)
+define_line = re.compile(rb'^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]+([<"])([^>"\n]+)[>"]', re.M)
+contents, includes_of, defines_of = {}, {}, {}
 
 
 def content_digest(path):
@@ -131,9 +147,12 @@ def content_digest(path):
             with open(path, 'rb') as f:
                 data = f.read()
             contents[path] = hashlib.sha1(data).hexdigest()
-            includes_of[path] = [(kind == b'"', name.decode(errors='replace')) for kind, name in include_line.findall(data)]
+            includes_of[path] = [(kind == b'"', name.decode(errors='replace')) if kind else (None, macro.decode())
+                                 for kind, name, macro in include_line.findall(data)]
+            defines_of[path] = [(macro.decode(), kind == b'"', name.decode(errors='replace'))
+                                for macro, kind, name in define_line.findall(data)]
         except OSError:
-            contents[path], includes_of[path] = 'missing', []
+            contents[path], includes_of[path], defines_of[path] = 'missing', [], []
     return contents[path]
 
 
@@ -152,7 +171,7 @@ def search_folders(args, cwd):
             if x.startswith(flag) and len(x) > len(flag) and flag != '-include':
                 into.append(os.path.realpath(os.path.join(cwd, x[len(flag):])))
                 break
-    return quoted, both + system, forced
+    return quoted, both + system + own_folders, forced
 
 
 resolved = {}
@@ -168,26 +187,52 @@ def resolve(includer, is_quoted, name, folders):
     return resolved[key]
 
 
+def walk(starts, folders, base=None):
+    """The files read from the starting ones on, after those of base (an earlier walk, left as it is): the set of
+    them, the macro includes met and the header-naming #defines met."""
+    seen = set(base[0]) if base else set()
+    by_macro = list(base[1]) if base else []
+    defined = {macro: list(names) for macro, names in base[2].items()} if base else {}
+    todo = list(starts)
+    while todo:
+        path = todo.pop()
+        if path not in seen:
+            seen.add(path)
+            content_digest(path)
+            for is_quoted, name in includes_of[path]:
+                if is_quoted is None:
+                    by_macro.append((path, name))
+                elif found := resolve(path, is_quoted, name, folders):
+                    todo.append(found)
+            for macro, is_quoted, name in defines_of[path]:
+                defined.setdefault(macro, []).append((path, is_quoted, name))
+        if not todo:
+            # A macro include reads what any #define of that macro among the files read names.
+            for includer, macro in by_macro:
+                for definer, is_quoted, name in defined.get(macro, ()):
+                    found = resolve(definer if is_quoted else includer, is_quoted, name, folders)
+                    if found and found not in seen:
+                        todo.append(found)
+    return seen, by_macro, defined
+
+
+forced_walks = {}
+
+
 def check_digest(src, tools):
-    """The digest of all that the check of src reads: the toolchain, the flags, and the text of every project file it
-    can include (from the source and from the files the flags include), each with its place."""
+    """The digest of all that the check of src reads: the compiler, the flags, and the text of every file it can
+    include (from the source and from the files the flags include, the system's headers too), each with its place."""
     args, cwd, _ = batch_of[src]
     quoted, both, forced = search_folders(args, cwd)
     folders = (tuple(quoted), tuple(both))
     flags = [x.replace(build, '<build>').replace(root, '<src>') for x in command(src)]
-    seen, todo = set(), [src] + forced
-    while todo:
-        path = todo.pop()
-        if path in seen or placed(path) is None:
-            continue
-        seen.add(path)
-        content_digest(path)
-        for is_quoted, name in includes_of[path]:
-            found = resolve(path, is_quoted, name, folders)
-            if found:
-                todo.append(found)
+    # What the flags include before the source (the precompiled headers) is the same for every source of the batch.
+    key = (folders, tuple(forced))
+    if key not in forced_walks:
+        forced_walks[key] = walk(forced, folders)
+    seen = walk([src], folders, forced_walks[key])[0]
     h = hashlib.sha256()
-    h.update(('compile-alone 2\n' + tools + '\n' + '\0'.join(flags) + '\n').encode())
+    h.update(('compile-alone 3\n' + tools + '\n' + '\0'.join(flags) + '\n').encode())
     for path in sorted(seen, key=placed):
         h.update(f'{placed(path)} {contents[path]}\n'.encode())
     return h.hexdigest()[:32]
@@ -225,6 +270,7 @@ def write_record(tools, digests, kept):
 
 sources = newest_first(batch_of)
 tools = toolchain() if batch_of else ''
+own_folders = compiler_folders() if batch_of else []
 digests = {src: check_digest(src, tools) for src in sources} if (a.changed or a.record) else {}
 verified, recorded = {}, {}
 if a.changed:
@@ -233,7 +279,7 @@ if a.changed:
         print('compile-alone: no record of earlier checks (.ci/compile-alone-base): every source', flush=True)
         recorded = {}
     elif recorded_tools and tools not in recorded_tools:
-        print('compile-alone: the compiler or a library differs from the recorded checks', flush=True)
+        print('compile-alone: the compiler differs from the recorded checks', flush=True)
     verified = {s: d for s, d in digests.items() if d in recorded.get(s, ())}
     new = [s for s in sources if s not in verified and s not in recorded]
     sources = [s for s in sources if s not in verified]

@@ -4,7 +4,8 @@
 # Each target starts from the project's test data (its seed folders, never written) and keeps what it found in its
 # own corpus, build-fuzz/corpus/<target>, for the next run. A crash, a timeout, a leak or memory beyond the limit stops
 # that target, leaves the input in build-fuzz/findings/ and fails the run; the files the targets write go to a
-# temporary folder removed afterwards.
+# temporary folder removed afterwards. One input may take at most 10 s (a row's own -timeout overrides that), so that a
+# hanging input fails its target within seconds instead of libFuzzer's 20 minutes.
 # Usage: bash scripts/fuzz.sh [seconds per target, default 60] [target ...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,6 +58,7 @@ mkdir -p "$folder/findings" "$folder/logs"
 run() {
     local name=$1 seeds=$2 options=$3
     local corpus="$folder/corpus/$name" temp
+    [[ " $options " == *" -timeout="* ]] || options="-timeout=10 $options"
     mkdir -p "$corpus"
     temp=$(mktemp -d)
     # shellcheck disable=SC2086 # the seed folders and options are lists

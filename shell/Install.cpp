@@ -491,6 +491,8 @@ bool TInstall::WriteUninstallEntry()
     const std::string program = ProgramExePath();
     std::string uninstall;
     AddCmdLineArg(uninstall, program);
+    // The value begins with the program, not with the blank that parts arguments.
+    uninstall.erase(0, std::min(uninstall.size(), uninstall.find_first_not_of(' ')));
     uninstall += " action=uninstall";
     const std::string text = "DisplayName=" + m_options->DisplayName + "\nUninstallString=" + uninstall +
                              "\nDisplayIcon=" + program + "\nPublisher=" + m_options->Publisher +
@@ -530,6 +532,12 @@ std::string InstallDoneMessage(bool withHint)
     if (const auto at = last.find("%1"); at != std::string::npos)
         last.replace(at, 2, "\"" + setupName + "\"");
     return text + "\r" + last;
+}
+
+std::string InstallDoneNotStartedMessage(const std::string& programPath)
+{
+    return InstallDoneMessage(false) + "\r\r" +
+           lngTranslated("Das installierte Programm konnte nicht gestartet werden:") + "\r" + programPath;
 }
 
 bool StartInstalledProgram(const std::string& programPath)

@@ -105,6 +105,8 @@ void setProgramLauncher(TProgramLauncher launcher);
 
 bool StartInstalledProgram(const std::string& programPath);
 std::string InstallDoneMessage(bool withHint);
+// The installation-done message with the word that the installed program (its path) could not be started.
+std::string InstallDoneNotStartedMessage(const std::string& programPath);
 
 std::string InstallOrderToCommandStr(TInstallOrderRec& order);
 bool CommandStrToInstallOrder(std::string_view bytes, TInstallOrderRec& order);

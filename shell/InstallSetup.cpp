@@ -72,7 +72,7 @@ void InstallDefaults(TInstallOptions& options)
     options.DisplayName = gPgmSet.title.empty() ? "Clavora" : gPgmSet.title;
     options.Version = gPgmSet.version.empty() ? "2024-04b" : gPgmSet.version;
     options.ProductId = "Clavora";
-    options.ExeName = "Clavora";
+    options.ExeName = kProgramFileName;
     options.Publisher = "Olvar GmbH";
     options.InfoUrl = "https://www.olvar.de/clavora";
     options.EstimatedSizeKB = 43008;

@@ -28,6 +28,10 @@ constexpr const char* kSectionGuideDE = "UserGuideDE.pdf";
 constexpr const char* kSectionGuideEN = "UserGuideEN.pdf";
 constexpr const char* kSectionHtmlToPdf = "wkHtmlToX64.dll";
 
+// The program file's one name: the build's (CMake's target "clavora"), the entry of the setup's program files, the
+// installed file, what the launchers and the uninstall entry name and what the installation starts.
+constexpr const char* kProgramFileName = "clavora";
+
 constexpr const char* kHtmlToPdfLibrary = "wkHtmlToX64.dll";
 // The helper program that runs the HTML-to-PDF library, beside the program file; packed with the program files.
 constexpr const char* kHtmlToPdfHelper = "clavora-wkhtmltox";

@@ -132,12 +132,17 @@ bool makeSetup(std::string* reason)
             return false;
         return AddSection(section, group, true, &buffer);
     };
-    std::vector<std::string> programFiles = {buildFolder + "ReadMe.txt", programFile};
-    // The helper programs, beside the program, where the converters and the .xls reader look for them.
+    // The running program goes in under the program file's one name, whatever its own file is called: the
+    // installation, its launchers and its start find it there. The helper programs lie beside it, where the
+    // converters and the .xls reader look for them.
+    TCommandStr programFiles;
+    programFiles.reset(1);
+    bool packed = AddFileRecords(programFiles, buildFolder + "ReadMe.txt", "ReadMe.txt") &&
+                  AddFileRecords(programFiles, programFile, kProgramFileName);
     for (const char* helper : kHelperPrograms)
-        if (std::error_code missing; fs::exists(buildFolder + helper, missing))
-            programFiles.push_back(buildFolder + helper);
-    if (!addGroup(kSectionPgmFiles, programFiles))
+        if (std::error_code missing; packed && fs::exists(buildFolder + helper, missing))
+            packed = AddFileRecords(programFiles, buildFolder + helper, helper);
+    if (!packed || !AddSection(kSectionPgmFiles, programFiles.text(), true, &buffer))
         return fail("the program files cannot be packed (ReadMe.txt and the program file)", true);
 
     std::vector<std::string> systemFiles = filesIn(buildFolder + "System/Languages", false);

@@ -453,9 +453,12 @@ bool TInstallForm::install(const std::string& target)
         ProcessMessagesCounted();
         status = RunInstall(&m_description, &options, &order);
     }
+    const std::string program = target + options.ExeName;
     if (status == static_cast<int>(Status::Ok)) {
         if (!order.StartAfterInstall)
             showInfo(InstallDoneMessage(false));
+        else if (!options.ProgramStarted)
+            showWarning(InstallDoneNotStartedMessage(program));
         return true;
     }
     if (AdminCheck->isChecked()) {
@@ -470,8 +473,10 @@ bool TInstallForm::install(const std::string& target)
             installed = RunElevatedInstall(elevated);
         }
         if (installed) {
-            if (!order.StartAfterInstall || !StartInstalledProgram(target + options.ExeName))
+            if (!order.StartAfterInstall)
                 showInfo(InstallDoneMessage(false));
+            else if (!StartInstalledProgram(program))
+                showWarning(InstallDoneNotStartedMessage(program));
             return true;
         }
         options.ErrorText.clear();

@@ -29,6 +29,15 @@ TCssColor cssColour(std::uint32_t rgb)
     return c;
 }
 
+// A path as one word of a shell command, whatever it holds.
+std::string shellQuoted(const std::string& path)
+{
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::string runTool(const std::string& command)
 {
     std::string out;
@@ -161,7 +170,7 @@ TEST_F(PdfAdapterTest, PageSizesAsPdfinfoShowsThem)
 {
     ASSERT_TRUE(adapter.GotoPage(0, true));
     const std::regex portrait("Page size: +595 x 842 pts");
-    EXPECT_TRUE(std::regex_search(runTool("pdfinfo " + save()), portrait));
+    EXPECT_TRUE(std::regex_search(runTool("pdfinfo " + shellQuoted(save())), portrait));
 
     TPdfDocument wide;
     TPdfAdapter landscape(cache.get());
@@ -170,8 +179,8 @@ TEST_F(PdfAdapterTest, PageSizesAsPdfinfoShowsThem)
     ASSERT_TRUE(landscape.GotoPage(0, true));
     EXPECT_EQ(landscape.pageWidth, 842);
     ASSERT_EQ(wide.saveToFile(temp.file("wide.pdf")), Status::Ok);
-    EXPECT_TRUE(
-        std::regex_search(runTool("pdfinfo " + temp.file("wide.pdf")), std::regex("Page size: +842 x 595 pts")));
+    EXPECT_TRUE(std::regex_search(runTool("pdfinfo " + shellQuoted(temp.file("wide.pdf"))),
+                                  std::regex("Page size: +842 x 595 pts")));
 }
 
 TEST_F(PdfAdapterTest, RepeatedFontAndColourAreSetOnce)
@@ -269,7 +278,7 @@ TEST_F(PdfAdapterTest, WrittenFileReadsBackWithThePopplerTools)
     EXPECT_EQ(errors.count(), 0);
     const std::string file = save();
 
-    const std::string text = runTool("pdftotext -f 1 -l 1 " + file + " -");
+    const std::string text = runTool("pdftotext -f 1 -l 1 " + shellQuoted(file) + " -");
     std::size_t lines = 0;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -282,7 +291,7 @@ TEST_F(PdfAdapterTest, WrittenFileReadsBackWithThePopplerTools)
     EXPECT_EQ(lines, 4u);
 
     // "Arial" is the Liberation Sans file again: three files, each embedded once, no standard font.
-    const std::string fontList = runTool("pdffonts " + file);
+    const std::string fontList = runTool("pdffonts " + shellQuoted(file));
     EXPECT_EQ(countOf(fontList, "CID TrueType"), 3u) << fontList;
     EXPECT_TRUE(std::regex_search(fontList, std::regex("LiberationSans +CID")));
     EXPECT_TRUE(std::regex_search(fontList, std::regex("LiberationSans-Bold.* CID")));
@@ -291,7 +300,7 @@ TEST_F(PdfAdapterTest, WrittenFileReadsBackWithThePopplerTools)
     EXPECT_EQ(countOf(fontList, "Type 1"), 0u);
 
     // The PNG drawn on two pages is one image object.
-    const std::string images = runTool("pdfimages -list " + file);
+    const std::string images = runTool("pdfimages -list " + shellQuoted(file));
     std::vector<std::string> pngObjects;
     const std::regex row("image +(\\d+) +(\\d+) .* (\\d+) +0 +\\d+ +\\d+ ");
     for (auto it = std::sregex_iterator(images.begin(), images.end(), row); it != std::sregex_iterator(); ++it) {
@@ -315,7 +324,7 @@ TEST_F(PdfAdapterTest, FamilyWithoutInstalledFontIsEmbeddedFromArialWithItsWeigh
     ASSERT_TRUE(adapter.GotoPage(1, true));
     adapter.SetFont(adapter.fontStore().newDefaultFont(), true);
     adapter.DrawText(10, 10, "y");
-    const std::string fonts = runTool("pdffonts " + save());
+    const std::string fonts = runTool("pdffonts " + shellQuoted(save()));
     EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos);
     EXPECT_TRUE(std::regex_search(fonts, std::regex("LiberationSans +CID")));
     EXPECT_EQ(errors.count(), 0);
@@ -341,7 +350,8 @@ TEST_F(PdfAdapterTest, EachPageSetsItsFirstFontAndNoPageAddsAFont)
     const std::string file = save();
     for (int page = 1; page <= kPages; ++page) {
         const std::string n = std::to_string(page);
-        EXPECT_EQ(runTool("pdftotext -f " + n + " -l " + n + " " + file + " -").find("Seite " + n), 0u) << n;
+        EXPECT_EQ(runTool("pdftotext -f " + n + " -l " + n + " " + shellQuoted(file) + " -").find("Seite " + n), 0u)
+            << n;
     }
 }
 

@@ -137,7 +137,8 @@ protected:
         TGrowingMem buffer;
         ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &buffer));
         ASSERT_TRUE(AddSection(kSectionPgmVersion, "2024-04b", false, &buffer));
-        std::vector<std::pair<std::string, std::string>> programs = {{"ReadMe.txt", "read me"}, {"Clavora", "program"}};
+        std::vector<std::pair<std::string, std::string>> programs = {{"ReadMe.txt", "read me"},
+                                                                     {kProgramFileName, "program"}};
         if (withHelper)
             for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper})
                 programs.emplace_back(helper, "helper");
@@ -203,7 +204,7 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     EXPECT_TRUE(options.Succeeded);
 
-    EXPECT_EQ(readInstalledFile(m_target + "Clavora"), "program");
+    EXPECT_EQ(readInstalledFile(m_target + kProgramFileName), "program");
     EXPECT_EQ(readInstalledFile(m_target + "System/Fields.csv"), "fields");
     EXPECT_EQ(readInstalledFile(m_target + "System/Languages/en/Help/a.htm"), "en");
     EXPECT_EQ(readInstalledFile(m_target + "UserGuide.pdf"), "%PDF en");
@@ -216,7 +217,7 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
 
     const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
     const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
-    EXPECT_NE(readInstalledFile(desktopLink).find("Exec=\"" + m_target + "Clavora\""), std::string::npos);
+    EXPECT_NE(readInstalledFile(desktopLink).find("Exec=\"" + m_target + kProgramFileName + "\""), std::string::npos);
     EXPECT_TRUE(fs::exists(menuLink));
 
     const auto found = manifests();
@@ -226,16 +227,16 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
          {"DisplayName=Clavora\n", "UninstallString=", "DisplayIcon=", "Publisher=Olvar GmbH\n",
           "URLInfoAbout=", "DisplayVersion=", "EstimatedSize=43008\n", "InstallDate=", "NoModify=1\n", "NoRepair=1\n"})
         EXPECT_NE(manifest.find(key), std::string::npos) << key;
-    EXPECT_NE(manifest.find("DisplayIcon=" + m_target + "Clavora\n"), std::string::npos);
+    EXPECT_NE(manifest.find("DisplayIcon=" + m_target + kProgramFileName + "\n"), std::string::npos);
     const std::string key = fs::path(found[0]).stem().string();
 
     const std::string log = readInstalledFile(m_target + "System/install.log");
     std::string expected = "\xEF\xBB\xBF\r\nLogFileType=Olvar.Clavora\tinstaller logfile\t3.0\r\nPgmPath=" + m_target +
                            "\r\nPgmVersion=" + options.Version + "\r\nUninstallKey=" + key + "\r\n";
     for (const char* file :
-         {"ReadMe.txt", "Clavora", "System/Fields.csv", "System/Languages/Clavora.lng", "System/Languages/DemoTour.lng",
-          "System/Languages/de/Help/a.htm", "System/Languages/en/Help/a.htm", "Anleitung_CLAVORA.pdf", "UserGuide.pdf",
-          "System/wkHtmlToX64.dll", "System/FolderId.ini", "Clavora.ini"})
+         {"ReadMe.txt", kProgramFileName, "System/Fields.csv", "System/Languages/Clavora.lng",
+          "System/Languages/DemoTour.lng", "System/Languages/de/Help/a.htm", "System/Languages/en/Help/a.htm",
+          "Anleitung_CLAVORA.pdf", "UserGuide.pdf", "System/wkHtmlToX64.dll", "System/FolderId.ini", "Clavora.ini"})
         expected += "File=" + m_target + file + "\r\n";
     expected += "File=" + desktopLink + "\r\nFile=" + menuLink + "\r\n";
     const auto firstDir = log.find("Dir=");
@@ -256,7 +257,7 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     EXPECT_EQ(dirs, expectedDirs);
 
     ASSERT_EQ(m_launches.size(), 1u);
-    EXPECT_EQ(m_launches[0].program, m_target + "Clavora");
+    EXPECT_EQ(m_launches[0].program, m_target + kProgramFileName);
     ASSERT_EQ(m_launches[0].arguments.size(), 2u);
     EXPECT_EQ(m_launches[0].arguments[0], "multistart");
     EXPECT_EQ(m_launches[0].arguments[1].rfind("ShowMsg=", 0), 0u);
@@ -270,8 +271,8 @@ TEST_F(Installer, TheHelperProgramsAreInstalledExecutableBesideTheProgram)
     TInstallOptions options;
     ASSERT_TRUE(install({}, options)) << options.ErrorText;
     const std::string log = readInstalledFile(m_target + "System/install.log");
-    for (const std::string& program :
-         {m_target + "Clavora", m_target + kHtmlToPdfHelper, m_target + kMetafileHelper, m_target + kXlsHelper}) {
+    for (const std::string& program : {m_target + kProgramFileName, m_target + kHtmlToPdfHelper,
+                                       m_target + kMetafileHelper, m_target + kXlsHelper}) {
         ASSERT_TRUE(fs::exists(program)) << program;
         EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
         EXPECT_NE(log.find("File=" + program + "\r\n"), std::string::npos) << program;
@@ -294,7 +295,8 @@ TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     for (const std::string& link :
          {alice + "/Schreibtisch/Clavora.desktop", alice + "/.local/share/applications/Clavora.desktop"})
-        EXPECT_NE(readInstalledFile(link).find("Exec=\"" + m_target + "Clavora\""), std::string::npos) << link;
+        EXPECT_NE(readInstalledFile(link).find("Exec=\"" + m_target + kProgramFileName + "\""), std::string::npos)
+            << link;
     EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
     EXPECT_FALSE(fs::exists(m_dir.path() / "home/data/applications/Clavora.desktop"));
 
@@ -452,8 +454,9 @@ TEST_F(Installer, UninstallRemovesWhatTheInstallMadeAndKeepsData)
     // Three more manifests of this folder and one of another folder.
     const std::string folder = uninstallManifestFolder(::geteuid() == 0);
     for (const char* stamp : {"2020-01-01 10.00.00", "2020-01-02 10.00.00", "2020-01-03 10.00.00"})
-        ASSERT_EQ(saveStringToFile(folder + "Clavora " + stamp + ".ini", "DisplayIcon=" + m_target + "Clavora\n"),
-                  Status::Ok);
+        ASSERT_EQ(
+            saveStringToFile(folder + "Clavora " + stamp + ".ini", "DisplayIcon=" + m_target + kProgramFileName + "\n"),
+            Status::Ok);
     const std::string other = folder + "Clavora 2019-01-01 10.00.00.ini";
     ASSERT_EQ(saveStringToFile(other, "DisplayIcon=/opt/other/Clavora\n"), Status::Ok);
 
@@ -464,7 +467,7 @@ TEST_F(Installer, UninstallRemovesWhatTheInstallMadeAndKeepsData)
 
     EXPECT_EQ(readInstalledFile(outside), "keep");
     EXPECT_EQ(readInstalledFile(m_target + "System/Languages/de/Kunde.CVD"), "data");
-    for (const char* gone : {"Clavora", "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
+    for (const char* gone : {kProgramFileName, "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
                              "System/FolderId.ini", "System/Languages/en", "System/Languages/de/Help"})
         EXPECT_FALSE(fs::exists(m_target + gone)) << gone;
     EXPECT_TRUE(fs::exists(m_target + "System/Languages/de"));
@@ -530,7 +533,7 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
     for (const char* data :
          {"Data/Werk.CVD", "Data/Werk.cvl", "Data/Werk.FILG", "Data/Werk.bdb", "System/Languages/de/Kunde.Cvd"})
         EXPECT_EQ(readInstalledFile(m_target + data), "data") << data;
-    for (const char* gone : {"Clavora", "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
+    for (const char* gone : {kProgramFileName, "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
                              "System/FolderId.ini", "System/Languages/en", "System/Languages/de/Help"})
         EXPECT_FALSE(fs::exists(m_target + gone)) << gone;
     EXPECT_TRUE(manifests().empty());
@@ -566,7 +569,7 @@ TEST_F(Installer, ASetupWithoutInstallationRunsFromItsTemporaryProgramFolder)
         EXPECT_EQ(readInstalledFile(program + "System/Languages/DemoTour.lng"), "tour");
         EXPECT_EQ(readInstalledFile(program + "System/Fields.csv"), "fields");
         EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));
-        EXPECT_FALSE(fs::exists(program + "Clavora"));
+        EXPECT_FALSE(fs::exists(program + kProgramFileName));
         EXPECT_FALSE(fs::exists(program + "ReadMe.txt"));
         EXPECT_FALSE(fs::exists(program + "System/wkHtmlToX64.dll"));
         for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper}) {

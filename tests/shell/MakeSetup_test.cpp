@@ -97,6 +97,8 @@ protected:
     std::map<std::string, std::string> m_files;
 };
 
+// The running program is packed under the program file's one name, whatever its own file is called ("Clavora"
+// here), so that the installation finds the program it starts and its launchers name.
 TEST_F(MakeSetup, WritesTheProgramAndItsBundleWithTheSectionsInOrder)
 {
     ASSERT_EQ(RunMakeSetup(), kExitOk);
@@ -122,7 +124,7 @@ TEST_F(MakeSetup, WritesTheProgramAndItsBundleWithTheSectionsInOrder)
     EXPECT_EQ(section(sections, "PgmVersion", false), "2024-04b");
     using Entries = std::map<std::string, std::string>;
     EXPECT_EQ(groupEntries(section(sections, "PgmFiles", true)),
-              (Entries{{"ReadMe.txt", "read me"}, {"Clavora", "ELF program"}}));
+              (Entries{{"ReadMe.txt", "read me"}, {kProgramFileName, "ELF program"}}));
     EXPECT_EQ(groupEntries(section(sections, "MiscSysFiles", true)),
               (Entries{{"System/Fields.csv", "fields"},
                        {"System/Languages/Clavora.lng", "lng"},
@@ -147,7 +149,7 @@ TEST_F(MakeSetup, TheHelperProgramsArePackedWithTheProgramFiles)
     TFileSections sections(bundleFileFor(output()));
     EXPECT_EQ(groupEntries(section(sections, "PgmFiles", true)),
               (std::map<std::string, std::string>{{"ReadMe.txt", "read me"},
-                                                  {"Clavora", "ELF program"},
+                                                  {kProgramFileName, "ELF program"},
                                                   {"clavora-wkhtmltox", "helper program"},
                                                   {"clavora-metafile", "metafile helper"},
                                                   {"clavora-xls", "xls helper"}}));

@@ -113,7 +113,7 @@ TEST_F(SharedLogFiles, AReaderOfAChangeLogInTheOlderFormLeavesAnotherStationsApp
     LogWriter writer(lockFile(), travel, true);
     ASSERT_TRUE(reader.ready());
     ASSERT_TRUE(writer.ready());
-    ASSERT_EQ(reader.send("replay-held " + snapshot + " " + log), "reading");
+    ASSERT_EQ(reader.send("replay-held " + snapshot + "\t" + log), "reading");
     ASSERT_EQ(writer.send("add 2025-06 " + stamp + ";9003;0\ti=9003,c=4,n=third"), "added");
     EXPECT_EQ(reader.send("go on"), "replayed 2") << "the log as it was when its reading began";
 
@@ -121,7 +121,7 @@ TEST_F(SharedLogFiles, AReaderOfAChangeLogInTheOlderFormLeavesAnotherStationsApp
     ASSERT_EQ(readLogFile(log, bytes), TLogRead::Read);
     EXPECT_NE(bytes.find(stamp + ";9003;0\ti=9003,c=4,n=third\r\n"), std::string::npos) << "the appended line stays";
     EXPECT_EQ(testsupport::readFileBytes(log + ".bak"), older) << "the conversion's own backup";
-    EXPECT_EQ(reader.send("replay " + snapshot + " " + log), "replayed 3");
+    EXPECT_EQ(reader.send("replay " + snapshot + "\t" + log), "replayed 3");
 }
 
 } // namespace

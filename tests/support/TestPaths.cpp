@@ -51,6 +51,11 @@ const char* fakeWkHtmlToXNoEntryLib()
     return CLAVORA_TEST_FAKE_WKHTMLTOX_NOENTRY_VALUE;
 }
 
+const char* programFile()
+{
+    return CLAVORA_TEST_PROGRAM_FILE_VALUE;
+}
+
 namespace
 {
 // The test programs do not lie beside the helpers as the program does: every test that meets a metafile or an old

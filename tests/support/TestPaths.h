@@ -13,6 +13,7 @@ const char* htmlToPdfTool();           // the HTML engine's command-line tool
 const char* wkHtmlToXHelper();         // the program that loads the wkhtmltox converter library
 const char* fakeWkHtmlToXLib();        // a stand-in for that library
 const char* fakeWkHtmlToXNoEntryLib(); // the stand-in without its last entry point
+const char* programFile();             // the built program, in the build folder that MakeSetup packs
 } // namespace testsupport
 
 #define CLAVORA_SOURCE_DIR (::testsupport::sourceDir())

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
@@ -48,6 +49,32 @@ ScopedEnv::~ScopedEnv()
         ::unsetenv(m_name.c_str());
 }
 
+namespace
+{
+
+// Runs a write to a child's input with SIGPIPE held back: a child that has ended makes the write fail (EPIPE), it
+// never ends the test binary. A SIGPIPE the write raised is taken from this thread before the mask comes back.
+template <typename Write> void withoutSigpipe(Write write)
+{
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigset_t old;
+    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
+    sigset_t pendingBefore;
+    ::sigpending(&pendingBefore);
+    write();
+    sigset_t pendingAfter;
+    ::sigpending(&pendingAfter);
+    if (!sigismember(&pendingBefore, SIGPIPE) && sigismember(&pendingAfter, SIGPIPE)) {
+        const timespec none = {0, 0};
+        (void)::sigtimedwait(&pipeOnly, nullptr, &none);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+} // namespace
+
 LineChild::LineChild(const std::string& program, const std::vector<std::string>& arguments, std::string finalLine)
     : m_finalLine(std::move(finalLine))
 {
@@ -82,9 +109,11 @@ LineChild::~LineChild()
 void LineChild::finish()
 {
     if (m_in) {
-        if (!m_finalLine.empty())
-            std::fprintf(m_in, "%s\n", m_finalLine.c_str());
-        std::fclose(m_in);
+        withoutSigpipe([this] {
+            if (!m_finalLine.empty())
+                std::fprintf(m_in, "%s\n", m_finalLine.c_str());
+            std::fclose(m_in);
+        });
         m_in = nullptr;
     }
     if (m_out) {
@@ -158,8 +187,10 @@ void LineChild::post(const std::string& command)
 {
     if (!m_in)
         return;
-    std::fprintf(m_in, "%s\n", command.c_str());
-    std::fflush(m_in);
+    withoutSigpipe([this, &command] {
+        std::fprintf(m_in, "%s\n", command.c_str());
+        std::fflush(m_in);
+    });
 }
 
 std::string LineChild::readLine()

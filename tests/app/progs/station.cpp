@@ -20,20 +20,26 @@
 //                no answer
 //   exitonquit <status>  the same once the program's end has begun (the display dies while the program ends after
 //                a signal): "exitonquit"
+//   install <folder>  File > "Programm installieren ...", as a user takes it: the folder typed in, every box ticked,
+//                for this user, OK: "install" first; the program ends with the installation
 // The language file is taken as loaded. "errorlog=<file>" among the switches names the error log, "stderr=<file>"
 // takes the standard error, "cwd=<folder>" makes that folder the working folder, "signalatstart" sends the program a
-// SIGTERM that it takes while it starts, before its message loop runs. Boxes the start shows before "ready" are printed
-// after it.
+// SIGTERM that it takes while it starts, before its message loop runs, "commonroots=<folder>" puts the machine's
+// common folders below that folder. Boxes the start shows before "ready" are printed after it.
+// Started by an installation (with "ShowMsg=") while CLAVORA_STATION_STARTS names a file, it only appends the line
+// "<its program file>|<its working folder>|<its user id>" to that file and ends.
 #include "app/Subsystems.h"
 #include "foundation/MetafileConverter.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/XlsReader.h"
+#include "platform/Folders.h"
 #include "output/HtmlConverter.h"
 #include "shell/ShellSession.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/InstallForm.h"
 #include "shell/ui/LoginChain.h"
 #include "shell/ui/LoginView.h"
 #include "store/CoreGlobals.h"
@@ -41,15 +47,20 @@
 #include "tests/app/progs/ReadAnswers.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -145,6 +156,35 @@ void run(const std::string& line)
     } else if (command == "helpers") {
         say("helpers |" + xlsReaderProgram() + "|" + metafileConverterProgram() + "|" +
             htmlConverterSettings().helperPath);
+    } else if (command == "install") {
+        std::string folder;
+        std::getline(in >> std::ws, folder);
+        say("install");
+        // The window is modal: it is filled in from its own message loop once it shows.
+        auto* fill = new QTimer(QCoreApplication::instance());
+        QObject::connect(fill, &QTimer::timeout, [fill, folder] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* form = dynamic_cast<TInstallForm*>(window);
+                if (!form || !form->isVisible())
+                    continue;
+                fill->deleteLater();
+                fill->stop();
+                form->PathEd->setText(QString::fromStdString(folder));
+                for (QCheckBox* box : {form->AdminCheck, form->IconCheck, form->StartmenuCheck,
+                                       form->UninstallEntryCheck, form->StartPgmCheck})
+                    box->setChecked(true);
+                form->ThisUserRadio->setChecked(true);
+                form->OkBtn->click();
+                return;
+            }
+        });
+        fill->start(10);
+        QTimer::singleShot(0, [] {
+            if (auto* menu = ClavoraMainWindow()->findChild<QAction*>(QStringLiteral("InstallPgmMenu")))
+                menu->trigger();
+            else
+                say("no install menu");
+        });
     } else if (command == "quit") {
         say("bye");
         QCoreApplication::quit();
@@ -155,8 +195,28 @@ void run(const std::string& line)
 
 } // namespace
 
+// The program an installation starts says where it runs from, and ends.
+bool recordedAStartByTheInstallation(int argc, char** argv)
+{
+    const char* record = std::getenv("CLAVORA_STATION_STARTS");
+    bool byInstallation = false;
+    for (int i = 1; i < argc; ++i)
+        byInstallation = byInstallation || std::string_view(argv[i]).starts_with("ShowMsg=");
+    if (!record || !byInstallation)
+        return false;
+    char program[PATH_MAX] = {};
+    char folder[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    std::ofstream(record, std::ios::app) << std::string(program, length > 0 ? static_cast<std::size_t>(length) : 0)
+                                         << "|" << (::getcwd(folder, sizeof folder) ? folder : "") << "|" << ::getuid()
+                                         << "\n";
+    return true;
+}
+
 int main(int argc, char** argv)
 {
+    if (recordedAStartByTheInstallation(argc, argv))
+        return 0;
     std::vector<std::string> switches;
     std::string errorLog;
     bool signalAtStart = false;
@@ -168,6 +228,8 @@ int main(int argc, char** argv)
             signalAtStart = true;
         else if (arg.starts_with("cwd="))
             (void)::chdir(std::string(arg.substr(4)).c_str());
+        else if (arg.starts_with("commonroots="))
+            setCommonFolderRoots(std::string(arg.substr(12)) + "/etc", std::string(arg.substr(12)) + "/var");
         else if (arg.starts_with("stderr="))
             (void)std::freopen(std::string(arg.substr(7)).c_str(), "w", stderr);
         else

@@ -51,7 +51,7 @@ TEST(InstallerRun, TheBuiltProgramInstallsIntoTheOrderedTargetWithoutADisplay)
     ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &area));
     ASSERT_TRUE(AddSection(kSectionPgmVersion, "2024-04b", false, &area));
     ASSERT_TRUE(
-        AddSection(kSectionPgmFiles, groupOf({{"ReadMe.txt", "read me"}, {"Clavora", "program"}}), true, &area));
+        AddSection(kSectionPgmFiles, groupOf({{"ReadMe.txt", "read me"}, {kProgramFileName, "program"}}), true, &area));
     ASSERT_TRUE(AddSection(kSectionMiscSysFiles, groupOf({{"System/Languages/Clavora.lng", language}}), true, &area));
     ASSERT_TRUE(AddSection(kSectionLngDE, groupOf({{"System/Languages/de/Help/a.htm", "de"}}), true, &area));
     ASSERT_TRUE(AddSection(kSectionLngEN, groupOf({{"System/Languages/en/Help/a.htm", "en"}}), true, &area));

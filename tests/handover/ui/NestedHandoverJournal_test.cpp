@@ -1015,8 +1015,12 @@ TEST_P(SaveMessageTest, NamesTheUsersActionOnce)
     else
         closeLogOf(m.save);
     (void)runSave(m.save);
-    const std::vector<std::string> told = m.refused ? errorBoxes() : warnings();
+    std::vector<std::string> told = m.refused ? errorBoxes() : warnings();
     ASSERT_EQ(told.size(), 1u);
+    // The box names the file by its path, whose folders may hold any word.
+    const std::string temporary = dir.path().string();
+    for (auto at = told.front().find(temporary); at != std::string::npos; at = told.front().find(temporary))
+        told.front().replace(at, temporary.size(), "<folder>");
     EXPECT_NE(told.front().find(m.says), std::string::npos) << told.front();
     EXPECT_EQ(told.front().find(m.neverSays), std::string::npos) << told.front();
     const std::string notSaved = m.language == lngGerman ? "nicht gespeichert" : "not saved";

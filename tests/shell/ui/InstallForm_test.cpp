@@ -109,7 +109,7 @@ protected:
         setProgramLauncher([this](const std::string& program, const std::vector<std::string>& arguments) {
             m_started.push_back(program);
             (void)arguments;
-            return true;
+            return m_startWorks;
         });
         setProcessLauncher(&m_pkexec);
         desktopServices().openAddress = [this](const std::string& address) {
@@ -141,8 +141,8 @@ protected:
         TGrowingMem buffer;
         ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &buffer));
         ASSERT_TRUE(AddSection(kSectionPgmVersion, "2024-04b", false, &buffer));
-        ASSERT_TRUE(
-            AddSection(kSectionPgmFiles, groupOf({{"ReadMe.txt", "read me"}, {"Clavora", "program"}}), true, &buffer));
+        ASSERT_TRUE(AddSection(kSectionPgmFiles, groupOf({{"ReadMe.txt", "read me"}, {kProgramFileName, "program"}}),
+                               true, &buffer));
         ASSERT_TRUE(
             AddSection(kSectionMiscSysFiles, groupOf({{"System/Languages/Clavora.lng", "lng"}}), true, &buffer));
         ASSERT_TRUE(AddSection(kSectionLngDE, groupOf({{"System/Languages/de/Help/a.htm", "de"}}), true, &buffer));
@@ -179,7 +179,7 @@ protected:
 
     bool installed(const std::string& folder) const
     {
-        return fs::is_regular_file(folder + "Clavora") && fs::is_regular_file(folder + "System/install.log");
+        return fs::is_regular_file(folder + kProgramFileName) && fs::is_regular_file(folder + "System/install.log");
     }
 
     // A regular file where the target's parent folder should be: the first run cannot make the target.
@@ -200,6 +200,7 @@ protected:
     TScopedDialogHost m_dialogScope{&m_dialogs};
     PkexecLauncher m_pkexec;
     std::vector<std::string> m_started;
+    bool m_startWorks = true;
     std::vector<std::string> m_opened;
     std::string m_home;
     std::string m_target;
@@ -355,7 +356,7 @@ TEST_P(ExistingInstallation, AsksBeforeCopyingAndCancelCopiesNothing)
     ASSERT_EQ(m_dialogs.requests().size(), 1u);
     EXPECT_EQ(m_dialogs.last().text, numbered({130, 131, 132, 133, 134, 135}));
     EXPECT_EQ(m_dialogs.last().text.substr(0, 20), "In diesem Ordner ist");
-    EXPECT_FALSE(fs::exists(m_target + "Clavora"));
+    EXPECT_FALSE(fs::exists(m_target + kProgramFileName));
 
     m_dialogs.answer(mrYes);
     EXPECT_EQ(pressOk(*form, m_target), mrOk);
@@ -387,7 +388,7 @@ TEST_P(Success, EndsWithOkAndTheDoneTextUnlessTheProgramStarts)
     EXPECT_TRUE(m_pkexec.requests.empty());
     if (start) {
         EXPECT_TRUE(m_dialogs.requests().empty());
-        EXPECT_EQ(m_started, std::vector<std::string>{m_target + "Clavora"});
+        EXPECT_EQ(m_started, std::vector<std::string>{m_target + kProgramFileName});
     } else {
         ASSERT_EQ(m_dialogs.requests().size(), 1u);
         EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Information);
@@ -442,7 +443,7 @@ TEST_P(Elevated, AFailedCopyRunsPkexecWithTheOrderAndItsOutcomeDecides)
         EXPECT_EQ(result, mrOk);
         EXPECT_TRUE(installed(m_target));
         if (GetParam().startProgram) {
-            EXPECT_EQ(m_started, std::vector<std::string>{m_target + "Clavora"});
+            EXPECT_EQ(m_started, std::vector<std::string>{m_target + kProgramFileName});
             EXPECT_TRUE(m_dialogs.requests().empty());
         } else {
             EXPECT_TRUE(m_started.empty());
@@ -465,6 +466,36 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, Elevated,
                                          ElevatedCase{"GrantedAndStarted", true, true},
                                          ElevatedCase{"Refused", false, true}),
                          [](const testing::TestParamInfo<ElevatedCase>& info) { return std::string(info.param.name); });
+
+// "Start the program" that cannot start says so, with the program's path, after the installation as the user and
+// after the elevated one.
+class StartFails : public InstallFormTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StartFails, TheDoneTextSaysThatTheProgramDidNotStart)
+{
+    const bool elevated = GetParam();
+    if (elevated) {
+        blockTarget();
+        m_pkexec.grant = true;
+    }
+    m_startWorks = false;
+    auto form = makeForm();
+    form->StartPgmCheck->setChecked(true);
+    EXPECT_EQ(pressOk(*form, m_target), mrOk);
+    EXPECT_TRUE(installed(m_target));
+    EXPECT_EQ(m_started, std::vector<std::string>{m_target + kProgramFileName});
+    ASSERT_EQ(m_dialogs.requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Warning);
+    EXPECT_EQ(m_dialogs.last().text, InstallDoneMessage(false) +
+                                         "\r\rDas installierte Programm konnte nicht gestartet "
+                                         "werden:\r" +
+                                         m_target + kProgramFileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StartFails, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Elevated" : "AsUser"; });
 
 TEST_F(InstallFormTest, AFailureWithoutAdminRightsShowsTheTextsAndKeepsTheDialog)
 {

@@ -1,12 +1,12 @@
 // A second workstation writing (and reading) the shared log files. Arguments: <lock file> <log folder> [changes]; with
 // "changes" the folder is a time-travel folder and the lines are month change-log lines. Prints "ready", then answers
 // one line per command read from stdin:
-//   add <key> <text>             appends a line under the write-access lock; answers "added" or "failed"
-//   replay <snapshot> <log>      replays the change log onto the snapshot as the change-log browser does; answers
-//                                "replayed <changes>" or "failed"
-//   replay-held <snapshot> <log> the same, answering "reading" at its first read of the log and going on once a line
-//                                comes on stdin
-//   quit                         ends
+//   add <key> <text>   appends a line under the write-access lock; answers "added" or "failed"
+//   replay <snapshot><tab><log>  replays the change log onto the snapshot as the change-log browser does; answers
+//                      "replayed <changes>" or "failed"
+//   replay-held <snapshot><tab><log>  the same, answering "reading" at its first read of the log and going on once a
+//                      line comes on stdin
+//   quit               ends
 #include "foundation/LogFilesUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/ChangeEntries.h"
@@ -76,9 +76,12 @@ int main(int argc, char** argv)
                 text.erase(0, 1);
             std::cout << (logs.addLine(key, text, !changes) ? "added" : "failed") << std::endl;
         } else if (command == "replay" || command == "replay-held") {
-            std::string snapshot;
-            std::string log;
-            in >> snapshot >> log;
+            // The two paths are parted by a tab: either may hold blanks.
+            std::string paths;
+            std::getline(in >> std::ws, paths);
+            const std::size_t tab = paths.find('\t');
+            const std::string snapshot = paths.substr(0, tab);
+            const std::string log = tab == std::string::npos ? std::string() : paths.substr(tab + 1);
             std::cout << replay(snapshot, log, command == "replay-held") << std::endl;
         } else if (command == "quit") {
             break;
