@@ -236,4 +236,13 @@ void installModalBoxCheck()
     });
 }
 
+std::string smallestProgramLanguageFile()
+{
+    std::string text = "DE=Schl\xFCssel\r\nEN=Key\r\n";
+    for (int n = 120; n <= 127; ++n)
+        text += "\r\n// ID=" + std::to_string(n) + "\r\nDE=Hinweis " + std::to_string(n) + "\r\nEN=Hint " +
+                std::to_string(n) + "\r\n";
+    return text;
+}
+
 } // namespace testsupport
