@@ -14,6 +14,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/Utf16.h"
 #include "foundation/WaitPanelUnit.h"
+#include "platform/CodePage.h"
 #include "import/ImportTexts.h"
 #include "import/ImportJournalUnit.h"
 #include "import/ImportRecordIndex.h"
@@ -60,6 +61,8 @@ constexpr int kXmlSecondRoot = 23;
 constexpr int kXmlNoElement = 24;
 constexpr int kXmlNotClosed = 25;
 constexpr int kXmlTooDeep = 27;
+constexpr int kXmlNulChar = 29;
+constexpr int kXmlBrokenUtf8 = 30;
 
 TLngUnitTexts& xmlTexts()
 {
@@ -93,6 +96,8 @@ TLngUnitTexts& xmlTexts()
                                    {27, "Die Elemente sind tiefer als %1 Ebenen verschachtelt."},
                                    {28, "Die Datei \"%1\" enthält keinen Datensatz: keine Zylinder, Schlüssel oder "
                                         "Schließfunktionen."},
+                                   {29, "Ein Nullzeichen ist nicht erlaubt."},
+                                   {30, "Die Zeichen sind kein gültiges UTF-8."},
                                });
     return table;
 }
@@ -233,6 +238,42 @@ TXmlFault planFault(std::u16string_view s)
     if (!open.empty())
         return {kXmlNotClosed, open.back().at, open.back().name};
     return unknownEntity(textStart, s.size() - textStart);
+}
+
+// "&#0;", "&#x00;" and the like: a character reference to NUL.
+bool zeroReferenceAt(std::u16string_view text, std::size_t at)
+{
+    std::size_t digits = at + 2;
+    if (digits < text.size() && (text[digits] == u'x' || text[digits] == u'X'))
+        ++digits;
+    std::size_t end = digits;
+    while (end < text.size() && text[end] == u'0')
+        ++end;
+    return end > digits && end < text.size() && text[end] == u';';
+}
+
+// A character a plan's text cannot hold, or bytes its decoding could not read: a NUL (as it stands or as a character
+// reference) would cut the stored name short, and bytes that are no UTF-8 in a file read as UTF-8 would become
+// replacement characters in the names, both without a word.
+TXmlFault characterFault(std::string_view bytes, std::u16string_view text)
+{
+    if (codePageOfDocument(bytes) == kCodePageUtf8) {
+        const std::size_t mark = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+        for (std::size_t i = mark; i < bytes.size();) {
+            const std::size_t length = wellFormedUtf8At(bytes, i).length;
+            if (length == 0)
+                return {kXmlBrokenUtf8, utf8ToUtf16(bytes.substr(mark, i - mark)).size(), {}};
+            i += length;
+        }
+    }
+    std::size_t first = text.find(u'\0');
+    for (std::size_t at = text.find(u"&#"); at < first; at = text.find(u"&#", at + 2)) {
+        if (zeroReferenceAt(text, at)) {
+            first = at;
+            break;
+        }
+    }
+    return first == std::u16string_view::npos ? TXmlFault{} : TXmlFault{kXmlNulChar, first, {}};
 }
 
 // 1-based number of the line that holds the character at offset: CR LF, CR and LF each end a line.
@@ -760,7 +801,10 @@ bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document, std::stri
             why = xmlTextWith(16, {fileName});
             return false;
         }
-        if (const TXmlFault fault = planFault(text); fault.text) {
+        TXmlFault fault = characterFault(bytes, text);
+        if (!fault.text)
+            fault = planFault(text);
+        if (fault.text) {
             const std::string detail = xmlTextWith(
                 fault.text, {fault.text == kXmlTooDeep ? std::to_string(kXmlMaxDepth - 1) : utf16ToUtf8(fault.name)});
             why = xmlTextWith(17, {fileName, std::to_string(xmlLineOfOffset(text, fault.at)), detail});

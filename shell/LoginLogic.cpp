@@ -202,13 +202,36 @@ const TMandantInfoRec* ClientOfGridRow(const TClientGrid& grid, const TMandantIn
     return &entries[static_cast<std::size_t>(entry)];
 }
 
+namespace
+{
+
+void tellLoginIncomplete(std::string_view why)
+{
+    const std::string line = "Login incomplete: " + std::string(why);
+    LogError(line, "");
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace
+
+bool UnattendedLoginRun()
+{
+    return UnattendedImportRequested(PgmParams());
+}
+
+bool UnattendedLoginEnds(std::string_view why)
+{
+    if (!UnattendedLoginRun())
+        return false;
+    tellLoginIncomplete(why);
+    return true;
+}
+
 TBeginLoginResult BeginLoginDecision(std::size_t registerEntries, bool autoLogin, bool autoImport)
 {
     if (registerEntries > 1) {
         if (autoLogin && autoImport) {
-            // Nobody watches the unattended import: whoever started it reads why it ends on standard error.
-            LogError("Login incomplete: database selection required", "");
-            std::fprintf(stderr, "Login incomplete: database selection required\n");
+            tellLoginIncomplete("database selection required");
             return BeginLoginEnd;
         }
         return BeginLoginWait;

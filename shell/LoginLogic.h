@@ -34,6 +34,14 @@ TClientGrid BuildClientGrid(TMandantInfosArray& entries, std::string_view lastSu
 // The register entry the grid row stands for; null for the heading row and rows without a client.
 const TMandantInfoRec* ClientOfGridRow(const TClientGrid& grid, const TMandantInfosArray& entries, int row);
 
+// An unattended import's run ("autoImport" with "autoLogin" or "autoLoginFile"): nobody chooses a client, types a
+// login or reads the login page.
+bool UnattendedLoginRun();
+// Where the login page would wait for a person: in an unattended run, writes "Login incomplete: <why>" to the error
+// log and standard error (whoever started the run reads it there) and answers true: the caller ends the run with 1.
+// In an attended run it answers false, and the page waits.
+[[nodiscard]] bool UnattendedLoginEnds(std::string_view why);
+
 enum TBeginLoginResult : int { BeginLoginWait = 9, BeginLoginEnd = 14, BeginLoginOpen = 20 };
 // With clients to choose from: wait for the choice, or end (logging "Login incomplete: database selection
 // required") when an unattended login with import cannot ask. Without clients the one data folder opens at once.

@@ -14,6 +14,8 @@
 #include <climits>
 #include <memory>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -51,6 +53,15 @@ bool isListed(const TAccessProtection* lock)
 
 TAccessProtection* GlobalAccessProtection = makePathlessGlobal();
 
+void TAccessProtection::leaveHolderName()
+{
+    // The file was emptied on taking. The others read this line when they are refused, to name who holds the access;
+    // the record-lock file cannot tell it (a station there may only edit, or wait to give a record back).
+    const std::string line = currentLockIdentity() + "\r\n";
+    if (m_file.isHeld() && ::pwrite(m_file.fd(), line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
+        (void)::ftruncate(m_file.fd(), 0);
+}
+
 TAccessProtection::TAccessProtection(std::string lockFilePath) : m_lockFilePath(std::move(lockFilePath))
 {
     m_referenceCount = 1;
@@ -63,6 +74,9 @@ TAccessProtection::~TAccessProtection()
 
 void TAccessProtection::closeFile()
 {
+    // The holder's name goes with the hold: an empty file names nobody.
+    if (m_held && m_file.isHeld())
+        (void)::ftruncate(m_file.fd(), 0);
     m_file.release();
     const bool wasHeld = m_held;
     m_held = false;
@@ -154,6 +168,7 @@ void TAccessProtection::granted(std::int32_t& ticket)
 {
     m_held = true;
     ++m_holdNumber;
+    leaveHolderName();
     // An object made outside the run's list stands in for another workstation (tests).
     if (isListed(this))
         noteWriteAccessHeld(this, true);
@@ -178,11 +193,10 @@ bool TAccessProtection::TryOnce(std::int32_t& ticket)
 
 std::string TAccessProtection::refusalReason() const
 {
-    // The record-lock file beside the data file tells who is at work; the write-access file names nobody.
     std::string holder;
     if (m_lockFilePath.size() > kLockFileExtension.size() && m_lockFilePath.ends_with(kLockFileExtension))
-        holder = LikelyWriteAccessHolder(m_lockFilePath.substr(0, m_lockFilePath.size() - kLockFileExtension.size()) +
-                                         ".wpi");
+        holder = WriteAccessHolder(
+            m_lockFilePath, m_lockFilePath.substr(0, m_lockFilePath.size() - kLockFileExtension.size()) + ".wpi");
     return holder.empty() ? MiniDBText(12) : MiniDBTextParam(13, holder);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The write-access lock: an empty file beside the database (data file name + ".wpf") that the holder keeps open
-// with an exclusive advisory lock. Only one workstation at a time may write the database, the record-lock file and
-// the other shared files of a client. Inside the program the lock is re-entrant through tickets; the file is
-// released when the last ticket comes back. One object exists per lock-file path and is shared by reference count.
+// The write-access lock: a file beside the database (data file name + ".wpf") that the holder keeps open with an
+// exclusive advisory lock. While held it holds the holder's lock identity and CR LF, so that a refused workstation
+// can name it; it is emptied on taking and before it is given back (a holder of an earlier build leaves it empty). Only
+// one workstation at a time may write the database, the record-lock file and the other shared files of a client. Inside
+// the program the lock is re-entrant through tickets; the file is released when the last ticket comes back. One object
+// exists per lock-file path and is shared by reference count.
 #include "platform/FileLock.h"
 
 #include <cstdint>
@@ -21,11 +23,11 @@ public:
 
     // Takes the lock, or a further ticket of a lock already held: up to 10 attempts, 300 ms apart, with a wait
     // panel over waitParent from the second attempt on. A path-less object grants at once with ticket 0. Refused
-    // after the tenth, it logs the refusal and asks the user, naming the workstation at work where the record-lock
-    // file tells it: "Try again" makes ten attempts more, Cancel refuses. After a Cancel, the further Starts of the
-    // same action refuse after their ten attempts without asking (see WriteAccessWaitGivenUp). While this process
-    // holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show. Where nobody answers
-    // (NobodyAnswers) nothing is asked either: the reason is logged and the access refused.
+    // after the tenth, it logs the refusal and asks the user, naming the workstation that holds the access where it
+    // left its name (WriteAccessHolder): "Try again" makes ten attempts more, Cancel refuses. After a Cancel, the
+    // further Starts of the same action refuse after their ten attempts without asking (see WriteAccessWaitGivenUp).
+    // While this process holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show.
+    // Where nobody answers (NobodyAnswers) nothing is asked either: the reason is logged and the access refused.
     [[nodiscard]] bool Start(QWidget* waitParent, std::int32_t& ticket);
     // One attempt, without waiting or asking: for work that may as well come later (a retry on a timer).
     [[nodiscard]] bool TryOnce(std::int32_t& ticket);
@@ -48,6 +50,7 @@ private:
     friend void ReleaseAccessProtection(TAccessProtection*& lock);
 
     bool tryOpen();
+    void leaveHolderName();
     // Held from now on: the ticket, and the record locks whose release waited for this access are given back.
     void granted(std::int32_t& ticket);
     bool attemptRound(QWidget* waitParent, std::int32_t& ticket);

@@ -484,32 +484,33 @@ std::string displayIdentity(std::string_view identity)
     return std::string(identity.substr(0, identity.find("@@")));
 }
 
-std::string LikelyWriteAccessHolder(const std::string& recordLockFilePath)
+std::string WriteAccessHolder(const std::string& writeLockFilePath, const std::string& recordLockFilePath)
 {
-    LockFile file;
-    if (!file.open(recordLockFilePath, false))
-        return {};
-    const auto text = file.readAll();
-    if (!text)
-        return {};
-    const std::string own = currentLockIdentity();
-    std::string only;
-    bool several = false;
-    for (const auto& line : splitLines(*text)) {
-        const std::string name(trimBlanks(lineName(line)));
-        const std::string value(trimBlanks(lineValue(line)));
-        if (name.empty() || equalsIgnoringAsciiCase(name, own) || value.empty() || value == "attend" ||
-            !presenceHeld(file.fd(), presenceOffset(name)))
-            continue;
-        const std::string shown = displayIdentity(name);
-        if (ItemListsIntersect(value, {"all"}, false))
-            return shown;
-        if (only.empty())
-            only = shown;
-        else if (!equalsIgnoringAsciiCase(only, shown))
-            several = true;
+    // The holder's line: its identity and CR LF, nothing else. A file cut short, longer or of other bytes names nobody.
+    constexpr std::size_t kLongestLine = 1024;
+    std::string line;
+    {
+        const int fd = ::open(writeLockFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return {};
+        line.resize(kLongestLine + 1);
+        const ssize_t n = ::pread(fd, line.data(), line.size(), 0);
+        ::close(fd);
+        line.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
-    return several ? std::string() : only;
+    if (line.size() > kLongestLine || !line.ends_with("\r\n"))
+        return {};
+    line.resize(line.size() - 2);
+    if (std::any_of(line.begin(), line.end(), [](char c) { return c < ' ' || c > '~'; }))
+        return {};
+    const std::string name(trimBlanks(line));
+    if (name.empty())
+        return {};
+    // A holder that died left its name behind until the next one empties the file: only a running one is named.
+    LockFile file;
+    if (!file.open(recordLockFilePath, false) || !presenceHeld(file.fd(), presenceOffset(name)))
+        return {};
+    return displayIdentity(name);
 }
 
 // ---- comma texts of ids ----

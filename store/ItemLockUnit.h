@@ -60,10 +60,10 @@ std::string currentLockIdentity();
 // An identity as messages show it: cut before "@@".
 std::string displayIdentity(std::string_view identity);
 
-// The workstation that most likely holds the write access of the data file whose record-lock file this is, as
-// messages show it: the running workstation holding the whole database, else the only other running one that holds
-// records (the write access itself names nobody). Empty when the file tells no single one.
-std::string LikelyWriteAccessHolder(const std::string& recordLockFilePath);
+// The workstation that holds the write access of a data file, as messages show it: the name its holder left in the
+// write-access lock file, when that workstation runs (its presence mark on the record-lock file). Empty where it
+// cannot be known: a holder of an earlier build leaves the file empty, and one that died leaves a name nobody holds.
+std::string WriteAccessHolder(const std::string& writeLockFilePath, const std::string& recordLockFilePath);
 
 // ---- Releases that wait for the write access ----
 

@@ -244,6 +244,8 @@ bool dataFolderWritable(TClavoraForm& form, const std::string& dataPath)
     DataReadOnly = true;
     if (TFrameLogin* login = LoginFrameOf(form))
         login->ShowOpeningRefused(reason);
+    if (UnattendedLoginEnds("no write access in the data folder " + dataPath))
+        EndApplication(1);
     return false;
 }
 
@@ -399,8 +401,11 @@ void OpenClientDatabase(TClavoraForm& form)
     if (!db)
         return;
     const TClientOpening opening = openClientFile(*db, dataPath);
-    if (!opening.tried)
+    if (!opening.tried) {
+        if (UnattendedLoginEnds("no data folder"))
+            EndApplication(1);
         return;
+    }
     if (!opening.opened) {
         reportOpeningFailed(*db, dataPath);
         return;

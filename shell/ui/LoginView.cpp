@@ -353,6 +353,12 @@ void TFrameLogin::PrepareLoginScreen()
         }
         (void)ApplyAutoLoginRecord(*db, m_autoLogin);
     }
+    // Nobody would log in on this page.
+    if (!autoLoginUsable() &&
+        UnattendedLoginEnds(m_autoLogin.refusal.empty() ? "the unattended login names no user" : m_autoLogin.refusal)) {
+        EndApplication(1);
+        return;
+    }
 
     LoginNameCombo->clear();
     if (db) {
@@ -408,7 +414,8 @@ void TFrameLogin::LoginOkBtnClick()
     TLoginCheck check = CheckLogin(*db, typedName, LoginPWEd->text().toStdString(), autoLogin, mayUpgrade);
     m_autoLoginSpent = m_autoLoginSpent || autoLogin != nullptr;
 
-    if (check.outcome == TLoginOutcome::NeedsPassword) {
+    // Nobody is there to set the first password of an unattended login: it fails.
+    if (check.outcome == TLoginOutcome::NeedsPassword && !UnattendedLoginRun()) {
         std::string password, repeated;
         if (!firstPasswordAsk()(password, repeated)) {
             LoginPWEd->setFocus();
@@ -424,7 +431,9 @@ void TFrameLogin::LoginOkBtnClick()
     if (check.outcome != TLoginOutcome::Accepted) {
         const TPgmParams& params = PgmParams();
         if (hasParam("autoLogin") || hasParam("autoLoginFile")) {
-            LogError("Login failed", "");
+            LogError(check.outcome == TLoginOutcome::NeedsPassword ? "Login failed: the user has no password yet"
+                                                                   : "Login failed",
+                     "");
             if (!params.getParamValue("autoImport").empty()) {
                 std::fprintf(stderr, "Login failed: the unattended import does not run\n");
                 EndApplication(1);

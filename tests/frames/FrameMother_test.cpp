@@ -73,8 +73,8 @@ public:
     QWidget* waitParent() const override { return reinterpret_cast<QWidget*>(const_cast<TWaitOverPage*>(this)); }
 };
 
-// Another workstation's write access, held by a lock object of its own on the same file, with bert's record lock
-// naming him in the record-lock file; released after the given number of waits (0: held on).
+// Another workstation's write access: bert's, held by a lock object of its own on the same file, while bert also
+// holds a record; released after the given number of waits (0: held on).
 class KeptOutTest : public FrameMotherTest
 {
 protected:
@@ -105,7 +105,10 @@ protected:
         bert.emplace(folder(), "Kunde");
         ASSERT_TRUE(bert->lock(11));
         releaseAfter = waitsBeforeRelease;
-        ASSERT_TRUE(other.Start(nullptr, otherTicket));
+        setWorkstationNames("bert", "pc2"); // the name the holder leaves
+        const bool taken = other.Start(nullptr, otherTicket);
+        setWorkstationNames("anna", "pc1");
+        ASSERT_TRUE(taken);
     }
     std::vector<TDialogRequest> questions() const
     {

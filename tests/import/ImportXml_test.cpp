@@ -333,6 +333,7 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
     for (int i = 0; i < kXmlMaxDepth + 4; ++i)
         deep += "</a>";
     deep += "</ExportByKeyPlanner>";
+    const std::string withLine2 = portierReplaced(plan, "<Cylinders>", "\n<Cylinders>");
     // What each refusal says after the load error; "%F" stands for the file's path.
     const std::string damaged = "Die Datei \"%F\" ist in Zeile ";
     struct Case {
@@ -362,6 +363,19 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
          kLoadError + "\r" + damaged + "2 fehlerhaft: Die Datei enthält kein Element."},
         {"too deep", deep,
          kLoadError + "\r" + damaged + "1 fehlerhaft: Die Elemente sind tiefer als 255 Ebenen verschachtelt."},
+        // Before, these three were imported without a word: a name cut at its NUL, or with replacement characters.
+        {"a NUL in a name in line 2",
+         portierReplaced(withLine2, "Z1",
+                         std::string("Z\0"
+                                     "1",
+                                     3)),
+         kLoadError + "\r" + damaged + "2 fehlerhaft: Ein Nullzeichen ist nicht erlaubt."},
+        {"a reference to NUL", portierReplaced(plan, "Z1", "Z&#x00;1"),
+         kLoadError + "\r" + damaged + "1 fehlerhaft: Ein Nullzeichen ist nicht erlaubt."},
+        {"bytes that are no UTF-8 in line 2", portierReplaced(withLine2, "Z1", "Z\xC3(1"),
+         kLoadError + "\r" + damaged + "2 fehlerhaft: Die Zeichen sind kein gültiges UTF-8."},
+        {"no UTF-8 after a byte-order mark", "\xEF\xBB\xBF" + portierReplaced(plan, "Haus A", "Haus \xE4"),
+         kLoadError + "\r" + damaged + "1 fehlerhaft: Die Zeichen sind kein gültiges UTF-8."},
         {"a KWD file", testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")),
          kLoadError + "\rDie Datei \"%F\" ist keine XML-Datei: sie beginnt nicht mit \"<?xml\"."},
         {"missing file", std::nullopt, kLoadError + "\rDie Datei \"%F\" kann nicht gelesen werden."},
@@ -399,6 +413,10 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
     }
     ErrorLogFile = savedLog;
     EXPECT_TRUE(infos().empty());
+
+    // Bytes of a code page the file declares are read in it, not taken for broken UTF-8.
+    ASSERT_TRUE(importText(portierReplaced(portierReplaced(plan, "UTF-8", "ISO-8859-1"), "Z1", "Z\xE4")));
+    EXPECT_EQ(countNamed(kKindCylinder, "Z\xC3\xA4"), 1);
 }
 
 // A document type, or a reference to an entity other than XML's five, makes the file no plan to import: the reader

@@ -143,11 +143,12 @@ protected:
             for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper})
                 programs.emplace_back(helper, "helper");
         ASSERT_TRUE(AddSection(kSectionPgmFiles, fileGroupOf(programs), true, &buffer));
-        ASSERT_TRUE(AddSection(kSectionMiscSysFiles,
-                               fileGroupOf({{"System/Fields.csv", "fields"},
-                                            {"System/Languages/Clavora.lng", "lng"},
-                                            {"System/Languages/DemoTour.lng", "tour"}}),
-                               true, &buffer));
+        ASSERT_TRUE(
+            AddSection(kSectionMiscSysFiles,
+                       fileGroupOf({{"System/Fields.csv", "fields"},
+                                    {"System/Languages/Clavora.lng", testsupport::smallestProgramLanguageFile()},
+                                    {"System/Languages/DemoTour.lng", "tour"}}),
+                       true, &buffer));
         ASSERT_TRUE(AddSection(kSectionLngDE, fileGroupOf({{"System/Languages/de/Help/a.htm", "de"}}), true, &buffer));
         if (complete) {
             ASSERT_TRUE(
@@ -565,7 +566,8 @@ TEST_F(Installer, ASetupWithoutInstallationRunsFromItsTemporaryProgramFolder)
         ASSERT_TRUE(ExtractProgramFilesToTemp());
         const std::string program = getInstanceTempFolder(false) + "Program/";
         EXPECT_EQ(gPgmSet.programFolder, program);
-        EXPECT_EQ(readInstalledFile(program + "System/Languages/Clavora.lng"), "lng");
+        EXPECT_EQ(readInstalledFile(program + "System/Languages/Clavora.lng"),
+                  testsupport::smallestProgramLanguageFile());
         EXPECT_EQ(readInstalledFile(program + "System/Languages/DemoTour.lng"), "tour");
         EXPECT_EQ(readInstalledFile(program + "System/Fields.csv"), "fields");
         EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));

@@ -11,10 +11,15 @@
 #include "store/CoreTexts.h"
 #include "support/TestSupport.h"
 
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngFile.h"
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,11 +222,11 @@ TEST(CommFormReceive, OnlyAnActivationBringsTheWindowToTheFront)
 class LanguageFileLoading : public ::testing::Test
 {
 protected:
-    void writeLanguageFile(const std::filesystem::path& folder)
+    void writeLanguageFile(const std::filesystem::path& folder,
+                           const std::string& text = testsupport::smallestProgramLanguageFile())
     {
         std::filesystem::create_directories(folder / "System/Languages");
-        testsupport::writeFileBytes((folder / kLanguageFileRelative).string(), "de=Schl\xFC"
-                                                                               "ssel\r\nen=Key\r\n");
+        testsupport::writeFileBytes((folder / kLanguageFileRelative).string(), text);
     }
 
     testsupport::TempDir m_dir;
@@ -259,6 +264,73 @@ TEST_F(LanguageFileLoading, WithoutAnyFileTheUserIsToldAndTheStartFails)
     const std::string& text = dialogs.last().text;
     EXPECT_TRUE(text.find("program files") != std::string::npos || text.find("Programmdateien") != std::string::npos)
         << text;
+}
+
+// Before, an empty, BOM-only, cut-off, remarks-only or random language file was loaded without a word: the window
+// stayed German whatever the language asked for, and the first page's hint was missing. Now such a file counts as
+// missing: the start fails with the box of missing program files, which names the file, and the reason is logged.
+TEST_F(LanguageFileLoading, ADamagedFileCountsAsMissingAndIsNamed)
+{
+    m_record.programFileFolder = m_dir.file("bin") + "/";
+    m_record.programFolder = m_record.programFileFolder;
+    const std::string shipped =
+        testsupport::readFileBytes(std::string(CLAVORA_SOURCE_DIR) + "/data/" + kLanguageFileRelative);
+    const auto randomBytes = [](std::size_t count) {
+        std::mt19937 generator(131);
+        std::string bytes;
+        while (bytes.size() < count)
+            bytes += static_cast<char>(generator() & 0xFF);
+        return bytes;
+    };
+    const std::size_t lastGerman = shipped.rfind("\r\nDE=");
+    ASSERT_NE(lastGerman, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"empty", "", "without the program's texts"},
+        {"byte-order mark only", "\xEF\xBB\xBF", "without the program's texts"},
+        {"remarks only", "// Clavora\r\n\r\n// ID=120\r\n", "without the program's texts"},
+        {"random", randomBytes(8192), "without the program's texts"},
+        {"cut early", shipped.substr(0, shipped.size() / 10), "without the program's texts"},
+        {"cut inside a line", shipped.substr(0, shipped.size() - 7), "cut off"},
+        {"cut after a German line", shipped.substr(0, shipped.find("\r\n", lastGerman + 2) + 2), "cut off"},
+    };
+    const std::string file = m_record.programFileFolder + kLanguageFileRelative;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLanguageFile(m_dir.path() / "bin", c.text);
+        TLngEnvironment environment;
+        TScriptedDialogHost dialogs;
+        TScopedDialogHost scoped(&dialogs);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(EnsureLanguageFile(m_record, environment));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Clavora: damaged language file " + file + " (" + c.damage + ")\n");
+        EXPECT_EQ(environment.fileCount(), 0);
+        ASSERT_EQ(dialogs.requests().size(), 1u);
+        EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+        EXPECT_EQ(dialogs.last().text, ProgramFilesMissingText(0) + "\r\r" + file);
+    }
+
+    // The whole file is taken, also with its lines ended by LF alone; a damaged one beside the program gives way to a
+    // sound one below the program folder.
+    std::string withLineFeedsAlone = shipped;
+    std::erase(withLineFeedsAlone, '\r');
+    for (const std::string& text : {shipped, withLineFeedsAlone}) {
+        writeLanguageFile(m_dir.path() / "bin", text);
+        TLngEnvironment whole;
+        EXPECT_TRUE(EnsureLanguageFile(m_record, whole));
+    }
+    m_record.programFolder = m_dir.file("unpacked") + "/";
+    writeLanguageFile(m_dir.path() / "bin", "");
+    writeLanguageFile(m_dir.path() / "unpacked");
+    TLngEnvironment fallback;
+    EXPECT_TRUE(EnsureLanguageFile(m_record, fallback));
+    ASSERT_EQ(fallback.fileCount(), 1);
+    EXPECT_EQ(fallback.file(0)->fileName(), m_record.programFolder + kLanguageFileRelative);
 }
 
 // The box speaks the user's language, in the seven languages the program knows without its language file.

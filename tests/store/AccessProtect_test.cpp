@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 namespace
 {
@@ -104,8 +105,8 @@ TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndQuestion)
 
 // Before, a station kept out by another one's long save showed "Cannot write file" with the path, in English and
 // with OK only, and the next attempt of the same action brought the same box back. Now the user is asked in the
-// user's language, with the workstation at work named where the record-lock file tells it: "Try again" waits ten
-// attempts more, Cancel refuses, and the rest of that action refuses without asking again.
+// user's language, with the workstation that holds the access named: "Try again" waits ten attempts more, Cancel
+// refuses, and the rest of that action refuses without asking again.
 struct RefusalLanguageCase {
     const char* name;
     TLngId language;
@@ -129,7 +130,9 @@ TEST_P(AccessRefusalQuestionTest, TheUserIsToldWhoSavesAndMayTryAgainOrCancel)
     const TPresenceMark bertRunning(data + ".wpi", "bert@pc2");
     TAccessProtection bert(data + ".wpf");
     std::int32_t bertTicket = 0;
+    setWorkstationNames("bert", "pc2");
     ASSERT_TRUE(bert.Start(nullptr, bertTicket));
+    setWorkstationNames("anna", "pc1");
 
     TAccessProtection* mine = nullptr;
     GetAccessProtection(data + ".wpf", mine);
@@ -187,34 +190,53 @@ const RefusalLanguageCase kRefusalLanguages[] = {
 INSTANTIATE_TEST_SUITE_P(Languages, AccessRefusalQuestionTest, ::testing::ValuesIn(kRefusalLanguages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Who the record-lock file names as the workstation at work: the one holding the whole database, else the only other
-// running one that holds records; nobody where it tells no single one.
-TEST_F(AccessProtectTest, TheRecordLockFileNamesTheLikelyHolderOnlyWhereItTellsOne)
+// The holder of the write access leaves its name in the lock file while it holds it and takes it away when it gives
+// the access back; a refused workstation names it only from a whole line of a running workstation.
+TEST_F(AccessProtectTest, TheHolderLeavesItsNameInTheLockFileWhileItHoldsTheAccess)
 {
+    const std::string data = dir.file("named.cvd");
+    const std::string wpf = data + ".wpf";
+    const std::string wpi = data + ".wpi";
     setWorkstationNames("anna", "pc1");
+    const std::string savedTag = instanceTag();
+    setInstanceTag("1A2");
+    SetLockIdentity(true);
+    TAccessProtection mine(wpf);
+    std::int32_t ticket = 0, nested = 0;
+    ASSERT_TRUE(mine.Start(nullptr, ticket));
+    EXPECT_EQ(testsupport::readFileBytes(wpf), "anna@pc1@@1A2\r\n");
+    ASSERT_TRUE(mine.Start(nullptr, nested));
+    mine.Finish(nested);
+    EXPECT_EQ(testsupport::readFileBytes(wpf), "anna@pc1@@1A2\r\n");
+    mine.Finish(ticket);
+    EXPECT_EQ(testsupport::readFileBytes(wpf), "");
+    SetLockIdentity(false);
+    setInstanceTag(savedTag);
+
     struct Case {
-        const char* lines;
-        std::vector<const char*> running;
+        const char* content;
+        const char* running;
         const char* named;
     };
     const Case cases[] = {
-        {"bert@pc2=12\r\n", {"bert@pc2"}, "bert@pc2"},
-        {"bert@pc2@@1A2=12\r\n", {"bert@pc2@@1A2"}, "bert@pc2"},
-        {"bert@pc2=12\r\ncarl@pc3=all\r\n", {"bert@pc2", "carl@pc3"}, "carl@pc3"},
-        {"bert@pc2=12\r\ncarl@pc3=14\r\n", {"bert@pc2", "carl@pc3"}, ""},
-        {"bert@pc2=12\r\n", {}, ""}, // left by a crashed run
-        {"anna@pc1=12\r\nbert@pc2=attend\r\n", {"bert@pc2"}, ""},
-        {"", {}, ""},
+        {"bert@pc2\r\n", "bert@pc2", "bert@pc2"},
+        {"bert@pc2@@1A2\r\n", "bert@pc2@@1A2", "bert@pc2"},
+        {"bert@pc2\r\n", "", ""},                     // died while it held the access
+        {"bert@pc2\r\n", "carl@pc3", ""},             // another one runs
+        {"", "bert@pc2", ""},                         // a holder of an earlier build
+        {"bert@p", "bert@pc2", ""},                   // read while it was written
+        {"bert@pc2\r\ncarl@pc3\r\n", "bert@pc2", ""}, // not a line of this program
+        {"bert\x01@pc2\r\n", "bert\x01@pc2", ""},
     };
     for (const Case& c : cases) {
-        const std::string file = dir.file("named.cvd.wpi");
-        testsupport::writeFileBytes(file, c.lines);
-        std::vector<std::unique_ptr<TPresenceMark>> marks;
-        for (const char* identity : c.running)
-            marks.push_back(std::make_unique<TPresenceMark>(file, identity));
-        EXPECT_EQ(LikelyWriteAccessHolder(file), c.named) << c.lines;
+        testsupport::writeFileBytes(wpf, c.content);
+        testsupport::writeFileBytes(wpi, "");
+        std::optional<TPresenceMark> running;
+        if (*c.running)
+            running.emplace(wpi, c.running);
+        EXPECT_EQ(WriteAccessHolder(wpf, wpi), c.named) << c.content << " / " << c.running;
     }
-    EXPECT_EQ(LikelyWriteAccessHolder(dir.file("missing.wpi")), "");
+    EXPECT_EQ(WriteAccessHolder(dir.file("missing.wpf"), wpi), "");
 }
 
 // The widget layer lays the wait panel over the control the caller named.

@@ -83,9 +83,9 @@ TEST_F(MultiProcessTest, WriteAccessIsRefusedAfterTenAttemptsAndGrantedWhenTheHo
     // The first attempt at once, nine more after a wait of 300 ms each.
     ASSERT_EQ(anna.send("begin"), "begin 1");
     EXPECT_EQ(bert.send("begin"), "begin 0 " + kNineWaits);
-    // Asked whether to wait on; the station's box answers OK, which is no "Try again".
+    // Asked whether to wait on, with the holder named; the station's box answers OK, which is no "Try again".
     ASSERT_EQ(bert.messages.size(), 1u);
-    std::string asked = MiniDBText(12) + "\r" + MiniDBText(14);
+    std::string asked = MiniDBTextParam(13, "anna@pc1") + "\r" + MiniDBText(14);
     std::replace(asked.begin(), asked.end(), '\r', '|');
     EXPECT_EQ(bert.messages[0], asked);
 
@@ -111,6 +111,85 @@ TEST_F(MultiProcessTest, WriteAccessIsRefusedAfterTenAttemptsAndGrantedWhenTheHo
     EXPECT_EQ(bert.send("go"), "begin 1 waited 300");
     EXPECT_EQ(bert.send("end"), "end");
     EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// The write-access question as a station shows it on one line: the holder named, or nobody.
+std::string accessQuestion(const std::string& holder)
+{
+    std::string text = (holder.empty() ? MiniDBText(12) : MiniDBTextParam(13, holder)) + "\r" + MiniDBText(14);
+    std::replace(text.begin(), text.end(), '\r', '|');
+    return text;
+}
+
+// Before, the question named the station the record-lock file made likely: one that only edited a record, or whose
+// release waited for the write access, was said to save while another saved. Now the holder of the write access is
+// named, or nobody where its name cannot be known (a holder of an earlier build leaves the lock file empty; one that
+// died leaves a name that no running station has).
+TEST_F(MultiProcessTest, TheWriteAccessQuestionNeverNamesAStationThatOnlyHoldsARecord)
+{
+    const std::string path = sample();
+    Workstation anna(path, "anna", "pc1");
+    Workstation bert(path, "bert", "pc2");
+    Workstation carl(path, "carl", "pc3");
+    for (Workstation* station : {&anna, &bert, &carl})
+        ASSERT_EQ(station->send("open"), "open 1");
+
+    // bert edits record 5 while anna saves.
+    ASSERT_EQ(bert.send("lockids 5"), "locked");
+    ASSERT_EQ(anna.send("begin"), "begin 1");
+    EXPECT_EQ(carl.send("begin"), "begin 0 " + kNineWaits);
+    EXPECT_EQ(carl.messages, std::vector<std::string>{accessQuestion("anna@pc1")});
+
+    // bert's release waits for anna's write access: still anna saves.
+    EXPECT_EQ(bert.send("unlock 5"), "unlock");
+    ASSERT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=5\r\n");
+    carl.messages.clear();
+    ASSERT_EQ(carl.send("next"), "next");
+    EXPECT_EQ(carl.send("begin"), "begin 0 " + kNineWaits);
+    EXPECT_EQ(carl.messages, std::vector<std::string>{accessQuestion("anna@pc1")});
+
+    // Given back, the name goes; bert's release is made at its next write access, and now bert saves.
+    EXPECT_EQ(anna.send("end"), "end");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpf"), "");
+    ASSERT_EQ(bert.send("lockids 7"), "locked");
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    carl.messages.clear();
+    ASSERT_EQ(carl.send("next"), "next");
+    EXPECT_EQ(carl.send("begin"), "begin 0 " + kNineWaits);
+    EXPECT_EQ(carl.messages, std::vector<std::string>{accessQuestion("bert@pc2")});
+    EXPECT_EQ(bert.send("end"), "end");
+
+    // A station of an earlier build takes the access as it always did, emptying the file: nobody is named, though
+    // bert still holds record 7.
+    {
+        FileLock earlier;
+        FileLockOptions options;
+        options.truncate = true;
+        ASSERT_EQ(earlier.acquire(path + ".wpf", options), LockOutcome::Acquired);
+        carl.messages.clear();
+        ASSERT_EQ(carl.send("next"), "next");
+        EXPECT_EQ(carl.send("begin"), "begin 0 " + kNineWaits);
+        EXPECT_EQ(carl.messages, std::vector<std::string>{accessQuestion("")});
+    }
+
+    // anna dies while she saves: her name stays in the file, but names nobody to whoever meets the next holder.
+    ASSERT_EQ(anna.send("begin"), "begin 1");
+    anna.kill();
+    ASSERT_EQ(testsupport::readFileBytes(path + ".wpf"), "anna@pc1\r\n");
+    {
+        FileLock keepsTheFile; // takes the access without touching the file
+        ASSERT_EQ(keepsTheFile.acquire(path + ".wpf"), LockOutcome::Acquired);
+        carl.messages.clear();
+        ASSERT_EQ(carl.send("next"), "next");
+        EXPECT_EQ(carl.send("begin"), "begin 0 " + kNineWaits);
+        EXPECT_EQ(carl.messages, std::vector<std::string>{accessQuestion("")});
+    }
+    ASSERT_EQ(carl.send("next"), "next");
+    EXPECT_EQ(carl.send("begin"), "begin 1");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpf"), "carl@pc3\r\n");
+    EXPECT_EQ(carl.send("end"), "end");
+    EXPECT_EQ(bert.send("quit"), "bye");
+    EXPECT_EQ(carl.send("quit"), "bye");
 }
 
 TEST_F(MultiProcessTest, RecordLockConflictNamesTheHolderAndChangesNothing)

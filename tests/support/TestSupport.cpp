@@ -267,4 +267,14 @@ void installModalBoxCheck()
     });
 }
 
+std::string smallestProgramLanguageFile()
+{
+    // No word of the program's: tests that load it into the program's environment change no other test's texts.
+    std::string text;
+    for (int n = 120; n <= 127; ++n)
+        text += "// ID=" + std::to_string(n) + "\r\nDE=Hinweis " + std::to_string(n) + "\r\nEN=Hint " +
+                std::to_string(n) + "\r\n\r\n";
+    return text;
+}
+
 } // namespace testsupport

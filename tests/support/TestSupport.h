@@ -117,4 +117,7 @@ std::string fixturePath(const std::string& relativePath);
 // test: such a box stops every other workstation until the user clicks. The tests' main installs it.
 void installModalBoxCheck();
 
+// The least language file the program takes as its own: the first page's numbered texts, each with its English line.
+std::string smallestProgramLanguageFile();
+
 } // namespace testsupport

@@ -734,6 +734,54 @@ TEST_F(LoginChainTest, AFailedUnattendedLoginWithImportEndsWithoutAMessage)
     EXPECT_NE(read("errors.log").find("Login failed"), std::string::npos);
 }
 
+// Before, an unattended import whose login could not go on (the data folder refused, the unattended login naming
+// no user, a user who has no password yet) stayed on the login page for ever. Now the run ends with 1 and says why
+// in the error log and on standard error, as its other failures do.
+struct UnattendedStopCase {
+    const char* name;
+    const char* folder;
+    const char* autoLogin;
+    const char* said; // on standard error
+    const char* logged;
+};
+
+class UnattendedLoginTest : public LoginChainTest, public ::testing::WithParamInterface<UnattendedStopCase>
+{
+};
+
+TEST_P(UnattendedLoginTest, AnUnattendedRunNeverWaitsOnTheLoginPage)
+{
+    const UnattendedStopCase& c = GetParam();
+    makeClient("", c.folder, {kAnna, {3, "bert", RightsLevelsFilled(UaYesAll), false}});
+    gBaseDataFolder = base + c.folder + (*c.folder ? "/" : "");
+    PgmParams() = TPgmParams({c.autoLogin, "autoImport=/imports/keys.csv"});
+    testing::internal::CaptureStderr();
+    form->hooks().gotoLogin(true);
+    QApplication::processEvents(); // the queued click of the OK button
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, std::string(c.said) + (std::string(c.said).ends_with(' ') ? gBaseDataFolder : "") + "\n");
+    EXPECT_EQ(endCodes, std::vector<int>{1});
+    EXPECT_FALSE(shellSession().LoggedIn);
+    EXPECT_EQ(firstPasswordAsks, 0);
+    EXPECT_NE(read("errors.log").find(c.logged), std::string::npos) << read("errors.log");
+}
+
+const UnattendedStopCase kUnattendedStops[] = {
+    {"DataFolderRefused", "locked", "autoLogin=2", "Login incomplete: no write access in the data folder ",
+     "Login incomplete: no write access in the data folder"},
+    {"NoUserNamed", "", "autoLogin=x", "Login incomplete: the unattended login names no user",
+     "Login incomplete: the unattended login names no user"},
+    {"LoginDataOnTheCommandLine", "", "autoLogin=2;geheim",
+     "Login incomplete: autoLogin carries login data on the "
+     "command line",
+     "autoLogin refused"},
+    {"UserWithoutPassword", "", "autoLogin=3", "Login failed: the unattended import does not run",
+     "Login failed: the user has no password yet"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stops, UnattendedLoginTest, ::testing::ValuesIn(kUnattendedStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LoginChainTest, AProgramOnTheNetworkWithLocalDataWarnsAndGoesOn)
 {
     networkProgram = true;

@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SLUnit.h"
+#include "store/AccessProtectUnit.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
@@ -155,6 +156,10 @@ int main(int argc, char** argv)
             bool ok = db.beginWriteAccess(nullptr, ticket);
             stepwise = false;
             std::cout << "begin " << ok << waited(waits) << "\n";
+        } else if (cmd == "next") {
+            // The user's next action: a write access refused after a Cancel asks again.
+            ForgetWriteAccessWaitGivenUp();
+            std::cout << "next\n";
         } else if (cmd == "end") {
             db.endWriteAccess(ticket);
             std::cout << "end\n";
