@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -46,6 +47,7 @@ QWidget* gOwner = nullptr; // TScopedDialogOwner's window
 int gNobodyAnswers = 0;    // living TNobodyAnswers scopes
 TNobodyAnswers::TLog gUnansweredLog;
 TNobodyAnswers::TKeep gKeptOutcomes;
+TAccountIfCutOff* gCutOff = nullptr; // the innermost living scope
 
 // The toolkit's own English caption of a box kind.
 std::string_view kindCaption(TMsgDlgType kind)
@@ -190,14 +192,46 @@ TNobodyAnswers::~TNobodyAnswers()
 
 void tellOutcome(TMsgDlgType kind, std::string_view text, const TToldText& keptAs)
 {
-    if (ProgramEndedBySystem())
-        gKeptOutcomes(keptAs.empty() ? TToldText::asItStands(std::string(text)) : keptAs);
+    if (ProgramEndedBySystem()) {
+        const TToldText told = keptAs.empty() ? TToldText::asItStands(std::string(text)) : keptAs;
+        gKeptOutcomes(told);
+        // Logged as it is kept, with what it is about; the box nobody reads is not asked for.
+        logUnanswered("tellOutcome()", told.shownOnOneLine());
+        return;
+    }
     (void)msgDlg(text, kind, mbOK);
 }
 
 void tellOutcome(TMsgDlgType kind, const TToldText& outcome)
 {
     tellOutcome(kind, outcome.shown(), outcome);
+}
+
+TAccountIfCutOff::TAccountIfCutOff(std::function<TToldText()> account, TMsgDlgType kind)
+    : m_outer(gCutOff), m_account(std::move(account)), m_kind(kind)
+{
+    gCutOff = this;
+}
+
+TAccountIfCutOff::~TAccountIfCutOff()
+{
+    gCutOff = m_outer;
+}
+
+void tellAccountsCutOff()
+{
+    std::vector<TAccountIfCutOff*> scopes;
+    for (TAccountIfCutOff* scope = gCutOff; scope; scope = scope->m_outer)
+        scopes.push_back(scope);
+    // Forgotten first: the account's box must not find them again, nor a second end.
+    gCutOff = nullptr;
+    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+        const TToldText account = (*it)->m_account ? (*it)->m_account() : TToldText();
+        if (!account.empty()) {
+            tellOutcome((*it)->m_kind, account);
+            return;
+        }
+    }
 }
 
 bool NobodyAnswers()

@@ -134,6 +134,28 @@ bool ProgramEndedBySystem();
 void tellOutcome(TMsgDlgType kind, std::string_view text, const TToldText& keptAs = {});
 // The account in its parts, shown and kept alike.
 void tellOutcome(TMsgDlgType kind, const TToldText& outcome);
+// While one lives, the work it covers waits (at a question, for a write access): an end of the program that unwinds
+// nothing of it (the toolkit's exit() when the display dies) tells account() at that end, in a box of that kind, as
+// tellOutcome tells at the system's end (logged and kept for the next start); an empty account tells nothing. Of
+// nested ones the outermost with an account tells: the work's account holds what its parts did. An end that unwinds (a
+// signal) leaves the work to tell its own account.
+class TAccountIfCutOff
+{
+public:
+    explicit TAccountIfCutOff(std::function<TToldText()> account, TMsgDlgType kind = TMsgDlgType::Error);
+    ~TAccountIfCutOff();
+    TAccountIfCutOff(const TAccountIfCutOff&) = delete;
+    TAccountIfCutOff& operator=(const TAccountIfCutOff&) = delete;
+
+private:
+    friend void tellAccountsCutOff();
+    TAccountIfCutOff* m_outer;
+    std::function<TToldText()> m_account;
+    TMsgDlgType m_kind;
+};
+// The end at exit(): tells the account of the work cut off now (see TAccountIfCutOff), once; call it where the
+// system's end is in force (a TNobodyAnswers scope that keeps outcomes).
+void tellAccountsCutOff();
 // What a box would have said, or why a question was not asked, written where the scope's logs are: the status log
 // (level 3, with routine) and the scope's own log.
 void logUnanswered(std::string_view routine, std::string_view text);

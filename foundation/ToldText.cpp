@@ -150,6 +150,17 @@ std::string TToldText::shown() const
     return text;
 }
 
+std::string TToldText::shownOnOneLine() const
+{
+    std::string line;
+    for (const TPart& part : m_parts) {
+        if (!line.empty())
+            line += std::string_view(".:;!?").find(line.back()) == std::string_view::npos ? "; " : " ";
+        line += composed(part);
+    }
+    return line;
+}
+
 std::string TToldText::kept() const
 {
     std::string line;

@@ -33,6 +33,8 @@ public:
 
     // Composed in the language in use now, the parts' lines joined by "\r".
     std::string shown() const;
+    // Composed as shown, on one line for a log: parts stay apart, a part that ends without a stop followed by "; ".
+    std::string shownOnOneLine() const;
     // One line without CR or LF from which fromKept makes the same parts again.
     std::string kept() const;
     // The parts of a line kept; false when the line is none of kept's.

@@ -311,7 +311,7 @@ bool TKeyLinks::PasteLinksMenuClick()
     {
         TWriteAccess access(*db);
         if (!access.held()) {
-            (void)showError(WriteAccessRefusedText());
+            ShowWriteAccessRefused();
             return false;
         }
         (void)db->reloadDB();

@@ -92,6 +92,8 @@ struct TImportPassContext {
     bool notSaved = false;
     // Stopped while rows were put off: the whole pass was dropped, nothing of it is in the file.
     bool dropped = false;
+    // The rows' pass is over (saved, refused or dropped): what follows are its boxes and the rows put off.
+    bool passEnded = false;
     // The table's rows the pass has imported so far (rows of blanks are none), the rows put off once carried out.
     int rowsImported = 0;
     // Those rows by number, and the rows that failed (at a step, or refused when carried out): what the account of a

@@ -544,6 +544,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     }
     const bool notSaved = saves && saves->outcome().refused();
     context.notSaved = notSaved;
+    context.passEnded = !checkOnly;
     // The rows' error boxes wait until the access is given back; left unread, they stop nothing: the rows put off
     // are booked all the same, and the pass's last box says what it imported.
     locks.unlock();
@@ -570,6 +571,46 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     }
     running.stop();
     return true;
+}
+
+// The account of a pass stopped at stoppedAtRow, said once, whichever way it was stopped: by the user, or by the
+// system ending the program. Where a row before it failed, rows put off were left unbooked or the stop came at one,
+// "the rows before are imported" would not hold: the counts say what was saved, and the rows not imported are named.
+TToldText stoppedPassTold(const TImportPassContext& context)
+{
+    const bool rowsBeforeImported = !context.notSaved && !context.stopLeftRowsBehind &&
+                                    context.rowsImported >= rowsShowingTextBefore(context, context.stoppedAtRow);
+    const bool bySystem = ProgramEndedBySystem();
+    const std::string row = std::to_string(context.stoppedAtRow);
+    if (context.checkOnly)
+        return TToldText::asItStands(CheckFailedAtRowText(context.stoppedAtRow));
+    if (context.dropped)
+        return importTold(bySystem ? 45 : 37);
+    if (rowsBeforeImported)
+        return importTold(bySystem ? 46 : 35, {row});
+    TToldText told = importTold(bySystem ? 44 : 43, {row});
+    told += importedRowsTold(context);
+    return told;
+}
+
+// The account where the program ends after the rows' pass with nothing of the pass running on (the display died at
+// a row's box or question, and the toolkit ended the program): what a signal's end at that box tells, the first row
+// put off and not booked being where it stopped. Nothing before the pass is over: its rows are not saved then.
+TToldText cutOffPassTold(TImportPassContext& context)
+{
+    if (!context.passEnded)
+        return {};
+    if (context.stoppedAtRow == 0) {
+        for (const TImportPassContext::TPutOffRow& putOff : context.putOffRows) {
+            if (!context.importedRows.contains(putOff.row) && !context.failedRows.contains(putOff.row)) {
+                context.stoppedAtRow = putOff.row;
+                context.stopLeftRowsBehind = true;
+                break;
+            }
+        }
+    }
+    return importOutcomeToKeep(context,
+                               context.stoppedAtRow > 0 ? stoppedPassTold(context) : importedRowsTold(context));
 }
 
 // The messages after the pass and the counts that fail it: rows without a date fail it unless the fictitious date
@@ -611,24 +652,7 @@ bool reportPassOutcome(TImportPassContext& context, TLoopRun& loop, bool failed)
         return leftNote.empty() ? text : leftNote + "\r" + text;
     };
     if (context.stoppedAtRow > 0) {
-        // Said once, whichever way the pass was stopped: by the user, or by the system ending the program. Where a
-        // row before it failed, rows put off were left unbooked or the stop came at one, "the rows before are
-        // imported" would not hold: the counts say what was saved, and the rows not imported are named.
-        const bool rowsBeforeImported = !context.notSaved && !context.stopLeftRowsBehind &&
-                                        context.rowsImported >= rowsShowingTextBefore(context, context.stoppedAtRow);
-        const bool bySystem = ProgramEndedBySystem();
-        const std::string row = std::to_string(context.stoppedAtRow);
-        TToldText told;
-        if (context.checkOnly) {
-            told = TToldText::asItStands(CheckFailedAtRowText(context.stoppedAtRow));
-        } else if (context.dropped) {
-            told = importTold(bySystem ? 45 : 37);
-        } else if (rowsBeforeImported) {
-            told = importTold(bySystem ? 46 : 35, {row});
-        } else {
-            told = importTold(bySystem ? 44 : 43, {row});
-            told += importedRowsTold(context);
-        }
+        const TToldText told = stoppedPassTold(context);
         const std::string text = told.shown();
         model.passFailures.push_back(text);
         if (!quiet)
@@ -667,6 +691,9 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     TLoopRun loop;
     loop.keepLeftNote();
     bool rowsFailed = false;
+    std::optional<TAccountIfCutOff> cutOff;
+    if (!quiet)
+        cutOff.emplace([&context] { return cutOffPassTold(context); });
     {
         // The rows booked after the stock question save on their own: a log that takes no line of the pass or of
         // those rows is told about once, for the whole pass.

@@ -43,14 +43,13 @@ std::string translated(std::string_view german)
 }
 
 const char* const kNoDatabaseLoaded = "Es ist keine Datenbank geladen.";
-const char* const kFileAccessBlocked = "Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert.";
 const char* const kCopiedToDatabases = "Der Datensatz wurde auf weitere %1 Datenbanken kopiert.";
 const char* const kCopyFailedFor = "Bei folgenden Datenbanken ist die Kopie jedoch FEHLGESCHLAGEN ...";
 const char* const kCopyFailed = "Kopiervorgang fehlgeschlagen.";
 
 void showFileAccessBlocked()
 {
-    (void)showError(WriteAccessWaitGivenUp() ? MiniDBText(15) : translated(kFileAccessBlocked));
+    ShowWriteAccessRefused();
 }
 
 TMiniDB* openMainDatabase()

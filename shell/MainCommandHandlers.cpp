@@ -299,7 +299,8 @@ void TMainCommands::Logout1Click()
 
 void TMainCommands::FileClosePgmClick()
 {
-    if (noPump() && !CheckUnsavedChanges())
+    // The window's close says what is pending, and where only history lines wait that no file takes, offers to end.
+    if (noPump())
         m_host.closeMainWindow();
 }
 

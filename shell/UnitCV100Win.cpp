@@ -11,6 +11,7 @@
 #include "foundation/StringList.h"
 #include "shell/Services.h"
 #include "shell/UserAuthUnit.h"
+#include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"
 #include "store/MiniDBTexts.h"
@@ -43,6 +44,9 @@ TLngUnitTexts& cvTexts()
                  "ffnen"},
             {14, "Bitte beenden Sie zuerst die aktuelle \xC3\x9C"
                  "bergabe."},
+            {15, "Verlaufszeilen konnten nirgends geschrieben werden, weder in ihr Jahresprotokoll noch neben die "
+                 "Datendatei; sie warten im Speicher.#13##13#Trotzdem beenden? Die Zeilen werden dann im "
+                 "Fehlerprotokoll aufgef\xC3\xBChrt:#13#%1"},
         });
     return table;
 }
@@ -122,8 +126,10 @@ std::string ShellTextParam(int n, std::string_view s)
 void ShowFileAccessBlockedMsg()
 {
     // Refused by another workstation while an outer access of this one may still be held. Where the user gave up
-    // waiting, the box says that nothing was saved.
-    showWhenLocksFree([text = WriteAccessRefusedText()] { errorUnlessTerminating(text); });
+    // waiting, the box says that nothing was saved; where the system ended the program, that it did, and the next
+    // start tells it.
+    if (!terminating() || ProgramEndedBySystem())
+        ShowWriteAccessRefused();
 }
 
 void ShowCannotCreateDatabaseMsg(std::string_view dataPath)
@@ -222,6 +228,15 @@ bool CheckUnsavedChanges()
         errorUnlessTerminating(text);
     });
     return true;
+}
+
+bool CheckUnsavedChangesAtExit()
+{
+    // Lines that no file takes do not come to an end by waiting: the user may end anyway, the lines listed in the
+    // error log as the end by a signal lists them.
+    if (PendingWorkFlags() != kPendingHistoryLines || terminating())
+        return CheckUnsavedChanges();
+    return askYesNo(cvLanguageText(183) + "\r" + ShellTextParam(15, ErrorLogFileInUse())) != mrYes;
 }
 
 bool CanSaveChanges()

@@ -68,6 +68,9 @@ inline constexpr std::uint8_t kPendingHistoryLines = 4;
 [[nodiscard]] bool CheckLoggedInAndSaved();
 [[nodiscard]] std::uint8_t PendingWorkFlags();
 [[nodiscard]] bool CheckUnsavedChanges();
+// The same for the program's end: where only history lines wait that no file takes, asks whether to end anyway
+// (their lines then go to the error log); true (stop) unless the user says Yes.
+[[nodiscard]] bool CheckUnsavedChangesAtExit();
 [[nodiscard]] bool CanSaveChanges();
 [[nodiscard]] bool CheckNameChars(std::string_view text, std::string_view fieldLabel);
 // True (stop) when the open database holds generated demo data (load state 5), after showing its load text.

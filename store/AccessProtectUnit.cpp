@@ -114,6 +114,8 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
     if (m_lockFilePath.empty())
         return grantWithoutPath;
 
+    // The display's death while this waits (at the question, over the wait panel) cuts off whatever was to be saved.
+    const TAccountIfCutOff cutOff(&WriteAccessRefusedTold);
     bool granted = false;
     for (;;) {
         granted = attemptRound(waitParent, ticket);

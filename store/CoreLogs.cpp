@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace
@@ -218,24 +219,97 @@ void TellAtNextStart(std::string_view text)
     TellAtNextStart(TToldText::asItStands(std::string(text)));
 }
 
+namespace
+{
+
+std::string readAll(const std::string& file)
+{
+    std::string bytes;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+// The process of a taken copy's name ("<file>.<pid>", or "<file>.<pid>+" while it is added to that copy) still runs:
+// its box may still stand. A number reused by another process only makes the texts wait for a later start.
+bool takerRuns(std::string_view suffix)
+{
+    if (suffix.ends_with('+'))
+        suffix.remove_suffix(1);
+    if (suffix.empty() || suffix.size() > 9 ||
+        !std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true; // not a taken copy: left alone
+    const auto pid = static_cast<pid_t>(std::stol(std::string(suffix)));
+    return pid <= 0 || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// The copies of one file that starts took and whose process is gone (it ended before their box was answered):
+// oldest first.
+std::vector<std::string> orphanedCopies(const std::string& file)
+{
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> copies;
+    const std::filesystem::path path(file);
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || takerRuns(std::string_view(name).substr(prefix.size())))
+            continue;
+        std::error_code timeError;
+        copies.emplace_back(it->last_write_time(timeError), it->path().string());
+    }
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> files;
+    for (auto& copy : copies)
+        files.push_back(std::move(copy.second));
+    return files;
+}
+
+// Adds the texts of another file to a taken copy, each on its line; false when the copy did not take them.
+bool addTexts(const std::string& taken, std::string texts)
+{
+    if (texts.empty())
+        return true;
+    if (texts.back() != '\n')
+        texts += "\r\n";
+    return appendBytes(taken, texts);
+}
+
+std::string takenName(const std::string& file)
+{
+    return file + "." + std::to_string(::getpid());
+}
+
+} // namespace
+
 std::vector<std::string> TakeTextsOfLastRun()
 {
     std::string bytes;
     for (const std::string& file : nextStartFiles()) {
         // Taken under a name of this process's own, so that a text another instance adds meanwhile waits for the
-        // next start instead of going with this one unread.
-        const std::string taken = file + "." + std::to_string(::getpid());
-        if (std::rename(file.c_str(), taken.c_str()) != 0)
-            continue;
-        if (std::FILE* in = std::fopen(taken.c_str(), "rb")) {
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-                bytes.append(buffer, n);
-            std::fclose(in);
+        // next start instead of going with this one unread. The copy stays until the box that shows it is answered:
+        // a process that ends before leaves it to a later start. The copies of processes gone are taken with it.
+        const std::string taken = takenName(file);
+        for (const std::string& orphan : orphanedCopies(file)) {
+            if (addTexts(taken, readAll(orphan)))
+                std::remove(orphan.c_str());
         }
-        std::remove(taken.c_str());
-        if (!bytes.empty() && bytes.back() != '\n')
-            bytes += "\r\n";
+        // Renamed first, as a whole: a text another instance appends meanwhile lands in the file taken or in a new one.
+        std::error_code ec;
+        if (!std::filesystem::exists(taken, ec)) {
+            (void)std::rename(file.c_str(), taken.c_str());
+        } else if (const std::string incoming = taken + "+"; std::rename(file.c_str(), incoming.c_str()) == 0) {
+            if (addTexts(taken, readAll(incoming)))
+                std::remove(incoming.c_str());
+        }
+        std::string texts = readAll(taken);
+        if (!texts.empty() && texts.back() != '\n')
+            texts += "\r\n";
+        bytes += texts;
     }
     std::vector<std::string> texts;
     std::size_t start = 0;
@@ -257,6 +331,12 @@ std::vector<std::string> TakeTextsOfLastRun()
     return texts;
 }
 
+void ForgetTextsOfLastRun()
+{
+    for (const std::string& file : nextStartFiles())
+        std::remove(takenName(file).c_str());
+}
+
 void ShowTextsOfLastRun()
 {
     // Nobody would read them now (an unattended start): they wait for a start somebody watches.
@@ -269,6 +349,10 @@ void ShowTextsOfLastRun()
     for (const std::string& text : texts)
         box += "\r\r" + text;
     (void)showWarning(box);
+    // Left by the system's end (a signal; the display's death does not come back here): read by nobody, they wait
+    // for the next start.
+    if (!ProgramEndedBySystem())
+        ForgetTextsOfLastRun();
 }
 
 TToldText LostHistoryLinesTold(std::size_t lines, std::string_view errorLog)

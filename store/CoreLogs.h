@@ -35,10 +35,13 @@ void LogOk(std::string_view text, std::string_view parameter);
 // is kept beside the station's settings (the program's folder of the user's settings).
 void TellAtNextStart(const TToldText& text);
 void TellAtNextStart(std::string_view text);
-// The texts kept so far, taken: the file goes.
+// The texts kept so far, taken by this process: with them those that earlier starts took and could not show before
+// their process ended. They stay kept (under this process's name) until ForgetTextsOfLastRun.
 std::vector<std::string> TakeTextsOfLastRun();
-// Shows the texts kept so far in one warning and forgets them; nothing while nobody answers a box (they wait for a
-// start somebody watches).
+// The texts taken were read.
+void ForgetTextsOfLastRun();
+// Shows the texts kept so far in one warning and forgets them once it is answered; nothing while nobody answers a
+// box (they wait for a start somebody watches). Left unanswered by the system's end, they wait for the next start.
 void ShowTextsOfLastRun();
 // "<lines> history lines could be written nowhere. They are listed in the error log: <file>" (one: "A history
 // line ..."); without a file, that not even the error log took them: they stand on the standard error alone.

@@ -152,7 +152,7 @@ bool TOwnersInfoList::save()
 
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(WriteAccessRefusedText());
+        ShowWriteAccessRefused();
         return false;
     }
     (void)db->reloadDB();

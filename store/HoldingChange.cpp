@@ -29,7 +29,7 @@ std::uint8_t kindOfHolderType(std::int32_t holderType)
 bool beginCurrentWrite(TMiniDB& db, const TWriteAccess& access)
 {
     if (!access.held()) {
-        (void)showError(WriteAccessRefusedText());
+        ShowWriteAccessRefused();
         return false;
     }
     (void)db.reloadDB();
@@ -227,7 +227,7 @@ bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::str
     const auto id = static_cast<std::int32_t>(item);
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(WriteAccessRefusedText());
+        ShowWriteAccessRefused();
         return false;
     }
     TRecordLock lock(*db, id, false, access);

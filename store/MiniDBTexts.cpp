@@ -38,6 +38,13 @@ TLngUnitTexts& miniDbTexts()
                  "ckgeben; es gibt sie zur\xC3\xBC"
                  "ck, sobald es wieder speichern kann."},
             {17, "Es konnte kein exklusiver Datenbankzugriff reserviert werden."},
+            {18, "Es wurde nichts gespeichert: Das Programm wurde vom System beendet, w\xC3\xA4hrend es auf den "
+                 "Schreibzugriff wartete."},
+            {19, "Der Mandant wurde nicht ge\xC3\xB6"
+                 "ffnet: Sie haben das Warten auf den Schreibzugriff abgebrochen."},
+            {20, "Der Mandant wurde nicht ge\xC3\xB6"
+                 "ffnet: Das Programm wurde vom System beendet, w\xC3\xA4hrend es "
+                 "auf den Schreibzugriff wartete."},
         });
     return table;
 }
@@ -107,9 +114,22 @@ std::string ExclusiveAccessRefusedText(std::string_view identity)
     return MiniDBTextParam(9, identity);
 }
 
+TToldText WriteAccessRefusedTold()
+{
+    // The system's end leaves the question as closed, or refuses the access without asking: not the user's doing.
+    if (ProgramEndedBySystem())
+        return TToldText::ofTable(miniDbTexts(), 18);
+    return WriteAccessWaitGivenUp() ? TToldText::ofTable(miniDbTexts(), 15) : TToldText::asItStands(CoreText(27));
+}
+
 std::string WriteAccessRefusedText()
 {
-    return WriteAccessWaitGivenUp() ? MiniDBText(15) : CoreText(27);
+    return WriteAccessRefusedTold().shown();
+}
+
+void ShowWriteAccessRefused()
+{
+    showWhenLocksFree([told = WriteAccessRefusedTold()] { tellOutcome(TMsgDlgType::Error, told); });
 }
 
 void ShowExclusiveAccessRefused(std::string_view identity)

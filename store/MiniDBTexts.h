@@ -1,6 +1,7 @@
 #pragma once
 // The database unit's texts (section "MultiItemsDB") and its refusal messages.
 #include "foundation/HeldLocks.h" // showErrorWhenFree
+#include "foundation/ToldText.h"
 
 #include <string>
 #include <string_view>
@@ -21,5 +22,11 @@ void ShowDbAccessRefused(std::string_view identity, bool saving);
 void ShowExclusiveAccessRefused(std::string_view identity);
 std::string ExclusiveAccessRefusedText(std::string_view identity);
 // Why a change could not take the write access: core text 27 "Der Dateizugriff wird derzeit von einem anderen
-// Benutzer blockiert.", or, where the user cancelled the wait for it in this action, that nothing was saved.
+// Benutzer blockiert.", or, where the user cancelled the wait for it in this action, that nothing was saved; where
+// the system ends the program (it left the question, or nobody was there to wait), that nothing was saved because
+// the system ended the program.
+TToldText WriteAccessRefusedTold();
 std::string WriteAccessRefusedText();
+// Tells that refusal in an error box once the locks are free (see showWhenLocksFree); at the system's end it is kept
+// for the next start (see tellOutcome).
+void ShowWriteAccessRefused();

@@ -259,7 +259,7 @@ bool MoveDaughterQuantity(std::int32_t daughter, std::int32_t amount)
         return false;
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(WriteAccessRefusedText());
+        ShowWriteAccessRefused();
         return false;
     }
     (void)db->reloadDB();

@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <utility>
+
 #ifdef CLAVORA_HAVE_QTDBUS
 #include <QDBusConnection>
 #endif
@@ -33,6 +35,9 @@ bool terminating()
 {
     return QCoreApplication::closingDown() || applicationTerminating();
 }
+
+// The user chose to end while history lines wait that no file takes: the end lists them without telling it again.
+bool g_endedWithLinesUnwritten = false;
 
 } // namespace
 
@@ -51,7 +56,12 @@ TMainFormClosing TClavoraForm::closingSteps()
     steps.closeModalFrames = [this](bool force) { return CloseModalFrames(force); };
     steps.beep = [] { QApplication::beep(); };
     steps.activeInputPending = [] { return ActiveInputPending(); };
-    steps.unsavedChangesPending = [] { return CheckUnsavedChanges(); };
+    steps.unsavedChangesPending = [] {
+        if (CheckUnsavedChangesAtExit())
+            return true;
+        g_endedWithLinesUnwritten = (PendingWorkFlags() & kPendingHistoryLines) != 0;
+        return false;
+    };
     steps.windowPlacement = [this] { return SaveWindowState(this); };
     steps.storeWindowState = [](const std::string& text) { setRegistrySetting("WindowState", text); };
     steps.storedWindowState = StoredWindowState;
@@ -64,7 +74,7 @@ TMainFormClosing TClavoraForm::closingSteps()
         // The database objects belong to the core model; closing writes them back and releases their locks. History
         // lines still in memory are kept beside the data file first, while it is open, also when a terminating
         // close leaves brackets open.
-        (void)KeepUnwrittenHistoryLines(true, true);
+        (void)KeepUnwrittenHistoryLines(!std::exchange(g_endedWithLinesUnwritten, false), true);
         if (MainDB)
             MainDB->closeDB();
         if (LocksmithDB)

@@ -153,6 +153,9 @@ public:
             const TNobodyAnswers nobody([](std::string_view text) { LogError(text, ""); },
                                         [](const TToldText& outcome) { TellAtNextStart(outcome); });
             try {
+                // The work the exit cut off (a save waiting for the write access, an import at a question) tells
+                // its account as it would at a signal's end.
+                tellAccountsCutOff();
                 end();
             } catch (...) {
                 std::fputs("Clavora: the program's end failed at exit\n", stderr);

@@ -33,6 +33,7 @@
 #include "shell/ui/LoginView.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PageCombos.h"
+#include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
 #include "store/DataFileUnit.h"
@@ -313,6 +314,9 @@ void reportOpeningFailed(const TMiniDB& db, const std::string& dataPath)
     CloseLoaderWindow();
     if (db.loadState() != TMiniDB::kLoadOk)
         showError(MiniDBText(7) + "\r" + db.fileName());
+    else if (ProgramEndedBySystem() || WriteAccessWaitGivenUp())
+        // Kept out by another workstation's save while the question stood: no right is missing.
+        showError(MiniDBText(ProgramEndedBySystem() ? 20 : 19));
     else
         showError(TClavoraForm::TextOfFmt(4, dataPath));
     EndApplication(1);

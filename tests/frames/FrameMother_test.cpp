@@ -7,6 +7,8 @@
 #include "store/MiniDBTexts.h"
 #include "support/SilentWaitPanel.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -173,6 +175,68 @@ TEST_F(KeptOutTest, ASaveKeptOutAsksAndCancelLeavesTheRecordUnsaved)
     ForgetWriteAccessWaitGivenUp(); // the user's next action
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     EXPECT_EQ(fieldInFile(10, "n"), "Gamma");
+}
+
+// The system ends the program while the save's question stands: the desktop's signal leaves the box as closed and
+// nobody answers from then on; the display's death ends it from inside the box, where nothing after it runs (the
+// toolkit's exit). What the end tells goes to the error log and is kept for the next start.
+class EndedAtTheQuestion : public IDialogHost
+{
+public:
+    struct TExited {
+    };
+    explicit EndedAtTheQuestion(bool byExit) : m_byExit(byExit) {}
+    TDialogAnswer execute(const TDialogRequest&) override
+    {
+        const auto log = [this](std::string_view text) { logged.push_back(std::string(text)); };
+        const auto keep = [this](const TToldText& text) { kept.push_back(text.shown()); };
+        if (m_byExit) {
+            const TNobodyAnswers end(log, keep);
+            tellAccountsCutOff();
+            throw TExited();
+        }
+        ended.emplace(log, keep);
+        return {};
+    }
+    std::optional<TNobodyAnswers> ended;
+    std::vector<std::string> logged;
+    std::vector<std::string> kept;
+
+private:
+    bool m_byExit;
+};
+
+// Before, a save whose write-access question the system's end left said "you cancelled waiting" in the error log
+// only, and the next start said nothing; at the display's death nothing at all. Now the end keeps one text for the
+// next start, saying that the system ended the program and nothing was saved.
+TEST_F(KeptOutTest, ASaveCutOffAtTheWriteAccessWaitIsToldAtTheNextStart)
+{
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "the display died" : "a terminating signal");
+        page.ShowItem(10);
+        ASSERT_TRUE(page.BeginEdit());
+        page.Values["n"] = "Gamma";
+        keepOut(0);
+        const std::string before = fileBytes();
+        EndedAtTheQuestion end(byExit);
+        {
+            const TScopedDialogHost host(&end);
+            if (byExit)
+                EXPECT_THROW((void)page.SaveBtnClick(), EndedAtTheQuestion::TExited);
+            else
+                EXPECT_EQ(page.SaveBtnClick(), TSaveResult::WriteRefused);
+        }
+        // The end closes the page: its edit gives the record back, and what waited for that is told.
+        page.CancelBtnClick();
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(end.kept, std::vector<std::string>{MiniDBText(18)});
+        EXPECT_NE(std::find(end.logged.begin(), end.logged.end(), MiniDBText(18)), end.logged.end());
+        EXPECT_EQ(std::find(end.logged.begin(), end.logged.end(), MiniDBText(15)), end.logged.end());
+        end.ended.reset();
+        other.Finish(otherTicket);
+        bert.reset();
+        ForgetWriteAccessWaitGivenUp();
+    }
 }
 
 TEST_F(FrameMotherTest, CancelReleasesTheLockAndShowsTheStoredValues)

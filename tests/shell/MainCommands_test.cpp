@@ -456,6 +456,17 @@ TEST_F(MainCommands, LogoutReturnsToClientsOrCloses)
     }
 }
 
+// Before, File > Exit while history lines waited that no file takes showed "Unsaved work" with an OK only and stayed.
+// Now the window's close is asked, which says what is pending and offers to end with the lines in the error log.
+TEST_F(MainCommands, ExitLeavesPendingHistoryLinesToTheClose)
+{
+    shellContext().historyBuffered = [] { return true; };
+    m_host.calls.clear();
+    m_commands.FileClosePgmClick();
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"close"});
+    EXPECT_TRUE(boxTexts().empty());
+}
+
 TEST_F(MainCommands, PrintAndEditKeysFollowThePage)
 {
     struct Case {

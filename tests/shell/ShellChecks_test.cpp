@@ -9,6 +9,7 @@
 #include "foundation/StringList.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
 #include "support/LanguageTables.h"
@@ -146,6 +147,36 @@ TEST_F(ShellChecks, UnsavedWorkNamesEachReasonOnItsOwnLine)
     m_withDb = false;
     m_historyBuffered = true;
     EXPECT_EQ(PendingWorkFlags(), kPendingHistoryLines); // the history log counts without a database
+}
+
+// Before, the end (File > Exit, the window's close) while history lines waited that no file takes was refused with an
+// OK only, for as long as no file took them. Now it says what is pending and offers to end anyway, the lines going to
+// the error log; other work still pending refuses the end as before.
+TEST_F(ShellChecks, TheEndWhileHistoryLinesFindNoPlaceMayGoOnWithThemInTheErrorLog)
+{
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = (m_dir.path() / "errors.log").string();
+    m_historyBuffered = true;
+    m_host.answer(mrNo);
+    EXPECT_TRUE(CheckUnsavedChangesAtExit());
+    m_host.answer(mrYes);
+    EXPECT_FALSE(CheckUnsavedChangesAtExit());
+    ASSERT_EQ(m_host.requests().size(), 2u);
+    EXPECT_EQ(m_host.last().kind, TMsgDlgType::Confirmation);
+    EXPECT_EQ(m_host.last().text, "Ungespeicherte Arbeit\r" + ShellTextParam(15, ErrorLogFile));
+    EXPECT_NE(m_host.last().text.find("Trotzdem beenden?"), std::string::npos);
+
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(m_db.beginWriteAccess(nullptr, ticket));
+    m_db.endWriteAccess(ticket);
+    m_db.beginUpdate();
+    EXPECT_TRUE(CheckUnsavedChangesAtExit());
+    m_db.endUpdate();
+    ASSERT_EQ(m_host.requests().size(), 3u);
+    EXPECT_EQ(m_host.last().kind, TMsgDlgType::Error);
+    EXPECT_EQ(m_host.last().text, "Ungespeicherte Arbeit\rBitte warten Sie einen Moment.\rAktualisierung offen\r"
+                                  "Verlauf ungeschrieben");
+    ErrorLogFile = savedLog;
 }
 
 bool gGateInsidePump = true;

@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -247,6 +249,73 @@ TEST_F(CoreLogsWithoutSetting, TextsForTheNextStartWaitForSomebodyToReadThem)
     const std::string& text = dialogs.last().text;
     EXPECT_TRUE(text.ends_with("\r\rTabellenimport aus a.csv:\rDer Import wurde abgebrochen.\r\r2 Verlaufszeilen"))
         << text;
+}
+
+// A box that the system's end leaves: by a signal (its box is left as closed and the program ends), or by the
+// toolkit's exit when the display dies (nothing after the box runs).
+class EndingDialogHost : public IDialogHost
+{
+public:
+    explicit EndingDialogHost(bool byExit) : m_byExit(byExit) {}
+    TDialogAnswer execute(const TDialogRequest&) override
+    {
+        if (m_byExit)
+            std::exit(1);
+        ended.emplace([](std::string_view) {}, [](const TToldText&) {});
+        return {};
+    }
+    std::optional<TNobodyAnswers> ended;
+
+private:
+    bool m_byExit;
+};
+
+std::vector<std::string> nextStartFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().starts_with("NextStart-"))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The texts of the last run are forgotten only once their box is answered: an end while it stands (a signal, the
+// display's death) leaves them to the next start, which shows them with those kept meanwhile; the copy of a program
+// that still runs is its own.
+TEST_F(CoreLogsWithoutSetting, TheTextsOfTheLastRunStayUntilTheirBoxIsAnswered)
+{
+    const std::string folder = home + "/.local/share/Olvar/Clavora";
+    TellAtNextStart("Tabellenimport aus a.csv:\rDer Import wurde abgebrochen.");
+    EXPECT_EXIT(
+        {
+            EndingDialogHost display(true);
+            const TScopedDialogHost host(&display);
+            ShowTextsOfLastRun();
+        },
+        testing::ExitedWithCode(1), "");
+    {
+        EndingDialogHost signal(false);
+        const TScopedDialogHost host(&signal);
+        ShowTextsOfLastRun();
+        ASSERT_TRUE(signal.ended);
+    }
+    TellAtNextStart("2 Verlaufszeilen");
+    char name[256] = {};
+    ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+    const std::string running = folder + "/NextStart-" + name + ".txt." + std::to_string(::getppid());
+    testsupport::writeFileBytes(running, "Eine Meldung des laufenden Programms\r\n");
+
+    TScriptedDialogHost dialogs;
+    const TScopedDialogHost host(&dialogs);
+    ShowTextsOfLastRun();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    const std::string& text = dialogs.last().text;
+    EXPECT_TRUE(text.ends_with("\r\rTabellenimport aus a.csv:\rDer Import wurde abgebrochen.\r\r2 Verlaufszeilen"))
+        << text;
+    EXPECT_EQ(nextStartFilesIn(folder), (std::vector<std::string>{std::filesystem::path(running).filename().string()}));
+    ShowTextsOfLastRun();
+    EXPECT_EQ(dialogs.requests().size(), 1u);
 }
 
 // A text kept in its parts is composed by the start that shows it, in that start's language: the run that ended in

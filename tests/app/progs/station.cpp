@@ -14,6 +14,9 @@
 //   warn <text>  shows a warning as the program's own box, which waits for an answer nobody gives: "box" first,
 //                "left" once it is left
 //   ask <text>   the same with the write access's question, "Try again" or Cancel
+//   save <id>    saves a change of the record as a record page does: under the write access, which it waits for
+//                as the page waits (the program's own question, "box" once it is asked, waits for an answer nobody
+//                gives), the refusal told as the page tells it: "save <saved>"
 //   outcome <text>  tells the text as a piece of work's outcome once the program ends (as a stopped import's
 //                account comes after the window's close): "outcome"
 //   exit <status>   ends the program as the toolkit does when the display dies: exit() from inside the message loop,
@@ -43,7 +46,9 @@
 #include "shell/ui/LoginChain.h"
 #include "shell/ui/LoginView.h"
 #include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "shell/UnitCV100Win.h"
 #include "tests/app/progs/ReadAnswers.h"
 
 #include <QApplication>
@@ -106,6 +111,17 @@ public:
 
 IDialogHost* g_programsHost = nullptr;
 
+// The program's own boxes, each said as "box" once it opens.
+class SayingHost : public IDialogHost
+{
+public:
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        say("box");
+        return g_programsHost->execute(request);
+    }
+};
+
 void run(const std::string& line)
 {
     std::istringstream in(line);
@@ -128,6 +144,19 @@ void run(const std::string& line)
     } else if (command == "unlock" && db && in >> id) {
         db->unlockItem(id);
         say("unlock");
+    } else if (command == "save" && db && in >> id) {
+        SayingHost saying;
+        const TScopedDialogHost programs(&saying);
+        TWriteAccess access(*db);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            say("save 0");
+            return;
+        }
+        TUpdateBracket update(*db);
+        db->setField(id, "n", "saved by " + std::to_string(::getpid()));
+        update.end();
+        say("save 1");
     } else if (command == "warn" || command == "ask") {
         std::string text;
         std::getline(in >> std::ws, text);

@@ -6,7 +6,9 @@
 #include "tests/app/ui/RunningProgram.h"
 
 #include "foundation/LogFilesUnit.h"
+#include "store/AccessProtectUnit.h"
 #include "store/CoreLogs.h"
+#include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,44 @@ TEST_F(TerminatingSignal, EndsAsItsOwnEndDoesWhenTheDisplayDies)
             fs::remove_all(yearLog());
             fs::remove_all(journal());
         }
+}
+
+// A save waits for the write access while another workstation saves, its question standing, when the system ends the
+// program: by the desktop's signal or by the display's death. Before, the change was gone with "you cancelled
+// waiting" in the error log (after the display's death, nothing), and the next start said nothing. Now both ends log
+// and keep that the system ended the program and nothing was saved, and the next start says it once.
+TEST_F(TerminatingSignal, ASaveCutOffAtTheWriteAccessWaitIsToldAtTheNextStart)
+{
+    writeClient();
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "the display died" : "a terminating signal");
+        fs::remove(errorLog());
+        const auto station = loggedInStation(false);
+        TAccessProtection other(base + "Data.cvd.wpf");
+        std::int32_t ticket = 0;
+        ASSERT_TRUE(other.Start(nullptr, ticket));
+        station->post("save 5");
+        ASSERT_EQ(station->readLine(), "box") << "the write access's question";
+        int status = -1;
+        if (byExit) {
+            station->post("exit 1");
+            status = station->endWithin(60s);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        } else {
+            status = station->endBySignalWithin(SIGTERM, 60s);
+            EXPECT_TRUE(endedAsExitEnds(status)) << status;
+        }
+        other.Finish(ticket);
+        EXPECT_NE(errorLogText().find(MiniDBText(18)), std::string::npos) << errorLogText();
+        EXPECT_EQ(errorLogText().find(MiniDBText(15)), std::string::npos) << errorLogText();
+
+        const std::size_t before = dialogs.requests().size();
+        runProgram([](TClavoraForm&) {});
+        ASSERT_GT(dialogs.requests().size(), before);
+        const std::string& told = dialogs.requests()[before].text;
+        EXPECT_TRUE(told.ends_with("\r\r" + MiniDBText(18))) << told;
+        EXPECT_EQ(told.find(MiniDBText(18)), told.rfind(MiniDBText(18))) << "told once";
+    }
 }
 
 // A signal taken while the program starts (a box of the start-up open) ends it as well, rather than leaving it

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -381,45 +382,78 @@ TEST_F(HandoverImportRun, AStopWhileARowWaitsForItsQuestionDropsThePass)
     model->seams.progress = nullptr;
 }
 
-// The system ends the program while a row's stock question is open, after the pass saved its rows (the question is
-// left as the end leaves every box, and nobody answers what follows): the account says that the system ended the
-// program, not that anybody cancelled, names the rows not imported, those that failed apart from those never reached,
-// and is kept in its parts, for the next start to show in its own language.
-TEST_F(HandoverImportRun, AnAccountTheSystemsEndCutOffIsKeptWholeForTheNextStart)
+// How the system ends the program after the pass saved its rows: at the row's box or at a row's stock question; by a
+// terminating signal (the box is left as the end leaves every box, and nobody answers what follows) or by the
+// display's death (the toolkit's exit() from inside the box: nothing after it runs).
+struct SystemsEndCase {
+    const char* name;
+    bool atQuestion;
+    bool byExit;
+    std::size_t boxes; // shown up to the end
+};
+
+class HandoverImportSystemsEnd : public HandoverImportRun, public ::testing::WithParamInterface<SystemsEndCase>
 {
+protected:
+    struct TExited {
+    };
+};
+
+// Every end keeps the same account: it says that the system ended the program, not that anybody cancelled, names the
+// rows not imported, those that failed apart from those never reached, and is kept in its parts, for the next start
+// to show in its own language. Before, the display's death kept nothing and logged nothing.
+TEST_P(HandoverImportSystemsEnd, KeepsTheWholeAccountForTheNextStart)
+{
+    const SystemsEndCase& c = GetParam();
     (void)addKeyK2();
     loadStockQuestionTable();
     const std::string question = stockQuestion();
     std::vector<TToldText> kept;
+    std::vector<std::string> logged;
     std::optional<TNobodyAnswers> nobody;
-    class SignalAtTheQuestion : public IDialogHost
+    class EndAtABox : public IDialogHost
     {
     public:
-        explicit SignalAtTheQuestion(std::function<void()> signal, std::string question)
-            : m_signal(std::move(signal)), m_question(std::move(question))
+        EndAtABox(std::function<void()> end, std::string question, bool atQuestion)
+            : m_end(std::move(end)), m_question(std::move(question)), m_atQuestion(atQuestion)
         {
         }
         TDialogAnswer execute(const TDialogRequest& request) override
         {
             texts.push_back(request.text);
-            if (request.text != m_question)
+            if ((request.text == m_question) != m_atQuestion)
                 return {mrOk, {}, false};
-            m_signal();
+            m_end();
             return {mrCancel, {}, false};
         }
         std::vector<std::string> texts;
 
     private:
-        std::function<void()> m_signal;
+        std::function<void()> m_end;
         std::string m_question;
-    } host([&] { nobody.emplace([](std::string_view) {}, [&kept](const TToldText& t) { kept.push_back(t); }); },
-           question);
+        bool m_atQuestion;
+    } host(
+        [&] {
+            const auto log = [&logged](std::string_view text) { logged.emplace_back(text); };
+            const auto keep = [&kept](const TToldText& t) { kept.push_back(t); };
+            if (!c.byExit) {
+                nobody.emplace(log, keep);
+                return;
+            }
+            const TNobodyAnswers end(log, keep);
+            tellAccountsCutOff();
+            throw TExited();
+        },
+        question, c.atQuestion);
     {
         const TScopedDialogHost scoped(&host);
-        EXPECT_FALSE(RunImportPass(*model, false, false));
+        if (c.byExit)
+            EXPECT_THROW((void)RunImportPass(*model, false, false), TExited);
+        else
+            EXPECT_FALSE(RunImportPass(*model, false, false));
     }
     nobody.reset();
-    EXPECT_EQ(host.texts.size(), 2u) << "the row's box and the question; nothing after the end";
+    EXPECT_EQ(host.texts.size(), c.boxes) << "nothing asked after the end";
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept.front().shown(), "Tabellenimport aus " + model->fileName() +
                                         ":\r"
@@ -427,6 +461,11 @@ TEST_F(HandoverImportRun, AnAccountTheSystemsEndCutOffIsKeptWholeForTheNextStart
                                         "Zeilen importiert und gespeichert: 1; nicht importiert: 4.\r"
                                         "Fehlerhafte Zeilen: 3\r"
                                         "Nicht mehr erreichte Zeilen: 2, 5-6");
+    const std::string line = "Tabellenimport aus " + model->fileName() +
+                             ": Das Programm wurde in Zeile 2 des Imports vom System beendet. Zeilen importiert und "
+                             "gespeichert: 1; nicht importiert: 4. Fehlerhafte Zeilen: 3; Nicht mehr erreichte "
+                             "Zeilen: 2, 5-6";
+    EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << "in the error log, its parts apart";
 
     const testsupport::TScopedShippedLanguage english(lngEnglish);
     ASSERT_TRUE(english.loaded());
@@ -439,6 +478,13 @@ TEST_F(HandoverImportRun, AnAccountTheSystemsEndCutOffIsKeptWholeForTheNextStart
                                 "Rows that failed: 3\r"
                                 "Rows not reached: 2, 5-6");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, HandoverImportSystemsEnd,
+                         ::testing::Values(SystemsEndCase{"SignalAtTheQuestion", true, false, 2},
+                                           SystemsEndCase{"SignalAtTheRowsBox", false, false, 1},
+                                           SystemsEndCase{"DisplayDiesAtTheQuestion", true, true, 2},
+                                           SystemsEndCase{"DisplayDiesAtTheRowsBox", false, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // While the question is open the other workstations go on; one that changes the key's stock meanwhile makes the
 // question asked again on the count the booking finds.

@@ -23,6 +23,7 @@
 #include "store/HistoryUnit.h"
 #include "foundation/LogFilesUnit.h"
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
 #include "store/StoreWait.h"
@@ -325,6 +326,42 @@ TEST_F(LoginChainTest, AnUnwritableDataFolderOpensNothingAndIsReadOnly)
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "Keine Schreib-/Lösch-Zugriffsrechte im Datenordner\r" + base + "locked/");
     EXPECT_TRUE(login()->LoginGroupBox->isHidden());
+}
+
+// The opening of a new client waits for the write access while another workstation saves, and its question is
+// cancelled: by the user, or left by the system's end. Before, the opening ended the program saying that write rights
+// for the data folder were missing; now it says that the write access was not waited for, and by whom.
+TEST_F(LoginChainTest, AnOpeningKeptOutAtTheWriteAccessSaysSoNotThatRightsAreMissing)
+{
+    const std::string folder = dir("data/busy") + "/";
+    gPgmSet.dataPath = folder;
+    writeRegister({});
+    TAccessProtection other(folder + "Data.cvd.wpf");
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(other.Start(nullptr, ticket));
+    for (const bool bySystem : {false, true}) {
+        SCOPED_TRACE(bySystem ? "left by the system's end" : "cancelled");
+        std::vector<std::string> logged;
+        std::optional<TNobodyAnswers> ended;
+        if (bySystem)
+            ended.emplace([&logged](std::string_view text) { logged.emplace_back(text); }, [](const TToldText&) {});
+        dialogs.answer(mrCancel);
+        endCodes.clear();
+        const std::size_t before = dialogs.requests().size();
+        OpenClientDatabase(*form);
+        ended.reset();
+        ForgetWriteAccessWaitGivenUp();
+        EXPECT_FALSE(db->isOpen());
+        EXPECT_EQ(endCodes, std::vector<int>{1});
+        std::vector<std::string> said = logged;
+        for (std::size_t i = before; i < dialogs.requests().size(); ++i)
+            said.push_back(dialogs.requests()[i].text);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back(), MiniDBText(bySystem ? 20 : 19));
+        for (const std::string& text : said)
+            EXPECT_EQ(text.find("Schreibrechte"), std::string::npos) << text;
+    }
+    other.Finish(ticket);
 }
 
 // Another running program of this workstation makes the opening read-only, whether it edits a record (its line)
