@@ -2,6 +2,7 @@
 
 #include "foundation/SheetBudget.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StoppableWait.h"
 #include "foundation/StringCuts.h"
 #include "foundation/XlsReader.h"
 #include "foundation/XlsxSteps.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace xlsx
@@ -767,6 +769,14 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
     if (!std::filesystem::is_regular_file(status) || !std::ifstream(fileName, std::ios::binary))
         return TSheetFault::Unreadable;
     TSheetBudget budget;
+    // A large workbook reads for seconds in one piece: its wait shows itself through the budget's ticks and may be
+    // stopped there (the helper that reads old workbooks shows its own).
+    std::optional<TStoppableWait> wait;
+    budget.setTick([&wait, &fileName] {
+        if (!wait)
+            wait.emplace(readingFileWaitText(fileName));
+        return !wait->pump();
+    });
     TSheetFault fault = TSheetFault::Damaged;
     try {
         TZipReader zip;
@@ -789,6 +799,8 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
         }
         if (ok)
             fault = withinCellLimit(rows) ? TSheetFault::None : TSheetFault::TooLarge;
+        else if (budget.stopped())
+            fault = TSheetFault::Stopped;
         else if (fault == TSheetFault::Damaged && zip.refusedOverLimit())
             fault = TSheetFault::Inflated;
     } catch (const std::bad_alloc&) {
@@ -798,7 +810,11 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
                   fileName);
         return TSheetFault::TooLarge;
     }
-    if (budget.exceeded()) {
+    if (budget.stopped()) {
+        logStatus(2, Status::Terminated, "SpreadsheetRead.readFirstSheet()", "the read was stopped by the user",
+                  fileName);
+        fault = TSheetFault::Stopped;
+    } else if (budget.exceeded()) {
         logStatus(2, Status::OutOfMemory, "SpreadsheetRead.readFirstSheet()",
                   "the sheet's cells hold more than " + std::to_string(kMaxSheetTextBytes >> 20) + " MB", fileName);
         fault = TSheetFault::TooLarge;
