@@ -184,6 +184,7 @@ void BM_ImportFormOpensALargeWorkbook(benchmark::State& state)
     (void)application();
     const int n = static_cast<int>(state.range(0));
     const fs::path workbook = g_benchFolder.path() / "large.xlsx";
+    fs::create_directories(workbook.parent_path());
     TSheetRows rows;
     for (int i = 1; i <= n; ++i)
         rows.push_back({"Nachname" + std::to_string(i) + ", Vorname", "Abteilung " + std::to_string(i % 13),

@@ -22,12 +22,8 @@ public:
     // Charges count times each bytes; false once the budget is exceeded or the read stopped (and from then on).
     bool charge(std::uint64_t count, std::uint64_t each)
     {
-        if (m_exceeded)
+        if (!step())
             return false;
-        if (m_tick && ++m_charges % kChargesPerTick == 0 && !m_tick()) {
-            m_stopped = m_exceeded = true;
-            return false;
-        }
         const std::uint64_t left = kMaxSheetTextBytes - m_used;
         if (each != 0 && count > left / each) {
             m_exceeded = true;
@@ -43,6 +39,17 @@ public:
     // them, and false from it stops the read.
     static constexpr std::uint64_t kChargesPerTick = 2048;
     void setTick(std::function<bool()> tick) { m_tick = std::move(tick); }
+    // A step of the read that charges nothing (a shared string read); false as charge answers.
+    bool step()
+    {
+        if (m_exceeded)
+            return false;
+        if (m_tick && ++m_charges % kChargesPerTick == 0 && !m_tick()) {
+            m_stopped = m_exceeded = true;
+            return false;
+        }
+        return true;
+    }
     bool stopped() const { return m_stopped; }
 
 private:

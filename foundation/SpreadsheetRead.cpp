@@ -348,7 +348,7 @@ std::string sheetPartPath(const TZipReader& zip, const std::string& relation)
 }
 
 // Step 3: the shared strings in their order; false when the part is there but broken.
-bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared)
+bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared, TSheetBudget& budget)
 {
     std::string bytes;
     if (!zip.has("xl/sharedStrings.xml"))
@@ -357,8 +357,11 @@ bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared)
         return false;
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+            if (!budget.step())
+                return false;
             shared.push_back(xlsx::decodeEscapes(collectText(xml)));
+        }
     }
     return !xml.hasError();
 }
@@ -478,7 +481,7 @@ bool readXlsx(const TZipReader& zip, Sheet& sheet, TSheetBudget& budget)
         return false;
     const std::string sheetPath = sheetPartPath(zip, relation);
     std::vector<std::string> shared;
-    if (!readSharedStrings(zip, shared))
+    if (!readSharedStrings(zip, shared, budget))
         return false;
     const CellStyles styles = readCellStyles(zip);
     std::string bytes;

@@ -18,6 +18,7 @@ TLngUnitTexts& texts()
 }
 
 int g_panelDelayMs = TStoppableWait::kPanelDelayMs;
+TStoppableWait* g_standing = nullptr;
 
 } // namespace
 
@@ -26,16 +27,25 @@ void setStoppableWaitPanelDelay(int milliseconds)
     g_panelDelayMs = milliseconds < 0 ? TStoppableWait::kPanelDelayMs : milliseconds;
 }
 
-TStoppableWait::TStoppableWait(std::string text) : m_text(std::move(text)), m_begun(Clock::now()), m_lastPump(m_begun)
+TStoppableWait::TStoppableWait(std::string text)
+    : m_text(std::move(text)), m_begun(Clock::now()), m_lastPump(m_begun), m_outer(g_standing)
 {
+    if (!m_outer)
+        g_standing = this;
 }
 
-TStoppableWait::~TStoppableWait() = default;
+TStoppableWait::~TStoppableWait()
+{
+    if (g_standing == this)
+        g_standing = nullptr;
+}
 
 bool TStoppableWait::pump()
 {
-    if (m_stopped)
-        return true;
+    if (m_outer)
+        m_stopped = m_outer->pump();
+    if (m_stopped || m_outer)
+        return m_stopped;
     const auto now = Clock::now();
     if (now - m_lastPump < std::chrono::milliseconds(std::min(kPumpIntervalMs, g_panelDelayMs)))
         return false;
@@ -53,4 +63,9 @@ bool TStoppableWait::pump()
 std::string readingFileWaitText(const std::string& fileName)
 {
     return texts().text(1) + "\n" + fileName;
+}
+
+bool pumpStandingWait()
+{
+    return g_standing && g_standing->pump();
 }

@@ -3,7 +3,8 @@
 // itself and can be ended: from kPanelDelayMs on a wait panel stands over the active window with the text (naming
 // the file) and a Cancel button; the window is never left unchanged and deaf for the whole wait. Before the panel
 // stands the user's input stays queued; while it stands, the input reaches the panel alone, and Escape or closing a
-// window press its Cancel (ProcessMessagesForWaitPanelCounted), so none of it is lost without effect.
+// window press its Cancel (ProcessMessagesForWaitPanelCounted), so none of it is lost without effect. A wait made
+// while another lives is part of it: one panel, its text and its time, and a stop ends both.
 #include "foundation/WaitPanelUnit.h"
 
 #include <chrono>
@@ -33,7 +34,12 @@ private:
     Clock::time_point m_lastPump;
     std::unique_ptr<IWaitPanel> m_panel;
     bool m_stopped = false;
+    TStoppableWait* m_outer;
 };
+
+// Pumps the wait that lives now (a step of work under it that has no wait of its own: a sheet copied into a grid);
+// true once it was stopped, false while none lives.
+bool pumpStandingWait();
 
 // The panel's delay (kPanelDelayMs unless set; negative restores it), for tests that cannot wait for it.
 void setStoppableWaitPanelDelay(int milliseconds);
