@@ -2,8 +2,10 @@
 // its check and its run, each row shown and marked in the window's grid. Beside BM_ImportHandoverRows
 // (store_logs.cpp), the store's own work on the same rows, the difference is the window's share.
 #include "BenchClient.h"
+#include "foundation/MessagePump.h"
 #include "foundation/ServiceSlots.h"
 #include "foundation/ui/QtMessagePump.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "handover/ImportTransferExecution.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
@@ -11,6 +13,7 @@
 #include "import/ui/ImportForm.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
+#include "tables/ExcelUnit.h"
 #include "tables/FieldCatalogue.h"
 
 #include <QApplication>
@@ -148,5 +151,87 @@ BENCHMARK(BM_ImportFormHandoverRows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+} // namespace
+
+namespace
+{
+
+// A workbook of n rows opened in the import window, as a clerk opens it: panelMs is how long the window stood
+// unchanged before a wait panel showed over it (the whole load when none did), stillMs the longest time without a
+// message pump (the window neither painted nor answered), the load's own time the one reported.
+TMessagePumpFn g_qtPump = nullptr;
+QElapsedTimer g_loadClock;
+qint64 g_lastPumpNs = 0;
+qint64 g_longestStillNs = 0;
+qint64 g_panelNs = -1;
+
+void watchingPump()
+{
+    const qint64 now = g_loadClock.nsecsElapsed();
+    g_longestStillNs = std::max(g_longestStillNs, now - g_lastPumpNs);
+    if (g_panelNs < 0)
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (const TWaitPanel* panel : window->findChildren<TWaitPanel*>())
+                if (panel->isVisible())
+                    g_panelNs = now;
+    g_qtPump();
+    g_lastPumpNs = g_loadClock.nsecsElapsed();
+}
+
+void BM_ImportFormOpensALargeWorkbook(benchmark::State& state)
+{
+    (void)application();
+    const int n = static_cast<int>(state.range(0));
+    const fs::path workbook = g_benchFolder.path() / "large.xlsx";
+    fs::create_directories(workbook.parent_path());
+    TSheetRows rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({"Nachname" + std::to_string(i) + ", Vorname", "Abteilung " + std::to_string(i % 13),
+                        std::to_string(10000 + i), "Haus A"});
+    if (!saveSheetRows(rows, workbook.string(), kSheetFormatOoxml)) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    importFileDialogs().open = [workbook](const std::string&, const std::string&, const std::string&) {
+        return std::optional<std::string>(workbook.string());
+    };
+    TImportForm* form = importForm();
+    (void)form->PrepareImportForm(true);
+    form->resize(900, 600);
+    form->show();
+    installWaitPanelFactory(form);
+    g_qtPump = messagePump();
+    setMessagePump(&watchingPump);
+    double panelMs = 0;
+    double stillMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form->model().clearTable();
+        QApplication::processEvents();
+        g_longestStillNs = 0;
+        g_panelNs = -1;
+        g_loadClock.start();
+        g_lastPumpNs = 0;
+        state.ResumeTiming();
+        form->OpenBtn->click();
+        state.PauseTiming();
+        const qint64 total = g_loadClock.nsecsElapsed();
+        g_longestStillNs = std::max(g_longestStillNs, total - g_lastPumpNs);
+        panelMs = static_cast<double>(g_panelNs < 0 ? total : g_panelNs) / 1e6;
+        stillMs = static_cast<double>(g_longestStillNs) / 1e6;
+        if (form->model().fileName() != workbook.string())
+            state.SkipWithError("the workbook was not loaded");
+        state.ResumeTiming();
+    }
+    setMessagePump(g_qtPump);
+    setWaitPanelFactory({});
+    form->hide();
+    form->model().clearTable();
+    resetImportFileDialogs();
+    state.counters["panelMs"] = panelMs;
+    state.counters["stillMs"] = stillMs;
+}
+BENCHMARK(BM_ImportFormOpensALargeWorkbook)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/PgmSet.h"
+#include "foundation/StoppableWait.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -45,6 +48,95 @@ int reap(pid_t pid, bool kill)
 
 } // namespace
 
+TChildStarted startChildProgram(const TChildStart& start)
+{
+    TChildStarted started;
+    // Everything the child needs is made before the fork: between fork and exec only async-signal-safe calls.
+    std::vector<std::string> copies;
+    copies.reserve(start.arguments.size() + 1);
+    copies.push_back(start.program);
+    copies.insert(copies.end(), start.arguments.begin(), start.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environmentCopy;
+    std::vector<char*> envp;
+    if (start.environment) {
+        environmentCopy = *start.environment;
+        for (std::string& entry : environmentCopy)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+    const rlimit addressSpace{start.addressSpaceBytes, start.addressSpaceBytes};
+    const rlimit processor{start.processorSeconds, start.processorSeconds + 1};
+    const rlimit noCore{0, 0};
+    int devNullIn = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int devNullOut = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int in = start.input >= 0 ? start.input : devNullIn;
+    const int out = start.output >= 0 ? start.output : devNullOut;
+    const int err = start.errorOutput >= 0 ? start.errorOutput : devNullOut;
+    // The child tells through this pipe why it could not execute the program; a successful exec closes it empty.
+    std::array<int, 2> told{-1, -1};
+    if (::pipe2(told.data(), O_CLOEXEC) != 0) {
+        started.error = errno;
+        closeFd(devNullIn);
+        closeFd(devNullOut);
+        return started;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        // Ended with the program: the system kills the child when the thread that started it ends, and a program
+        // that ended before this line is seen by its parent having changed.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(kHelperExecFailed);
+        if (start.addressSpaceBytes > 0)
+            ::setrlimit(RLIMIT_AS, &addressSpace);
+        if (start.processorSeconds > 0)
+            ::setrlimit(RLIMIT_CPU, &processor);
+        if (start.noCoreFile)
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        if (in >= 0)
+            ::dup2(in, 0);
+        if (out >= 0)
+            ::dup2(out, 1);
+        if (err >= 0)
+            ::dup2(err, 2);
+        if (start.environment)
+            ::execve(argv[0], argv.data(), envp.data());
+        else
+            ::execv(argv[0], argv.data());
+        const int error = errno;
+        (void)!::write(told[1], &error, sizeof error);
+        ::_exit(kHelperExecFailed);
+    }
+    const int forkError = errno;
+    ::close(told[1]);
+    closeFd(devNullIn);
+    closeFd(devNullOut);
+    if (pid < 0) {
+        ::close(told[0]);
+        started.error = forkError;
+        return started;
+    }
+    int error = 0;
+    ssize_t n = 0;
+    while ((n = ::read(told[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(told[0]);
+    if (n == static_cast<ssize_t>(sizeof error)) {
+        (void)reap(pid, false);
+        started.error = error;
+        started.execFailed = true;
+        return started;
+    }
+    started.pid = pid;
+    return started;
+}
+
 std::string helperProgramPath(std::string_view name)
 {
     const std::string& folder = gPgmSet.helperFolder.empty() ? gPgmSet.programFileFolder : gPgmSet.helperFolder;
@@ -59,7 +151,8 @@ bool isHelperProgram(const std::string& path)
 }
 
 THelperRun runHelperProgram(const std::string& program, const std::vector<std::string>& arguments,
-                            std::string_view input, IHelperAnswer& answer, const THelperLimits& limits)
+                            std::string_view input, IHelperAnswer& answer, const THelperLimits& limits,
+                            const THelperWaitShown& wait)
 {
     using Clock = std::chrono::steady_clock;
     THelperRun run;
@@ -72,43 +165,27 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
         closeFd(in[1]);
         return run;
     }
-    // Everything the child needs is made before the fork: between fork and exec only async-signal-safe calls.
-    std::vector<std::string> copies;
-    copies.reserve(arguments.size() + 1);
-    copies.push_back(program);
-    copies.insert(copies.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const rlimit addressSpace{limits.addressSpaceBytes, limits.addressSpaceBytes};
-    const rlim_t seconds = static_cast<rlim_t>(limits.timeoutMs / 1000 + 1);
-    const rlimit processor{seconds, seconds + 1};
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::setrlimit(RLIMIT_AS, &addressSpace);
-        ::setrlimit(RLIMIT_CPU, &processor);
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        if (devNull >= 0)
-            ::dup2(devNull, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(kHelperExecFailed);
-    }
-    const int forkError = errno;
+    TChildStart start;
+    start.program = program;
+    start.arguments = arguments;
+    start.input = in[0];
+    start.output = out[1];
+    start.addressSpaceBytes = limits.addressSpaceBytes;
+    start.processorSeconds = static_cast<std::uint64_t>(limits.timeoutMs / 1000 + 1);
+    start.noCoreFile = true;
+    const TChildStarted started = startChildProgram(start);
+    const pid_t pid = started.pid;
     closeFd(in[0]);
     closeFd(out[1]);
-    if (devNull >= 0)
-        ::close(devNull);
     if (pid < 0) {
         closeFd(in[1]);
         closeFd(out[0]);
-        run.startError = forkError;
+        if (started.execFailed) {
+            run.end = THelperRun::TEnd::Exited;
+            run.exitCode = kHelperExecFailed;
+        } else {
+            run.startError = started.error;
+        }
         return run;
     }
     // The parent's end of standard input must not block: the child may stop reading at any time.
@@ -116,8 +193,14 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
     auto lastPump = Clock::now();
-    const auto pumpNow = [&lastPump] {
-        if (Clock::now() - lastPump >= kPumpInterval) {
+    std::optional<TStoppableWait> stoppable;
+    if (wait.panel)
+        stoppable.emplace(wait.text);
+    bool stopped = false;
+    const auto pumpNow = [&] {
+        if (stoppable) {
+            stopped = stoppable->pump();
+        } else if (Clock::now() - lastPump >= kPumpInterval) {
             ProcessMessagesWithoutInputCounted();
             lastPump = Clock::now();
         }
@@ -137,6 +220,8 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
         const nfds_t count = in[1] >= 0 ? 2 : 1;
         const int ready = ::poll(fds.data(), count, static_cast<int>(std::min<long long>(left, kPumpIntervalMs)));
         pumpNow();
+        if (stopped)
+            break;
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -174,7 +259,7 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
     closeFd(in[1]);
     closeFd(out[0]);
     // The output may close before the child ends: give it until the deadline to exit.
-    bool running = timedOut || badAnswer;
+    bool running = timedOut || badAnswer || stopped;
     int status = 0;
     while (!running) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -191,11 +276,17 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         pumpNow();
+        if (stopped) {
+            running = true;
+            break;
+        }
     }
     if (running)
         status = reap(pid, true);
 
-    if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+    if (stopped) {
+        run.end = THelperRun::TEnd::Stopped;
+    } else if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
         run.end = THelperRun::TEnd::TimedOut;
     } else if (badAnswer) {
         run.end = THelperRun::TEnd::BadAnswer;

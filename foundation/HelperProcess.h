@@ -8,7 +8,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
+
+// How every program the program starts and waits for (its helpers, the outside converters) is started: from an
+// argument vector, never through a shell, leading a process group of its own (so that a stop ends what it started
+// too) and ended by the system when the program ends, however it ends: a killed program leaves no helper spinning.
+struct TChildStart {
+    std::string program; // absolute path
+    std::vector<std::string> arguments;
+    const std::vector<std::string>* environment = nullptr; // "NAME=value" entries; nullptr: the program's own
+    int input = -1;                                        // descriptors for 0, 1 and 2; -1: /dev/null
+    int output = -1;
+    int errorOutput = -1;
+    std::uint64_t addressSpaceBytes = 0; // 0: no limit
+    std::uint64_t processorSeconds = 0;  // 0: no limit; the hard limit a second later
+    bool noCoreFile = false;
+};
+
+struct TChildStarted {
+    pid_t pid = -1;          // the child, running; -1 when none runs
+    int error = 0;           // errno of the failure when none runs
+    bool execFailed = false; // the process was made but the program could not be executed (already reaped)
+};
+
+TChildStarted startChildProgram(const TChildStart& start);
 
 // Exit codes the helpers share: the child's when the helper cannot be executed, and a helper's when the
 // address-space limit refused it memory (each helper ends so at its first refused allocation).
@@ -38,6 +62,7 @@ struct THelperRun {
         Signalled, // crashed: signal holds the signal
         TimedOut,  // ran past the time limit (wall clock or processor) and was stopped
         BadAnswer, // the answer's receiver refused it; the helper was stopped
+        Stopped,   // the user stopped the wait at its panel; the helper was stopped at once
         NotStarted // no pipe or process could be made: startError holds errno
     };
     TEnd end = TEnd::NotStarted;
@@ -46,11 +71,19 @@ struct THelperRun {
     int startError = 0;
 };
 
-// Runs the program (an absolute path that the caller checked) with the arguments under the limits. Lets messages
-// run without the user's input while the helper works (ProcessMessagesWithoutInputCounted), so that a wait panel
-// repaints; the user's input waits until it ends.
+// What the user sees while the program waits on the helper. Without a panel messages run without the user's input
+// (ProcessMessagesWithoutInputCounted), for a wait inside a paint where no panel may open; with one, the wait shows
+// itself and the user may stop it (TStoppableWait), text naming what is read.
+struct THelperWaitShown {
+    bool panel = false;
+    std::string text;
+};
+
+// Runs the program (an absolute path that the caller checked) with the arguments under the limits, letting
+// messages run while the helper works as wait says.
 THelperRun runHelperProgram(const std::string& program, const std::vector<std::string>& arguments,
-                            std::string_view input, IHelperAnswer& answer, const THelperLimits& limits);
+                            std::string_view input, IHelperAnswer& answer, const THelperLimits& limits,
+                            const THelperWaitShown& wait = {});
 
 // Whether the path names a file this process may execute (absolute paths only).
 bool isHelperProgram(const std::string& path);

@@ -6,6 +6,7 @@ namespace
 TMessagePumpFn gPump = nullptr;
 int gPumpDepth = 0;
 int gInputHolds = 0;
+int gPanelInputOnly = 0;
 
 struct DepthGuard {
     DepthGuard() { ++gPumpDepth; }
@@ -52,4 +53,20 @@ void ProcessMessagesWithoutInputCounted()
 bool messagePumpHoldsInput()
 {
     return gInputHolds > 0;
+}
+
+void ProcessMessagesForWaitPanelCounted()
+{
+    struct PanelOnly {
+        PanelOnly() { ++gPanelInputOnly; }
+        ~PanelOnly() { --gPanelInputOnly; }
+        PanelOnly(const PanelOnly&) = delete;
+        PanelOnly& operator=(const PanelOnly&) = delete;
+    } only;
+    ProcessMessagesCounted();
+}
+
+bool messagePumpInputForWaitPanelsOnly()
+{
+    return gPanelInputOnly > 0 && gInputHolds == 0;
 }

@@ -17,3 +17,10 @@ int messagePumpDepth();
 void ProcessMessagesWithoutInputCounted();
 // Whether the pump must leave the user's input queued.
 bool messagePumpHoldsInput();
+
+// ProcessMessagesCounted for a wait the user may end at its panel (TStoppableWait): the user's input reaches the
+// standing wait panels that offer Cancel and nothing else; Escape and the user closing a window press the Cancel of
+// such a panel, any other input is taken without effect, so that no command starts under the wait.
+void ProcessMessagesForWaitPanelCounted();
+// Whether the pump lets the user's input reach only the wait panels.
+bool messagePumpInputForWaitPanelsOnly();

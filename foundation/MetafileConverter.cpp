@@ -160,7 +160,7 @@ private:
 } // namespace
 
 TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string_view kind, int width, int height,
-                                            QSize bitmapSize)
+                                            QSize bitmapSize, const THelperWaitShown& wait)
 {
     TMetafileConversion conversion;
     const TMetafileConverterLimits limits = limitsInUse();
@@ -179,7 +179,7 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
     TBitmapAnswer answer(limits, !bitmapSize.isEmpty(), conversion);
     const THelperRun run =
         runHelperProgram(helper, arguments, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                         answer, {limits.timeoutMs, limits.addressSpaceBytes});
+                         answer, {limits.timeoutMs, limits.addressSpaceBytes}, wait);
 
     switch (run.end) {
     case THelperRun::TEnd::NotStarted:
@@ -192,6 +192,9 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
                        " s and was stopped",
                    helper);
         return refused(Status::Terminated, "The metafile conversion took too long");
+    case THelperRun::TEnd::Stopped:
+        logRefusal(2, Status::ToTerminate, "the metafile helper was stopped by the user", helper);
+        return refused(Status::ToTerminate, "The metafile conversion was stopped");
     case THelperRun::TEnd::BadAnswer:
         logRefusal(4, Status::DataError, "the metafile helper's answer is no bitmap within the allowed size", helper);
         return refused(Status::NumberTooBig, "The metafile gives too large a picture");

@@ -54,8 +54,8 @@ void setMetafileConverterLimits(const TMetafileConverterLimits& limits);
 
 // Runs the helper on the bytes; kind is "emf" or "wmf", width and height the picture's size when known (else 0),
 // bitmapSize the bitmap's, within maxBitmapPixels (empty: no bitmap, the picture is only checked). Lets messages run
-// while the helper works, so that a wait panel repaints; the user's input waits until it ends. A refusal is also
-// written to the status log, each cause (a missing helper, a timeout, a crash, a memory refusal, a file it cannot
-// convert) with its own line.
+// while the helper works as wait says. A refusal is also written to
+// the status log, each cause (a missing helper, a timeout, a crash, a memory refusal, a file it cannot convert, the
+// user's stop) with its own line.
 TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string_view kind, int width = 0,
-                                            int height = 0, QSize bitmapSize = {});
+                                            int height = 0, QSize bitmapSize = {}, const THelperWaitShown& wait = {});

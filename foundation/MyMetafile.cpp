@@ -18,6 +18,8 @@ namespace
 
 // Floor plans are a few megabytes at most; anything far larger is refused before a converter sees it.
 constexpr qsizetype kMaxMetafileBytes = 64 * 1024 * 1024;
+// The helper's wait shows itself and may be stopped there.
+const THelperWaitShown kShownWait{true, {}};
 constexpr std::uint32_t kEmrHeader = 1;
 constexpr std::uint32_t kEmrEof = 14;
 constexpr std::uint32_t kEmfSignature = 0x464D4520; // " EMF"
@@ -154,7 +156,7 @@ void TMetafile::Draw(QPainter& painter, const QRect& rect) const
         m_drawnFor = pixels;
         const char* kind = isEmf(m_picture->original) ? "emf" : "wmf";
         TMetafileConversion drawn =
-            convertMetafileToBitmap(m_picture->original, kind, m_picture->width, m_picture->height, pixels);
+            convertMetafileToBitmap(m_picture->original, kind, m_picture->width, m_picture->height, pixels, kShownWait);
         m_drawn = std::move(drawn.bitmap);
         m_drawResult = std::move(drawn.result);
     }
@@ -188,13 +190,13 @@ TStatusResult TMetafile::load(const QByteArray& bytes)
     if (isEmf(bytes)) {
         if (TStatusResult checked = checkEmf(bytes, width, height); checked.code != Status::Ok)
             return refuse(checked);
-        converted = convertMetafileToBitmap(bytes, "emf", width, height);
+        converted = convertMetafileToBitmap(bytes, "emf", width, height, {}, kShownWait);
         if (converted.result.code != Status::Ok)
             return refuse(converted.result);
     } else if (isWmf(bytes)) {
         if (TStatusResult checked = checkWmf(bytes); checked.code != Status::Ok)
             return refuse(checked);
-        converted = convertMetafileToBitmap(bytes, "wmf");
+        converted = convertMetafileToBitmap(bytes, "wmf", 0, 0, {}, kShownWait);
         if (converted.result.code != Status::Ok)
             return refuse(converted.result);
         if (converted.width > kMaxMetafileSide || converted.height > kMaxMetafileSide)

@@ -2,6 +2,7 @@
 
 #include "foundation/SheetBudget.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StoppableWait.h"
 #include "foundation/StringCuts.h"
 #include "foundation/XlsReader.h"
 #include "foundation/XlsxSteps.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace xlsx
@@ -346,7 +348,7 @@ std::string sheetPartPath(const TZipReader& zip, const std::string& relation)
 }
 
 // Step 3: the shared strings in their order; false when the part is there but broken.
-bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared)
+bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared, TSheetBudget& budget)
 {
     std::string bytes;
     if (!zip.has("xl/sharedStrings.xml"))
@@ -355,8 +357,11 @@ bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared)
         return false;
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+            if (!budget.step())
+                return false;
             shared.push_back(xlsx::decodeEscapes(collectText(xml)));
+        }
     }
     return !xml.hasError();
 }
@@ -476,7 +481,7 @@ bool readXlsx(const TZipReader& zip, Sheet& sheet, TSheetBudget& budget)
         return false;
     const std::string sheetPath = sheetPartPath(zip, relation);
     std::vector<std::string> shared;
-    if (!readSharedStrings(zip, shared))
+    if (!readSharedStrings(zip, shared, budget))
         return false;
     const CellStyles styles = readCellStyles(zip);
     std::string bytes;
@@ -767,6 +772,14 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
     if (!std::filesystem::is_regular_file(status) || !std::ifstream(fileName, std::ios::binary))
         return TSheetFault::Unreadable;
     TSheetBudget budget;
+    // A large workbook reads for seconds in one piece: its wait shows itself through the budget's ticks and may be
+    // stopped there (the helper that reads old workbooks shows its own).
+    std::optional<TStoppableWait> wait;
+    budget.setTick([&wait, &fileName] {
+        if (!wait)
+            wait.emplace(readingFileWaitText(fileName));
+        return !wait->pump();
+    });
     TSheetFault fault = TSheetFault::Damaged;
     try {
         TZipReader zip;
@@ -789,6 +802,8 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
         }
         if (ok)
             fault = withinCellLimit(rows) ? TSheetFault::None : TSheetFault::TooLarge;
+        else if (budget.stopped())
+            fault = TSheetFault::Stopped;
         else if (fault == TSheetFault::Damaged && zip.refusedOverLimit())
             fault = TSheetFault::Inflated;
     } catch (const std::bad_alloc&) {
@@ -798,7 +813,11 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
                   fileName);
         return TSheetFault::TooLarge;
     }
-    if (budget.exceeded()) {
+    if (budget.stopped()) {
+        logStatus(2, Status::Terminated, "SpreadsheetRead.readFirstSheet()", "the read was stopped by the user",
+                  fileName);
+        fault = TSheetFault::Stopped;
+    } else if (budget.exceeded()) {
         logStatus(2, Status::OutOfMemory, "SpreadsheetRead.readFirstSheet()",
                   "the sheet's cells hold more than " + std::to_string(kMaxSheetTextBytes >> 20) + " MB", fileName);
         fault = TSheetFault::TooLarge;

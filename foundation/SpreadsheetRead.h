@@ -37,6 +37,7 @@ enum class TSheetFault {
     Inflated,      // a workbook part unpacks beyond the part limit: a zip bomb, not a damaged file
     TimedOut,      // the reader of old binary workbooks ran past its time limit and was stopped
     ReaderMissing, // the helper program that reads old binary workbooks is missing or cannot be run
+    Stopped,       // the user stopped the read at its wait panel
 };
 
 // The first sheet's cell texts as the sheet shows them (numbers in the general format, dates through their date

@@ -1,6 +1,7 @@
 #include "foundation/XlsReader.h"
 
 #include "foundation/StatusMsgList.h"
+#include "foundation/StoppableWait.h"
 
 #include <array>
 #include <cstring>
@@ -76,7 +77,8 @@ TSheetFault readXlsInHelper(const std::string& fileName, TSheetRows& rows)
                        TSheetFault::ReaderMissing);
     const THelperLimits limits = limitsInUse();
     TRowsAnswer answer(rows);
-    const THelperRun run = runHelperProgram(helper, {fileName}, {}, answer, limits);
+    const THelperRun run =
+        runHelperProgram(helper, {fileName}, {}, answer, limits, {true, readingFileWaitText(fileName)});
     switch (run.end) {
     case THelperRun::TEnd::NotStarted:
         return refused(3, Status::InternalError,
@@ -87,6 +89,9 @@ TSheetFault readXlsInHelper(const std::string& fileName, TSheetRows& rows)
                        "the .xls helper took longer than " + std::to_string((limits.timeoutMs + 999) / 1000) +
                            " s and was stopped",
                        fileName, TSheetFault::TimedOut);
+    case THelperRun::TEnd::Stopped:
+        return refused(2, Status::Terminated, "the .xls helper was stopped by the user", fileName,
+                       TSheetFault::Stopped);
     case THelperRun::TEnd::BadAnswer:
         if (answer.reader().fault() == TSheetFault::TooLarge)
             return refused(2, Status::OutOfMemory,

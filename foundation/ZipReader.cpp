@@ -2,6 +2,9 @@
 
 #include "foundation/FileCtrl2.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StoppableWait.h"
+
+#include <algorithm>
 
 #include <zip.h>
 
@@ -87,8 +90,12 @@ bool TZipReader::read(std::string_view memberName, std::string& bytes, std::uint
     bytes.resize(static_cast<std::size_t>(stat.size) + 1);
     zip_uint64_t done = 0;
     bool ok = true;
+    // A large member unpacks for a while: a piece at a time, so that a wait standing over the read shows itself (a
+    // stop is read at the reader's next step).
+    constexpr zip_uint64_t kPiece = 1 << 20;
     while (done < bytes.size()) {
-        const zip_int64_t got = zip_fread(file, bytes.data() + done, bytes.size() - done);
+        const zip_int64_t got =
+            zip_fread(file, bytes.data() + done, std::min<zip_uint64_t>(kPiece, bytes.size() - done));
         if (got < 0) {
             ok = false;
             break;
@@ -96,6 +103,7 @@ bool TZipReader::read(std::string_view memberName, std::string& bytes, std::uint
         if (got == 0)
             break;
         done += static_cast<zip_uint64_t>(got);
+        (void)pumpStandingWait();
     }
     zip_fclose(file);
     ok = ok && done == stat.size;

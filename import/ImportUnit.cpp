@@ -4,6 +4,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/SLUnit.h"
+#include "foundation/StoppableWait.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "import/ImportTexts.h"
@@ -22,6 +23,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace
 {
@@ -322,9 +324,14 @@ bool TImportModel::loadTable(const std::string& fileName, bool quiet)
 {
     std::error_code ec;
     const std::string absolute = fileName.empty() ? fileName : std::filesystem::absolute(fileName, ec).string();
+    // The read and the copy into the grid take seconds on a large table: one wait over both shows itself and may be
+    // stopped (the reader's own waits are part of it).
+    std::optional<TStoppableWait> wait(std::in_place, readingFileWaitText(absolute));
     TReadExcel reader;
     const bool read = !absolute.empty() && reader.OpenFile(absolute);
     const bool opened = read && reader.lastRow() >= 0;
+    if (!opened)
+        wait.reset(); // its panel goes before the refusal shows
     m_unreadFile = opened ? std::string() : fileName;
     if (!opened) {
         refuseFile(fileName,
@@ -339,7 +346,17 @@ bool TImportModel::loadTable(const std::string& fileName, bool quiet)
     m_grid.setCell(0, 1, {});
     m_grid.setObject(0, 1, 0);
     // The line breaks stay: in the remark each starts a line, in every other column it is a blank (the passes).
-    if (!reader.CopyToGrid(&m_grid, 0, 1, false, TReadExcel::TLineBreaks::Kept)) {
+    const bool copied = reader.CopyToGrid(&m_grid, 0, 1, false, TReadExcel::TLineBreaks::Kept);
+    const bool stopped = wait->stopped();
+    wait.reset();
+    if (stopped) {
+        // A copy stopped half-way leaves none of its rows.
+        clearTable();
+        m_unreadFile = fileName;
+        refuseFile(fileName, SheetFaultText(TSheetFault::Stopped), quiet);
+        return false;
+    }
+    if (!copied) {
         // The table loaded before is gone from the grid: its name and the passes over it go too.
         m_unreadFile = fileName;
         m_fileName.clear();

@@ -1,12 +1,14 @@
 #include "output/ConverterProcess.h"
 
+#include "foundation/StoppableWait.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -63,16 +65,6 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
     return env;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& items)
-{
-    std::vector<char*> out;
-    out.reserve(items.size() + 1);
-    for (std::string& item : items)
-        out.push_back(item.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 void append(std::string& target, const char* bytes, std::size_t n, std::size_t limit)
 {
     if (target.size() < limit)
@@ -92,29 +84,19 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
     if (!out.valid() || !err.valid())
         return result;
 
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, out.writeEnd(), 1);
-    ::posix_spawn_file_actions_adddup2(&actions, err.writeEnd(), 2);
-
-    std::vector<std::string> argStrings{run.program};
-    argStrings.insert(argStrings.end(), run.arguments.begin(), run.arguments.end());
     std::vector<std::string> envStrings = environmentWith(run.environment);
-    std::vector<char*> argv = pointers(argStrings);
-    std::vector<char*> envp = pointers(envStrings);
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    ::posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
+    TChildStart start;
+    start.program = run.program;
+    start.arguments = run.arguments;
+    start.environment = &envStrings;
+    start.output = out.writeEnd();
+    start.errorOutput = err.writeEnd();
+    const TChildStarted started = startChildProgram(start);
     out.closeWrite();
     err.closeWrite();
-    if (spawned != 0)
+    if (started.pid < 0)
         return result;
+    const pid_t pid = started.pid;
     result.started = true;
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(run.timeoutMs);
@@ -122,13 +104,23 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
     std::array<std::string*, 2> targets{&result.output, &result.errorOutput};
     int open = 2;
     std::array<char, 8192> buffer{};
+    std::optional<TStoppableWait> wait;
+    if (run.wait.panel)
+        wait.emplace(run.wait.text);
+    const auto pumpStops = [&wait, &result] {
+        result.stopped = wait && wait->pump();
+        return result.stopped;
+    };
     while (open > 0 && !result.timedOut) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             result.timedOut = true;
             break;
         }
-        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left));
+        const int wake = wait ? TStoppableWait::kPumpIntervalMs : static_cast<int>(left);
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left, wake)));
+        if (pumpStops())
+            break;
         if (ready < 0 && errno != EINTR)
             break;
         for (std::size_t i = 0; i < fds.size() && ready > 0; ++i) {
@@ -145,12 +137,13 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
     }
 
     // The program may still run after closing its output. It leads a process group of its own, so that a timeout
-    // also ends what it started.
-    if (result.timedOut)
+    // or a stop also ends what it started.
+    if (result.timedOut || result.stopped)
         ::kill(-pid, SIGKILL);
     int status = 0;
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, result.timedOut ? 0 : WNOHANG);
+        const bool ending = result.timedOut || result.stopped;
+        const pid_t done = ::waitpid(pid, &status, ending ? 0 : WNOHANG);
         if (done == pid)
             break;
         if (done < 0) {
@@ -164,8 +157,10 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (pumpStops())
+            ::kill(-pid, SIGKILL);
     }
-    if (!result.timedOut && WIFEXITED(status))
+    if (!result.timedOut && !result.stopped && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
 }

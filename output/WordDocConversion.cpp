@@ -4,8 +4,9 @@
 #include "output/WordDocOLEUnit.h"
 
 #include "foundation/FileCtrl2.h"
+#include "foundation/HelperProcess.h"
 #include "foundation/InstanceTemp.h"
-#include "foundation/MessagePump.h"
+#include "foundation/StoppableWait.h"
 #include "foundation/SettingsFiles.h"
 #include "platform/FileLock.h"
 
@@ -14,13 +15,9 @@
 #include <filesystem>
 #include <thread>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -69,36 +66,20 @@ std::string fileUrl(const std::string& path)
     return url;
 }
 
-// Runs the program from an argument vector in a process group of its own, output discarded; the whole group is
-// stopped when the time limit passes. True when it ended by itself with exit code 0.
+// Runs the program from an argument vector in a process group of its own, output discarded, ended with the program
+// (startChildProgram); the whole group is stopped when the time limit passes or the user stops the wait at its panel.
+// True when it ended by itself with exit code 0.
 bool runWithTimeLimit(const std::string& program, const std::vector<std::string>& arguments, int limitMs)
 {
-    std::vector<char*> argv;
-    std::string argv0 = program;
-    argv.push_back(argv0.data());
-    std::vector<std::string> args = arguments;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = 0;
-    const int started = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (started != 0)
+    TChildStart start;
+    start.program = program;
+    start.arguments = arguments;
+    const pid_t pid = startChildProgram(start).pid;
+    if (pid < 0)
         return false;
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    auto nextPump = std::chrono::steady_clock::now();
+    TStoppableWait wait({});
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -106,16 +87,11 @@ bool runWithTimeLimit(const std::string& program, const std::vector<std::string>
             break;
         if (done < 0 && errno != EINTR)
             return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || wait.pump()) {
             ::kill(-pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             return false;
-        }
-        if (now >= nextPump) {
-            ProcessMessagesCounted();
-            nextPump = now + std::chrono::milliseconds(100);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -146,6 +146,21 @@ void setCommonFolderRoots(const std::string& configRoot, const std::string& data
     g_commonDataRoot = dataRoot.empty() ? "/var/lib" : dataRoot;
 }
 
+namespace
+{
+
+// A real folder (lstat: a symbolic link planted under the name is refused, never followed) of the user's, closed to
+// others (a loose one is tightened).
+bool isOwnPrivateFolder(const std::string& folder, uid_t uid)
+{
+    struct stat st = {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
+} // namespace
+
 std::string userTempFolder()
 {
     std::string base = absoluteEnv("TMPDIR");
@@ -153,13 +168,18 @@ std::string userTempFolder()
         base = "/tmp";
     const uid_t uid = ::getuid();
     const std::string folder = joinPath(base, "clavora-" + std::to_string(uid));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    const bool made = ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+    if (made && isOwnPrivateFolder(folder, uid))
+        return folder;
+    // The name is taken (or the base refuses it): one folder of an unforeseeable name for the rest of the run.
+    static std::string unforeseenBase;
+    static std::string unforeseen;
+    if (unforeseenBase == base && isOwnPrivateFolder(unforeseen, uid))
+        return unforeseen;
+    std::string pattern = folder + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
         return {};
-    struct stat st = {};
-    // lstat: a symbolic link planted under our name is refused, never followed.
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
-        return {};
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        return {};
-    return folder;
+    unforeseenBase = base;
+    unforeseen = pattern;
+    return unforeseen;
 }

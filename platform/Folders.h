@@ -17,9 +17,12 @@ std::string userAutostartFolder(); // <config>/autostart
 std::string commonConfigFolder();
 std::string commonDataFolder();
 
-// The user's own temporary folder: <TMPDIR or /tmp>/clavora-<uid>, made with mode 0700 when missing. A folder of
-// that name that is a symbolic link, not ours or open to others is refused (empty result): others must not be
-// able to plant or read the program's temporary files.
+// The user's own temporary folder: <TMPDIR or /tmp>/clavora-<uid>, made with mode 0700 when missing (a loose one of
+// ours is tightened). A folder of that name that is a symbolic link or another user's is never used: others must
+// not be able to plant or read the program's temporary files. Nor may they switch the program's temporary files off
+// (and with them the helpers a program started from its setup unpacks there) by taking the name first: the run
+// then uses a folder made under a name nobody can know beforehand, <base>/clavora-<uid>-XXXXXX, for all its
+// temporary files. Empty only when no folder can be made.
 std::string userTempFolder();
 
 // Tests point the machine-wide roots elsewhere; empty texts restore /etc/xdg and /var/lib.

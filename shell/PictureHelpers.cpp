@@ -45,6 +45,7 @@ TLngUnitTexts& refusalTexts()
                                    {15, "Das Bild der Metadatei ist kleiner als 10 x 10 Pixel."},
                                    {16, "Für das Bild der Metadatei reicht der Speicher nicht."},
                                    {17, "Das Bild konnte nicht als JPEG-Datei geschrieben werden."},
+                                   {18, "Die Umwandlung der Metadatei wurde abgebrochen."},
                                });
     return table;
 }
@@ -246,6 +247,8 @@ std::string MetafileRefusalReason(const TStatusResult& refusal)
         return refusalTexts().text(8);
     case Status::Terminated:
         return refusalTexts().text(10);
+    case Status::ToTerminate: // the user stopped it
+        return refusalTexts().text(18);
     case Status::OutOfMemory:
         return refusalTexts().text(11);
     case Status::DllNotFound:

@@ -5,6 +5,7 @@
 #include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MarkupEscape.h"
+#include "foundation/StoppableWait.h"
 #include "foundation/StringCuts.h"
 #include "foundation/XlsxSteps.h"
 #include "foundation/ZipWriter.h"
@@ -615,6 +616,11 @@ bool TReadExcel::CopyToGrid(TGridCells* grid, int firstCol, int firstRow, bool p
         for (int c = firstCol; c < grid->colCount(); ++c)
             grid->setCell(c, r, std::string());
     for (int r = 0; r <= lastR; ++r) {
+        // A sheet of many rows copies for a while: the wait over it shows itself, and a stop leaves the copy.
+        if (pumpStandingWait()) {
+            grid->endUpdate();
+            return false;
+        }
         for (int c = 0; c <= lastC; ++c) {
             std::string text = cellText(c, r);
             if (text.empty())

@@ -30,6 +30,7 @@ TLngUnitTexts& texts()
                                                         "abgebrochen."},
                                                    {14, "Das Programm zum Lesen alter Excel-Tabellen (.xls) fehlt "
                                                         "in der Installation."},
+                                                   {15, "Das Lesen der Tabelle wurde abgebrochen."},
                                                });
     return table;
 }
@@ -62,6 +63,8 @@ std::string SheetFaultText(TSheetFault fault)
         return FileReasonText(TFileReason::TookTooLong);
     case TSheetFault::ReaderMissing:
         return FileReasonText(TFileReason::ReaderMissing);
+    case TSheetFault::Stopped:
+        return FileReasonText(TFileReason::Stopped);
     case TSheetFault::None:
     case TSheetFault::Unreadable:
         break;

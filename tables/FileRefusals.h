@@ -21,6 +21,7 @@ enum class TFileReason {
     Inflated,
     TookTooLong,
     ReaderMissing,
+    Stopped,
 };
 
 std::string FileReasonText(TFileReason reason);

@@ -383,11 +383,12 @@ int gPumpedHoldingInput = 0;
 void countingPump()
 {
     ++gPumped;
-    gPumpedHoldingInput += messagePumpHoldsInput() ? 1 : 0;
+    gPumpedHoldingInput += messagePumpHoldsInput() || messagePumpInputForWaitPanelsOnly() ? 1 : 0;
 }
 
 // A picture may keep the helper busy for seconds: meanwhile the user interface runs, so the wait panel repaints,
-// and the user's input waits, so that nothing the picture is meant for changes under it.
+// and the user's input waits or reaches the wait's own panel alone, so that nothing the picture is meant for
+// changes under it.
 TEST(Metafile, MessagesRunWhileTheHelperWorks)
 {
     testsupport::TempDir dir;

@@ -1,4 +1,6 @@
 #include "foundation/DateUnit.h"
+#include "foundation/StoppableWait.h"
+#include "foundation/WaitPanelUnit.h"
 #include "import/ConcatCellsUnit.h"
 #include "import/ImportTexts.h"
 #include "store/CoreGlobals.h"
@@ -203,6 +205,42 @@ TEST_F(ImportProfileTest, RefusedTablesAndProfilesSayWhyAndTheLoadedTableStays)
     std::filesystem::remove_all(dir.file("logs"));
     ErrorLogFile = savedLog;
     EXPECT_EQ(fileBytes(), before);
+}
+
+// The wait over a table's load also stands over its copy into the grid: stopped there, the copy leaves none of its
+// rows (nor the table loaded before), and the refusal says the reading was stopped, once.
+TEST_F(ImportProfileTest, ATableStoppedWhileItIsCopiedIntoTheGridLeavesNoneOfItsRows)
+{
+    ASSERT_TRUE(model->loadTable(write("keys.csv", kKeysCsv), false));
+    std::string csv = "Bezeichnung;Schließanlage;Anzahl\r\n";
+    for (int i = 1; i <= 200; ++i)
+        csv += "S-" + std::to_string(i) + ";Anlage1;2\r\n";
+    const std::string table = write("many.csv", csv);
+    struct Stopped : IWaitPanel {
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return true; }
+    };
+    std::vector<std::string> panels;
+    setWaitPanelFactory([&panels](const std::string& text, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        panels.push_back(text);
+        return std::make_unique<Stopped>();
+    });
+    setStoppableWaitPanelDelay(0);
+    const std::size_t shown = dialogs.requests().size();
+    const bool loaded = model->loadTable(table, false);
+    setStoppableWaitPanelDelay(-1);
+    setWaitPanelFactory({});
+
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(panels, std::vector<std::string>{readingFileWaitText(table)});
+    ASSERT_EQ(dialogs.requests().size(), shown + 1);
+    EXPECT_EQ(dialogs.last().text, FileNotLoadedText(table, SheetFaultText(TSheetFault::Stopped)));
+    EXPECT_EQ(model->fileName(), "");
+    EXPECT_EQ(model->grid().rowCount(), 2);
+    EXPECT_EQ(model->grid().cell(0, 1), "");
 }
 
 TEST_F(ImportProfileTest, BadProfilesGiveAClearMessageAndWriteNothing)

@@ -132,12 +132,54 @@ TEST_F(FoldersTest, TempFolderIsPrivateToTheUser)
     struct stat st = {};
     ASSERT_EQ(::stat(expected.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
 
-    // A symbolic link planted under the name is refused.
-    std::filesystem::remove(expected);
-    std::filesystem::create_directories(tmp + "/elsewhere");
-    std::filesystem::create_directory_symlink(tmp + "/elsewhere", expected);
-    EXPECT_EQ(userTempFolder(), "");
+// Whoever takes the folder's name first (another local user, a planted link) never switches the program's
+// temporary files off, nor gets them: the run makes a private folder under a name nobody can know beforehand and
+// keeps it.
+TEST_F(FoldersTest, ATempFolderNameTakenBeforehandNeitherStopsNorReceivesTheTemporaryFiles)
+{
+    struct Case {
+        const char* label;
+        void (*take)(const std::string& name, const std::string& elsewhere);
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a symbolic link to a folder of the taker's",
+         [](const std::string& name, const std::string& elsewhere) {
+             std::filesystem::create_directory_symlink(elsewhere, name);
+         }},
+        {"a plain file", [](const std::string& name, const std::string&) { testsupport::writeFileBytes(name, "x"); }},
+        {"another user's folder, open to all",
+         [](const std::string& name, const std::string&) {
+             std::filesystem::create_directory(name);
+             ::chmod(name.c_str(), 0777);
+             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        const std::string tmp = m_dir.path().string() + "/tmp-" + std::to_string(&c - cases);
+        const std::string elsewhere = tmp + "/elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        m_env.set("TMPDIR", tmp);
+        const std::string taken = tmp + "/clavora-" + std::to_string(::getuid());
+        c.take(taken, elsewhere);
+
+        const std::string folder = userTempFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder.rfind(taken + "-", 0), 0u) << folder;
+        struct stat st = {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(userTempFolder(), folder) << "the run keeps its folder";
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    }
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 #include "import/ImportTexts.h"
 #include "import/ui/ConcatCellsForm.h"
 #include "import/ui/ImportForm.h"
+#include "foundation/MessagePump.h"
+#include "foundation/StoppableWait.h"
+#include "foundation/XlsReader.h"
+#include "foundation/ui/QtMessagePump.h"
 #include "foundation/ui/WaitPanelUnit.h"
+#include "tables/FileRefusals.h"
 #include "tables/FieldCatalogue.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
@@ -28,12 +33,16 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +122,74 @@ TEST_F(ImportFormTest, LoadedProfileHeadsTheGridAndTheCheckMarksProcessedCells)
     form->AddBtn->click();
     EXPECT_FALSE(form->ImportBtn->isEnabled());
     EXPECT_EQ(form->GoodBox->count(), 6);
+}
+
+// A workbook whose reading helper never answers: from half a second on a panel over the window names the file and
+// offers Cancel. Pressed a second in, by mouse, by Escape or by closing the window, it ends the wait: one refusal
+// within a second, and the window stays open and takes the next table.
+TEST_F(ImportFormTest, AHelperThatNeverAnswersIsStoppedFromItsPanel)
+{
+    using Clock = std::chrono::steady_clock;
+    const TMessagePumpFn previousPump = messagePump();
+    installQtMessagePump();
+    installWaitPanelFactory(form);
+    const std::string previousHelper = xlsReaderProgram();
+    const std::string helper = dir.file("never-answers");
+    testsupport::writeFileBytes(helper, "#!/bin/sh\nexec sleep 600\n");
+    std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+    setXlsReaderProgram(helper);
+    const std::string workbook = testsupport::copyFixture("foundation/xls/types.xls", dir);
+    form->show();
+
+    struct Case {
+        const char* label;
+        std::function<void(TWaitPanel&)> stop;
+        bool closes = false;
+    };
+    const Case cases[] = {
+        {"Cancel clicked", [](TWaitPanel& panel) { QTest::mouseClick(panel.cancelButton(), Qt::LeftButton); }},
+        {"Escape", [this](TWaitPanel&) { QTest::keyClick(form, Qt::Key_Escape); }},
+        // As the title bar's button asks: the wait ends and the window closes, as it would without the wait.
+        {"the window's close button", [this](TWaitPanel&) { form->windowHandle()->close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        form->show();
+        chosen = workbook;
+        const std::size_t boxes = dialogs.requests().size();
+        std::string panelText;
+        Clock::time_point stoppedAt;
+        const auto begun = Clock::now();
+        QTimer::singleShot(1000, form, [&] {
+            for (TWaitPanel* panel : form->findChildren<TWaitPanel*>())
+                if (panel->isVisible() && panel->cancelButton()) {
+                    panelText = panel->messageLabel()->text().toStdString();
+                    stoppedAt = Clock::now();
+                    c.stop(*panel);
+                }
+        });
+        form->OpenBtn->click();
+        const auto returned = Clock::now();
+        EXPECT_EQ(panelText, readingFileWaitText(workbook));
+        ASSERT_NE(stoppedAt, Clock::time_point()) << "no panel with Cancel stood";
+        EXPECT_LT(returned - stoppedAt, std::chrono::milliseconds(1000));
+        EXPECT_LT(returned - begun, std::chrono::milliseconds(5000));
+        ASSERT_EQ(dialogs.requests().size(), boxes + 1);
+        EXPECT_EQ(dialogs.last().text, FileNotLoadedText(workbook, SheetFaultText(TSheetFault::Stopped)));
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_TRUE(form->findChildren<TWaitPanel*>().isEmpty());
+        EXPECT_TRUE(form->OpenBtn->isEnabled());
+    }
+
+    form->show();
+    chosen = write("keys.csv", kKeysCsv);
+    form->OpenBtn->click();
+    EXPECT_EQ(form->FnEd->text().toStdString(), chosen);
+
+    form->hide();
+    setXlsReaderProgram(previousHelper);
+    setWaitPanelFactory({});
+    setMessagePump(previousPump);
 }
 
 TEST_F(ImportFormTest, LoadingASecondTableAsksAndCancelKeepsTheFirst)

@@ -1,0 +1,48 @@
+#pragma once
+// A wait on work the program cannot cut into steps of its own (a helper program, a workbook read in one piece) shows
+// itself and can be ended: from kPanelDelayMs on a wait panel stands over the active window with the text (naming
+// the file) and a Cancel button; the window is never left unchanged and deaf for the whole wait. Before the panel
+// stands the user's input stays queued; while it stands, the input reaches the panel alone, and Escape or closing a
+// window press its Cancel (ProcessMessagesForWaitPanelCounted), so none of it is lost without effect. A wait made
+// while another lives is part of it: one panel, its text and its time, and a stop ends both.
+#include "foundation/WaitPanelUnit.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class TStoppableWait
+{
+public:
+    static constexpr int kPanelDelayMs = 500;
+    static constexpr int kPumpIntervalMs = 40;
+
+    explicit TStoppableWait(std::string text);
+    ~TStoppableWait();
+    TStoppableWait(const TStoppableWait&) = delete;
+    TStoppableWait& operator=(const TStoppableWait&) = delete;
+
+    // Lets messages run when due and opens the panel when its time came; true once the user stopped the wait.
+    bool pump();
+    bool stopped() const { return m_stopped; }
+    bool panelShown() const { return m_panel != nullptr; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::string m_text;
+    Clock::time_point m_begun;
+    Clock::time_point m_lastPump;
+    std::unique_ptr<IWaitPanel> m_panel;
+    bool m_stopped = false;
+    TStoppableWait* m_outer;
+};
+
+// Pumps the wait that lives now (a step of work under it that has no wait of its own: a sheet copied into a grid);
+// true once it was stopped, false while none lives.
+bool pumpStandingWait();
+
+// The panel's delay (kPanelDelayMs unless set; negative restores it), for tests that cannot wait for it.
+void setStoppableWaitPanelDelay(int milliseconds);
+
+// "Die Datei wird gelesen:" and the file's name on the next line, in the user's language.
+std::string readingFileWaitText(const std::string& fileName);

@@ -1,0 +1,291 @@
+// Every program the program waits on (the .xls reader, the metafile converter, the HTML converters) shows its wait
+// and can be stopped there: the stop ends the helper's whole process group at once and costs one refusal. And a
+// helper never outlives the program that started it, however that program ends.
+#include "foundation/MessagePump.h"
+#include "foundation/MetafileConverter.h"
+#include "foundation/MyMetafile.h"
+#include "foundation/SheetBudget.h"
+#include "foundation/SpreadsheetRead.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/StoppableWait.h"
+#include "foundation/WaitPanelUnit.h"
+#include "foundation/XlsReader.h"
+#include "output/ConverterProcess.h"
+#include "tables/ExcelUnit.h"
+
+#include "support/MetafileSamples.h"
+#include "support/TestPaths.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A helper that never answers: it says its own and its child's process ids (in one file, written whole), then waits
+// for the child, which sleeps for ten minutes.
+std::string neverAnswering(const testsupport::TempDir& dir, const std::string& pids)
+{
+    const std::string path = dir.file("never-answers");
+    testsupport::writeFileBytes(path, "#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids + ".new'\nmv '" + pids +
+                                          ".new' '" + pids + "'\nwait\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+std::vector<pid_t> readPids(const std::string& file)
+{
+    std::ifstream in(file);
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+// Gone, or ended and only not yet reaped by whoever adopted it.
+bool ended(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+bool endedWithin(pid_t pid, milliseconds bound)
+{
+    const auto until = Clock::now() + bound;
+    while (!ended(pid) && Clock::now() < until)
+        std::this_thread::sleep_for(milliseconds(10));
+    return ended(pid);
+}
+
+// The wait panel as the test scripts it: what it said, when it opened, and its Cancel pressed a second after the
+// wait began.
+struct TScriptedStop {
+    static inline TScriptedStop* current = nullptr;
+    Clock::time_point begun = Clock::now();
+    std::vector<std::string> texts;
+    std::vector<std::string> captions;
+    Clock::time_point opened;
+    Clock::time_point stoppedAt;
+
+    class Panel : public IWaitPanel
+    {
+    public:
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override
+        {
+            TScriptedStop& s = *current;
+            if (s.stoppedAt == Clock::time_point() && Clock::now() - s.begun >= milliseconds(1000))
+                s.stoppedAt = Clock::now();
+            return s.stoppedAt != Clock::time_point();
+        }
+    };
+
+    TScriptedStop()
+    {
+        current = this;
+        setWaitPanelFactory([](const std::string& text, const std::string& caption) -> std::unique_ptr<IWaitPanel> {
+            current->texts.push_back(text);
+            current->captions.push_back(caption);
+            current->opened = Clock::now();
+            return std::make_unique<Panel>();
+        });
+    }
+    ~TScriptedStop()
+    {
+        setWaitPanelFactory({});
+        current = nullptr;
+    }
+};
+
+class HelperWaitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_xlsHelper = xlsReaderProgram();
+        m_metafileHelper = metafileConverterProgram();
+    }
+    void TearDown() override
+    {
+        setXlsReaderProgram(m_xlsHelper);
+        setMetafileConverterProgram(m_metafileHelper);
+        setStoppableWaitPanelDelay(-1);
+    }
+
+    testsupport::TempDir dir;
+    std::string m_xlsHelper;
+    std::string m_metafileHelper;
+};
+
+// A helper that never answers, the panel's Cancel pressed after a second: the panel stood from half a second on,
+// named the file where there is one, and the wait ended within a second of the stop with one refusal, the helper's
+// whole group ended.
+TEST_F(HelperWaitsTest, EveryHelperWaitShowsItsPanelAndItsStopEndsTheHelperAtOnce)
+{
+    const std::string pids = dir.file("pids");
+    const std::string helper = neverAnswering(dir, pids);
+    const std::string workbook = testsupport::copyFixture("foundation/xls/types.xls", dir);
+    struct Case {
+        const char* label;
+        std::string namedFile; // what the panel names, empty: "Bitte warten"
+        std::function<bool()> runStopped;
+    };
+    const Case cases[] = {
+        {"the .xls reader", workbook,
+         [&] {
+             setXlsReaderProgram(helper);
+             TSheetRows rows;
+             TSheetFault fault = TSheetFault::None;
+             return !readFirstSheet(workbook, rows, &fault) && fault == TSheetFault::Stopped && rows.empty();
+         }},
+        {"the metafile converter",
+         {},
+         [&] {
+             setMetafileConverterProgram(helper);
+             const std::string file = dir.file("picture.emf");
+             const QByteArray emf = metafile_samples::Emf();
+             testsupport::writeFileBytes(file, std::string(emf.constData(), static_cast<std::size_t>(emf.size())));
+             TMetafile picture;
+             return picture.LoadFromFile(file).code == Status::ToTerminate;
+         }},
+        {"the HTML converter",
+         {},
+         [&] {
+             TConverterRun run;
+             run.program = helper;
+             const TConverterRunResult result = runConverterProgram(run);
+             return result.stopped && !result.timedOut && result.exitCode == -1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(pids);
+        TScriptedStop stop;
+        EXPECT_TRUE(c.runStopped());
+        const auto returned = Clock::now();
+        ASSERT_EQ(stop.texts.size(), 1u);
+        if (!c.namedFile.empty()) {
+            EXPECT_EQ(stop.texts[0], readingFileWaitText(c.namedFile));
+        }
+        EXPECT_FALSE(stop.captions[0].empty()) << "the panel offers its Cancel";
+        EXPECT_GE(stop.opened - stop.begun, milliseconds(TStoppableWait::kPanelDelayMs));
+        EXPECT_LT(stop.opened - stop.begun, milliseconds(1000));
+        ASSERT_NE(stop.stoppedAt, Clock::time_point());
+        EXPECT_LT(returned - stop.stoppedAt, milliseconds(1000));
+        const std::vector<pid_t> helperPids = readPids(pids);
+        ASSERT_EQ(helperPids.size(), 2u);
+        for (const pid_t pid : helperPids)
+            EXPECT_TRUE(endedWithin(pid, milliseconds(100))) << pid;
+        std::cout << "[ figures  ] " << c.label << ": panel after "
+                  << std::chrono::duration_cast<milliseconds>(stop.opened - stop.begun).count() << " ms, refusal "
+                  << std::chrono::duration_cast<milliseconds>(returned - stop.stoppedAt).count()
+                  << " ms after the stop\n";
+    }
+}
+
+// A workbook the program reads itself, in one piece, shows the same panel naming the file and stops there too.
+TEST_F(HelperWaitsTest, AWorkbookReadInOnePieceShowsItsPanelAndStopsThere)
+{
+    TSheetRows sheet(2 * TSheetBudget::kChargesPerTick, TSheetRow{"a", "b"});
+    for (const char* name : {"large.xlsx", "large.ods"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        ASSERT_TRUE(saveSheetRows(sheet, file,
+                                  FormatByExtension(name) == kSheetFormatOds ? kSheetFormatOds : kSheetFormatOoxml));
+        setStoppableWaitPanelDelay(0);
+        TScriptedStop stop;
+        stop.begun -= milliseconds(1000); // stopped as soon as the panel asks
+        TSheetRows rows;
+        TSheetFault fault = TSheetFault::None;
+        EXPECT_FALSE(readFirstSheet(file, rows, &fault));
+        EXPECT_EQ(fault, TSheetFault::Stopped);
+        ASSERT_EQ(stop.texts.size(), 1u);
+        EXPECT_EQ(stop.texts[0], readingFileWaitText(file));
+        EXPECT_EQ(gStatusLog->last()->code, Status::Terminated);
+
+        setWaitPanelFactory({}); // a panel nobody stops: the same file reads whole
+        ASSERT_TRUE(readFirstSheet(file, rows, &fault));
+        EXPECT_EQ(rows.size(), sheet.size());
+    }
+}
+
+// A program killed outright (SIGKILL: no handler, no clean-up of its own) leaves no helper running, neither for the
+// program's own helpers nor for the outside converters.
+TEST_F(HelperWaitsTest, AHelperEndsWithTheProgramThatStartedIt)
+{
+    const std::string pids = dir.file("pids");
+    const std::string helper = neverAnswering(dir, pids);
+    struct Case {
+        const char* label;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a helper of the program",
+         [&] {
+             struct : IHelperAnswer {
+                 char byte = 0;
+                 char* room(std::size_t& size) override
+                 {
+                     size = 1;
+                     return &byte;
+                 }
+                 bool took(std::size_t) override { return true; }
+             } answer;
+             (void)runHelperProgram(helper, {}, {}, answer, {600000, std::uint64_t(1) << 30});
+         }},
+        {"an outside converter",
+         [&] {
+             TConverterRun run;
+             run.program = helper;
+             run.timeoutMs = 600000;
+             run.wait.panel = false;
+             (void)runConverterProgram(run);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(pids);
+        const pid_t program = ::fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            c.run();
+            ::_exit(0);
+        }
+        std::vector<pid_t> helperPids;
+        for (const auto until = Clock::now() + milliseconds(10000); helperPids.size() < 2 && Clock::now() < until;) {
+            std::this_thread::sleep_for(milliseconds(10));
+            helperPids = readPids(pids);
+        }
+        ::kill(program, SIGKILL);
+        int status = 0;
+        ::waitpid(program, &status, 0);
+        ASSERT_EQ(helperPids.size(), 2u);
+        // The helper goes with the program (a child it started in turn is the helper's own to end; it is ended here
+        // so that nothing outlives the test).
+        EXPECT_TRUE(endedWithin(helperPids[0], milliseconds(2000)));
+        for (const pid_t pid : helperPids)
+            ::kill(pid, SIGKILL);
+    }
+}
+
+} // namespace
