@@ -200,7 +200,7 @@ TEST_F(KwdImportTest, AtTheFirstSaveStepThePanelOffersNoCancel)
 // the failed save is said with the folder's name.
 TEST_F(KwdImportTest, AJournalThatCannotBeSavedIsSaid)
 {
-    file("ImportJournal", "no folder");
+    testsupport::writeFileBytes(journalFolder().substr(0, journalFolder().size() - 1), "no folder");
     ASSERT_TRUE(importText(f2()));
     EXPECT_EQ(errors(), std::vector<std::string>{CoreText(134) + "\r" + journalFolder()});
     EXPECT_EQ(journalsShown.size(), 1u);

@@ -1,5 +1,6 @@
 // The floor-plan view offscreen: loading floors, zooming and turning, placing and editing door symbols, importing
 // and removing pictures, the external link, the hint, the full-screen window and opening a door's plan.
+#include "admin/FloorplanUnit.h"
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanFrameUnit.h"
 #include "foundation/MessagePump.h"
@@ -431,7 +432,7 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     EXPECT_NE(filters[0].find(";*.?mf|"), std::string::npos) << filters[0];
     EXPECT_TRUE(filters[0].ends_with("|WMF/EMF|*.?mf")) << filters[0];
     ASSERT_TRUE(std::filesystem::exists(pictureFile()));
-    EXPECT_TRUE(pictureFile().ends_with("Images/Floorplan/0028-4547.jpg"));
+    EXPECT_EQ(pictureFile(), FloorplanFolder() + "0028-4547.jpg");
     EXPECT_EQ(testsupport::readFileBytes(pictureFile()).substr(6, 4), "JFIF");
     ASSERT_TRUE(frame->PlanShown());
     EXPECT_EQ(shown().size(), QSize(320, 240));

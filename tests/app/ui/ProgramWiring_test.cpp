@@ -1451,15 +1451,17 @@ std::string leaveByTab(QAbstractItemView* grid, const std::string& where)
     EXPECT_EQ(window->focusWidget(), grid);
     const QColor highlight = grid->palette().color(QPalette::Highlight);
     const auto edge = [grid] { return grid->grab().toImage().pixelColor(0, grid->height() / 2); };
-    if (grid->hasFocus())
+    if (grid->hasFocus()) {
         EXPECT_EQ(edge(), highlight) << "the grid with the keys shows no focus";
+    }
     QTest::keyClick(grid, Qt::Key_Tab);
     QWidget* next = window->focusWidget();
     // A field of the grid's own heading (the holders' seek field) is a control of its own.
     EXPECT_TRUE(next && next != grid && next != grid->viewport()) << "Tab stays in the grid";
     if (next && next != grid) {
-        if (next->window()->isActiveWindow())
+        if (next->window()->isActiveWindow()) {
             EXPECT_NE(edge(), highlight) << "the frame stays after the keys went on";
+        }
         QTest::keyClick(next, Qt::Key_Backtab);
         EXPECT_EQ(window->focusWidget(), grid) << "Shift+Tab from " << nameOf(next);
     }

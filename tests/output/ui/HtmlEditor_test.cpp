@@ -8,6 +8,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "output/HtmlTemplateEdit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "output/ui/HtmlSyntaxHighlighter.h"
@@ -303,7 +304,7 @@ TEST_F(HtmlEditorTest, WordModeShowsTheFileStateAndMovesTheFileIntoPrintTemplate
 {
     const std::string away = outside.path().string() + "/Eigen.docx";
     write(away, "docx");
-    write(data + "PrintTemplates/Belegt.docx", "alt");
+    write(PrintTemplatesFolder() + "Belegt.docx", "alt");
     const std::string taken = outside.path().string() + "/Belegt.docx";
     write(taken, "neu");
     const std::int32_t id = templateRecord("Word", "");
@@ -327,16 +328,16 @@ TEST_F(HtmlEditorTest, WordModeShowsTheFileStateAndMovesTheFileIntoPrintTemplate
         setTemplateFileChoosers([&](const std::string&) { return away; }, nullptr);
         f.SelectWordFileBtnClick();
         f.MoveFileBtnClick();
-        EXPECT_EQ(f.FilenameEd->text().toStdString(), "*DataPath*PrintTemplates/Eigen.docx");
+        EXPECT_EQ(f.FilenameEd->text().toStdString(), PathToDataPathMacro(PrintTemplatesFolder() + "Eigen.docx"));
         EXPECT_EQ(f.FileLabel1->text().toStdString(), lngNumberedText(kTextInsideDataFolder));
         EXPECT_FALSE(f.MoveFileBtn->isEnabled());
         w.SetModalResult(kModalCancel);
     });
     setTemplateFileChoosers(nullptr, nullptr);
-    EXPECT_TRUE(fs::exists(data + "PrintTemplates/Eigen.docx"));
+    EXPECT_TRUE(fs::exists(PrintTemplatesFolder() + "Eigen.docx"));
     EXPECT_FALSE(fs::exists(away));
     // The move saved the template at once.
-    EXPECT_EQ(db.getField(id, "WordFN"), "*DataPath*PrintTemplates/Eigen.docx");
+    EXPECT_EQ(db.getField(id, "WordFN"), PathToDataPathMacro(PrintTemplatesFolder() + "Eigen.docx"));
     EXPECT_FALSE(db.getField(id, "useWord").empty());
 }
 
