@@ -36,7 +36,9 @@ TLngUnitTexts& bulkTexts()
 {
     static TLngUnitTexts table("BulkChange",
                                {{1, "Abgebrochen: es wurde nichts gespeichert."},
-                                {2, "Das Programm wurde vom System beendet: es wurde nichts gespeichert."}});
+                                {2, "Das Programm wurde vom System beendet: es wurde nichts gespeichert."},
+                                {3, "Das Programm wurde vom System beendet, bevor der Lauf fertig war: was er bis "
+                                    "dahin geändert hatte, ist gespeichert."}});
     return table;
 }
 
@@ -126,6 +128,24 @@ TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMini
     TMiniDB* db = BulkDatabase();
     if (!db)
         return TBulkEnd::NotSaved;
+    // A run saved once, at the end of its bracket, can be left: its panel's Cancel or a window's close button stop
+    // the work at its next record, and the bracket drops all of it.
+    const bool savedOnce = how.variant == TBulkVariant::A || how.deferSaving;
+    // The display's death while the run waits (for the write access, at a question of its work) ends the program
+    // with the run on the stack: the core's end at exit closes the database without saving a bracket still open, and
+    // saves what a run with immediate saving changed so far. Once its bracket ends the run tells its own outcome.
+    bool begun = false;
+    bool over = false;
+    const TAccountIfCutOff cutOff(
+        [&] {
+            // Cut off in its save, the run may be in the file or not: nothing is claimed.
+            if (over || (begun && savedOnce && db->updateNesting() == 0 && db->isModified()))
+                return TToldText();
+            if (begun && !savedOnce)
+                return TToldText::ofTable(bulkTexts(), 3);
+            return how.toldWhenEndedBySystem.empty() ? TToldText::ofTable(bulkTexts(), 2) : how.toldWhenEndedBySystem;
+        },
+        TMsgDlgType::Information);
     {
         // The work's notices, the handover engine's among them, show once the access and the locks are given back.
         const TBoxesAfterAccess boxes;
@@ -171,9 +191,6 @@ TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMini
         // and lines its logs did not take are told once, for the whole run.
         std::optional<TActionSaves> saves(std::in_place, *db, how.action, true);
         std::unique_ptr<IWaitPanel> panel;
-        // A run saved once, at the end of its bracket, can be left: its panel's Cancel or a window's close button
-        // stop the work at its next record, and the bracket drops all of it.
-        const bool savedOnce = how.variant == TBulkVariant::A || how.deferSaving;
         std::optional<TLoopRun> loop;
         if (how.waitPanel) {
             panel = toolWaitPanel();
@@ -197,6 +214,7 @@ TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMini
             if (!cancelled)
                 saving.emplace(panel.get());
         };
+        begun = true;
         if (how.variant == TBulkVariant::A) {
             TUpdateBracket update(*db);
             std::optional<THistoryBracket> history;
@@ -226,6 +244,7 @@ TBulkEnd RunBulkChangeEnd(const TBulkChange& how, const std::function<void(TMini
             followTheSave();
             db->flushCacheAndSaveDB();
         }
+        over = true;
         saving.reset();
         run.reset();
         all.unlock();

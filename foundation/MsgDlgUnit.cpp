@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,7 +121,12 @@ TDialogAnswer shown(const TDialogRequest& request)
 // notices, not its work, and the box answers its one button as the work expects.
 TDialogAnswer showDialogRequest(const TDialogRequest& request)
 {
+    // Unread while it stands: an end that unwinds nothing (the display's death) keeps it as a signal's end would.
+    std::optional<TAccountIfCutOff> unread;
+    if (!request.keptIfCutOff.empty())
+        unread.emplace([&request] { return request.keptIfCutOff; }, request.kind);
     TDialogAnswer answer = shown(request);
+    unread.reset();
     if (!loopRunning())
         return answer;
     const bool offersCancel = std::any_of(request.buttons.begin(), request.buttons.end(),
@@ -199,7 +205,10 @@ void tellOutcome(TMsgDlgType kind, std::string_view text, const TToldText& keptA
         logUnanswered("tellOutcome()", told.shownOnOneLine());
         return;
     }
-    (void)msgDlg(text, kind, mbOK);
+    TDialogRequest request = messageRequest(text, kind, mbOK);
+    translateDialogButtons(request);
+    request.keptIfCutOff = keptAs.empty() ? TToldText::asItStands(std::string(text)) : keptAs;
+    (void)execute(request);
 }
 
 void tellOutcome(TMsgDlgType kind, const TToldText& outcome)

@@ -51,6 +51,8 @@ struct TDialogRequest {
     bool editReadOnly = false;
     std::string editValue;
     std::string checkBoxCaption; // not empty: the box carries a check box with this caption
+    // An outcome's account (see tellOutcome): kept for the next start when the program ends while the box stands.
+    TToldText keptIfCutOff;
 };
 
 struct TDialogAnswer {
@@ -130,7 +132,7 @@ bool NobodyAnswers();
 bool ProgramEndedBySystem();
 // The account of what a piece of work saved and what not, in a box of that kind. Where nobody answers, it is kept
 // for later reading when the scope can keep it: as keptAs where given (the account in its parts, with what it is
-// about), else as shown.
+// about), else as shown; so too where the display's death cuts its box off, also one held back and shown later.
 void tellOutcome(TMsgDlgType kind, std::string_view text, const TToldText& keptAs = {});
 // The account in its parts, shown and kept alike.
 void tellOutcome(TMsgDlgType kind, const TToldText& outcome);

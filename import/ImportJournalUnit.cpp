@@ -306,3 +306,16 @@ void ShowImportCancelledInfo()
     // Stopped as the system ends the program, nobody reads it now: the account waits for the next start.
     tellOutcome(TMsgDlgType::Information, importTold(ProgramEndedBySystem() ? 45 : 37));
 }
+
+TPlanImportCutOff::TPlanImportCutOff(const TMiniDB& db)
+    : m_db(db), m_scope(std::make_unique<TAccountIfCutOff>(
+                    [this] {
+                        if (m_over || (m_begun && m_db.updateNesting() == 0 && m_db.isModified()))
+                            return TToldText();
+                        return importTold(45);
+                    },
+                    TMsgDlgType::Information))
+{
+}
+
+TPlanImportCutOff::~TPlanImportCutOff() = default;

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+class TAccountIfCutOff;
+class TMiniDB;
+
 // A change record: ordered name=value entries. Setting an empty value removes the entry.
 class TChangeRecord
 {
@@ -73,6 +76,30 @@ void ApplyImportedCylinderTotals(bool add);
 void ShowImportDoneInfo();
 // The closing notice of an import the user stopped while it wrote: nothing of it was saved.
 void ShowImportCancelledInfo();
+
+// While one lives a plan import's pass runs (its write-access wait, its questions): where the display's death ends
+// the program meanwhile, it keeps the account of the import cut off (see TAccountIfCutOff). That account says that
+// nothing of the import was saved, which holds until the pass's bracket ends: the core's end at exit closes the
+// database without saving a bracket still open. Cut off in the save itself, it claims nothing; once over, the pass's
+// own boxes tell.
+class TPlanImportCutOff
+{
+public:
+    explicit TPlanImportCutOff(const TMiniDB& db);
+    ~TPlanImportCutOff();
+    TPlanImportCutOff(const TPlanImportCutOff&) = delete;
+    TPlanImportCutOff& operator=(const TPlanImportCutOff&) = delete;
+    // The pass's bracket is open now.
+    void begun() { m_begun = true; }
+    // Its save has ended (saved, dropped or refused).
+    void over() { m_over = true; }
+
+private:
+    const TMiniDB& m_db;
+    bool m_begun = false;
+    bool m_over = false;
+    std::unique_ptr<TAccountIfCutOff> m_scope;
+};
 
 // The open client's journal folder ("ImportJournal", "-" + short name, ClientFolder), with trailing "/"; empty when
 // unknown.

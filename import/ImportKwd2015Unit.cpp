@@ -283,6 +283,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     // buildings are resolved: a record made before the reload would be lost with it. The passes' notices show once
     // both are given back.
     const TBoxesAfterAccess boxes;
+    TPlanImportCutOff cutOff(m_db);
     TWriteAccess access(m_db);
     if (!access.held()) {
         release();
@@ -302,6 +303,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
     const TActionSaves saves(m_db, TSaveAction::Import, true);
     TUpdateBracket update(m_db);
+    cutOff.begun();
     THistoryBracket history;
     for (TImportRecordIndex* index : {&m_cylinders, &m_doors, &m_keys, &m_groups})
         index->reset();
@@ -375,6 +377,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
         update.abandon();
     // The save of a large plan takes a while of its own.
     endUpdateFollowedOnBar(update, panel);
+    cutOff.over();
     locks.unlock();
     access.end();
     m_notSaved = saves.outcome().refused();

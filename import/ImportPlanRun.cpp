@@ -765,6 +765,7 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
     // leave them (one per new door or cylinder) on any of them.
     std::optional<TBoxesAfterAccess> boxes;
     boxes.emplace();
+    TPlanImportCutOff cutOff(db);
     TWriteAccess access(db);
     if (!access.held()) {
         ShowFileAccessBlockedMsg();
@@ -783,6 +784,7 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
     bool cancelled = false;
     {
         TUpdateBracket update(db);
+        cutOff.begun();
         // Its Cancel and the window's close button stop the run; a plan is never half imported, so the whole run
         // is dropped then.
         const TLoopRun loop;
@@ -798,6 +800,7 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
         else
             endUpdateFollowedOnBar(update, *wait);
     }
+    cutOff.over();
     locks.unlock();
     access.end();
     ProcessMessagesCounted();

@@ -445,6 +445,7 @@ bool TXmlPass::run()
     }
     BeginImportJournalLines();
 
+    TPlanImportCutOff cutOff(m_db);
     TWriteAccess access(m_db);
     if (!access.held()) {
         ShowFileAccessBlockedMsg();
@@ -462,6 +463,7 @@ bool TXmlPass::run()
     // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
     const TActionSaves saves(m_db, TSaveAction::Import, true);
     TUpdateBracket update(m_db);
+    cutOff.begun();
     THistoryBracket history;
     m_panel.setProgressPos(0);
 
@@ -495,12 +497,13 @@ bool TXmlPass::run()
         update.abandon();
     // The save of a large plan takes a while of its own.
     endUpdateFollowedOnBar(update, m_panel);
+    cutOff.over();
     locks.unlock();
     access.end();
     m_notSaved = saves.outcome().refused();
     if (m_notSaved) {
-        error = saves.refusalText();
-        ok = false;
+        tellOutcome(TMsgDlgType::Error, saves.refusalTold());
+        return false;
     }
     if (!error.empty())
         showError(error);

@@ -19,6 +19,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
 #include "store/SaveSteps.h"
+#include "store/TimeBackUnit.h"
 #include "support/TestSupport.h"
 #include "support/PumpHook.h"
 
@@ -468,6 +469,90 @@ TEST_F(BulkToolTest, CancelOnTheWaitPanelStopsTheRunAndSavesNothing)
         }
     setMessagePump(previousPump);
     setWaitPanelFactory({});
+}
+
+// The display dies while a run stands at a box (the toolkit's exit() from inside it: nothing after it runs, and the
+// core's end tells what it cut off): at a question of the work, at the box saying that the user cancelled, at the one
+// saying that the save was refused. Each keeps the account true then for the next start, where before nothing was
+// kept or logged. At the question the run's bracket is open, and the core's end closes the database without saving
+// it: the file holds nothing of the run, as the account says.
+TEST_F(BulkToolTest, TheDisplaysDeathAtABoxOfTheRunKeepsItsTrueAccount)
+{
+    struct Exited {
+    };
+    enum class At { Question, Cancelled, Refused };
+    const std::int32_t person = named(kKindPerson, "P");
+    db.flushCacheAndSaveDB();
+    const std::string file = db.fileName();
+    for (const At at : {At::Question, At::Cancelled, At::Refused}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        if (at == At::Refused) {
+            // With a change log every save goes through the journal beside the file, which finds no place here.
+            ASSERT_NE(startTimeback(db, folder() + "TimeTravel/"), nullptr);
+            db.flushCacheAndSaveDB();
+            std::filesystem::create_directory(file + ".wph");
+        }
+        const auto before = testsupport::folderFileBytes(dir.path());
+        std::vector<TToldText> kept;
+        std::vector<std::string> logged;
+        std::string diedAt;
+        std::map<std::string, std::string> filesAtTheEnd;
+        class DiesAtABox : public IDialogHost
+        {
+        public:
+            std::function<bool(const TDialogRequest&)> dies;
+            TDialogAnswer execute(const TDialogRequest& request) override
+            {
+                // Inside the work nothing after the end runs; a box of the run's end shows from a destructor, which
+                // cannot be left by an exception: that end leaves it as closed, and its kept account is all there is.
+                if (dies(request) && request.kind == TMsgDlgType::Confirmation)
+                    throw Exited();
+                return {mrYes, {}, false};
+            }
+        } host;
+        host.dies = [&](const TDialogRequest& request) {
+            const bool boxOfTheEnd =
+                at == At::Question ? request.text == "Weiter?" : request.kind != TMsgDlgType::Confirmation;
+            if (!boxOfTheEnd)
+                return false;
+            diedAt = request.text;
+            const TNobodyAnswers end([&logged](std::string_view text) { logged.emplace_back(text); },
+                                     [&kept](const TToldText& told) { kept.push_back(told); });
+            tellAccountsCutOff();
+            if (at == At::Question)
+                db.closeDB(); // the core's end at exit, with the run's bracket open
+            filesAtTheEnd = testsupport::folderFileBytes(dir.path());
+            return true;
+        };
+        {
+            const TScopedDialogHost scoped(&host);
+            TBulkChange how;
+            how.waitPanel = true;
+            const auto work = [&](TMiniDB& bulk, IWaitPanel*) {
+                bulk.setField(person, "n", "Q");
+                if (at == At::Question)
+                    (void)askYesNo("Weiter?");
+                else if (at == At::Cancelled)
+                    (void)stopRunningLoops();
+            };
+            if (at == At::Question)
+                EXPECT_THROW((void)RunBulkChangeEnd(how, work), Exited);
+            else
+                EXPECT_NE(RunBulkChangeEnd(how, work), TBulkEnd::Saved);
+        }
+        ASSERT_EQ(kept.size(), 1u) << diedAt;
+        const std::map<At, std::string> told = {
+            {At::Question, "Das Programm wurde vom System beendet: es wurde nichts gespeichert."},
+            {At::Cancelled, "Abgebrochen: es wurde nichts gespeichert."},
+            {At::Refused, diedAt}};
+        EXPECT_EQ(kept.front().shown(), told.at(at));
+        EXPECT_NE(std::find(logged.begin(), logged.end(), kept.front().shownOnOneLine()), logged.end());
+        EXPECT_EQ(filesAtTheEnd, before) << "nothing of the run is in the file";
+        std::filesystem::remove_all(file + ".wph");
+        if (at == At::Question) {
+            ASSERT_TRUE(db.openFile(file, "Clavora"));
+        }
+    }
 }
 
 // A run that changed every record of a large client saves for seconds after its work: in every variant the panel's

@@ -427,6 +427,66 @@ TEST_F(PlanImportTest, ARefusedSaveIsToldAndNothingAsImported)
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{});
 }
 
+// The display dies (the toolkit's exit() from inside a box; the core's end tells what it cut off) while the box of a
+// refused save or of a cancelled run stands: its account is kept for the next start, where before nothing was.
+TEST_F(PlanImportTest, TheDisplaysDeathAtItsOutcomesBoxKeepsThatOutcome)
+{
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused save" : "cancelled");
+        TJournaledSaves journaled(*db, dir.file("logs"));
+        save();
+        if (refused)
+            journaled.refuse();
+        bool pressed = false;
+        struct Panel : IWaitPanel {
+            explicit Panel(bool& pressed) : pressed(pressed) {}
+            void setText(const std::string&) override {}
+            void addCancelButton(const std::string&) override {}
+            void setProgressMax(int) override {}
+            void setProgressPos(int) override {}
+            bool cancelled() const override { return pressed; }
+            bool& pressed;
+        };
+        setWaitPanelFactory([&pressed](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+            return std::make_unique<Panel>(pressed);
+        });
+        pressed = !refused;
+        std::vector<TToldText> kept;
+        std::string diedAt;
+        class DiesAtTheBox : public IDialogHost
+        {
+        public:
+            std::function<void(const TDialogRequest&)> end;
+            TDialogAnswer execute(const TDialogRequest& request) override
+            {
+                end(request);
+                return {mrCancel, {}, false};
+            }
+        } host;
+        host.end = [&](const TDialogRequest& request) {
+            if (!diedAt.empty())
+                return;
+            diedAt = request.text;
+            const TNobodyAnswers end([](std::string_view) {}, [&kept](const TToldText& told) { kept.push_back(told); });
+            tellAccountsCutOff();
+        };
+        {
+            const TScopedDialogHost scoped(&host);
+            EXPECT_NE(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"}, {"1", "Büro", "101", "30", "1"}}),
+                      TPlanImportOutcome::Imported);
+        }
+        setWaitPanelFactory({});
+        journaled.allow();
+        ASSERT_EQ(kept.size(), 1u) << diedAt;
+        EXPECT_EQ(kept.front().shown(), diedAt);
+        if (refused)
+            EXPECT_NE(diedAt.find("Kunde.cvd.wph"), std::string::npos) << diedAt;
+        else
+            EXPECT_EQ(diedAt, importText(37));
+        EXPECT_TRUE(active(kKindDoor).empty());
+    }
+}
+
 TEST_F(PlanImportTest, BuildingHeadingsAndCarriedOverBuildings)
 {
     ASSERT_EQ(run({{"Pos", "Tür", "Gebäude", "Schließung", "Zyl.-Länge", "ZYA"},

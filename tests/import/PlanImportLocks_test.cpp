@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -227,6 +228,95 @@ TEST_F(PlanImportLocksTest, CancelInTheImportPassLeavesTheClientAsItWas)
     for (const Importer& importer : kImporters)
         EXPECT_TRUE(importer.run(file(std::string("many.") + importer.name, manyCylinders(importer, 300))));
     EXPECT_EQ(all(kKindCylinder).size(), 600u);
+}
+
+// The display dies (the toolkit's exit() from inside a box; the core's end tells what it cut off) while a plan import
+// stands at a box: the write access's question while another workstation holds it, the box saying that the import's
+// save was refused, the box saying that the user cancelled it. Each keeps for the next start the account true then,
+// where before the refusal and the cancelled import kept nothing, and the question only the wait's own account.
+// Nothing of the plan is in the file: the core's end does not save a bracket still open.
+TEST_F(PlanImportLocksTest, TheDisplaysDeathAtABoxOfTheImportKeepsItsTrueAccount)
+{
+    enum class At { WriteAccessQuestion, RefusedSave, Cancelled };
+    // With a change log every save goes through the journal beside the file, which a folder there refuses.
+    ASSERT_NE(startTimeback(db, folder() + "TimeTravel/"), nullptr);
+    db.flushCacheAndSaveDB();
+    const TMessagePumpFn previousPump = messagePump();
+    setMessagePump(&pumpHook);
+    for (const Importer& importer : kImporters)
+        for (const At at : {At::WriteAccessQuestion, At::RefusedSave, At::Cancelled}) {
+            SCOPED_TRACE(std::string(importer.name) + " " + std::to_string(static_cast<int>(at)));
+            const std::string path = file(std::string("many.") + importer.name, manyCylinders(importer, 300));
+            std::optional<Station> bert;
+            if (at == At::WriteAccessQuestion) {
+                bert.emplace(db.fileName(), "bert", "pc2");
+                ASSERT_EQ(bert->send("open"), "open 1");
+                ASSERT_EQ(bert->send("begin"), "begin 1");
+            }
+            if (at == At::RefusedSave)
+                std::filesystem::create_directory(db.fileName() + ".wph"); // the save's journal finds no place
+            if (at == At::Cancelled)
+                onPump() = [&] {
+                    if (openPanels > 0 && panels.back().find("importiert") != std::string::npos &&
+                        panels.back().back() == ']' && all(kKindCylinder).size() >= 10)
+                        cancelCheckPass = true;
+                };
+            const std::string before = dataBytes();
+            std::vector<TToldText> kept;
+            // The end leaves the box as closed; nothing of it would run on, but a box held back shows from a
+            // destructor, which no exception may leave: after the end every box is answered closed instead.
+            class DiesAtABox : public IDialogHost
+            {
+            public:
+                std::function<bool(const TDialogRequest&)> isTheBox;
+                std::function<void()> end;
+                bool ended = false;
+                std::string diedAt;
+                TDialogAnswer execute(const TDialogRequest& request) override
+                {
+                    if (!ended && isTheBox(request)) {
+                        ended = true;
+                        diedAt = request.text;
+                        end();
+                    }
+                    return {ended ? mrCancel : mrOk, {}, false};
+                }
+            } host;
+            host.isTheBox = [&](const TDialogRequest& request) {
+                switch (at) {
+                case At::WriteAccessQuestion:
+                    return std::any_of(request.buttons.begin(), request.buttons.end(),
+                                       [](const TDialogButton& b) { return b.modalResult == mrRetry; });
+                case At::RefusedSave:
+                    return request.kind == TMsgDlgType::Error;
+                case At::Cancelled:
+                    return request.text == importText(37);
+                }
+                return false;
+            };
+            host.end = [&kept] {
+                const TNobodyAnswers end([](std::string_view) {},
+                                         [&kept](const TToldText& told) { kept.push_back(told); });
+                tellAccountsCutOff();
+            };
+            {
+                const TScopedDialogHost scoped(&host);
+                EXPECT_FALSE(importer.run(path));
+            }
+            onPump() = {};
+            cancelCheckPass = false;
+            if (bert) {
+                EXPECT_EQ(bert->send("quit"), "bye");
+            }
+            std::filesystem::remove_all(db.fileName() + ".wph");
+            ASSERT_TRUE(host.ended);
+            ASSERT_EQ(kept.size(), 1u) << host.diedAt;
+            EXPECT_EQ(kept.front().shown(), at == At::WriteAccessQuestion ? importText(45)
+                                            : at == At::RefusedSave       ? host.diedAt
+                                                                          : importText(37));
+            EXPECT_EQ(dataBytes(), before);
+        }
+    setMessagePump(previousPump);
 }
 
 // The import takes the write access and reloads before it makes its locking system and buildings, so a record

@@ -14,6 +14,7 @@
 //   warn <text>  shows a warning as the program's own box, which waits for an answer nobody gives: "box" first,
 //                "left" once it is left
 //   ask <text>   the same with the write access's question, "Try again" or Cancel
+//   tell <text>  the same with an outcome's box (tellOutcome)
 //   save <id>    saves a change of the record as a record page does: under the write access, which it waits for
 //                as the page waits (the program's own question, "box" once it is asked, waits for an answer nobody
 //                gives), the refusal told as the page tells it: "save <saved>"
@@ -157,13 +158,15 @@ void run(const std::string& line)
         db->setField(id, "n", "saved by " + std::to_string(::getpid()));
         update.end();
         say("save 1");
-    } else if (command == "warn" || command == "ask") {
+    } else if (command == "warn" || command == "ask" || command == "tell") {
         std::string text;
         std::getline(in >> std::ws, text);
         const TScopedDialogHost programs(g_programsHost);
         say("box");
         if (command == "warn")
             (void)showWarning(text);
+        else if (command == "tell")
+            tellOutcome(TMsgDlgType::Error, text);
         else
             (void)askTryAgain(text);
         say("left");

@@ -288,6 +288,27 @@ TEST_F(TerminatingSignal, ASaveCutOffAtTheWriteAccessWaitIsToldAtTheNextStart)
     }
 }
 
+// The display dies while an outcome's box stands (what a refused save, a stopped import or tool tells): the program
+// ends through exit() with the box unread. Before, the outcome was gone; now the error log has it and the next start
+// tells it once.
+TEST_F(TerminatingSignal, AnOutcomeUnreadWhenTheDisplayDiesIsToldAtTheNextStart)
+{
+    writeClient();
+    const auto station = loggedInStation(false);
+    station->post("tell Nichts davon wurde gespeichert.");
+    ASSERT_EQ(station->readLine(), "box");
+    station->post("exit 1");
+    const int status = station->endWithin(60s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(errorLogText().find("Nichts davon wurde gespeichert."), std::string::npos) << errorLogText();
+
+    const std::size_t before = dialogs.requests().size();
+    runProgram([](TClavoraForm&) {});
+    ASSERT_GT(dialogs.requests().size(), before);
+    const std::string& told = dialogs.requests()[before].text;
+    EXPECT_TRUE(told.ends_with("\r\rNichts davon wurde gespeichert.")) << told;
+}
+
 // A signal taken while the program starts (a box of the start-up open) ends it as well, rather than leaving it
 // running without a window once its message loop begins.
 TEST_F(TerminatingSignal, ASignalWhileItStartsEndsIt)
