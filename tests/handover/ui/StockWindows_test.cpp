@@ -96,8 +96,7 @@ TEST_F(StockWindowsTest, OpensOnAvailableKeysSelectsTheOnlyRowAndColoursItsStock
         EXPECT_EQ(form->Grid->cells().cell(kKeyBoxStockColumn, 1), "3 von   5 ");
         EXPECT_EQ(form->Grid->cells().object(kKeyBoxStockColumn, 1), TGridObject(kStockPositiveColour));
         EXPECT_EQ(form->GotoKeyBtn->text().toStdString(), "Schlüssel aufrufen");
-        EXPECT_EQ(text(form->SumLabel),
-                  "1 Eintrag gefunden. Summe aller Exemplare: 5, Summe verfügbarer Exemplare: 3");
+        EXPECT_EQ(text(form->SumLabel), "1 Eintrag gefunden. Summe aller Exemplare: 5, Summe verfügbarer Exemplare: 3");
 
         form->SeekEd->setText("nichts");
         EXPECT_TRUE(form->noResultsPanel->isVisible());
