@@ -39,14 +39,27 @@ int messagePumpDepth()
     return gPumpDepth;
 }
 
+namespace
+{
+
+// Raises a pump mode's counter for one pump, however it ends.
+class TModeHold
+{
+public:
+    explicit TModeHold(int& counter) : m_counter(counter) { ++m_counter; }
+    ~TModeHold() { --m_counter; }
+    TModeHold(const TModeHold&) = delete;
+    TModeHold& operator=(const TModeHold&) = delete;
+
+private:
+    int& m_counter;
+};
+
+} // namespace
+
 void ProcessMessagesWithoutInputCounted()
 {
-    struct InputHold {
-        InputHold() { ++gInputHolds; }
-        ~InputHold() { --gInputHolds; }
-        InputHold(const InputHold&) = delete;
-        InputHold& operator=(const InputHold&) = delete;
-    } hold;
+    const TModeHold hold(gInputHolds);
     ProcessMessagesCounted();
 }
 
@@ -57,12 +70,7 @@ bool messagePumpHoldsInput()
 
 void ProcessMessagesForWaitPanelCounted()
 {
-    struct PanelOnly {
-        PanelOnly() { ++gPanelInputOnly; }
-        ~PanelOnly() { --gPanelInputOnly; }
-        PanelOnly(const PanelOnly&) = delete;
-        PanelOnly& operator=(const PanelOnly&) = delete;
-    } only;
+    const TModeHold only(gPanelInputOnly);
     ProcessMessagesCounted();
 }
 
