@@ -19,8 +19,8 @@ bool passCommon(TDrawElementBasis& e, TDrawOrderRec& order, float x, float y)
 {
     switch (order.mode) {
     case TDrawOrderRec::position:
-        e.x = x + e.xOffset;
-        e.y = y + e.yOffset;
+        e.x = order.scale.x(x + e.xOffset);
+        e.y = order.scale.y(y + e.yOffset);
         return false;
     case TDrawOrderRec::paginate:
         if (e.page != 0)
@@ -74,19 +74,55 @@ void TOther::draw(TDrawOrderRec& order, float atX, float atY)
     passCommon(*this, order, atX, atY);
 }
 
+double TBlockElement::drawnZoom() const
+{
+    return m_table ? m_table->zoom : 1.0;
+}
+
+float TBlockElement::flowWidth() const
+{
+    return m_table && m_table->zoom < 1.0 ? static_cast<float>(outerWidth * m_table->zoom)
+                                          : static_cast<float>(outerWidth);
+}
+
+float TBlockElement::flowHeight() const
+{
+    return m_table && m_table->zoom < 1.0 ? static_cast<float>(outerHeight * m_table->zoom)
+                                          : static_cast<float>(outerHeight);
+}
+
+double drawnZoomOf(const TDrawElementBasis& element)
+{
+    double zoom = 1.0;
+    if (const TBlockElement* block = asBlock(&element))
+        zoom = block->drawnZoom();
+    for (const TBlockElement* up = element.parent; up; up = up->parent)
+        zoom *= up->drawnZoom();
+    return zoom;
+}
+
 void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
 {
     bool drawHere = false;
+    // In the position pass the content is laid out from the block's corner as laid out; what is stored is where
+    // the page shows it.
+    float laidOutX = x;
+    float laidOutY = y;
+    const TDrawnScale outside = order.scale;
     if (order.mode == TDrawOrderRec::position) {
-        x = atX;
-        y = atY;
+        laidOutX = atX;
+        laidOutY = atY;
+        x = outside.x(atX);
+        y = outside.y(atY);
+        if (const double zoom = drawnZoom(); zoom < 1.0)
+            order.scale = outside.inside(atX, atY, static_cast<float>(zoom));
     } else {
         drawHere = passCommon(*this, order, x, y);
     }
     if (drawHere)
         drawBackground(*order.adapter);
-    float contentX = x + static_cast<float>(leftExtras());
-    float contentY = y + static_cast<float>(topExtras());
+    float contentX = laidOutX + static_cast<float>(leftExtras());
+    float contentY = laidOutY + static_cast<float>(topExtras());
     if (order.mode == TDrawOrderRec::position && (box().verticalAlign == 3 || box().verticalAlign == 4)) {
         float width = 0, height = 0;
         contentExtent(width, height);
@@ -103,6 +139,7 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
     } else if (m_children && m_children->fullLines()) {
         m_children->fullLines()->draw(order, contentX, contentY, static_cast<float>(innerWidth), box(), errors());
     }
+    order.scale = outside;
     if (drawHere)
         drawBorders(*order.adapter);
 }
@@ -154,11 +191,12 @@ void TBlockElement::drawBorders(TOutputAdapter& adapter) const
     if (b.borderTop <= 0 && b.borderRight <= 0 && b.borderBottom <= 0 && b.borderLeft <= 0)
         return;
     adapter.SetStrokeColor(b.borderColor);
-    const float left = x + static_cast<float>(b.marginLeft);
-    const float top = y + static_cast<float>(b.marginTop);
-    const float right =
-        left + static_cast<float>(b.borderLeft + b.paddingLeft + innerWidth + b.paddingRight + b.borderRight);
-    const float bottom = top + static_cast<float>(b.borderTop + b.paddingTop + innerHeight + b.paddingBottom);
+    // The corner is where the page shows it; the box's measures are drawn at the block's size.
+    const auto drawn = [&adapter](std::int32_t length) { return static_cast<float>(length * adapter.zoom); };
+    const float left = x + drawn(b.marginLeft);
+    const float top = y + drawn(b.marginTop);
+    const float right = left + drawn(b.borderLeft + b.paddingLeft + innerWidth + b.paddingRight + b.borderRight);
+    const float bottom = top + drawn(b.borderTop + b.paddingTop + innerHeight + b.paddingBottom);
     if (b.borderTop > 0)
         adapter.DrawLine(left, top, right, top);
     if (b.borderRight > 0)
@@ -217,7 +255,7 @@ bool TFullLines::advancePast(const Item& item, float& x, float& y)
         if (item.block->tagId() == tagTd || item.block->tagId() == tagTh)
             x += static_cast<float>(item.block->outerWidth);
         else
-            y += static_cast<float>(item.block->outerHeight);
+            y += item.block->flowHeight();
         return true;
     }
     const TWrappedLineList* lines = item.text->wrappedLines.get();
@@ -237,12 +275,13 @@ void TFullLines::drawItem(const Item& item, TDrawOrderRec& order, float& x, floa
             TStreamedRows::Group& group = item.rows->group(item.rowGroup);
             group.x = x;
             group.y = y;
+            group.scale = order.scale;
         }
         (void)advancePast(item, x, y);
         return;
     }
     if (item.block) {
-        const float room = availableWidth - static_cast<float>(item.block->outerWidth);
+        const float room = availableWidth - item.block->flowWidth();
         const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
         item.block->draw(order, x + offset, y);
         (void)advancePast(item, x, y);
@@ -274,16 +313,17 @@ bool placeInTree(const TBlockElement& block, const TBlockElement& root, float ro
     const TFullLines* lines = parent && parent->children() ? parent->children()->fullLines() : nullptr;
     float parentX = 0;
     float parentY = 0;
-    // As TBlockElement::draw goes from the parent's corner to its content and TFullLines::draw through the items.
+    // As TBlockElement::draw goes from the parent's corner to its content and TFullLines::draw through the items;
+    // inside a table drawn smaller a position is stored drawn smaller, which the position pass works out.
     if (!lines || parent->box().verticalAlign == 3 || parent->box().verticalAlign == 4 ||
-        !placeInTree(*parent, root, rootX, rootY, parentX, parentY))
+        parent->drawnZoom() < 1.0 || !placeInTree(*parent, root, rootX, rootY, parentX, parentY))
         return false;
     float contentX = parentX + static_cast<float>(parent->leftExtras());
     float contentY = parentY + static_cast<float>(parent->topExtras());
     const auto availableWidth = static_cast<float>(parent->innerWidth);
     for (const TFullLines::Item& item : lines->items()) {
         if (item.block == &block) {
-            const float room = availableWidth - static_cast<float>(block.outerWidth);
+            const float room = availableWidth - block.flowWidth();
             const float offset = parent->box().textAlign == 2 ? room : (parent->box().textAlign == 3 ? room / 2 : 0);
             x = contentX + offset;
             y = contentY;
@@ -304,6 +344,9 @@ void TTablePlacement::place(const TFullLines::Item& item, TBlockElement& table, 
     }
     TDrawOrderRec order;
     order.mode = TDrawOrderRec::position;
+    // The table stands in nothing drawn smaller (placeInTree): its corner is where the page shows it.
+    if (const double zoom = table.drawnZoom(); zoom < 1.0)
+        order.scale = TDrawnScale{}.inside(originX, originY, static_cast<float>(zoom));
     TFullLines::drawItem(item, order, x, y, availableWidth, table.box(), errors);
     // No heap given back on the way: what a row frees, the next row's lines take.
     TLinesRelease release;

@@ -124,10 +124,6 @@ void TWort::execRequest(TRequest& request)
     request.adapter->SetFont(style.font, false);
     width = static_cast<float>(std::max(0.0, request.adapter->textWidth(text)));
     height = static_cast<float>(std::max(0.0, request.adapter->textHeight("Xg", true)));
-    if (width > 0 && style.font) {
-        const std::int32_t size = fontSizeOf(style.font);
-        request.smallestTextPt = request.smallestTextPt > 0 ? std::min(request.smallestTextPt, size) : size;
-    }
     keepItem(request, width, height);
 }
 
@@ -446,7 +442,7 @@ void TBlockElement::setBlockWidth(TRequest& request)
     if (tagId() == tagTable) {
         m_table = std::make_unique<TDomTable>();
         m_table->build(*this);
-        m_table->reflow(*this, offered, request.adapter, request.smallestTextPt);
+        m_table->reflow(*this, offered, request.adapter);
         innerWidth = m_resolver.resolve(TWidthResolver::minimum);
         outerWidth = innerWidth + m_resolver.extras();
     }
@@ -510,8 +506,8 @@ void TBlockElement::createWrappedLines(TRequest& request)
     request.lengthContext.reference = reference;
     if (adapter)
         adapter->style = saved;
-    request.outerWidth = static_cast<float>(outerWidth);
-    request.outerHeight = static_cast<float>(outerHeight);
+    request.outerWidth = flowWidth();
+    request.outerHeight = flowHeight();
 }
 
 // The flow.

@@ -58,9 +58,6 @@ struct TRequest {
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
     bool breakWordsAnywhere = false; // the runs of the block being wrapped wrap or break a too wide word inside it
-    // The size of the smallest text measured so far (points; 0 for none): after calcMinMaxWidth, the document's,
-    // below which no table may draw it smaller.
-    std::int32_t smallestTextPt = 0;
     std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
     // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
     // later, and a long document's elements need not wait for the whole tree).
@@ -77,6 +74,24 @@ struct TRequest {
     TTablePlacement* placing = nullptr; // the table being placed row by row
 };
 
+// How the position pass stores a position: a table drawn smaller than it is laid out (a list too wide for its page)
+// has its content laid out at its size and drawn smaller towards its corner, so that the rest of the document keeps
+// its size. Positions are stored as the page shows them: offset + laid-out position x scale.
+struct TDrawnScale {
+    float offsetX = 0;
+    float offsetY = 0;
+    float scale = 1;
+
+    float x(float laidOut) const { return offsetX + laidOut * scale; }
+    float y(float laidOut) const { return offsetY + laidOut * scale; }
+    // The scale inside a block laid out at (laidOutX, laidOutY) and drawn zoom times smaller from its corner.
+    TDrawnScale inside(float laidOutX, float laidOutY, float zoom) const
+    {
+        const float s = scale * zoom;
+        return {x(laidOutX) - laidOutX * s, y(laidOutY) - laidOutY * s, s};
+    }
+};
+
 // One drawing pass over the tree.
 struct TDrawOrderRec {
     enum Mode : std::int32_t { position = 0, paginate = 1, draw = 2 };
@@ -89,6 +104,7 @@ struct TDrawOrderRec {
     float bandStart = 0;
     float bandEnd = 0;
     float nextBandStart = 0; // 0 = nothing left
+    TDrawnScale scale;       // the position pass: where the positions being stored are drawn
 };
 
 // One step of the drawing order: an inline element, a block before its content (its background) or a block after
@@ -303,6 +319,11 @@ public:
     std::size_t columnSpan() const { return static_cast<std::size_t>(m_box->columnSpan); }
     // A CSS width the table reflow fixes on its table.
     void fixBoxWidth(std::int32_t width);
+    // How much smaller the block and its content are drawn than laid out (a table too wide for its room; 1 for
+    // every other block), and the room it then takes in the flow of its parent.
+    double drawnZoom() const;
+    float flowWidth() const;
+    float flowHeight() const;
 
     // Appends to the children, creating the list on first use.
     void addChild(std::unique_ptr<TDrawElementBasis> element);
@@ -510,7 +531,11 @@ struct TTablePlacement {
     void place(const TFullLines::Item& item, TBlockElement& table, TErrorList* errors);
 };
 
+// How much smaller the element is drawn than laid out: the zooms of the tables drawn smaller that hold it (or that
+// it is), 1 for most.
+double drawnZoomOf(const TDrawElementBasis& element);
+
 // Where the position pass from root at (rootX, rootY) puts the block, worked out from the blocks before it, which
 // must be wrapped; false where the block's place depends on what comes after it (a block above it aligned to the
-// middle or bottom of its content) or the block is not below root.
+// middle or bottom of its content), where it stands in a table drawn smaller, or the block is not below root.
 bool placeInTree(const TBlockElement& block, const TBlockElement& root, float rootX, float rootY, float& x, float& y);

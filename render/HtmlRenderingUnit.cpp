@@ -642,6 +642,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         const std::size_t end = firstOfPage[static_cast<std::size_t>(page) + 1];
         for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i) {
             const TDrawVisit& visit = byPage[i];
+            m_adapter->zoom = drawnZoomOf(*visit.element());
             switch (visit.kind()) {
             case TDrawVisit::inlineElement:
                 visit.element()->draw(order, 0, 0);
@@ -667,6 +668,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
             heapReturns.blockDone(static_cast<std::size_t>(page));
         }
     }
+    m_adapter->zoom = 1.0;
     if (releaseDrawn) {
         // Nothing is left to draw: the PDF is written without the tree beside it.
         m_body = nullptr;
@@ -690,6 +692,7 @@ void drawVisit(const TDrawVisit& visit, TDrawOrderRec& order, TOutputAdapter& ad
 {
     if (visit.element()->page != order.page)
         return;
+    adapter.zoom = drawnZoomOf(*visit.element());
     switch (visit.kind()) {
     case TDrawVisit::inlineElement:
         visit.element()->draw(order, 0, 0);
@@ -725,8 +728,10 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                      [&](const GroupRef& a, const GroupRef& b) { return positionOf(a) < positionOf(b); });
     // The highest a row still to come can start: the top of the group's next row, or of a later group.
     std::vector<float> laterTop(groups.size() + 1, std::numeric_limits<float>::infinity());
-    for (std::size_t g = groups.size(); g-- > 0;)
-        laterTop[g] = std::min(laterTop[g + 1], groups[g].rows->group(groups[g].group).y);
+    for (std::size_t g = groups.size(); g-- > 0;) {
+        const TStreamedRows::Group& group = groups[g].rows->group(groups[g].group);
+        laterTop[g] = std::min(laterTop[g + 1], group.scale.y(group.y));
+    }
 
     const float contentHeight = m_adapter->layoutPageHeight();
     // The rest of the tree's drawing order, by the tops its elements have before they get their pages.
@@ -861,10 +866,10 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
             float x = group.x;
             float y = group.y;
             for (std::size_t k = 0; k < group.count && !stuck; ++k) {
-                advance(std::min(y, laterTop[g + 1]));
+                advance(std::min(group.scale.y(y), laterTop[g + 1]));
                 TRowOnPages row;
                 row.position = group.orderPosition;
-                row.laidOut = streamed.layOutRow(group.first + k, x, y);
+                row.laidOut = streamed.layOutRow(group.first + k, x, y, group.scale);
                 for (const TDrawVisit& visit : row.laidOut.visits) {
                     if (visit.kind() == TDrawVisit::blockEnd || visit.element()->page != 0)
                         continue;
@@ -881,6 +886,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
         addError(m_errors, Status::InternalError, "STOP: paginate band does not advance");
     if (aboveItsPage)
         addError(m_errors, Status::InternalError, "table row above its page");
+    m_adapter->zoom = 1.0;
     rows.clear();
     m_drawOrder.clear();
     m_drawOrder.shrink_to_fit();

@@ -30,8 +30,7 @@ void TOutputAdapter::DrawPages(const std::function<std::int32_t(TOutputAdapter&)
 
 float TOutputAdapter::layoutPageHeight() const
 {
-    const float height = static_cast<float>(pageHeight) - static_cast<float>(marginTop + marginBottom);
-    return zoom < 1.0 && zoom > 0.0 ? static_cast<float>(height / zoom) : height;
+    return static_cast<float>(pageHeight) - static_cast<float>(marginTop + marginBottom);
 }
 
 void TOutputAdapter::setMargins(std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t left)

@@ -30,8 +30,8 @@ public:
     std::int32_t marginBottom = 0;
     std::int32_t marginLeft = 0;
     std::int32_t pageCount = 0; // pages counted by the paginate pass
-    // Below 1 when the layout is wider than the page can hold (a table whose narrowest columns do not fit): every
-    // page is drawn that much smaller from its top left margin corner, and holds that much more of the layout.
+    // How much smaller the element being drawn is drawn than laid out (below 1 inside a table too wide for its
+    // page): its text, pictures and boxes; positions are the page's.
     double zoom = 1.0;
     TInlineStyle style; // the running style; its font is the current font
 
@@ -55,7 +55,7 @@ public:
     // Makes page 0 current and runs the renderer's paginate pass, which answers the page of the last band.
     virtual void DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& paginatePass);
 
-    // The height of the layout one page holds: the page's content height, more when drawn smaller.
+    // The height of the layout one page holds: the page's content height.
     float layoutPageHeight() const;
     // Margins in whole millimetres; the content width follows.
     void setMargins(std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t left);

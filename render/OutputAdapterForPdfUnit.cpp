@@ -70,16 +70,6 @@ void TPdfAdapter::PagesDrawn(std::int32_t count)
         m_page = nullptr;
 }
 
-double TPdfAdapter::pageX(double x) const
-{
-    return zoom == 1.0 ? x : marginLeft + (x - marginLeft) * zoom;
-}
-
-double TPdfAdapter::pageY(double y) const
-{
-    return zoom == 1.0 ? y : marginTop + (y - marginTop) * zoom;
-}
-
 void TPdfAdapter::reportFault(std::string text)
 {
     // Text drawing repeats a fault for every piece of text; the user is told once.
@@ -120,14 +110,16 @@ bool TPdfAdapter::registerFont(TFontProps* font)
 
 void TPdfAdapter::SetFont(TFontProps* font, bool registerFont)
 {
-    if (!font || font == style.font)
+    if (!font || (font == style.font && zoom == m_fontZoom))
         return;
     style.font = font;
     if (!registerFont || !m_page)
         return;
     m_fontMissing = !this->registerFont(font);
-    if (!m_fontMissing)
+    if (!m_fontMissing) {
         m_page->setFont(font->pdfIndex, zoom == 1.0 ? fontSizeOf(font) : fontSizeOf(font) * zoom);
+        m_fontZoom = zoom;
+    }
 }
 
 void TPdfAdapter::setColor(const TCssColor& color, bool stroke)
@@ -159,7 +151,7 @@ void TPdfAdapter::DrawText(double x, double y, std::string_view text)
     if (font) {
         const double ascent = font->textHeight(text, resolution, false);
         if (ascent > 0)
-            y += ascent; // the given y is the top of the line; the PDF writes on the baseline
+            y += ascent * zoom; // the given y is the top of the line; the PDF writes on the baseline
     }
     if (m_fontMissing) {
         if (!text.empty())
@@ -176,7 +168,7 @@ void TPdfAdapter::DrawText(double x, double y, std::string_view text)
         contentLost("rPdfPage.LastFont=nil");
         return;
     }
-    if (const unsigned long error = m_page->writeText(pageX(x), pageY(y), text)) {
+    if (const unsigned long error = m_page->writeText(x, y, text)) {
         char code[24];
         std::snprintf(code, sizeof code, "0x%04lX", error);
         const std::string message =
@@ -192,9 +184,9 @@ void TPdfAdapter::DrawText(double x, double y, std::string_view text)
     const double width = font->textWidth(text, resolution);
     const double thickness = metrics->underlineThicknessEm() * size * zoom;
     if (font->rec().underline)
-        m_page->drawTextLine(pageX(x), pageX(x + width), pageY(y + metrics->underlinePositionEm() * size), thickness);
+        m_page->drawTextLine(x, x + width * zoom, y + metrics->underlinePositionEm() * size * zoom, thickness);
     if (font->rec().strikethrough)
-        m_page->drawTextLine(pageX(x), pageX(x + width), pageY(y - metrics->strikeoutPositionEm() * size), thickness);
+        m_page->drawTextLine(x, x + width * zoom, y - metrics->strikeoutPositionEm() * size * zoom, thickness);
 }
 
 void TPdfAdapter::DrawImage(TImageFile* image, double x, double y, double width, double height)
@@ -212,19 +204,19 @@ void TPdfAdapter::DrawImage(TImageFile* image, double x, double y, double width,
         }
         image->pdfIndex = index;
     }
-    m_page->drawImage(image->pdfIndex, pageX(x), pageY(y + height), width * zoom, height * zoom);
+    m_page->drawImage(image->pdfIndex, x, y + height * zoom, width * zoom, height * zoom);
 }
 
 void TPdfAdapter::DrawLine(double x1, double y1, double x2, double y2)
 {
     if (m_page)
-        m_page->drawLine(pageX(x1), pageY(y1), pageX(x2), pageY(y2), kPdfLineWidth);
+        m_page->drawLine(x1, y1, x2, y2, kPdfLineWidth);
 }
 
 void TPdfAdapter::DrawRect(double x, double y, double width, double height)
 {
     if (m_page)
-        m_page->drawRect(pageX(x), pageY(y + height), width * zoom, height * zoom, kPdfLineWidth, true, false);
+        m_page->drawRect(x, y + height * zoom, width * zoom, height * zoom, kPdfLineWidth, true, false);
 }
 
 void TPdfAdapter::DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& paginatePass)

@@ -43,9 +43,6 @@ public:
     const std::string& lostContent() const { return m_lostContent; }
 
 private:
-    // A layout position on the page, drawn smaller from the top left margin corner by the zoom.
-    double pageX(double x) const;
-    double pageY(double y) const;
     // Embeds the font's file (or that of the fallback family) once per document; false when there is none.
     bool registerFont(TFontProps* font);
     void setColor(const TCssColor& color, bool stroke);
@@ -57,6 +54,7 @@ private:
     TPdfPage* m_page = nullptr;
     // The current font could not be embedded (and was reported): its text is left out.
     bool m_fontMissing = false;
+    double m_fontZoom = 1.0; // the zoom the page's current font was set at
     std::string m_missingFont; // what was reported for it
     std::set<std::string> m_reportedFamilies;
     std::vector<std::string> m_faults;

@@ -364,7 +364,7 @@ void TStreamedRows::setColumnWidths(std::vector<std::int32_t> widths, TOutputAda
     m_adapter = adapter;
 }
 
-TStreamedRows::LaidOutRow TStreamedRows::layOutRow(std::size_t index, float& x, float& y)
+TStreamedRows::LaidOutRow TStreamedRows::layOutRow(std::size_t index, float& x, float& y, const TDrawnScale& scale)
 {
     LaidOutRow laidOut;
     Built built = build(index);
@@ -379,6 +379,7 @@ TStreamedRows::LaidOutRow TStreamedRows::layOutRow(std::size_t index, float& x, 
     TDrawOrderRec order;
     order.adapter = m_adapter;
     order.mode = TDrawOrderRec::position;
+    order.scale = scale;
     const TFullLines::Item item{nullptr, built.row.get()};
     TFullLines::drawItem(item, order, x, y, static_cast<float>(m_table.innerWidth), m_table.box(), m_table.errors());
     built.row->appendDrawOrder(laidOut.visits);

@@ -30,8 +30,9 @@ public:
         std::vector<std::int32_t> heights; // each row's outer height, once wrapped
         float extentWidth = 0;             // what the rows' lines take, as TBlockElement::contentExtent sums them
         float extentHeight = 0;
-        float x = 0; // the table's content corner where the group starts, from the position pass
+        float x = 0; // the table's content corner where the group starts, from the position pass, as laid out
         float y = 0;
+        TDrawnScale scale; // where the rows' positions are drawn (the table's, drawn smaller)
         std::size_t orderPosition = 0; // where its rows go in the drawing order
     };
 
@@ -83,8 +84,9 @@ public:
     // All rows' outer heights.
     std::int64_t heightSum() const;
 
-    // Lays the row out as the table's wrapping did and positions it at (x, y), which then stand below it.
-    LaidOutRow layOutRow(std::size_t row, float& x, float& y);
+    // Lays the row out as the table's wrapping did and positions it at (x, y), laid out, which then stand below
+    // it; its positions are stored as scale draws them.
+    LaidOutRow layOutRow(std::size_t row, float& x, float& y, const TDrawnScale& scale = {});
 
 private:
     enum class Pass { measure, wrap, draw };

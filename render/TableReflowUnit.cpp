@@ -658,9 +658,9 @@ std::int32_t TColumnGather::firstRowBroken(std::size_t column) const
     return column < m_first.size() ? m_first[column].broken : 0;
 }
 
-void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter,
-                       std::int32_t documentSmallestText)
+void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
 {
+    zoom = 1.0;
     for (Row& row : m_rows)
         for (TBlockElement* cell : row.cells)
             cell->widthResolver().clearAssigned();
@@ -699,18 +699,15 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
         for (std::size_t i = 0; i < stages.size(); ++i)
             stages[i][stageValuesBroken] = std::max(stages[i][stageValuesBroken], gather.firstRowBroken(i));
     };
-    // A table in a cell is held by the table around it, which draws the page smaller where it must.
+    // A table in a cell is held by the table around it, which is drawn smaller where it must, with it.
     const bool mayZoom = adapter && offeredWidth > 0 && !standsInCell(table);
-    // The zoom draws the whole document smaller: its smallest text, not only the table's, keeps to the floor.
-    std::int32_t smallestText = gather.smallestText();
-    if (documentSmallestText > 0)
-        smallestText = smallestText > 0 ? std::min(smallestText, documentSmallestText) : documentSmallestText;
-    const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(smallestText) : 1.0};
+    // Only the table is drawn smaller: its own smallest text keeps to the floor, the rest of the document its size.
+    const TTableRoom room{offeredWidth, mayZoom ? smallestZoomFor(gather.smallestText()) : 1.0};
     const TColumnWidths widths = fitColumnWidths(
         std::move(columns), rowCells, target, cssWidth,
         adapter ? std::function<void(std::vector<TColumnStages>&)>(measureBreaks) : nullptr, nullptr, room);
     if (mayZoom && widths.zoom < 1.0)
-        adapter->zoom = std::min(adapter->zoom, widths.zoom);
+        zoom = widths.zoom;
 
     for (const Row& row : m_rows)
         assignWidths(row, widths.widths, adapter);

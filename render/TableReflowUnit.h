@@ -4,13 +4,13 @@
 // (from its maximum when the maxima fit). Where the maxima do not fit, the columns give way in steps, the cheapest
 // first: a heading row wraps between its words, then a heading over a column left empty breaks where that alone keeps
 // every value on one line, then the values wrap, then every cell wraps after the hyphens inside its words. A table
-// still wider than the room there is asks the device to draw the document smaller (TOutputAdapter::zoom), down to a
-// floor where its smallest text stands at 6 pt (its values stay on one line, drawn smaller, unless wrapping them
-// draws it at least a tenth larger); only a table too wide even there breaks words, its heading's first,
-// then its values', into pieces of four letters or more (punctuation not counted). Numbers, dates, times and codes with
-// digits never break. A table that does not fit at the floor even with its words broken keeps them in pieces and is
-// drawn only as much smaller still as they need, so that nothing stands beyond the page. The zoom is the whole
-// document's: the floor is its smallest text's.
+// still wider than the room there is is drawn smaller (TDomTable::zoom), down to a floor where its smallest text
+// stands at 6 pt (its values stay on one line, drawn smaller, unless wrapping them draws it at least a tenth larger);
+// only a table too wide even there breaks words, its heading's first, then its values', into pieces of four letters
+// or more (punctuation not counted). Numbers, dates, times and codes with digits never break. A table that does not
+// fit at the floor even with its words broken keeps them in pieces and is drawn only as much smaller still as they
+// need, so that nothing stands beyond the page. The zoom is the table's alone: the rest of the document keeps its
+// size.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -159,12 +159,10 @@ public:
     // adapter to measure them).
     static void assignWidths(const Row& row, const std::vector<std::int32_t>& widths, TOutputAdapter* adapter);
     // Spreads the offered width over the columns and assigns the widths to cells, rows and the table; a table wider
-    // than the offered width asks the adapter to draw the document smaller (not one in a cell, which the table
-    // around it holds), no further than its smallest text, or the document's (documentSmallestText points, 0 when
-    // not known), stands at kSmallestTextPt: the zoom is the whole document's. The adapter measures the characters
-    // of words that may have to break (without one, no word breaks).
-    void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter,
-                std::int32_t documentSmallestText = 0);
+    // than the offered width is drawn smaller (zoom; not one in a cell, which the table around it holds), no further
+    // than its smallest text stands at kSmallestTextPt. The adapter measures the characters of words that may have
+    // to break (without one, no word breaks).
+    void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter);
     // Every cell of a row as high as the row's tallest cell; the table as high as its rows.
     void equaliseRowHeights(TBlockElement& table);
     // The same for one row; its outer height.
@@ -172,6 +170,9 @@ public:
 
     const std::vector<Row>& rows() const { return m_rows; }
 
+    // How much smaller the table and its content are drawn than laid out, towards its corner (1: at its size). It
+    // then takes its width and height times the zoom in its parent's flow.
+    double zoom = 1.0;
     // The pieces of the words its cells broke, which their wrapped lines show in place of the words.
     std::vector<std::unique_ptr<TWort>> wordPieces;
     // Set while and after the rows are positioned as they are wrapped: the table's drawing order then stands for

@@ -1006,93 +1006,173 @@ INSTANTIATE_TEST_SUITE_P(
                                    kChangeLogHeadings}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A table whose narrowest columns are wider than the page is drawn smaller, the whole page with it; a table that
-// overflows only its own CSS width, within the page, leaves the page at its size.
-TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageDrawsThePageSmaller)
+// A table whose narrowest columns are wider than the page is drawn smaller, alone: the title above it keeps its
+// size. A table that overflows only its own CSS width, within the page, is drawn at its size.
+TEST_F(HtmlToPdfTest, OnlyATableWiderThanThePageIsDrawnSmaller)
 {
-    const auto heightOf = [&](const std::string& html, const std::string& word, double& right) {
+    const auto boxesOf = [&](const std::string& html, double& right) {
         TRenderOrder order = renderOrder(html);
-        const std::string file = render(order);
-        const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
-        const std::regex box(R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">)re" + word +
-                             "</word>");
-        std::smatch found;
-        if (!std::regex_search(boxes, found, box))
-            return 0.0;
+        const std::string boxes = tool("pdftotext", {"-bbox", render(order), "-"});
         right = 0;
         const std::regex rightEdge(R"re(xMax="([^"]*)")re");
         for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), rightEdge); it != std::sregex_iterator(); ++it)
             right = std::max(right, std::stod((*it)[1]));
-        return std::stod(found[3]) - std::stod(found[1]);
+        return boxes;
     };
-    const std::string head = "<html><head><style>body {font-family:Arial; font-size:12pt;}</style></head><body>"
-                             "<p>Titel</p>";
+    const std::string head = "<html><head><style>body {font-family:Arial; font-size:12pt;} td {padding-right:4pt;}"
+                             "</style></head><body><p>Titel</p>";
     double right = 0;
-    const double plain = heightOf(head + "</body></html>", "Titel", right);
+    const double plain = wordHeight(boxesOf(head + "</body></html>", right), "Titel");
     ASSERT_GT(plain, 0);
     const std::string narrow = head + "<table style=\"width:10px\"><tr><td>Kennung</td><td>Schl\xC3\xBCsselverwaltung"
                                       "</td></tr></table></body></html>";
-    EXPECT_NEAR(heightOf(narrow, "Titel", right), plain, 0.01) << "overflowing its CSS width only";
+    const std::string narrowBoxes = boxesOf(narrow, right);
+    EXPECT_NEAR(wordHeight(narrowBoxes, "Titel"), plain, 0.01) << "overflowing its CSS width only";
+    EXPECT_NEAR(wordHeight(narrowBoxes, "Kennung"), plain, 0.01) << "overflowing its CSS width only";
     std::string wide = head + "<table><tr>";
     for (int c = 0; c < 14; ++c)
         wide += "<td>Kennung</td><td>4711000012</td>";
     wide += "</tr></table></body></html>";
-    const double smaller = heightOf(wide, "Titel", right);
-    EXPECT_GT(smaller, 0);
-    EXPECT_LT(smaller, plain * 0.9) << "the whole page is drawn smaller";
+    const std::string wideBoxes = boxesOf(wide, right);
+    EXPECT_NEAR(wordHeight(wideBoxes, "Titel"), plain, 0.01) << "the title keeps its size";
+    EXPECT_GT(wordHeight(wideBoxes, "Kennung"), 0);
+    EXPECT_LT(wordHeight(wideBoxes, "Kennung"), plain * 0.9) << "the table is drawn smaller";
     EXPECT_LE(right, 595 - 15 * 72 / 25.4 + 0.5);
 }
 
-// The zoom draws the whole document smaller, so the floor holds for all of it: a list too wide for the page is drawn
-// no smaller than lets the document's smallest text (a 7 pt paragraph, a 7 pt table) stand at 6 pt, and breaks its
-// words there, into pieces of four letters or more, instead.
-TEST_F(HtmlToPdfTest, TheFloorHoldsForTheWholeDocument)
+// A list too wide for its page is drawn smaller alone: the title above it, a 7 pt paragraph, the text after it and
+// a small table keep their size, whether the list fits at its own floor (6 pt) or must break its words and be drawn
+// smaller still. What follows the list stands below its last row, and a long list's pages each hold as many of its
+// drawn-smaller rows as they can, its rows laid out from their text or from a tree (a cell with a span).
+TEST_F(HtmlToPdfTest, AWideListDrawsTheRestOfItsDocumentAtItsOwnSize)
 {
-    // Each word with its box's left and right.
+    struct Word {
+        std::string text;
+        int page;
+        double left, top, right, bottom;
+    };
     const auto drawn = [&](const std::string& body) {
-        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;}</style>"
-                                         "</head><body>" +
+        TRenderOrder order = renderOrder("<html><head><style>body {font-family:Arial; font-size:12pt;} td,th "
+                                         "{padding-right:6pt;}</style></head><body>" +
                                          body + "</body></html>");
-        const std::string boxes = tool("pdftotext", {"-bbox", render(order), "-"});
-        const std::regex word(R"re(<word xMin="([^"]*)" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
-        std::vector<std::tuple<std::string, double, double>> words;
-        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
-            words.emplace_back((*it)[3], std::stod((*it)[1]), std::stod((*it)[2]));
+        const std::string file = render(order);
+        std::vector<Word> words;
+        const std::regex word(
+            R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">([^<]*)</word>)re");
+        std::istringstream lines(tool("pdftotext", {"-bbox", file, "-"}));
+        int page = 0;
+        std::smatch m;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("<page ") != std::string::npos)
+                ++page;
+            else if (std::regex_search(line, m, word))
+                words.push_back({m[5], page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+        }
         return words;
     };
-    const auto widthOf = [](const auto& words, const std::string& text) {
-        for (const auto& [word, left, right] : words)
-            if (word == text)
-                return right - left;
-        return 0.0;
+    const auto find = [](const std::vector<Word>& words, const std::string& text) -> const Word* {
+        for (const Word& w : words)
+            if (w.text == text)
+                return &w;
+        return nullptr;
     };
-    const std::string small = "<p style=\"font-size:7pt\">Fu\xC3\x9Fnote</p>"
-                              "<table style=\"font-size:7pt\"><tr><td>Anmerkung</td></tr></table>";
-    // Six columns of a long word: whole, the list needs the page drawn at about 70 %.
-    std::string list = "<table><tr>";
-    for (int c = 0; c < 6; ++c)
-        list += "<td>Schl\xC3\xBCsselverwaltung</td>";
-    list += "</tr></table>";
-
-    const auto alone = drawn(small);
-    const auto beside = drawn(list + small);
-    for (const char* text : {"Fu\xC3\x9Fnote", "Anmerkung"}) {
-        ASSERT_GT(widthOf(alone, text), 0) << text;
-        EXPECT_GE(widthOf(beside, text) / widthOf(alone, text) * 7, 6 - 0.05) << text << " is drawn under 6 pt";
-    }
+    const std::string before = "<p style=\"font-size:12pt\">\xC3\x9C" "berschrift</p>"
+                               "<p style=\"font-size:7pt\">Fu\xC3\x9Fnote</p>";
+    const std::string after = "<p>Danach</p><table style=\"font-size:7pt\"><tr><td>Anmerkung</td></tr></table>";
+    const std::vector<std::string> rest = {"\xC3\x9C" "berschrift", "Fu\xC3\x9Fnote", "Danach", "Anmerkung"};
+    const auto alone = drawn(before + after);
     const double right = 595 - 15 * 72 / 25.4;
-    int pieces = 0;
-    for (const auto& [word, left, wordRight] : beside) {
-        EXPECT_LE(wordRight, right + 0.5) << word << " stands beyond the page";
-        if (word != "Schl\xC3\xBCsselverwaltung" && word != "Fu\xC3\x9Fnote" && word != "Anmerkung") {
-            ++pieces;
-            EXPECT_GE(utf8ToUtf16(word).size(), 4u) << word;
+
+    struct Case {
+        const char* name;
+        int columns;
+        int rows;
+        bool span; // a cell holds a span: the rows are laid out from a tree, not from their text
+        bool atTheFloor; // the list's words stay whole (its text at 6 pt or more)
+    };
+    const Case cases[] = {
+        {"SixColumnsWithinTheFloor", 6, 3, false, true},
+        {"TwentyColumnsBelowTheFloor", 20, 3, false, false},
+        {"TwentyColumnsFromATree", 20, 3, true, false},
+        {"ThirtyColumns", 30, 3, false, false},
+        // Fewer columns over several pages: the text tool reads no more than 50,000 characters a page.
+        {"TwentyColumnsOverSeveralPages", 20, 400, false, false},
+        {"TwentyColumnsFromATreeOverSeveralPages", 20, 300, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string list = "<table><tr>";
+        for (int col = 0; col < c.columns; ++col)
+            list += "<th>Schl\xC3\xBCsselverwaltung</th>";
+        list += "</tr>";
+        for (int r = 0; r < c.rows; ++r) {
+            list += "<tr>";
+            for (int col = 0; col < c.columns; ++col) {
+                const std::string value = col == 0 ? "R" + std::to_string(100000 + r)
+                                                   : (col % 2 ? "4711" + std::to_string(1000 + col) : "2026-12-17");
+                list += c.span && col == 1 ? "<td><span>" + value + "</span></td>" : "<td>" + value + "</td>";
+            }
+            list += "</tr>";
+        }
+        list += "</table>";
+        const auto words = drawn(before + list + after);
+        for (const std::string& text : rest) {
+            const Word* plain = find(alone, text);
+            const Word* beside = find(words, text);
+            ASSERT_TRUE(plain && beside) << text;
+            EXPECT_NEAR(beside->right - beside->left, plain->right - plain->left, 0.01) << text << " keeps its size";
+            EXPECT_NEAR(beside->bottom - beside->top, plain->bottom - plain->top, 0.01) << text << " keeps its size";
+        }
+        // The list: drawn smaller, its words whole at the floor, in pieces below it; nothing beyond the page.
+        const Word* heading = find(words, "Schl\xC3\xBCsselverwaltung");
+        const double plainHeight = find(alone, "Danach")->bottom - find(alone, "Danach")->top;
+        const Word* first = find(words, "R100000");
+        ASSERT_TRUE(first);
+        const double rowHeight = first->bottom - first->top;
+        const double drawnPt = rowHeight / plainHeight * 12;
+        EXPECT_LT(drawnPt, 11) << "the list is drawn smaller";
+        if (c.atTheFloor) {
+            EXPECT_TRUE(heading) << "the headings stay whole";
+            EXPECT_GE(drawnPt, 6 - 0.05);
+        } else {
+            EXPECT_FALSE(heading) << "the headings break";
+            EXPECT_LT(drawnPt, 6);
+        }
+        // Every row's first value, in order, on the page, each below the one before on its page.
+        const Word* last = nullptr;
+        int rowsSeen = 0;
+        std::map<int, int> rowsOnPage;
+        for (const Word& w : words) {
+            EXPECT_LE(w.right, right + 0.5) << w.text << " stands beyond the page";
+            EXPECT_LE(w.bottom, 842) << w.text << " stands below the page";
+            if (w.text.size() != 7 || w.text[0] != 'R')
+                continue;
+            EXPECT_EQ(w.text, "R" + std::to_string(100000 + rowsSeen)) << "rows in their order";
+            if (last && last->page == w.page) {
+                EXPECT_GT(w.top, last->top + rowHeight * 0.8) << w.text << " overlaps the row before";
+            }
+            last = &w;
+            ++rowsSeen;
+            ++rowsOnPage[w.page];
+        }
+        EXPECT_EQ(rowsSeen, c.rows);
+        // A full page holds as many rows as their drawn height allows: about 730 points of them.
+        if (rowsOnPage.size() > 2) {
+            EXPECT_GT(rowsOnPage[2] * rowHeight, 600) << rowsOnPage[2] << " rows on a full page";
+        }
+        // What follows stands below the last row, on its page or a later one.
+        const Word* next = find(words, "Danach");
+        ASSERT_TRUE(last && next);
+        EXPECT_TRUE(next->page > last->page || next->top >= last->top + rowHeight * 0.8)
+            << "the text after the list overlaps it";
+        EXPECT_LE(next->page, last->page + 1);
+        if (next->page == last->page) {
+            EXPECT_LT(next->top - last->bottom, 40) << "a gap after the list";
         }
     }
-    EXPECT_GT(pieces, 0) << "the list's words break at the floor";
 }
 
-// A picture or a cell over several columns never moves a table off its page nor draws the page smaller: a picture
+// A picture or a cell over several columns never moves a table off its page nor draws it smaller: a picture
 // wider than its cell is drawn as wide as the cell (as wide as its max-width says, of the cell when a percentage),
 // its proportions kept; a cell over several columns (colspan) is as wide as those columns, and a row with more cells
 // than the first, in a nested table too, widens the table as far as the page holds it.
@@ -1158,6 +1238,9 @@ TEST_F(HtmlToPdfTest, APictureOrASpanningCellKeepsTheTableOnItsPageAtItsSize)
         const std::string file = page(c.table);
         const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
         EXPECT_NEAR(titleHeight(boxes), plain, 0.01) << c.name << ": the page is drawn smaller";
+        if (!c.words.empty()) {
+            EXPECT_NEAR(wordHeight(boxes, c.words.front()), plain, 0.01) << c.name << ": the table is drawn smaller";
+        }
         std::vector<std::string> drawn;
         for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
             drawn.push_back((*it)[3]);
@@ -1190,8 +1273,8 @@ TEST_F(HtmlToPdfTest, APictureOrASpanningCellKeepsTheTableOnItsPageAtItsSize)
 
 // A declared width takes at most the room there is: a table declared wider than the page (in points, pixels,
 // centimetres, without a unit or as a percentage) stands as one as wide as the page, its text at its size; within
-// the page it is as wide as declared. Only content that cannot stand on the page draws the page smaller, whatever
-// width the table declares.
+// the page it is as wide as declared. Only content that cannot stand on the page is drawn smaller, whatever width
+// the table declares.
 TEST_F(HtmlToPdfTest, ADeclaredWidthTakesAtMostTheRoomThereIs)
 {
     const auto boxes = [&](const std::string& declared, const std::string& cells) {
@@ -1239,8 +1322,9 @@ TEST_F(HtmlToPdfTest, ADeclaredWidthTakesAtMostTheRoomThereIs)
     }
 
     const std::string smaller = boxes("width=\"100%\"", tooWide);
-    EXPECT_LT(box(smaller, "Titel")[3] - box(smaller, "Titel")[1], (title[3] - title[1]) * 0.9)
-        << "the page is drawn smaller";
+    EXPECT_EQ(box(smaller, "Titel"), title) << "the title keeps its size";
+    EXPECT_LT(box(smaller, "Kennung")[3] - box(smaller, "Kennung")[1], (title[3] - title[1]) * 0.9)
+        << "the table is drawn smaller";
     for (const char* declared : {"width=\"3000\"", "style=\"width:19cm\"", "width=\"300\"", "width=\"50%\""})
         EXPECT_EQ(boxes(declared, tooWide), smaller) << declared;
 }

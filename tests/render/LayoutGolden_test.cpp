@@ -63,22 +63,20 @@ public:
     void SetTextColor(const TCssColor& c) override { m_text = c; }
     void SetFillColor(const TCssColor& c) override { m_fill = c; }
     void SetStrokeColor(const TCssColor& c) override { m_stroke = c; }
-    // Where the page shows it: a layout drawn smaller (zoom) shrinks towards the top left margin corner.
+    // Positions are the page's; an element drawn smaller (zoom, in a table too wide for its page) has its measures
+    // drawn smaller.
     void DrawText(double x, double y, std::string_view text) override
     {
-        record("text", pageX(x), pageY(y), textWidth(text) * zoom, textHeight("Xg", true) * zoom, text, m_text);
+        record("text", x, y, textWidth(text) * zoom, textHeight("Xg", true) * zoom, text, m_text);
     }
     void DrawImage(TImageFile*, double x, double y, double width, double height) override
     {
-        record("image", pageX(x), pageY(y), width * zoom, height * zoom, "", TCssColor{});
+        record("image", x, y, width * zoom, height * zoom, "", TCssColor{});
     }
-    void DrawLine(double x1, double y1, double x2, double y2) override
-    {
-        record("line", pageX(x1), pageY(y1), pageX(x2), pageY(y2), "", m_stroke);
-    }
+    void DrawLine(double x1, double y1, double x2, double y2) override { record("line", x1, y1, x2, y2, "", m_stroke); }
     void DrawRect(double x, double y, double width, double height) override
     {
-        record("rect", pageX(x), pageY(y), width * zoom, height * zoom, "", m_fill);
+        record("rect", x, y, width * zoom, height * zoom, "", m_fill);
     }
     void DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& paginatePass) override
     {
@@ -110,9 +108,6 @@ private:
                 std::string(text) + "\" " + family + " " + std::to_string(size) + " " + (flags.empty() ? "-" : flags) +
                 " " + colour(c) + "\n";
     }
-
-    double pageX(double x) const { return zoom == 1.0 ? x : marginLeft + (x - marginLeft) * zoom; }
-    double pageY(double y) const { return zoom == 1.0 ? y : marginTop + (y - marginTop) * zoom; }
 
     std::int32_t m_page = 0;
     TCssColor m_text, m_fill, m_stroke;
