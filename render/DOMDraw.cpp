@@ -315,8 +315,8 @@ bool placeInTree(const TBlockElement& block, const TBlockElement& root, float ro
     float parentY = 0;
     // As TBlockElement::draw goes from the parent's corner to its content and TFullLines::draw through the items;
     // inside a table drawn smaller a position is stored drawn smaller, which the position pass works out.
-    if (!lines || parent->box().verticalAlign == 3 || parent->box().verticalAlign == 4 ||
-        parent->drawnZoom() < 1.0 || !placeInTree(*parent, root, rootX, rootY, parentX, parentY))
+    if (!lines || parent->box().verticalAlign == 3 || parent->box().verticalAlign == 4 || parent->drawnZoom() < 1.0 ||
+        !placeInTree(*parent, root, rootX, rootY, parentX, parentY))
         return false;
     float contentX = parentX + static_cast<float>(parent->leftExtras());
     float contentY = parentY + static_cast<float>(parent->topExtras());

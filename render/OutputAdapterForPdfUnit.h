@@ -54,7 +54,7 @@ private:
     TPdfPage* m_page = nullptr;
     // The current font could not be embedded (and was reported): its text is left out.
     bool m_fontMissing = false;
-    double m_fontZoom = 1.0; // the zoom the page's current font was set at
+    double m_fontZoom = 1.0;   // the zoom the page's current font was set at
     std::string m_missingFont; // what was reported for it
     std::set<std::string> m_reportedFamilies;
     std::vector<std::string> m_faults;

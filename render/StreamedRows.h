@@ -32,7 +32,7 @@ public:
         float extentHeight = 0;
         float x = 0; // the table's content corner where the group starts, from the position pass, as laid out
         float y = 0;
-        TDrawnScale scale; // where the rows' positions are drawn (the table's, drawn smaller)
+        TDrawnScale scale;             // where the rows' positions are drawn (the table's, drawn smaller)
         std::size_t orderPosition = 0; // where its rows go in the drawing order
     };
 

@@ -1076,10 +1076,13 @@ TEST_F(HtmlToPdfTest, AWideListDrawsTheRestOfItsDocumentAtItsOwnSize)
                 return &w;
         return nullptr;
     };
-    const std::string before = "<p style=\"font-size:12pt\">\xC3\x9C" "berschrift</p>"
+    const std::string before = "<p style=\"font-size:12pt\">\xC3\x9C"
+                               "berschrift</p>"
                                "<p style=\"font-size:7pt\">Fu\xC3\x9Fnote</p>";
     const std::string after = "<p>Danach</p><table style=\"font-size:7pt\"><tr><td>Anmerkung</td></tr></table>";
-    const std::vector<std::string> rest = {"\xC3\x9C" "berschrift", "Fu\xC3\x9Fnote", "Danach", "Anmerkung"};
+    const std::vector<std::string> rest = {"\xC3\x9C"
+                                           "berschrift",
+                                           "Fu\xC3\x9Fnote", "Danach", "Anmerkung"};
     const auto alone = drawn(before + after);
     const double right = 595 - 15 * 72 / 25.4;
 
@@ -1087,7 +1090,7 @@ TEST_F(HtmlToPdfTest, AWideListDrawsTheRestOfItsDocumentAtItsOwnSize)
         const char* name;
         int columns;
         int rows;
-        bool span; // a cell holds a span: the rows are laid out from a tree, not from their text
+        bool span;       // a cell holds a span: the rows are laid out from a tree, not from their text
         bool atTheFloor; // the list's words stay whole (its text at 6 pt or more)
     };
     const Case cases[] = {
