@@ -115,7 +115,7 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
         x = outside.x(atX);
         y = outside.y(atY);
         if (const double zoom = drawnZoom(); zoom < 1.0)
-            order.scale = outside.inside(atX, atY, static_cast<float>(zoom));
+            order.scale = outside.inside(atX, atY, zoom);
     } else {
         drawHere = passCommon(*this, order, x, y);
     }
@@ -346,7 +346,7 @@ void TTablePlacement::place(const TFullLines::Item& item, TBlockElement& table, 
     order.mode = TDrawOrderRec::position;
     // The table stands in nothing drawn smaller (placeInTree): its corner is where the page shows it.
     if (const double zoom = table.drawnZoom(); zoom < 1.0)
-        order.scale = TDrawnScale{}.inside(originX, originY, static_cast<float>(zoom));
+        order.scale = TDrawnScale{}.inside(originX, originY, zoom);
     TFullLines::drawItem(item, order, x, y, availableWidth, table.box(), errors);
     // No heap given back on the way: what a row frees, the next row's lines take.
     TLinesRelease release;

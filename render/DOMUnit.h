@@ -78,17 +78,18 @@ struct TRequest {
 // has its content laid out at its size and drawn smaller towards its corner, so that the rest of the document keeps
 // its size. Positions are stored as the page shows them: offset + laid-out position x scale.
 struct TDrawnScale {
-    float offsetX = 0;
-    float offsetY = 0;
-    float scale = 1;
+    // In double: a long list's positions run into the millions, where a float's offset would lose a row's fraction.
+    double offsetX = 0;
+    double offsetY = 0;
+    double scale = 1;
 
-    float x(float laidOut) const { return offsetX + laidOut * scale; }
-    float y(float laidOut) const { return offsetY + laidOut * scale; }
+    float x(float laidOut) const { return static_cast<float>(offsetX + laidOut * scale); }
+    float y(float laidOut) const { return static_cast<float>(offsetY + laidOut * scale); }
     // The scale inside a block laid out at (laidOutX, laidOutY) and drawn zoom times smaller from its corner.
-    TDrawnScale inside(float laidOutX, float laidOutY, float zoom) const
+    TDrawnScale inside(float laidOutX, float laidOutY, double zoom) const
     {
-        const float s = scale * zoom;
-        return {x(laidOutX) - laidOutX * s, y(laidOutY) - laidOutY * s, s};
+        const double s = scale * zoom;
+        return {offsetX + laidOutX * (scale - s), offsetY + laidOutY * (scale - s), s};
     }
 };
 
