@@ -41,8 +41,15 @@ struct Paragraph {
 // outer paragraph's text does not include it.
 std::vector<Paragraph> scanParagraphs(const std::string& xml, const std::string& prefix);
 
-// A w:t element holding the text; line ends become breaks and tabs tabs of the same run, and the hyphens of a word
-// with a digit non-breaking hyphens.
+// The length in bytes of the line end starting at text[i], 0 where none starts. A line ends at CR LF, CR and LF,
+// and at every other character that ends a line: the vertical tab (Word's own manual line break), the form feed,
+// NEL (U+0085) and the line and paragraph separators (U+2028, U+2029). The text is UTF-8.
+std::size_t lineEndAt(std::string_view text, std::size_t i);
+// Where the word starting at text[i] ends: at the next blank, tab or line end, or at the text's end.
+std::size_t wordEndFrom(std::string_view text, std::size_t i);
+
+// A w:t element holding the text; line ends (lineEndAt) become breaks and tabs tabs of the same run, and the hyphens
+// of a word with a digit non-breaking hyphens.
 std::string textElement(const std::string& prefix, std::string_view text);
 
 // One occurrence of a search text in a paragraph's merged text and what replaces it.

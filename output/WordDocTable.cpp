@@ -333,11 +333,12 @@ void addCell(TEmNeeds& need, const std::string& text, bool bold, TTableFaces& fa
 {
     need.any = true;
     const double hyphen = faces.hyphen(bold);
+    // Lines end where the cell's text breaks them (textElement), so that a column is as wide as its widest line.
     std::size_t start = 0;
     while (start <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
+        std::size_t end = start;
+        while (end < text.size() && lineEndAt(text, end) == 0)
+            ++end;
         const std::string_view line = std::string_view(text).substr(start, end - start);
         need.line = std::max(need.line, faces.width(line, bold));
         std::size_t wordStart = 0;
@@ -358,7 +359,7 @@ void addCell(TEmNeeds& need, const std::string& text, bool bold, TTableFaces& fa
             }
             wordStart = wordEnd + 1;
         }
-        start = end + 1;
+        start = end + std::max<std::size_t>(lineEndAt(text, end), 1);
     }
 }
 
@@ -479,9 +480,7 @@ std::string cellTextXml(const std::string& prefix, const std::string& text, bool
     std::vector<std::size_t> cuts; // byte offsets in text
     std::size_t wordStart = 0;
     while (wordStart < text.size()) {
-        std::size_t wordEnd = text.find_first_of(" \r\n\t", wordStart);
-        if (wordEnd == std::string::npos)
-            wordEnd = text.size();
+        const std::size_t wordEnd = wordEndFrom(text, wordStart);
         const std::string_view word = std::string_view(text).substr(wordStart, wordEnd - wordStart);
         if (!word.empty() && !isNumberLike(word)) {
             const TWordCharacters characters = faces.characters(word, bold);
@@ -492,7 +491,7 @@ std::string cellTextXml(const std::string& prefix, const std::string& text, bool
                 from = to;
             }
         }
-        wordStart = wordEnd + 1;
+        wordStart = wordEnd + std::max<std::size_t>(lineEndAt(text, wordEnd), 1);
     }
     if (cuts.empty())
         return textElement(prefix, text);

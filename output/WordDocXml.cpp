@@ -211,6 +211,38 @@ std::vector<Paragraph> scanParagraphs(const std::string& xml, const std::string&
     return done;
 }
 
+std::size_t lineEndAt(std::string_view text, std::size_t i)
+{
+    if (i >= text.size())
+        return 0;
+    switch (text[i]) {
+    case '\r':
+        return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    case '\n':
+    case '\v':
+    case '\f':
+        return 1;
+    default:
+        break;
+    }
+    // A text joined by other line ends than CR LF (pasted from a word processor, read from another system) must not
+    // run its lines together: the vertical tab and form feed cannot stand in XML at all, and a word processor shows
+    // NEL and the separators as a blank or nothing.
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with("\xC2\x85"))
+        return 2;
+    if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9"))
+        return 3;
+    return 0;
+}
+
+std::size_t wordEndFrom(std::string_view text, std::size_t i)
+{
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && lineEndAt(text, i) == 0)
+        ++i;
+    return i;
+}
+
 std::string textElement(const std::string& prefix, std::string_view text)
 {
     const std::string open = "<" + prefix + ":t xml:space=\"preserve\">";
@@ -223,18 +255,16 @@ std::string textElement(const std::string& prefix, std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (i >= wordEnd) {
-            wordEnd = text.find_first_of(" \t\r\n", i);
-            if (wordEnd == std::string_view::npos)
-                wordEnd = text.size();
+            wordEnd = wordEndFrom(text, i);
             figure = wordEnd > i && isNumberLike(text.substr(i, wordEnd - i));
             wordEnd = std::max(wordEnd, i + 1);
         }
-        if (c == '-' && figure) {
-            out += close + "<" + prefix + ":noBreakHyphen/>" + open;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+        if (const std::size_t lineEnd = lineEndAt(text, i)) {
+            // A break of the run, not a new paragraph: a value's place and a list's cell are one paragraph each.
+            i += lineEnd - 1;
             out += close + "<" + prefix + ":br/>" + open;
+        } else if (c == '-' && figure) {
+            out += close + "<" + prefix + ":noBreakHyphen/>" + open;
         } else if (c == '\t') {
             out += close + "<" + prefix + ":tab/>" + open;
         } else {

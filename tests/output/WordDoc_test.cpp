@@ -281,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"300 characters become 252 and dots", para(run("#Key#")), "w", "#Key#", kLong, true,
          std::string(252, 'x') + "..."},
         {"line ends become breaks", para(run("#Doors#")), "w", "#Doors#", "Tür 1\r\nTor B", true, "Tür 1\nTor B"},
+        {"a vertical tab (Word's own line break) becomes a break", para(run("#Doors#")), "w", "#Doors#", "Tür 1\vTor B",
+         true, "Tür 1\nTor B"},
+        {"a line separator and NEL become breaks, not blanks", para(run("x #Doors# y")), "w", "#Doors#",
+         "Tür 1\xE2\x80\xA8Tor B\xC2\x85Tor C", true, "x Tür 1\nTor B\nTor C y"},
         {"entities of the template stay", para(run("&amp;#Key#&lt;")), "w", "#Key#", "&", true, "&&<"},
         {"a text box paragraph is searched too",
          para(run("außen #Key#") + "<w:r><w:txbxContent>" + para(run("#Key# innen")) + "</w:txbxContent></w:r>"), "w",
@@ -864,6 +868,49 @@ TEST_F(WordTemplateFill, RecordTextsAreNeverTakenForPlaceholders)
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0].text, "#Person#");
     EXPECT_EQ(NextFormSeqNo(false), 0);
+}
+
+// A holder's keys in the list's cell stand each on a line of their own whatever line end joins them: in the shipped
+// list template the cell breaks between them, and the column is only as wide as the longest key (measured by line,
+// as for CR LF), not as the keys set side by side.
+TEST_F(WordTemplateFill, EachHeldKeyStandsOnItsOwnLineOfTheListsCell)
+{
+    const std::string first = "Haupteingang Süd [E-100]";
+    const std::string second = "Zweitschlüssel Keller-Ost [Z-7]";
+    const auto fill = [&](const std::string& separator, const std::string& name) {
+        TTable table;
+        table.SetText(0, 0, "Name");
+        table.SetText(1, 0, "Schlüssel");
+        table.GetRow(0)->Kind = kRowHeading;
+        table.SetText(0, 1, "Berger, Tom");
+        table.SetText(1, 1, first + separator + second);
+        sampler.ListObject = &table;
+        const std::string file = out.file(name + ".docx");
+        const bool filled =
+            FillWordTemplate(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx",
+                             &sampler, file, kWordFormatDocx);
+        sampler.ListObject = nullptr;
+        EXPECT_TRUE(filled) << name;
+        return readBack(documentXmlOf(file));
+    };
+    const ReadBack crLf = fill("\r\n", "crlf");
+    ASSERT_NE(joined(crLf.paragraphs).find("|" + first + "\n" + second + "|"), std::string::npos);
+    ASSERT_EQ(crLf.gridWidths.size(), 2u);
+    const std::vector<std::pair<std::string, std::string>> separators{
+        {"LF", "\n"},
+        {"CR", "\r"},
+        {"vertical tab", "\v"},
+        {"form feed", "\f"},
+        {"NEL", "\xC2\x85"},
+        {"line separator", "\xE2\x80\xA8"},
+        {"paragraph separator", "\xE2\x80\xA9"},
+    };
+    for (const auto& [name, separator] : separators) {
+        const ReadBack r = fill(separator, "keys");
+        EXPECT_NE(joined(r.paragraphs).find("|" + first + "\n" + second + "|"), std::string::npos)
+            << name << ": " << joined(r.paragraphs);
+        EXPECT_EQ(r.gridWidths, crLf.gridWidths) << name;
+    }
 }
 
 struct ShippedWord {
