@@ -81,14 +81,12 @@ double TBlockElement::drawnZoom() const
 
 float TBlockElement::flowWidth() const
 {
-    return m_table && m_table->zoom < 1.0 ? static_cast<float>(outerWidth * m_table->zoom)
-                                          : static_cast<float>(outerWidth);
+    return static_cast<float>(outerWidth * drawnZoom());
 }
 
 float TBlockElement::flowHeight() const
 {
-    return m_table && m_table->zoom < 1.0 ? static_cast<float>(outerHeight * m_table->zoom)
-                                          : static_cast<float>(outerHeight);
+    return static_cast<float>(outerHeight * drawnZoom());
 }
 
 double drawnZoomOf(const TDrawElementBasis& element)
