@@ -308,13 +308,15 @@ std::string rowRanges(const std::vector<int>& rows)
     return text;
 }
 
-// What the pass imported and saved, and how many of its rows not; where a stop left rows, which: those that failed
-// apart from those never reached (a row whose question was open at the stop is one of those).
+// What the pass imported and saved, and how many of its rows not; where a stop left rows, or the system ended the
+// program after the rows, which: those that failed apart from those never reached (a row whose question was open at
+// the stop is one of those).
 TToldText importedRowsTold(const TImportPassContext& context)
 {
     const int imported = context.notSaved ? 0 : context.rowsImported;
     TToldText told = importTold(36, {std::to_string(imported), std::to_string(rowsShowingText(context) - imported)});
-    if (context.stoppedAtRow == 0 || context.notSaved || context.checkOnly)
+    const bool namesRows = context.stoppedAtRow > 0 || (context.passEnded && ProgramEndedBySystem());
+    if (!namesRows || context.notSaved || context.checkOnly)
         return told;
     const TRepeatLayout layout = repeatLayout(context.model);
     std::vector<int> failed;
@@ -593,6 +595,17 @@ TToldText stoppedPassTold(const TImportPassContext& context)
     return told;
 }
 
+// The account where the system ends the program after the rows' pass (at a failed row's box, or at the pass's own
+// boxes): that it did, what was saved, and the rows that failed; a user's leaving of the boxes says only the counts.
+TToldText endedAfterRowsTold(const TImportPassContext& context)
+{
+    if (!ProgramEndedBySystem() || context.checkOnly)
+        return importedRowsTold(context);
+    TToldText told = importTold(49);
+    told += importedRowsTold(context);
+    return told;
+}
+
 // The account where the program ends after the rows' pass with nothing of the pass running on (the display died at
 // a row's box or question, and the toolkit ended the program): what a signal's end at that box tells, the first row
 // put off and not booked being where it stopped. Nothing before the pass is over: its rows are not saved then.
@@ -610,7 +623,7 @@ TToldText cutOffPassTold(TImportPassContext& context)
         }
     }
     return importOutcomeToKeep(context,
-                               context.stoppedAtRow > 0 ? stoppedPassTold(context) : importedRowsTold(context));
+                               context.stoppedAtRow > 0 ? stoppedPassTold(context) : endedAfterRowsTold(context));
 }
 
 // The messages after the pass and the counts that fail it: rows without a date fail it unless the fictitious date
@@ -658,6 +671,9 @@ bool reportPassOutcome(TImportPassContext& context, TLoopRun& loop, bool failed)
         if (!quiet)
             tellOutcome(TMsgDlgType::Error, withNote(text), importOutcomeToKeep(context, told));
         failed = true;
+    } else if (context.passEnded && ProgramEndedBySystem() && !quiet) {
+        const TToldText told = endedAfterRowsTold(context);
+        tellOutcome(TMsgDlgType::Error, withNote(told.shown()), importOutcomeToKeep(context, told));
     } else if (!leftNote.empty() && !quiet) {
         const TToldText told = importedRowsTold(context);
         const std::string text = context.checkOnly ? leftNote : withNote(told.shown());

@@ -59,7 +59,8 @@ TLngUnitTexts& importTexts()
          {45, "Das Programm wurde vom System beendet; vom Import wurde nichts gespeichert."},
          {46, "Das Programm wurde in Zeile %1 des Imports vom System beendet; die Zeilen davor sind importiert."},
          {47, "Fehlerhafte Zeilen: %1"},
-         {48, "Nicht mehr erreichte Zeilen: %1"}});
+         {48, "Nicht mehr erreichte Zeilen: %1"},
+         {49, "Das Programm wurde nach den Zeilen des Imports vom System beendet."}});
     return table;
 }
 

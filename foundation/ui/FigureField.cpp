@@ -10,6 +10,8 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace
@@ -19,38 +21,36 @@ namespace
 constexpr int kTextMargin = 2;
 constexpr int kCursorRoom = 4;
 
-// The most digits a figure typed past the field's length may have: it still fits the program's whole numbers.
-constexpr int kMostFigureDigits = 9;
+// The largest figure the program's whole numbers hold: a count or total is read back as one.
+constexpr std::int64_t kLargestFigure = std::numeric_limits<std::int32_t>::max();
 
-// A whole figure: digits only, as many as a whole number holds.
-bool isWholeFigure(const QString& text)
+// A figure the field can store: digits only, at most the largest whole number.
+bool isStorableFigure(const QString& text)
 {
-    return !text.isEmpty() && text.size() <= kMostFigureDigits && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
+    if (text.isEmpty() ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return false;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok && value <= kLargestFigure;
 }
 
-// Holds typing to the field's length or to the figure the program showed, whichever is longer; a figure typed
-// longer is taken whole (a total of "110000" is never cut to "11000"), anything else longer is refused with a word
-// beside the field. The program's own texts pass unchecked: a text set by the program leaves the field unmodified.
-class TTypedLength : public QValidator
+// Takes what the user types only where it stays a figure the field can store, whatever its length (a total of
+// "110000" or "1000000000" is never cut); anything else ("-5", "1 000", a figure past the largest) is refused at the
+// keystroke with a word beside the field naming what it takes, so that no save keeps the old figure unsaid. The
+// program's own texts pass unchecked: a text set by the program leaves the field unmodified.
+class TFigureInput : public QValidator
 {
 public:
-    TTypedLength(QLineEdit* field, int typedLength) : QValidator(field), m_field(field), m_typedLength(typedLength) {}
+    explicit TFigureInput(QLineEdit* field) : QValidator(field), m_field(field) {}
 
     State validate(QString& input, int&) const override
     {
-        if (!m_field || !m_field->isModified()) {
-            m_shownLength = static_cast<int>(input.size());
+        if (!m_field || !m_field->isModified() || input.isEmpty() || isStorableFigure(input))
             return Acceptable;
-        }
-        const int most = std::max(m_typedLength, m_shownLength);
-        if (input.size() <= most || isWholeFigure(input))
-            return Acceptable;
-        std::string word = lngTranslated("\"%1\" hat %2 Zeichen; gespeichert werden höchstens %3.");
+        std::string word = lngTranslated("In dieses Feld passen ganze Zahlen von 0 bis %1, nicht \"%2\".");
         for (const auto& [mark, value] :
-             {std::pair{"%1", input.toStdString()}, std::pair{"%2", std::to_string(input.size())},
-              std::pair{"%3", std::to_string(most)}})
+             {std::pair{"%1", std::to_string(kLargestFigure)}, std::pair{"%2", input.toStdString()}})
             if (const std::size_t at = word.find(mark); at != std::string::npos)
                 word.replace(at, 2, value);
         QToolTip::showText(m_field->mapToGlobal(QPoint(0, m_field->height())), QString::fromStdString(word), m_field);
@@ -59,8 +59,6 @@ public:
 
 private:
     QPointer<QLineEdit> m_field;
-    int m_typedLength;
-    mutable int m_shownLength = 0;
 };
 
 void fitFigure(QLineEdit* field, int typedLength, int fixedWidth)
@@ -88,7 +86,7 @@ void makeFigureField(QLineEdit* field, int typedLength)
 {
     field->setMaxLength(32767);
     if (typedLength > 0)
-        field->setValidator(new TTypedLength(field, typedLength));
+        field->setValidator(new TFigureInput(field));
     // A field of fixed width keeps it for the figures that fit; a field the layout sizes gets at least the room of
     // its figure.
     const int fixedWidth = field->minimumWidth() == field->maximumWidth() ? field->width() : 0;

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +233,85 @@ TEST_F(ImportPassTest, APassCancelledWithRowsFailedBeforeSaysWhatItSaved)
     EXPECT_EQ(model->passFailures.back(), shown.back());
     EXPECT_NE(find(5, "Person 17"), 0);
     EXPECT_EQ(find(5, "Person 20"), 0);
+}
+
+// The system ends the program at the first failed row's box, which waits after the pass until the write access is
+// given back: by a terminating signal (that box is left and nobody answers what follows) or by the display's death
+// (the toolkit's exit() from inside the box, nothing after it runs). The account kept for the next start says that
+// the system ended it after the rows, what was saved and which rows failed, as a stop inside the pass does. Before,
+// it kept only the counts.
+TEST_F(ImportPassTest, ASystemsEndAtAFailedRowsBoxAfterThePassKeepsTheFailedRowsAndItsCause)
+{
+    struct TExited {
+    };
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "the display dies" : "a terminating signal");
+        const std::string table = "Bezeichnung;Schließanlage;Anzahl\r\n"
+                                  "A" +
+                                  std::to_string(byExit) +
+                                  ";Anlage1;1\r\n"
+                                  "B;Anlage9;1\r\n"
+                                  "C" +
+                                  std::to_string(byExit) +
+                                  ";Anlage1;1\r\n"
+                                  "D;Anlage9;1\r\n"
+                                  "E" +
+                                  std::to_string(byExit) + ";Anlage1;1\r\n";
+        write("keys.csv", table);
+        ASSERT_TRUE(model->loadProfile(write("keys.ipo", kKeysIpo), true, false));
+        std::vector<TToldText> kept;
+        std::optional<TNobodyAnswers> nobody;
+        class EndAtTheRowsBox : public IDialogHost
+        {
+        public:
+            explicit EndAtTheRowsBox(std::function<void()> end) : m_end(std::move(end)) {}
+            TDialogAnswer execute(const TDialogRequest& request) override
+            {
+                texts.push_back(request.text);
+                m_end();
+                return {mrCancel, {}, false};
+            }
+            std::vector<std::string> texts;
+
+        private:
+            std::function<void()> m_end;
+        } host([&] {
+            const auto keep = [&kept](const TToldText& t) { kept.push_back(t); };
+            if (!byExit) {
+                nobody.emplace([](std::string_view) {}, keep);
+                return;
+            }
+            const TNobodyAnswers end([](std::string_view) {}, keep);
+            tellAccountsCutOff();
+            throw TExited();
+        });
+        {
+            const TScopedDialogHost scoped(&host);
+            if (byExit)
+                EXPECT_THROW((void)RunImportPass(*model, false, false), TExited);
+            else
+                EXPECT_FALSE(RunImportPass(*model, false, false));
+        }
+        nobody.reset();
+        ASSERT_EQ(host.texts.size(), 1u) << "nothing shown after the end";
+        EXPECT_EQ(host.texts.front().rfind(importText1(22, "3"), 0), 0u) << host.texts.front();
+        EXPECT_NE(find(4, "C" + std::to_string(byExit)), 0) << "the rows before and after the failed ones are saved";
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept.front().shown(), "Tabellenimport aus " + model->fileName() +
+                                            ":\r"
+                                            "Das Programm wurde nach den Zeilen des Imports vom System beendet.\r"
+                                            "Zeilen importiert und gespeichert: 3; nicht importiert: 2.\r"
+                                            "Fehlerhafte Zeilen: 3, 5");
+        const testsupport::TScopedShippedLanguage english(lngEnglish);
+        ASSERT_TRUE(english.loaded());
+        TToldText read;
+        ASSERT_TRUE(TToldText::fromKept(kept.front().kept(), read));
+        EXPECT_EQ(read.shown(), "Table import from " + model->fileName() +
+                                    ":\r"
+                                    "The program was ended by the system after the rows of the import.\r"
+                                    "Rows imported and saved: 3; not imported: 2.\r"
+                                    "Rows that failed: 3, 5");
+    }
 }
 
 // A failed pass leaves no person marked as listed: the next pass, whose list lacks Hans Meier, removes him.

@@ -6,6 +6,8 @@
 #include "tests/handover/StockIssue.h"
 
 #include <QStyle>
+#include <QTest>
+#include <QToolTip>
 
 namespace
 {
@@ -95,6 +97,57 @@ TEST_F(ProgramWiringTest, EveryFigureFieldOfAFormStandsWhole)
             dialogs.answer(mrYes); // "Möchten Sie den Vorgang wirklich abbrechen?"
             transfer->TransferCancelBtn->click();
         }
+    });
+}
+
+// A figure typed into the key's total is stored as typed, however long, or refused at its keystroke with a word that
+// names what the field takes: a save never keeps the old figure unsaid. Before, "1000000000" was cut to "100000000"
+// (which the save stored) under the word "at most 5 are stored", and "-5" or "1 000" left the old total unsaid.
+TEST_F(ProgramWiringTest, EveryFigureTypedIsStoredWholeOrRefusedWithATrueReason)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        std::int32_t key = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            key = MainDB->newNamedRecord(kKindKey, "K typed", {});
+            MainDB->setField(key, "cnt", "5");
+            MainDB->setField(key, "total", "5");
+            MainDB->flushCacheAndSaveDB();
+        }
+        RefreshAllViews(false);
+        pageCallbacks().showPage(pgKeys, true);
+        auto* keys = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keys, nullptr);
+        struct Typed {
+            const char* keys;
+            const char* stored;
+            bool refused;
+        };
+        for (const Typed& t : std::initializer_list<Typed>{
+                 {"1000000000", "1000000000", false}, {"-5", "5", true}, {"1 000", "1000", true}}) {
+            SCOPED_TRACE(t.keys);
+            ASSERT_TRUE(keys->showItem(key));
+            keys->EdBtn->click();
+            ASSERT_TRUE(keys->editing());
+            QToolTip::hideText();
+            keys->KeyTotalEd->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(keys->KeyTotalEd, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(keys->KeyTotalEd, t.keys);
+            EXPECT_EQ(keys->KeyTotalEd->text().toStdString(), t.stored) << "the field shows what the save stores";
+            EXPECT_EQ(QToolTip::isVisible(), t.refused);
+            if (t.refused) {
+                EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("0 bis 2147483647")), -1)
+                    << QToolTip::text().toStdString();
+            }
+            keys->SaveBtn->click();
+            EXPECT_FALSE(keys->editing());
+            EXPECT_EQ(MainDB->getField(key, "total"), t.stored);
+            expectWhole(keys->KeyTotalEd, t.stored);
+        }
+        QToolTip::hideText();
     });
 }
 

@@ -316,34 +316,49 @@ TEST_F(FieldsTest, AWheelOverAChoiceWithoutFocusChangesNothingAndScrollsWhatLies
     EXPECT_EQ(spin->value(), 2);
 }
 
-TEST_F(FieldsTest, AFigureFieldShowsEveryFigureWholeAndHoldsTypingToItsLength)
+TEST_F(FieldsTest, AFigureFieldShowsEveryFigureWholeAndTakesOnlyFiguresItCanStore)
 {
     auto* figure = add<QLineEdit>();
     figure->setFixedWidth(figure->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
     const int designWidth = figure->width();
     makeFigureField(figure, 5);
     show();
-    for (const char* shown : {"110000", "1000000"}) {
+    for (const char* shown : {"110000", "1000000", "ca. 5"}) {
         figure->setText(shown);
-        EXPECT_EQ(figure->text(), shown);
+        EXPECT_EQ(figure->text(), shown) << "the program's own text stands whole";
         EXPECT_GE(figure->width(), figureFieldWidth(figure, 0)) << shown;
     }
     figure->setText("7");
     EXPECT_EQ(figure->width(), designWidth) << "a short figure keeps the design's width";
-    figure->clear();
-    figure->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(figure, "110000");
-    EXPECT_EQ(figure->text(), "110000") << "a figure typed longer than the field is taken whole";
-    figure->clear();
-    QTest::keyClicks(figure, "1234x7");
-    EXPECT_EQ(figure->text(), "1234x") << "another text keeps to the field's five characters";
-    EXPECT_TRUE(QToolTip::isVisible()) << "and the refusal is said";
-    EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("1234x")), -1) << QToolTip::text().toStdString();
-    QToolTip::hideText();
-    figure->setText("110000");
-    QTest::keyClick(figure, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(figure, "12000x7");
-    EXPECT_EQ(figure->text(), "12000x") << "a figure shown may be typed over as long";
+    // What is typed stands whole where it is a figure the field can store, whatever its length; anything else is
+    // refused at its keystroke with a word naming what the field takes.
+    const std::string takes = "In dieses Feld passen ganze Zahlen von 0 bis 2147483647, nicht ";
+    struct Typed {
+        const char* keys;
+        const char* shown;
+        const char* refused; // the text the word names, null: nothing refused
+    };
+    for (const Typed& t : std::initializer_list<Typed>{{"110000", "110000", nullptr},
+                                                       {"1000000000", "1000000000", nullptr},
+                                                       {"2147483647", "2147483647", nullptr},
+                                                       {"2147483648", "214748364", "2147483648"},
+                                                       {"99999999999", "999999999", "9999999999"},
+                                                       {"-5", "5", "-"},
+                                                       {"1 000", "1000", "1 "},
+                                                       {"1234x7", "12347", "1234x"}}) {
+        SCOPED_TRACE(t.keys);
+        QToolTip::hideText();
+        figure->setText("ca. 5");
+        figure->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(figure, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(figure, t.keys);
+        EXPECT_EQ(figure->text().toStdString(), t.shown);
+        EXPECT_GE(figure->width(), figureFieldWidth(figure, 0)) << "never cut in its width either";
+        if (!t.refused)
+            continue;
+        EXPECT_TRUE(QToolTip::isVisible()) << "the refusal is said";
+        EXPECT_EQ(QToolTip::text().toStdString(), takes + "\"" + t.refused + "\".");
+    }
     QToolTip::hideText();
 }
 
