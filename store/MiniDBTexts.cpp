@@ -45,6 +45,14 @@ TLngUnitTexts& miniDbTexts()
             {20, "Der Mandant wurde nicht ge\xC3\xB6"
                  "ffnet: Das Programm wurde vom System beendet, w\xC3\xA4hrend es "
                  "auf den Schreibzugriff wartete."},
+            {21,
+             "Die Datendatei %1 hat weitere Namen (harte Verkn\xC3\xBCpfungen). Arbeitspl\xC3\xA4tze, die sie unter "
+             "verschiedenen Namen \xC3\xB6"
+             "ffnen, w\xC3\xBCrden einander nicht ausschlie\xC3\x9F"
+             "en, und ein Speichern w\xC3\xBCrde die Namen in getrennte Dateien aufteilen. Deshalb wird hier "
+             "nichts gespeichert.#13##13#Entfernen Sie die weiteren Namen der Datei (an ihre Stelle darf eine "
+             "symbolische Verkn\xC3\xBCpfung treten) und \xC3\xB6"
+             "ffnen Sie den Mandanten dann erneut."},
         });
     return table;
 }
