@@ -30,6 +30,32 @@ int closeKeepErrno(int fd)
 
 } // namespace
 
+int openCreatingWithRightsOf(const std::string& path, int flags, const std::string& rightsOf)
+{
+    flags &= ~(O_CREAT | O_EXCL);
+    int fd = -1;
+    // Made by this call or found there: only a file this call made gets the rights, never one another user owns.
+    for (int round = 0; round < 3; ++round) {
+        do {
+            fd = ::open(path.c_str(), flags);
+        } while (fd == -1 && errno == EINTR);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        do {
+            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        } while (fd == -1 && errno == EINTR);
+        if (fd >= 0) {
+            struct stat model = {};
+            if (!rightsOf.empty() && ::stat(rightsOf.c_str(), &model) == 0)
+                (void)::fchmod(fd, (model.st_mode & 0666) | S_IRUSR | S_IWUSR);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return fd;
+    }
+    return fd;
+}
+
 LockOutcome lockDescriptor(int fd, LockKind kind)
 {
     if (fd < 0)
@@ -62,7 +88,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     return *this;
 }
 
-LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& options)
+LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& options, const std::string& rightsOf)
 {
     release();
     m_lastError = 0;
@@ -72,13 +98,15 @@ LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& op
     }
     // O_CLOEXEC: a started program must not inherit the descriptor, or it would keep the lock alive after we
     // close ours.
-    int flags = (options.writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
-    if (options.create)
-        flags |= O_CREAT;
+    const int flags = (options.writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
     int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd == -1 && errno == EINTR);
+    if (options.create) {
+        fd = openCreatingWithRightsOf(path, flags, rightsOf);
+    } else {
+        do {
+            fd = ::open(path.c_str(), flags);
+        } while (fd == -1 && errno == EINTR);
+    }
     if (fd < 0) {
         m_lastError = errno;
         return LockOutcome::CannotOpen;

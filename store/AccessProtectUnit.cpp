@@ -91,7 +91,7 @@ bool TAccessProtection::tryOpen()
     options.kind = LockKind::Exclusive;
     options.create = true;
     options.truncate = true;
-    return m_file.acquire(m_lockFilePath, options) == LockOutcome::Acquired;
+    return m_file.acquire(m_lockFilePath, options, m_rightsOf) == LockOutcome::Acquired;
 }
 
 std::int32_t TAccessProtection::newTicket()

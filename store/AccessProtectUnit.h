@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -40,6 +41,10 @@ public:
     // have been written by another workstation in between.
     std::uint64_t holdNumber() const { return m_holdNumber; }
     const std::string& lockFilePath() const { return m_lockFilePath; }
+    // The file whose rights the lock file takes when an attempt makes it (the data file for its write lock, that write
+    // lock for the record locks and the log lock): as open to the others as the files the site opened up.
+    void setRightsOf(std::string file) { m_rightsOf = std::move(file); }
+    const std::string& rightsOf() const { return m_rightsOf; }
     int referenceCount() const { return m_referenceCount; }
     const std::vector<std::int32_t>& tickets() const { return m_tickets; }
 
@@ -61,6 +66,7 @@ private:
     FileLock m_file;
     std::vector<std::int32_t> m_tickets;
     std::string m_lockFilePath;
+    std::string m_rightsOf;
     bool m_held = false;
     std::uint64_t m_holdNumber = 0;
     int m_referenceCount = 0;

@@ -149,6 +149,8 @@ bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, con
     const bool writeLockExisted = fs::exists(writeLockFile, ec);
     const bool itemsLockExisted = fs::exists(itemsLockFile, ec);
     GetAccessProtection(writeLockFile, m_writeAccess);
+    if (!past)
+        m_writeAccess->setRightsOf(m_fileItself);
     m_itemsLock = std::make_unique<TItemsLock>(itemsLockFile, m_writeAccess);
     m_remembered = {};
     m_fileChecked = {};
