@@ -20,6 +20,12 @@ struct flock wholeFile(short type)
     return fl;
 }
 
+std::function<int(const std::string&)>& openFault()
+{
+    static std::function<int(const std::string&)> fault;
+    return fault;
+}
+
 int closeKeepErrno(int fd)
 {
     const int saved = errno;
@@ -54,6 +60,11 @@ int openCreatingWithRightsOf(const std::string& path, int flags, const std::stri
             return fd;
     }
     return fd;
+}
+
+void setFileLockOpenFaultForTesting(std::function<int(const std::string& path)> fault)
+{
+    openFault() = std::move(fault);
 }
 
 LockOutcome lockDescriptor(int fd, LockKind kind)
@@ -95,6 +106,12 @@ LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& op
     if (path.empty() || (!options.writable && options.kind == LockKind::Exclusive)) {
         m_lastError = EINVAL;
         return LockOutcome::CannotOpen;
+    }
+    if (const auto& fault = openFault(); fault) {
+        if (const int error = fault(path); error != 0) {
+            m_lastError = error;
+            return LockOutcome::CannotOpen;
+        }
     }
     // O_CLOEXEC: a started program must not inherit the descriptor, or it would keep the lock alive after we
     // close ours.

@@ -3,6 +3,7 @@
 // or delete it, it holds an open descriptor with an open-file-description lock (F_OFD_SETLK) instead. The lock
 // lives exactly as long as this object: a crashed process loses it through the kernel, so lock files are never
 // deleted to release a lock.
+#include <functional>
 #include <string>
 
 enum class LockKind {
@@ -58,6 +59,10 @@ private:
 // write rights of the file rightsOf (where that is there; owner reading and writing always) rather than those the
 // umask leaves, so that a lock file made new is as open to the others as the files a site opened up for them.
 int openCreatingWithRightsOf(const std::string& path, int flags, const std::string& rightsOf);
+
+// Makes every FileLock::acquire of a path for which fault answers an errno other than 0 fail as an open with that
+// errno would (tests: the rights a root user never lacks); empty clears it.
+void setFileLockOpenFaultForTesting(std::function<int(const std::string& path)> fault);
 
 // Places an open-file-description lock on an already open descriptor, whole file, without waiting.
 // Returns Acquired, HeldByOther, or CannotOpen for a descriptor that cannot be locked.
