@@ -343,8 +343,8 @@ bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut, co
     // A damaged file was read completely: remember it, so that its message comes once per change, not at
     // every later reload test.
     if (st == Status::Ok || st == Status::DataContainsZeros) {
-        // Asked under the write access, which a save's second name for the file it replaces never outlives; a file
-        // of the past (its lock files are private) is never saved.
+        // Asked under the write access: a save that keeps the old file under a second name has put the new one in
+        // place by then. A file of the past (its lock files are private) is never saved.
         if (!m_fileSeen && m_privateLockFiles.empty())
             (void)refuseSeveralNames();
         (void)getFileSizeAndTime(m_fileName, m_remembered);
