@@ -1,6 +1,7 @@
 #include "platform/FileIdentity.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,4 +51,38 @@ FileIdentity readFileIdentity(const std::string& path)
     FileIdentity id = readFileIdentity(fd);
     ::close(fd);
     return id;
+}
+
+std::string fileItselfPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    if (path.empty())
+        return path;
+    std::error_code error;
+    fs::path name = fs::absolute(path, error);
+    if (error)
+        name = fs::path(path);
+    // The name's own links one by one, so that a link whose file is missing yet still leads to where it will be.
+    // The kernel gives up after 40 links in a row; so does this.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st = {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        const fs::path target = fs::read_symlink(name, error);
+        if (error)
+            break;
+        name = target.is_absolute() ? target : name.parent_path() / target;
+    }
+    const fs::path folder = fs::weakly_canonical(name.parent_path(), error);
+    if (error)
+        return name.lexically_normal().string();
+    return (folder / name.filename()).string();
+}
+
+std::uint64_t hardLinkCount(const std::string& path)
+{
+    struct stat st = {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(st.st_nlink);
 }

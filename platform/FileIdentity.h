@@ -20,6 +20,13 @@ struct FileIdentity {
 // The identity of an open descriptor.
 [[nodiscard]] FileIdentity readFileIdentity(int fd);
 
+// The file a name stands for: symbolic links of the name and of its folders followed (also one whose file is not
+// there yet), "." and ".." resolved. A name of no link comes back as its absolute path. Locks, temporary files and
+// every other file that belongs to the data file itself are named after this, so that any two names of one file meet.
+[[nodiscard]] std::string fileItselfPath(const std::string& path);
+// How many names (hard links) the file has; 0 when it is not there.
+[[nodiscard]] std::uint64_t hardLinkCount(const std::string& path);
+
 // The 64-bit file stamp: the time in 100-ns units since 1601-01-01 UTC, the way stored stamps count.
 // A non-positive stamp means "no time".
 constexpr std::int64_t kFileStampUnixOffset = 116444736000000000LL; // 1601-01-01 to 1970-01-01 in 100 ns

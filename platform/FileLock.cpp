@@ -20,6 +20,12 @@ struct flock wholeFile(short type)
     return fl;
 }
 
+std::function<int(const std::string&)>& openFault()
+{
+    static std::function<int(const std::string&)> fault;
+    return fault;
+}
+
 int closeKeepErrno(int fd)
 {
     const int saved = errno;
@@ -29,6 +35,37 @@ int closeKeepErrno(int fd)
 }
 
 } // namespace
+
+int openCreatingWithRightsOf(const std::string& path, int flags, const std::string& rightsOf)
+{
+    flags &= ~(O_CREAT | O_EXCL);
+    int fd = -1;
+    // Made by this call or found there: only a file this call made gets the rights, never one another user owns.
+    for (int round = 0; round < 3; ++round) {
+        do {
+            fd = ::open(path.c_str(), flags);
+        } while (fd == -1 && errno == EINTR);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        do {
+            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        } while (fd == -1 && errno == EINTR);
+        if (fd >= 0) {
+            struct stat model = {};
+            if (!rightsOf.empty() && ::stat(rightsOf.c_str(), &model) == 0)
+                (void)::fchmod(fd, (model.st_mode & 0666) | S_IRUSR | S_IWUSR);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return fd;
+    }
+    return fd;
+}
+
+void setFileLockOpenFaultForTesting(std::function<int(const std::string& path)> fault)
+{
+    openFault() = std::move(fault);
+}
 
 LockOutcome lockDescriptor(int fd, LockKind kind)
 {
@@ -62,7 +99,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     return *this;
 }
 
-LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& options)
+LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& options, const std::string& rightsOf)
 {
     release();
     m_lastError = 0;
@@ -70,15 +107,23 @@ LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& op
         m_lastError = EINVAL;
         return LockOutcome::CannotOpen;
     }
+    if (const auto& fault = openFault(); fault) {
+        if (const int error = fault(path); error != 0) {
+            m_lastError = error;
+            return LockOutcome::CannotOpen;
+        }
+    }
     // O_CLOEXEC: a started program must not inherit the descriptor, or it would keep the lock alive after we
     // close ours.
-    int flags = (options.writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
-    if (options.create)
-        flags |= O_CREAT;
+    const int flags = (options.writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
     int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd == -1 && errno == EINTR);
+    if (options.create) {
+        fd = openCreatingWithRightsOf(path, flags, rightsOf);
+    } else {
+        do {
+            fd = ::open(path.c_str(), flags);
+        } while (fd == -1 && errno == EINTR);
+    }
     if (fd < 0) {
         m_lastError = errno;
         return LockOutcome::CannotOpen;

@@ -3,6 +3,7 @@
 // or delete it, it holds an open descriptor with an open-file-description lock (F_OFD_SETLK) instead. The lock
 // lives exactly as long as this object: a crashed process loses it through the kernel, so lock files are never
 // deleted to release a lock.
+#include <functional>
 #include <string>
 
 enum class LockKind {
@@ -34,8 +35,9 @@ public:
     FileLock& operator=(FileLock&& other) noexcept;
 
     // Opens the file and locks it as a whole without waiting. A lock already held by this object is released
-    // first. On any outcome but Acquired the object holds nothing.
-    LockOutcome acquire(const std::string& path, const FileLockOptions& options = {});
+    // first. On any outcome but Acquired the object holds nothing. A file this call makes takes the rights of the
+    // file rightsOf (see openCreatingWithRightsOf).
+    LockOutcome acquire(const std::string& path, const FileLockOptions& options = {}, const std::string& rightsOf = {});
 
     // Closing the descriptor drops the lock; the file itself stays.
     void release();
@@ -52,6 +54,15 @@ private:
     int m_lastError = 0;
     std::string m_path;
 };
+
+// open(2) of a file that is made where missing (flags without O_CREAT): a file this call makes takes the read and
+// write rights of the file rightsOf (where that is there; owner reading and writing always) rather than those the
+// umask leaves, so that a lock file made new is as open to the others as the files a site opened up for them.
+int openCreatingWithRightsOf(const std::string& path, int flags, const std::string& rightsOf);
+
+// Makes every FileLock::acquire of a path for which fault answers an errno other than 0 fail as an open with that
+// errno would (tests: the rights a root user never lacks); empty clears it.
+void setFileLockOpenFaultForTesting(std::function<int(const std::string& path)> fault);
 
 // Places an open-file-description lock on an already open descriptor, whole file, without waiting.
 // Returns Acquired, HeldByOther, or CannotOpen for a descriptor that cannot be locked.

@@ -11,6 +11,7 @@
 #include "store/StoreWait.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <memory>
 
@@ -25,6 +26,13 @@ constexpr std::string_view kLockFileExtension = ".wpf";
 
 // The user cancelled a wait for the write access; cleared when an access is granted or the action has ended.
 bool g_waitGivenUp = false;
+// The last refusal came from missing rights; cleared as g_waitGivenUp.
+bool g_rightsMissing = false;
+
+bool isRightsError(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
 
 // Every lock object of the run. The objects are owned here; variables elsewhere only observe them.
 std::vector<std::unique_ptr<TAccessProtection>>& allLocks()
@@ -91,7 +99,7 @@ bool TAccessProtection::tryOpen()
     options.kind = LockKind::Exclusive;
     options.create = true;
     options.truncate = true;
-    return m_file.acquire(m_lockFilePath, options) == LockOutcome::Acquired;
+    return m_file.acquire(m_lockFilePath, options, m_rightsOf) == LockOutcome::Acquired;
 }
 
 std::int32_t TAccessProtection::newTicket()
@@ -121,25 +129,30 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
         granted = attemptRound(waitParent, ticket);
         if (granted)
             break;
-        logStatus(4, Status::CannotCreateFile, "TAccessProtection.Start()", {}, m_lockFilePath);
+        g_rightsMissing = rightsMissing();
+        logStatus(4, Status::CannotCreateFile, "TAccessProtection.Start()",
+                  g_rightsMissing ? "(no right to write the lock file)" : std::string(), m_lockFilePath);
         // Once the user gave up waiting, the rest of that action is refused without asking again. A question asked
         // while this process holds another write access or record locks would keep the other workstations out until
         // answered: refused then too, the caller's message shown once they are free.
         // Nobody is there to wait on (the deadline check, an unattended import): refused after the attempts, the
         // reason logged, so that the run ends rather than waiting for an answer that never comes.
         if (NobodyAnswers()) {
-            logUnanswered("TAccessProtection.Start()", refusalReason() + " (" + m_lockFilePath + ")");
+            logUnanswered("TAccessProtection.Start()",
+                          (g_rightsMissing ? rightsQuestion() : refusalReason()) + " (" + m_lockFilePath + ")");
             break;
         }
         if (g_waitGivenUp || boxesMustWait())
             break;
-        if (!askTryAgain(refusalQuestion())) {
+        if (!askTryAgain(g_rightsMissing ? rightsQuestion() : refusalQuestion())) {
             g_waitGivenUp = true;
             break;
         }
     }
-    if (granted)
+    if (granted) {
         g_waitGivenUp = false;
+        g_rightsMissing = false;
+    }
     return granted;
 }
 
@@ -162,8 +175,16 @@ bool TAccessProtection::attemptRound(QWidget* waitParent, std::int32_t& ticket)
             granted(ticket);
             return true;
         }
+        // Rights do not come in 300 ms: asked at once.
+        if (rightsMissing())
+            return false;
     }
     return false;
+}
+
+bool TAccessProtection::rightsMissing() const
+{
+    return isRightsError(m_file.lastError());
 }
 
 void TAccessProtection::granted(std::int32_t& ticket)
@@ -205,6 +226,11 @@ std::string TAccessProtection::refusalReason() const
 std::string TAccessProtection::refusalQuestion() const
 {
     return refusalReason() + "\r" + MiniDBText(14);
+}
+
+std::string TAccessProtection::rightsQuestion() const
+{
+    return MiniDBTextParam(m_file.lastError() == EROFS ? 23 : 22, m_lockFilePath) + "\r" + MiniDBText(24);
 }
 
 void TAccessProtection::Finish(std::int32_t ticket)
@@ -268,14 +294,21 @@ bool WriteAccessWaitGivenUp()
     return g_waitGivenUp;
 }
 
+bool WriteAccessRightsMissing()
+{
+    return g_rightsMissing;
+}
+
 void ForgetWriteAccessWaitGivenUp()
 {
     g_waitGivenUp = false;
+    g_rightsMissing = false;
 }
 
 void resetAccessProtectionsForTesting()
 {
     g_waitGivenUp = false;
+    g_rightsMissing = false;
     allLocks().clear();
     g_ticketCounter = 0;
     GlobalAccessProtection = makePathlessGlobal();

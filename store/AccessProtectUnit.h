@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -27,6 +28,8 @@ public:
     // left its name (WriteAccessHolder): "Try again" makes ten attempts more, Cancel refuses. After a Cancel, the
     // further Starts of the same action refuse after their ten attempts without asking (see WriteAccessWaitGivenUp).
     // While this process holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show.
+    // A lock file that cannot be made or opened for lack of rights is not waited for: the question says that rights
+    // are missing instead (see WriteAccessRightsMissing).
     // Where nobody answers (NobodyAnswers) nothing is asked either: the reason is logged and the access refused.
     [[nodiscard]] bool Start(QWidget* waitParent, std::int32_t& ticket);
     // One attempt, without waiting or asking: for work that may as well come later (a retry on a timer).
@@ -40,6 +43,10 @@ public:
     // have been written by another workstation in between.
     std::uint64_t holdNumber() const { return m_holdNumber; }
     const std::string& lockFilePath() const { return m_lockFilePath; }
+    // The file whose rights the lock file takes when an attempt makes it (the data file for its write lock, that write
+    // lock for the record locks and the log lock): as open to the others as the files the site opened up.
+    void setRightsOf(std::string file) { m_rightsOf = std::move(file); }
+    const std::string& rightsOf() const { return m_rightsOf; }
     int referenceCount() const { return m_referenceCount; }
     const std::vector<std::int32_t>& tickets() const { return m_tickets; }
 
@@ -50,17 +57,21 @@ private:
     friend void ReleaseAccessProtection(TAccessProtection*& lock);
 
     bool tryOpen();
+    // The last attempt could not make or open the lock file for lack of rights (see WriteAccessRightsMissing).
+    bool rightsMissing() const;
     void leaveHolderName();
     // Held from now on: the ticket, and the record locks whose release waited for this access are given back.
     void granted(std::int32_t& ticket);
     bool attemptRound(QWidget* waitParent, std::int32_t& ticket);
     std::string refusalReason() const;
     std::string refusalQuestion() const;
+    std::string rightsQuestion() const;
     void closeFile();
 
     FileLock m_file;
     std::vector<std::int32_t> m_tickets;
     std::string m_lockFilePath;
+    std::string m_rightsOf;
     bool m_held = false;
     std::uint64_t m_holdNumber = 0;
     int m_referenceCount = 0;
@@ -82,6 +93,10 @@ void ReleaseAccessProtection(TAccessProtection*& lock);
 // The user cancelled a wait for a write access in the action that runs now: nothing of it can be saved, and the
 // refusal that follows says so rather than that the file is blocked.
 bool WriteAccessWaitGivenUp();
+// The write access refused last in the action that runs now was refused for lack of rights: the lock file could not
+// be made or opened (a read-only medium, a folder the user may not write), not held by another workstation. The
+// refusal that follows says so.
+bool WriteAccessRightsMissing();
 // The action has ended (the program waits for the user again): the next refused access asks again.
 void ForgetWriteAccessWaitGivenUp();
 

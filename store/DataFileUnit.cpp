@@ -153,7 +153,8 @@ TClientPlace ClientPlace()
 {
     if (!MainDB || !MainDB->isOpen() || MainDB->fileName().empty())
         return {};
-    return ClientPlaceOf(MainDB->fileName());
+    // The places of the file itself: a link to it, or to its folder, writes the history of the file it leads to.
+    return ClientPlaceOf(MainDB->fileItself());
 }
 
 TClientPlace ClientPlaceOf(const std::string& fileName)

@@ -75,7 +75,8 @@ bool toldAlready(const std::vector<TJournalGroup>& groups)
 
 std::string journalPathOf(const TMiniDB& db)
 {
-    return db.fileName().empty() ? std::string() : db.fileName() + std::string(kJournalExtension);
+    // Beside the file itself: a station that opens it by another name finds the journal of a save broken off.
+    return db.fileName().empty() ? std::string() : db.fileItself() + std::string(kJournalExtension);
 }
 
 bool keepsJournal(const TMiniDB& db)

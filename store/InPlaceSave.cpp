@@ -5,6 +5,7 @@
 #include "foundation/SLUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileLock.h"
 
 #include <algorithm>
@@ -139,10 +140,12 @@ std::string saveFilePrefix(const std::string& fileName, bool backup)
     return std::string(backup ? "Bak" : "Tmp") + tag;
 }
 
-bool saveLinesInPlace(const TStringList* list, const std::string& fileName)
+bool saveLinesInPlace(const TStringList* list, const std::string& name)
 {
-    if (!list || fileName.empty())
+    if (!list || name.empty())
         return false;
+    // Its copy beside the file itself, where an open by any of its names looks for it.
+    const std::string fileName = fileItselfPath(name);
     std::string old;
     Status read = loadFileToString(old, fileName);
     if (read == Status::FileNotFound)
@@ -184,10 +187,18 @@ bool saveLinesInPlace(const TStringList* list, const std::string& fileName)
     return false;
 }
 
-bool saveLinesReplacing(const TStringList* list, const std::string& fileName)
+bool saveLinesReplacing(const TStringList* list, const std::string& name)
 {
-    if (!list || fileName.empty())
+    if (!list || name.empty())
         return false;
+    // A link keeps leading to the file: the new file is written beside the file and replaces it, not the link.
+    const std::string fileName = fileItselfPath(name);
+    // A new file under one of several names would part them into two files, each name saved by its own stations.
+    if (hardLinkCount(fileName) > 1) {
+        logStatus(4, Status::CannotRenameFile, "DB.saveReplacing()", "(the file has further names: not parted)",
+                  fileName);
+        return false;
+    }
     std::string temporary;
     const int fd = openTempFileBeside(fileName, temporary, saveFilePrefix(fileName, false));
     if (fd < 0) {
@@ -212,8 +223,9 @@ bool saveLinesReplacing(const TStringList* list, const std::string& fileName)
     return true;
 }
 
-InPlaceRecovery recoverInterruptedSave(const std::string& fileName)
+InPlaceRecovery recoverInterruptedSave(const std::string& name)
 {
+    const std::string fileName = fileItselfPath(name);
     std::vector<SaveFile> copies = saveFilesOf(fileName, saveFilePrefix(fileName, true));
     std::erase_if(copies, [](const SaveFile& c) { return isFileLockedByOther(c.path); });
     if (copies.empty())
@@ -249,8 +261,9 @@ InPlaceRecovery recoverInterruptedSave(const std::string& fileName)
     return InPlaceRecovery::Restored;
 }
 
-int removeStaleSaveFiles(const std::string& fileName, std::int64_t minimumAgeSeconds)
+int removeStaleSaveFiles(const std::string& name, std::int64_t minimumAgeSeconds)
 {
+    const std::string fileName = fileItselfPath(name);
     struct timespec now {
     };
     ::clock_gettime(CLOCK_REALTIME, &now);

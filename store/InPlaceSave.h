@@ -4,6 +4,9 @@
 // fails half-way never leaves the data file truncated, partial or deleted: the copy is put back in its place, by
 // the failed save itself or, after a crash, by the next open.
 //
+// Every save writes the file a name stands for (fileItselfPath): a link to it, or to its folder, stays a link, and
+// the temporary files and copies lie beside the file, where an open by any of its names finds them.
+//
 // The temporary files of a database's saves carry a tag made from the data file's name ("Tmp<tag>-<n>.tmp",
 // "Bak<tag>-<n>.tmp"), so that the files of a crashed save can be told from those of other files in the folder.
 // A "Bak" file is always complete: the copy is written under a "Tmp" name and renamed when it is on disk.
@@ -21,7 +24,8 @@ std::string saveFilePrefix(const std::string& fileName, bool backup);
 [[nodiscard]] bool saveLinesInPlace(const TStringList* list, const std::string& fileName);
 
 // Writes the lines to one temporary file beside the target ("Tmp<tag>-<n>.tmp") and renames it over the target:
-// the target is either the complete old or the complete new file.
+// the target is either the complete old or the complete new file. Refused (false, logged) for a file with further
+// names (hard links), which a new file would part.
 [[nodiscard]] bool saveLinesReplacing(const TStringList* list, const std::string& fileName);
 
 enum class InPlaceRecovery {

@@ -6,6 +6,7 @@
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
+#include "platform/FileLock.h"
 #include "store/AccessProtectUnit.h"
 #include "store/StoreWait.h"
 
@@ -138,11 +139,13 @@ public:
             ::close(m_fd);
         m_fd = -1;
     }
-    bool open(const std::string& path, bool forWrite)
+    // rightsOf: see openCreatingWithRightsOf (a file opened for writing is made where missing).
+    bool open(const std::string& path, bool forWrite, const std::string& rightsOf = {})
     {
         close();
         lockFileOpens.fetch_add(1, std::memory_order_relaxed);
-        m_fd = ::open(path.c_str(), forWrite ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC), 0666);
+        m_fd = forWrite ? openCreatingWithRightsOf(path, O_RDWR | O_CLOEXEC, rightsOf)
+                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         return m_fd >= 0;
     }
     int fd() const { return m_fd; }
@@ -238,9 +241,21 @@ struct RunMark {
 std::mutex g_runMarksMutex;
 std::vector<RunMark> g_runMarks;
 
-int takeRunMark(const std::string& path, off_t at)
+// The file whose rights a record-lock file made new takes: the write lock's, or where that is not made yet, the file
+// whose rights the write lock takes.
+std::string rightsModelOf(const TAccessProtection* writeAccess)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (!writeAccess)
+        return {};
+    struct stat st {
+    };
+    return ::stat(writeAccess->lockFilePath().c_str(), &st) == 0 ? writeAccess->lockFilePath()
+                                                                 : writeAccess->rightsOf();
+}
+
+int takeRunMark(const std::string& path, off_t at, const std::string& rightsOf)
+{
+    const int fd = openCreatingWithRightsOf(path, O_RDWR | O_CLOEXEC, rightsOf);
     struct stat st {
     };
     if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -315,13 +330,13 @@ bool listHasItem(const std::vector<std::string>& items, const std::string& item)
 std::atomic<std::int64_t> lockFileReads{0};
 
 // Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart.
-bool openAndRead(LockFile& file, const std::string& path, std::string& text)
+bool openAndRead(LockFile& file, const std::string& path, const std::string& rightsOf, std::string& text)
 {
     lockFileReads.fetch_add(1, std::memory_order_relaxed);
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (attempt > 1)
             storeWait(kReadPauseMs);
-        if (!file.open(path, true))
+        if (!file.open(path, true, rightsOf))
             continue;
         if (auto read = file.readAll()) {
             text = std::move(*read);
@@ -382,7 +397,7 @@ bool TItemsLock::beginRun()
         ReleaseAccessProtection(run->writeAccess);
         return false;
     }
-    if (!openAndRead(run->file, run->path, text)) {
+    if (!openAndRead(run->file, run->path, rightsModelOf(run->writeAccess), text)) {
         run->writeAccess->Finish(run->ticket);
         ReleaseAccessProtection(run->writeAccess);
         return false;
@@ -557,7 +572,7 @@ TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
     if (writeAccess)
         GetAccessProtection(writeAccess->lockFilePath(), m_writeAccess);
     setHolderIdentity(&currentLockIdentity);
-    m_presenceFd = takeRunMark(m_lockFilePath, presenceOffset(m_identity));
+    m_presenceFd = takeRunMark(m_lockFilePath, presenceOffset(m_identity), rightsModelOf(m_writeAccess));
     m_sharedIdentity = otherInstanceRunning();
     // The line of this identity is another running instance's: none of it is this object's to release. Without
     // such an instance it was left by a run that ended without cleaning up, and is taken over.
@@ -675,7 +690,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     RunCopy* run = runCopyOf(m_lockFilePath);
     LockFile file;
     std::string text;
-    if (!run && !openAndRead(file, m_lockFilePath, text)) {
+    if (!run && !openAndRead(file, m_lockFilePath, rightsModelOf(m_writeAccess), text)) {
         m_writeAccess->Finish(ticket);
         if (action == kLock)
             ids->clear();

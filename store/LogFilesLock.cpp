@@ -68,6 +68,8 @@ bool startLogAccess(std::int32_t& ticket)
     std::int32_t placeTicket = 0;
     if (const std::string path = logLockFilePath(); !path.empty()) {
         GetAccessProtection(path, place);
+        // Made by whoever writes a line first: as open to the other users as the data file's write lock.
+        place->setRightsOf(lock->lockFilePath());
         if (!place->Start(nullptr, placeTicket)) {
             ReleaseAccessProtection(place);
             lock->Finish(ticket);

@@ -45,6 +45,27 @@ TLngUnitTexts& miniDbTexts()
             {20, "Der Mandant wurde nicht ge\xC3\xB6"
                  "ffnet: Das Programm wurde vom System beendet, w\xC3\xA4hrend es "
                  "auf den Schreibzugriff wartete."},
+            {21,
+             "Die Datendatei %1 hat weitere Namen (harte Verkn\xC3\xBCpfungen). Arbeitspl\xC3\xA4tze, die sie unter "
+             "verschiedenen Namen \xC3\xB6"
+             "ffnen, w\xC3\xBCrden einander nicht ausschlie\xC3\x9F"
+             "en, und ein Speichern w\xC3\xBCrde die Namen in getrennte Dateien aufteilen. Deshalb wird hier "
+             "nichts gespeichert.#13##13#Entfernen Sie die weiteren Namen der Datei (an ihre Stelle darf eine "
+             "symbolische Verkn\xC3\xBCpfung treten) und \xC3\xB6"
+             "ffnen Sie den Mandanten dann erneut."},
+            {22,
+             "Sie d\xC3\xBCrfen im Ordner des Mandanten nicht schreiben: die Sperrdatei %1 kann nicht angelegt oder "
+             "ge\xC3\xB6"
+             "ffnet werden."},
+            {23,
+             "Der Ordner des Mandanten liegt auf einem schreibgesch\xC3\xBCtzten Datentr\xC3\xA4ger: die Sperrdatei "
+             "%1 kann nicht angelegt oder ge\xC3\xB6"
+             "ffnet werden."},
+            {24, "Bis dahin kann hier nichts gespeichert werden.#13##13#Erneut versuchen: sobald Sie dort schreiben "
+                 "d\xC3\xBCrfen.#13#Abbrechen: was Sie gerade tun, wird nicht gespeichert."},
+            {25, "Es wurde nichts gespeichert: Sie d\xC3\xBCrfen die Dateien des Mandanten nicht schreiben."},
+            {26, "Der Mandant wurde nicht ge\xC3\xB6"
+                 "ffnet: Sie d\xC3\xBCrfen die Dateien des Mandanten nicht schreiben."},
         });
     return table;
 }
@@ -119,6 +140,8 @@ TToldText WriteAccessRefusedTold()
     // The system's end leaves the question as closed, or refuses the access without asking: not the user's doing.
     if (ProgramEndedBySystem())
         return TToldText::ofTable(miniDbTexts(), 18);
+    if (WriteAccessRightsMissing())
+        return TToldText::ofTable(miniDbTexts(), 25);
     return WriteAccessWaitGivenUp() ? TToldText::ofTable(miniDbTexts(), 15) : TToldText::asItStands(CoreText(27));
 }
 

@@ -126,8 +126,12 @@ bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, con
         m_fileName.clear();
         return false;
     }
-    std::string writeLockFile = m_fileName + ".wpf";
-    std::string itemsLockFile = m_fileName + ".wpi";
+    // Everything that belongs to the file lies beside the file itself: a station that reaches it through a link
+    // takes the same locks as one that opens it by its own name (also one of an earlier build, which locks beside
+    // the name it opens), and its saves replace the file, not the link.
+    m_fileItself = past ? m_fileName : fileItselfPath(m_fileName);
+    std::string writeLockFile = m_fileItself + ".wpf";
+    std::string itemsLockFile = m_fileItself + ".wpi";
     if (past) {
         // Each open its own pair: nobody else ever locks a file of the past.
         std::string privateWrite = getTempFileName(".wpf");
@@ -145,6 +149,8 @@ bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, con
     const bool writeLockExisted = fs::exists(writeLockFile, ec);
     const bool itemsLockExisted = fs::exists(itemsLockFile, ec);
     GetAccessProtection(writeLockFile, m_writeAccess);
+    if (!past)
+        m_writeAccess->setRightsOf(m_fileItself);
     m_itemsLock = std::make_unique<TItemsLock>(itemsLockFile, m_writeAccess);
     m_remembered = {};
     m_fileChecked = {};
@@ -206,6 +212,7 @@ void TMiniDB::closeDB()
     m_records.reset();
     m_index.clear();
     m_fileName.clear();
+    m_fileItself.clear();
     if (m_extensionFellBack) {
         m_extension.pop_back();
         m_extensionFellBack = false;
@@ -322,9 +329,9 @@ bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut, co
         return false;
     // A save in place that broke off left the old content in a copy beside the file: it goes back before the
     // file is read, so that a cut file is never taken for the database.
-    const InPlaceRecovery recovered = recoverInterruptedSave(m_fileName);
+    const InPlaceRecovery recovered = recoverInterruptedSave(fileItself());
     if (!m_fileSeen)
-        (void)removeStaleSaveFiles(m_fileName, kStaleSaveFileSeconds);
+        (void)removeStaleSaveFiles(fileItself(), kStaleSaveFileSeconds);
     std::unique_ptr<TQStringList> held = std::move(m_records);
     st = loadFromCVD(progress);
     cut = recovered == InPlaceRecovery::Failed || (st == Status::Ok && !endsWithLineEnd(m_fileName));
@@ -336,6 +343,10 @@ bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut, co
     // A damaged file was read completely: remember it, so that its message comes once per change, not at
     // every later reload test.
     if (st == Status::Ok || st == Status::DataContainsZeros) {
+        // Asked under the write access: a save that keeps the old file under a second name has put the new one in
+        // place by then. A file of the past (its lock files are private) is never saved.
+        if (!m_fileSeen && m_privateLockFiles.empty())
+            (void)refuseSeveralNames();
         (void)getFileSizeAndTime(m_fileName, m_remembered);
         m_fileSeen = true;
     }
@@ -372,6 +383,18 @@ ReloadResult TMiniDB::takeLoadStatus(Status st)
     default:
         return ReloadResult::Reloaded;
     }
+}
+
+bool TMiniDB::refuseSeveralNames()
+{
+    if (hardLinkCount(fileItself()) < 2)
+        return false;
+    if (m_loadState != kLoadOk)
+        return true;
+    m_loadState = kSeveralNames;
+    logStatus(4, Status::Error, "DB.reloadDB()", "SaveDisabled=TRUE (the file has further names)", fileItself());
+    showErrorWhenFree(getLoadErrorText());
+    return true;
 }
 
 ReloadResult TMiniDB::refuseDamagedFile(Status reason)
@@ -543,9 +566,12 @@ void TMiniDB::forgetRefusedChange()
 
 bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
 {
-    const std::string target = path.empty() ? m_fileName : path;
+    const std::string target = path.empty() ? fileItself() : path;
     logStatus(0, Status::FunctionCall, "DB.saveToCVD()", {}, target);
     if (!m_records || target.empty())
+        return false;
+    // A name made for the file while it was open: refused from now on, before anything is written.
+    if (path.empty() && refuseSeveralNames())
         return false;
     const FileIdentity replaced = readFileIdentity(target);
     ++g_dataFileSaves;
@@ -735,6 +761,8 @@ std::string TMiniDB::getLoadErrorText() const
         return MiniDBLanguageText(110) + "\r" + m_fileName;
     case kDemoState:
         return MiniDBLanguageText(100);
+    case kSeveralNames:
+        return MiniDBTextParam(21, m_fileName);
     default:
         return MiniDBLanguageText(98);
     }

@@ -116,6 +116,9 @@ public:
     static constexpr int kPastState = 4;
     // Demo records made in memory for a new user: never saved, dropped with the closing.
     static constexpr int kDemoState = 5;
+    // The file has further names (hard links): stations opening it by another name would not exclude each other,
+    // and a save through a new file would part the names. Nothing is saved until it has one name.
+    static constexpr int kSeveralNames = 6;
 
     static constexpr std::int32_t kLogNone = 2147483647;
     // The highest record id (and "LastID") a file may hold; a file beyond this loads as damaged and is never
@@ -357,6 +360,9 @@ public:
     std::int32_t currentRecordId() const { return m_currentId; }
     bool currentChanged() const { return m_currentChanged; }
     const std::string& fileName() const { return m_fileName; }
+    // The file the name stands for (links followed, see fileItselfPath): its lock files, journal, temporary files and
+    // places lie beside it, so that stations that reach it by different names exclude each other and never part it.
+    const std::string& fileItself() const { return m_fileItself.empty() ? m_fileName : m_fileItself; }
     const std::string& folder() const { return m_folder; }
     const std::string& baseName() const { return m_baseName; }
     const std::string& extension() const { return m_extension; }
@@ -401,6 +407,9 @@ private:
     // Load errors turn into the load state and the answer.
     ReloadResult takeLoadStatus(Status st);
     ReloadResult refuseDamagedFile(Status reason);
+    // A file with further names is held with saving off, the message shown once (see kSeveralNames); false when it
+    // has one name.
+    bool refuseSeveralNames();
     void rereadCurrentRecord();
     ReloadResult reportVanishedFile();
     // False when an id or "LastID" lies beyond kMaxRecordId (such lines are left out of the index).
@@ -461,6 +470,7 @@ private:
     std::string m_baseName;
     std::string m_extension = ".cvd";
     bool m_extensionFellBack = false;
+    std::string m_fileItself; // see fileItself(); empty while nothing is open
     // The lock files of a file of the past, made in the instance's temporary folder; deleted at the close.
     std::vector<std::string> m_privateLockFiles;
     std::unique_ptr<IRecordChangeLog> m_changeLog;

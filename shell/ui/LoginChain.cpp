@@ -314,6 +314,9 @@ void reportOpeningFailed(const TMiniDB& db, const std::string& dataPath)
     CloseLoaderWindow();
     if (db.loadState() != TMiniDB::kLoadOk)
         showError(MiniDBText(7) + "\r" + db.fileName());
+    else if (!ProgramEndedBySystem() && WriteAccessRightsMissing())
+        // The lock files cannot be made or opened: no station holds the file, the user may not write there.
+        showError(MiniDBText(26));
     else if (ProgramEndedBySystem() || WriteAccessWaitGivenUp())
         // Kept out by another workstation's save while the question stood: no right is missing.
         showError(MiniDBText(ProgramEndedBySystem() ? 20 : 19));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <optional>
 
@@ -338,6 +339,57 @@ TEST_F(AccessProtectTest, TicketCounterWrapsToOne)
     EXPECT_EQ(lock.newTicket(), INT32_MAX);
     EXPECT_EQ(lock.newTicket(), 1);
     EXPECT_EQ(lock.newTicket(), 2);
+}
+
+// Nobody holds the file, but this user may not make or open its lock file (a read-only stick, a folder of another
+// user). Before, ten attempts and the question that another workstation saves, then "you cancelled waiting". Now the
+// question says at once that rights are missing, and so does the refusal after it; a file another workstation holds
+// is still waited for as before.
+TEST_F(AccessProtectTest, ALockFileTheUserMayNotWriteIsToldAsMissingRightsNotAsAnotherStation)
+{
+    struct Case {
+        int error;
+        int text;
+    };
+    const std::string path = dir.file("Data.cvd.wpf");
+    for (const Case c : {Case{EACCES, 22}, Case{EROFS, 23}}) {
+        SCOPED_TRACE(c.error);
+        setFileLockOpenFaultForTesting([&](const std::string& p) { return p == path ? c.error : 0; });
+        TAccessProtection* lock = nullptr;
+        GetAccessProtection(path, lock);
+        const std::size_t waits = ui.waits.size();
+        const std::size_t asked = ui.dialogs().requests().size();
+        ui.dialogs().answer(mrCancel);
+        std::int32_t ticket = 0;
+        EXPECT_FALSE(lock->Start(nullptr, ticket));
+        EXPECT_EQ(ui.waits.size(), waits) << "nothing to wait for";
+        ASSERT_EQ(ui.dialogs().requests().size(), asked + 1);
+        EXPECT_EQ(ui.dialogs().requests().back().text, MiniDBTextParam(c.text, path) + "\r" + MiniDBText(24));
+        EXPECT_TRUE(WriteAccessRightsMissing());
+        EXPECT_EQ(WriteAccessRefusedText(), MiniDBText(25));
+        // The rest of the action is refused without asking again, and told the same.
+        EXPECT_FALSE(lock->Start(nullptr, ticket));
+        EXPECT_EQ(ui.dialogs().requests().size(), asked + 1);
+        EXPECT_EQ(WriteAccessRefusedText(), MiniDBText(25));
+        ForgetWriteAccessWaitGivenUp();
+        EXPECT_FALSE(WriteAccessRightsMissing());
+        ReleaseAccessProtection(lock);
+    }
+    setFileLockOpenFaultForTesting({});
+
+    // Held by another workstation: waited for and asked as ever, and not told as missing rights.
+    TAccessProtection other(path);
+    std::int32_t otherTicket = 0;
+    ASSERT_TRUE(other.Start(nullptr, otherTicket));
+    TAccessProtection mine(path);
+    ui.dialogs().answer(mrCancel);
+    std::int32_t ticket = 0;
+    const std::size_t waits = ui.waits.size();
+    EXPECT_FALSE(mine.Start(nullptr, ticket));
+    EXPECT_EQ(ui.waits.size(), waits + 9);
+    EXPECT_EQ(ui.dialogs().requests().back().text, MiniDBText(12) + "\r" + MiniDBText(14));
+    EXPECT_FALSE(WriteAccessRightsMissing());
+    other.Finish(otherTicket);
 }
 
 } // namespace

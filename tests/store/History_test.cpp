@@ -26,6 +26,7 @@
 #include <optional>
 #include <map>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -648,6 +649,50 @@ TEST_F(HistoryTest, TheLogLockBelongsToTheLogsPlace)
         MainDB = &db;
         client.closeDB();
     }
+    OpenHistoryLog(folder());
+}
+
+// A site that opened a client up for its users set the rights of its files by hand; each user's umask still keeps
+// what the user makes to itself. A lock file made new by the first station that needs it - the write lock, the
+// record locks, the logs' lock - is as open as the files it stands beside: the write lock as the data file, the others
+// as the write lock. Before, each was 0644, which refused every other user's history lines or saves.
+TEST_F(HistoryTest, LockFilesMadeNewAreAsOpenAsTheFilesTheSiteOpenedUp)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        fs::perms data;
+        bool lockFilesOpenedUp; // the write and record locks there already, set to 0666 by hand
+    };
+    const mode_t umaskBefore = ::umask(022);
+    for (const Case& c : {Case{"the data file opened up", fs::perms(0666), false},
+                          Case{"the lock files opened up", fs::perms(0644), true}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir site;
+        const std::string data = site.file("Data.cvd");
+        testsupport::writeFileBytes(data, "LastID=0\r\nFileTitle=Site\r\nAppName=Clavora\r\nAppOptions=\r\n");
+        fs::permissions(data, c.data);
+        if (c.lockFilesOpenedUp) {
+            for (const char* extension : {".wpf", ".wpi"}) {
+                testsupport::writeFileBytes(data + extension, "");
+                fs::permissions(data + extension, fs::perms(0666));
+            }
+        }
+        {
+            TMiniDB client;
+            ASSERT_TRUE(client.openDB(site.path().string(), "Data", "Clavora"));
+            MainDB = &client;
+            OpenHistoryLog(site.path().string() + "/");
+            {
+                TLogFilesLock access;
+                ASSERT_TRUE(access.held());
+            }
+            for (const std::string& lock : {data + ".wpf", data + ".wpi", site.file("Log.wpl")})
+                EXPECT_EQ(fs::status(lock).permissions(), fs::perms(0666)) << lock;
+            MainDB = &db;
+        }
+    }
+    ::umask(umaskBefore);
     OpenHistoryLog(folder());
 }
 

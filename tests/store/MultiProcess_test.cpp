@@ -3,7 +3,10 @@
 #include "MiniDBTestSupport.h"
 #include "support/TestPaths.h"
 
+#include "foundation/DateClock.h"
+#include "foundation/LogFilesUnit.h"
 #include "store/AccessProtectUnit.h"
+#include "store/HistoryUnit.h"
 #include "store/MiniDBTexts.h"
 
 #include "platform/FileLock.h"
@@ -557,3 +560,105 @@ INSTANTIATE_TEST_SUITE_P(SaveMethods, ConcurrentWritersTest, ::testing::Values(f
                          [](const auto& info) { return info.param ? "InPlace" : "Replacing"; });
 
 } // namespace
+
+namespace
+{
+
+// The history lines of this year in the folder's default log.
+std::vector<std::string> yearHistoryLines(const std::string& folder)
+{
+    resetAccessProtectionsForTesting();
+    TLogFilesList logs;
+    logs.setLocation(folder, std::string(kHistoryDefaultPrefix), ".cvl", false);
+    std::vector<std::string> lines;
+    if (const TStringList* read = logs.getLines(std::to_string(currentYearChecked())))
+        for (int i = 0; i < read->count(); ++i)
+            lines.push_back(read->strings(i));
+    return lines;
+}
+
+} // namespace
+
+// One data file under other names: a symbolic link to it, one to its folder, a hard link. The stations of the links
+// take the one write access of the file and save into the file, which stays one, the links links; its history is one.
+// A file with a second hard-linked name is saved by none of its names (a new file would part them), and each says so.
+TEST_F(MultiProcessTest, TwoNamesOfOneDataFileLockAsOneAndNeverSplit)
+{
+    namespace fs = std::filesystem;
+    const fs::path share = fs::path(dir.path()) / "share";
+    fs::create_directories(share);
+    const std::string data = (share / "Data.cvd").string();
+    // Saved through a new file that replaces the old one (no "SaveMethod"), as a client is by default.
+    testsupport::writeFileBytes(data, "LastID=2\r\nFileTitle=Names\r\nAppName=Clavora\r\nAppOptions=\r\n"
+                                      "i=1,c=12\r\ni=2,c=2,n=Key\r\n");
+    fs::create_symlink("Data.cvd", share / "Mandant.cvd");
+    fs::create_directory_symlink(share, fs::path(dir.path()) / "link");
+    {
+        Workstation anna(data, "anna", "pc1");
+        Workstation bert((share / "Mandant.cvd").string(), "bert", "pc2");
+        Workstation carl((fs::path(dir.path()) / "link" / "Data.cvd").string(), "carl", "pc3");
+        std::vector<Workstation*> stations{&anna, &bert, &carl};
+        for (Workstation* station : stations)
+            ASSERT_EQ(station->send("client"), "client 1");
+        // Whoever holds the write access, the other names wait for it.
+        for (Workstation* holder : stations) {
+            ASSERT_EQ(holder->send("begin"), "begin 1");
+            for (Workstation* other : stations) {
+                if (other != holder) {
+                    EXPECT_EQ(other->send("begin"), "begin 0 " + kNineWaits);
+                }
+            }
+            ASSERT_EQ(holder->send("end"), "end");
+            for (Workstation* other : stations)
+                ASSERT_EQ(other->send("next"), "next");
+        }
+        for (Workstation* station : stations)
+            station->messages.clear();
+        ASSERT_EQ(bert.send("set 2 n Bert"), "set");
+        ASSERT_EQ(bert.send("save"), "saved");
+        ASSERT_EQ(anna.send("reload").substr(0, 8), "reload 1");
+        EXPECT_EQ(anna.send("get 2 n"), "value Bert");
+        ASSERT_EQ(carl.send("set 2 r Carl"), "set");
+        ASSERT_EQ(carl.send("save"), "saved");
+        ASSERT_EQ(bert.send("reload").substr(0, 8), "reload 1");
+        EXPECT_EQ(bert.send("get 2 r"), "value Carl");
+        for (Workstation* station : stations) {
+            EXPECT_EQ(station->send("login"), "login 1");
+            EXPECT_TRUE(station->messages.empty()) << station->messages.front();
+            EXPECT_EQ(station->send("quit"), "bye");
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(share / "Mandant.cvd"));
+    EXPECT_EQ(fs::read_symlink(share / "Mandant.cvd"), "Data.cvd");
+    EXPECT_TRUE(fs::is_symlink(fs::path(dir.path()) / "link"));
+    EXPECT_EQ(fs::hard_link_count(data), 1u);
+    EXPECT_FALSE(fs::exists(share / "Mandant.cvd.wpf")) << "one write lock for the file";
+    EXPECT_FALSE(fs::exists(share / "Mandant.cvd.wpi"));
+    const std::vector<std::string> history = yearHistoryLines(share.string());
+    EXPECT_EQ(std::count_if(history.begin(), history.end(),
+                            [](const std::string& line) { return line.starts_with("a=Login,"); }),
+              3)
+        << "the login of each name in the file's history";
+
+    // A hard link: no name is the file's own, and a station by the other name would lock apart. Neither saves.
+    const std::string second = (share / "Zweit.cvd").string();
+    fs::create_hard_link(data, second);
+    const std::string bytes = testsupport::readFileBytes(data);
+    {
+        Workstation dora(second, "dora", "pc4");
+        Workstation anna(data, "anna", "pc1");
+        for (auto [station, name] : {std::pair{&dora, second}, std::pair{&anna, data}}) {
+            ASSERT_EQ(station->send("client"), "client 1");
+            ASSERT_EQ(station->send("set 2 n Geteilt"), "set");
+            ASSERT_EQ(station->send("save"), "saved");
+            std::string told = MiniDBTextParam(21, name);
+            std::replace(told.begin(), told.end(), '\r', '|');
+            ASSERT_FALSE(station->messages.empty());
+            EXPECT_EQ(station->messages.front(), told);
+            EXPECT_EQ(station->send("quit"), "bye");
+        }
+    }
+    EXPECT_EQ(fs::hard_link_count(data), 2u);
+    EXPECT_TRUE(fs::equivalent(data, second));
+    EXPECT_EQ(testsupport::readFileBytes(data), bytes);
+}

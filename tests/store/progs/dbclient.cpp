@@ -3,12 +3,18 @@
 // first. Waiting for a lock never sleeps: it is counted, or with "begin step" it reports "wait <ms>" and waits for
 // a line on stdin, so that the test decides what happens between two attempts. Messages are printed as
 // "message <text>" lines before the answer. The timer that retries a waiting release is the test's: "timer" tells
-// whether it runs, "retry" ticks it.
+// whether it runs, "retry" ticks it. "client" opens the file as the program opens a client's (its places claimed, its
+// history log opened); "login" then writes the login's history line.
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SLUnit.h"
 #include "store/AccessProtectUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
+#include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
+#include "store/LogFilesLock.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
@@ -149,6 +155,17 @@ int main(int argc, char** argv)
         if (cmd == "open") {
             bool ok = db.openFile(argv[1], "Clavora");
             std::cout << "open " << ok << "\n";
+        } else if (cmd == "client") {
+            // Opened as the program opens a client's file: its places claimed, its history log opened.
+            const bool ok = db.openFile(argv[1], "Clavora");
+            MainDB = &db;
+            installLogFilesAccessLock();
+            if (ok)
+                AfterOpenDataFile();
+            std::cout << "client " << ok << "\n";
+        } else if (cmd == "login") {
+            // The login's history line, as the login page writes it.
+            std::cout << "login " << HistoryLogLogin(kKindUser, 0, argv[2]) << "\n";
         } else if (cmd == "begin") {
             std::string mode;
             in >> mode;
@@ -276,6 +293,10 @@ int main(int argc, char** argv)
             std::getline(std::cin, stop);
             std::cout << "watched " << (reads > 0) << " " << (fault.empty() ? "ok" : fault) << "\n";
         } else if (cmd == "quit") {
+            if (MainDB == &db) {
+                HistoryUnitShutdown();
+                MainDB = nullptr;
+            }
             db.closeDB(); // before the answer: the test looks at the files next
             std::cout << "bye" << std::endl;
             break;
@@ -283,6 +304,10 @@ int main(int argc, char** argv)
             std::cout << "unknown " << line << "\n";
         }
         std::cout.flush();
+    }
+    if (MainDB == &db) {
+        HistoryUnitShutdown();
+        MainDB = nullptr;
     }
     db.closeDB();
     setDialogHost(nullptr);
