@@ -9,6 +9,7 @@
 
 class THtml;
 class TOutputAdapter;
+class TPageBreaks;
 
 class THtmlRenderer
 {
@@ -81,4 +82,6 @@ private:
     bool m_linesReleased = false; // the drawing order is all that is left of the lines
     bool m_streamed = false;      // a table's rows stay text until they are drawn
     TDrawOrder m_drawOrder;       // made by the paginate pass or releaseLines
+    // Where the pages end around table rows, from the paginate pass through the drawing of the pages.
+    std::unique_ptr<TPageBreaks> m_breaks;
 };

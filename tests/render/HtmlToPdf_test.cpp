@@ -33,6 +33,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -1171,6 +1172,107 @@ TEST_F(HtmlToPdfTest, AWideListDrawsTheRestOfItsDocumentAtItsOwnSize)
         EXPECT_LE(next->page, last->page + 1);
         if (next->page == last->page) {
             EXPECT_LT(next->top - last->bottom, 40) << "a gap after the list";
+        }
+    }
+}
+
+// The words of a rendered PDF with their pages and boxes, read page by page (the text tool reads no more than
+// 50,000 characters a page).
+struct BoxedWord {
+    std::string text;
+    int page;
+    double left, top, right, bottom;
+};
+
+std::vector<BoxedWord> boxedWords(const std::string& file)
+{
+    std::vector<BoxedWord> words;
+    const std::regex word(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">([^<]*)</word>)re");
+    for (int page = 1, pages = pageCount(file); page <= pages; ++page) {
+        const std::string n = std::to_string(page);
+        const std::string boxes = tool("pdftotext", {"-bbox", "-f", n, "-l", n, file, "-"});
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+            words.push_back(
+                {(*it)[5], page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    }
+    return words;
+}
+
+// A list row that fits a page is never torn across a page end: it moves whole to the next page, and every page's
+// first list line is the first line of a row. Lists at full size with three-line cells every second row, drawn
+// smaller at 20 columns, upright and landscape, their rows laid out from their text or from a tree (a cell with a
+// span). Each word names its row, column and line ("r17c2l1"); at a small size the text tool may read two of them
+// as one word.
+TEST_F(HtmlToPdfTest, NoListRowIsTornAcrossAPageEnd)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        int rows;
+        bool landscape;
+        bool tree;
+    };
+    const Case cases[] = {
+        {"FullSizeThreeLineCells", 3, 150, false, true},
+        {"FullSizeThreeLineCellsStreamed", 3, 150, false, false},
+        {"DrawnSmallerAtTwentyColumns", 20, 300, false, true},
+        {"DrawnSmallerAtTwentyColumnsStreamed", 20, 300, false, false},
+        {"Landscape", 3, 150, true, true},
+        {"LandscapeStreamed", 3, 150, true, false},
+    };
+    const std::regex tag(R"(r(\d+)c(\d+)l(\d))");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string html = "<html><head><style>body {font-family:Arial; font-size:12pt;} td,th {padding-right:6pt;"
+                           " vertical-align:top;} td {border:1px solid black;}</style></head><body><p>Liste</p>"
+                           "<table><thead><tr>";
+        for (int col = 0; col < c.columns; ++col)
+            html += "<th>Kopf</th>";
+        html += "</tr></thead><tbody>";
+        for (int r = 0; r < c.rows; ++r) {
+            html += "<tr>";
+            for (int col = 0; col < c.columns; ++col) {
+                std::string cell;
+                for (int line = 0; line < (r % 2 ? 3 : 1); ++line)
+                    cell += (line ? "<br>" : "") +
+                            ("r" + std::to_string(r) + "c" + std::to_string(col) + "l" + std::to_string(line));
+                html += c.tree && col == 1 ? "<td><span>" + cell + "</span></td>" : "<td>" + cell + "</td>";
+            }
+            html += "</tr>";
+        }
+        html += "</tbody></table><p>Ende</p></body></html>";
+        TRenderOrder order = renderOrder(html);
+        order.landscape = c.landscape;
+        const std::string file = render(order);
+        const std::vector<BoxedWord> words = boxedWords(file);
+        ASSERT_GT(pageCount(file), 2);
+
+        const double pageBottom = (c.landscape ? 595 : 842) - std::nearbyint(16 * 72 / 25.4);
+        std::map<int, std::set<int>> pagesOfRow;
+        std::map<int, const BoxedWord*> firstOnPage; // the topmost list word of each page
+        std::map<const BoxedWord*, int> lineOf;
+        for (const BoxedWord& w : words) {
+            bool listWord = false;
+            for (auto it = std::sregex_iterator(w.text.begin(), w.text.end(), tag); it != std::sregex_iterator();
+                 ++it) {
+                pagesOfRow[std::stoi((*it)[1])].insert(w.page);
+                lineOf[&w] = std::stoi((*it)[3]);
+                listWord = true;
+            }
+            if (!listWord)
+                continue;
+            EXPECT_LE(w.bottom, pageBottom + 1) << w.text << " on page " << w.page << " reaches below the page";
+            const BoxedWord*& first = firstOnPage[w.page];
+            if (!first || w.top < first->top)
+                first = &w;
+        }
+        EXPECT_EQ(pagesOfRow.size(), static_cast<std::size_t>(c.rows)) << "every row drawn";
+        for (const auto& [row, pages] : pagesOfRow) {
+            EXPECT_EQ(pages.size(), 1u) << "row " << row << " stands on pages " << *pages.begin() << " and "
+                                        << *pages.rbegin();
+        }
+        for (const auto& [page, first] : firstOnPage) {
+            EXPECT_EQ(lineOf[first], 0) << "page " << page << " starts with " << first->text;
         }
     }
 }
