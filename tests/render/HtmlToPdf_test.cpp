@@ -1277,6 +1277,78 @@ TEST_F(HtmlToPdfTest, NoListRowIsTornAcrossAPageEnd)
     }
 }
 
+// Only a row taller than a page is cut: between its lines, none of them beyond the page, the head above it on its
+// first page, and the frame of its cells closed on both parts (a line below its last line on the first page, one
+// above its first line on the next). From a tree (a cell with a span) and from the rows' text.
+TEST_F(HtmlToPdfTest, ARowTallerThanAPageIsCutBetweenItsLinesAndFramedOnBothParts)
+{
+    for (const bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "tree" : "streamed");
+        std::string tall;
+        for (int line = 0; line < 80; ++line)
+            tall += (line ? "<br>" : "") + ("t" + std::to_string(line));
+        const std::string html =
+            "<html><head><style>body {font-family:Arial; font-size:12pt;} td {border:1px solid black;"
+            " padding:2pt;}</style></head><body><p>Liste</p><table><thead><tr><th>Kopf</th><th>Spalte</th></tr>"
+            "</thead><tbody><tr><td>vorher</td><td>" +
+            std::string(tree ? "<span>v</span>" : "v") + "</td></tr><tr><td>" + tall +
+            "</td><td>hoch</td></tr><tr><td>danach</td><td>d</td></tr></tbody></table></body></html>";
+        TRenderOrder order = renderOrder(html);
+        const std::string file = render(order);
+        const std::vector<BoxedWord> words = boxedWords(file);
+        const double pageBottom = 842 - std::nearbyint(16 * 72 / 25.4);
+        const double pageTop = std::nearbyint(16 * 72 / 25.4);
+
+        std::map<int, std::vector<const BoxedWord*>> tallOnPage;
+        const BoxedWord* head = nullptr;
+        int next = 0;
+        for (const BoxedWord& w : words) {
+            if (w.text == "Kopf")
+                head = &w;
+            if (w.text.size() < 2 || w.text[0] != 't' || !std::isdigit(static_cast<unsigned char>(w.text[1])))
+                continue;
+            EXPECT_EQ(w.text, "t" + std::to_string(next++)) << "the lines in their order";
+            EXPECT_LE(w.bottom, pageBottom + 1) << w.text << " reaches below the page";
+            tallOnPage[w.page].push_back(&w);
+        }
+        EXPECT_EQ(next, 80);
+        ASSERT_GE(tallOnPage.size(), 2u) << "the row taller than a page is cut";
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->page, tallOnPage.begin()->first);
+        EXPECT_LT(head->bottom, tallOnPage.begin()->second.front()->top) << "the head stands above the row";
+
+        // The pages as pictures, 4 pixels a point: a frame line of the first cell across the words' width.
+        const double scale = 4;
+        const auto frameLineBetween = [&](int page, double from, double to, double left, double right) {
+            const std::string prefix = temp.file("page" + std::to_string(page));
+            tool("pdftoppm", {"-r", "288", "-gray", "-png", "-singlefile", "-f", std::to_string(page), "-l",
+                              std::to_string(page), file, prefix});
+            const QImage image(QString::fromStdString(prefix + ".png"));
+            if (image.isNull())
+                return false;
+            for (int y = static_cast<int>(from * scale); y <= static_cast<int>(to * scale); ++y) {
+                int dark = 0;
+                const int x0 = static_cast<int>(left * scale);
+                const int x1 = static_cast<int>(right * scale);
+                for (int x = x0; x <= x1; ++x)
+                    dark += y >= 0 && y < image.height() && qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+                if (dark >= (x1 - x0 + 1) * 9 / 10)
+                    return true;
+            }
+            return false;
+        };
+        const auto& [firstPage, first] = *tallOnPage.begin();
+        const auto& [secondPage, second] = *std::next(tallOnPage.begin());
+        EXPECT_EQ(secondPage, firstPage + 1);
+        EXPECT_TRUE(
+            frameLineBetween(firstPage, first.back()->bottom, pageBottom + 2, first.back()->left, first.back()->right))
+            << "the first part's frame is closed below its last line";
+        EXPECT_TRUE(
+            frameLineBetween(secondPage, pageTop - 2, second.front()->top, second.front()->left, second.front()->right))
+            << "the second part's frame is closed above its first line";
+    }
+}
+
 // A picture or a cell over several columns never moves a table off its page nor draws it smaller: a picture
 // wider than its cell is drawn as wide as the cell (as wide as its max-width says, of the cell when a percentage),
 // its proportions kept; a cell over several columns (colspan) is as wide as those columns, and a row with more cells
