@@ -37,13 +37,15 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
         }
         if (element.page != 0)
             continue;
-        const double zoom = drawnZoomOf(element);
         if (!block) {
             // Inside a row taller than a page, each line of it stays whole where it can.
             if (tall && element.height > 0)
-                addExtent(element.y, element.y + static_cast<float>(element.height * zoom));
+                addExtent(element.y, element.y + static_cast<float>(element.height * drawnZoomOf(element)));
             continue;
         }
+        if (!tall && block->tagId() != tagTr)
+            continue;
+        const double zoom = drawnZoomOf(*block);
         const float bottom = block->y + static_cast<float>(block->outerHeight * zoom);
         if (!tall && block->tagId() == tagTr) {
             if (bottom - block->y <= m_contentHeight) {
@@ -51,8 +53,6 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
                 continue;
             }
             tall = block;
-        } else if (!tall) {
-            continue;
         } else if (block->tagId() == tagTr) {
             addExtent(block->y, bottom);
         }

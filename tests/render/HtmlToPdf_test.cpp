@@ -609,6 +609,18 @@ INSTANTIATE_TEST_SUITE_P(
                            rowsOf(90, "<td>Tür</td><td>Gebäude</td><td>Raum</td><td>Etage</td>") +
                            "</table><p>Ende</p></body></html>",
                        2},
+        RowsAsTextCase{"RowsMovedWholeAndRowsTallerThanAPageCut",
+                       [] {
+                           std::string tall;
+                           for (int line = 0; line < 90; ++line)
+                               tall += "Zeile " + std::to_string(line) + "<br>";
+                           return kListHead + "<table border=\"1\"><tr><th>Kopf</th><th>Text</th></tr>" +
+                                  rowsOf(40, "<td>Zimmer 12<br>1. OG<br>Nord</td>") +
+                                  "<tr><td style=\"background-color:#E0F0FF; border:1px solid black\">hoch</td><td>" +
+                                  tall + "</td></tr>" + rowsOf(60, "<td>Tür<br>Gebäude</td>") +
+                                  "</table><p>Ende</p></body></html>";
+                       }(),
+                       1},
         RowsAsTextCase{"TableStartingOnALaterPage",
                        [] {
                            std::string html = kListHead;
