@@ -840,6 +840,8 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
             } else {
                 for (; remainingFrom < remaining.size() && tops[remaining[remainingFrom]] < end; ++remainingFrom)
                     take(remaining[remainingFrom]);
+                // Every band after the first takes all that lies above its end.
+                breaks.doneAbove(end);
             }
             const auto stays = std::partition(open.begin(), open.end(), [&](const TDrawElementBasis* e) {
                 return !(e->y < end && (!firstBand || e->y >= bandStart));

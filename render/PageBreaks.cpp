@@ -89,10 +89,12 @@ void TPageBreaks::bandGiven(std::int32_t page, float start, float end)
         return;
     m_bands.resize(static_cast<std::size_t>(page), Band{start, end});
     m_bands[static_cast<std::size_t>(page) - 1] = Band{start, end};
-    if (page > 1) {
-        while (!m_kept.empty() && m_kept.front().top < end)
-            m_kept.pop_front();
-    }
+}
+
+void TPageBreaks::doneAbove(float y)
+{
+    while (!m_kept.empty() && m_kept.front().top < y)
+        m_kept.pop_front();
 }
 
 bool TPageBreaks::partOf(const CutBlock& cut, std::int32_t page, TBlockPart& part) const

@@ -21,11 +21,11 @@ public:
     // Where the band from start ends: one page content height below it, or higher, at the top of the first row or
     // line that would cross that end though it fits a page. Something below start always stays in the band.
     float bandEnd(float start) const;
-    // The band the page got; pages come in order from 1. Afterwards the rows above the band's end are done with
-    // (every band but the first takes all that lies above its end).
+    // The band the page got; pages come in order from 1.
     void bandGiven(std::int32_t page, float start, float end);
-
-    bool anyCut() const { return !m_cut.empty(); }
+    // Every element above y has its page: no later band can end at what lies there (a long list's rows need not be
+    // held for the whole document).
+    void doneAbove(float y);
     // The part of a block cut by a page end that the page shows; false for a block that stands whole on its page.
     bool partOn(const TBlockElement& block, std::int32_t page, TBlockPart& part) const;
     // Draws the backgrounds (or, with frames, the borders) of the blocks that started on an earlier page and go on
