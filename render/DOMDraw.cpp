@@ -142,12 +142,22 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
         drawBorders(*order.adapter);
 }
 
-void TBlockElement::drawBackground(TOutputAdapter& adapter) const
+void TBlockElement::drawBackground(TOutputAdapter& adapter, const TBlockPart* part) const
 {
     if (style.background.state != colorSet)
         return;
+    if (!part) {
+        adapter.SetFillColor(style.background);
+        adapter.DrawRect(x, y, static_cast<float>(outerWidth), static_cast<float>(outerHeight));
+        return;
+    }
+    const double zoom = adapter.zoom > 0 ? adapter.zoom : 1.0;
+    const float top = std::max(part->y, part->clipTop);
+    const float bottom = std::min(part->y + static_cast<float>(outerHeight * zoom), part->clipBottom);
+    if (!(bottom > top))
+        return;
     adapter.SetFillColor(style.background);
-    adapter.DrawRect(x, y, static_cast<float>(outerWidth), static_cast<float>(outerHeight));
+    adapter.DrawRect(x, top, static_cast<float>(outerWidth), static_cast<float>((bottom - top) / zoom));
 }
 
 void TLinesRelease::blockDone(std::size_t visitsMade)
@@ -183,18 +193,25 @@ template <class Visits> void TBlockElement::appendDrawOrder(Visits& visits, TLin
     visits.push_back({this, TDrawVisit::blockEnd});
 }
 
-void TBlockElement::drawBorders(TOutputAdapter& adapter) const
+void TBlockElement::drawBorders(TOutputAdapter& adapter, const TBlockPart* part) const
 {
     const TBoxProps& b = box();
     if (b.borderTop <= 0 && b.borderRight <= 0 && b.borderBottom <= 0 && b.borderLeft <= 0)
         return;
-    adapter.SetStrokeColor(b.borderColor);
     // The corner is where the page shows it; the box's measures are drawn at the block's size.
     const auto drawn = [&adapter](std::int32_t length) { return static_cast<float>(length * adapter.zoom); };
     const float left = x + drawn(b.marginLeft);
-    const float top = y + drawn(b.marginTop);
+    float top = (part ? part->y : y) + drawn(b.marginTop);
     const float right = left + drawn(b.borderLeft + b.paddingLeft + innerWidth + b.paddingRight + b.borderRight);
-    const float bottom = top + drawn(b.borderTop + b.paddingTop + innerHeight + b.paddingBottom);
+    float bottom = top + drawn(b.borderTop + b.paddingTop + innerHeight + b.paddingBottom);
+    if (part) {
+        // Each part framed whole: its cut edges close it where the page's stretch ends.
+        top = std::max(top, part->clipTop);
+        bottom = std::min(bottom, part->clipBottom);
+        if (!(bottom > top))
+            return;
+    }
+    adapter.SetStrokeColor(b.borderColor);
     if (b.borderTop > 0)
         adapter.DrawLine(left, top, right, top);
     if (b.borderRight > 0)

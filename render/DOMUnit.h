@@ -108,6 +108,15 @@ struct TDrawOrderRec {
     TDrawnScale scale;       // the position pass: where the positions being stored are drawn
 };
 
+// The part of a block that one page shows where a page end cuts the block (a table row taller than a page): where
+// the whole block would stand on this page (above the page for a part after the first) and the stretch of the page
+// it is cut to. Each part draws its background and its whole frame.
+struct TBlockPart {
+    float y = 0;
+    float clipTop = 0;
+    float clipBottom = 0;
+};
+
 // One step of the drawing order: an inline element, a block before its content (its background) or a block after
 // its content (its borders). The paginate and draw passes run over this flat list instead of the tree, so that a
 // page costs only what is on it.
@@ -292,9 +301,9 @@ public:
     void draw(TDrawOrderRec& order, float x, float y) override;
     TDrawKind kind() const override { return TDrawKind::block; }
     // The background over the outer box, when its colour is set, and the borders: what the block itself draws
-    // before and after its content.
-    void drawBackground(TOutputAdapter& adapter) const;
-    void drawBorders(TOutputAdapter& adapter) const;
+    // before and after its content; of a block cut by page ends, the part the page shows.
+    void drawBackground(TOutputAdapter& adapter, const TBlockPart* part = nullptr) const;
+    void drawBorders(TOutputAdapter& adapter, const TBlockPart* part = nullptr) const;
     // Appends the block, its content in the order the draw pass takes it, and the block's end (to a
     // std::vector<TDrawVisit> or a TDrawOrder). With release each block's lines go once appended: a long
     // document's order then grows while its lines shrink, instead of beside all of them.

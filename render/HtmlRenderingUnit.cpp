@@ -5,6 +5,7 @@
 #include "render/HtmlEntities.h"
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/PageBreaks.h"
 #include "render/StreamedRows.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
@@ -110,9 +111,9 @@ std::unique_ptr<TDrawElementBasis> inlineElementFor(TBlockElement& block, TXmlEl
     return std::make_unique<TOther>(&block, &e);
 }
 
-// Pagination. Every element without a page whose top lies in the band [start, start + content height) takes the
-// band's page and a top relative to it; the next band starts at the smallest top left over, where "0" means
-// nothing is left.
+// Pagination. Every element without a page whose top lies in the band [start, end) takes the band's page and a top
+// relative to it; the next band starts at the smallest top left over, where "0" means nothing is left. The band
+// ends one content height below its start, or above a table row that would cross that end (TPageBreaks).
 
 // A top of exactly 0 outside the first band, or one that is no number, makes the outcome depend on the order in
 // which the tops are met: then the rule runs as written, each band over every element without a page.
@@ -133,12 +134,13 @@ void placeOnPage(TDrawElementBasis& e, std::int32_t page, float bandStart, float
     e.y = e.y - bandStart + topMargin;
 }
 
-std::int32_t paginateRoundByRound(const TTops& open, float topMargin, float contentHeight, bool& stuck)
+std::int32_t paginateRoundByRound(const TTops& open, float topMargin, TPageBreaks& breaks, bool& stuck)
 {
     std::int32_t page = 1;
     float bandStart = topMargin;
     for (;;) {
-        const float bandEnd = bandStart + contentHeight;
+        const float bandEnd = breaks.bandEnd(bandStart);
+        breaks.bandGiven(page, bandStart, bandEnd);
         float nextBandStart = 0;
         for (TDrawElementBasis* e : open) {
             if (e->page != 0)
@@ -163,15 +165,17 @@ std::int32_t paginateRoundByRound(const TTops& open, float topMargin, float cont
 
 // The same outcome from the tops in ascending order: the first band takes one run of them; every later band
 // starts at the smallest top left and so takes the next run of what is left.
-std::int32_t paginateByTops(TTops& tops, float topMargin, float contentHeight, bool& stuck)
+std::int32_t paginateByTops(TTops& tops, float topMargin, TPageBreaks& breaks, bool& stuck)
 {
     const auto byTop = [](const TDrawElementBasis* a, const TDrawElementBasis* b) { return a->y < b->y; };
     std::sort(tops.begin(), tops.end(), byTop);
 
     float bandStart = topMargin;
+    const float firstEnd = breaks.bandEnd(bandStart);
+    breaks.bandGiven(1, bandStart, firstEnd);
     const auto topBelow = [](const TDrawElementBasis* e, float y) { return e->y < y; };
     const auto first = std::lower_bound(tops.begin(), tops.end(), bandStart, topBelow);
-    const auto end = std::lower_bound(first, tops.end(), bandStart + contentHeight, topBelow);
+    const auto end = std::lower_bound(first, tops.end(), firstEnd, topBelow);
     for (auto it = first; it != end; ++it)
         placeOnPage(**it, 1, bandStart, topMargin);
     tops.erase(first, end);
@@ -179,7 +183,8 @@ std::int32_t paginateByTops(TTops& tops, float topMargin, float contentHeight, b
     std::int32_t page = 1;
     for (std::size_t i = 0; i < tops.size();) {
         bandStart = tops[i]->y;
-        const float bandEnd = bandStart + contentHeight;
+        const float bandEnd = breaks.bandEnd(bandStart);
+        breaks.bandGiven(page + 1, bandStart, bandEnd);
         std::size_t j = i;
         while (j < tops.size() && tops[j]->y < bandEnd)
             ++j;
@@ -202,7 +207,7 @@ struct TRowToFree {
 };
 
 // Every table row of the tree (a row inside a row goes with it), in the order the pages drawn free them.
-std::vector<TRowToFree> rowsByLastPage(TBlockElement& root)
+std::vector<TRowToFree> rowsByLastPage(TBlockElement& root, const TPageBreaks* breaks)
 {
     std::vector<TRowToFree> rows;
     std::vector<TBlockElement*> blocks{&root};
@@ -219,6 +224,9 @@ std::vector<TRowToFree> rowsByLastPage(TBlockElement& root)
             }
             std::int32_t lastPage = 0;
             forEachDrawElement(*block, [&lastPage](TDrawElementBasis& e) { lastPage = std::max(lastPage, e.page); });
+            // A row cut by page ends draws its frame on every page it reaches, also below its last line.
+            if (breaks)
+                lastPage = std::max(lastPage, breaks->lastPageOf(*block));
             rows.push_back({lastPage, children, i});
         }
     }
@@ -245,6 +253,24 @@ std::vector<TRowToFree> rowsByLastPage(TBlockElement& root)
     });
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.lastPage < b.lastPage; });
     return rows;
+}
+
+void drawVisit(const TDrawVisit& visit, TDrawOrderRec& order, TOutputAdapter& adapter, const TPageBreaks& breaks)
+{
+    if (visit.element()->page != order.page)
+        return;
+    adapter.zoom = drawnZoomOf(*visit.element());
+    if (visit.kind() == TDrawVisit::inlineElement) {
+        visit.element()->draw(order, 0, 0);
+        return;
+    }
+    const auto* block = static_cast<const TBlockElement*>(visit.element());
+    TBlockPart part;
+    const TBlockPart* cut = breaks.partOn(*block, order.page, part) ? &part : nullptr;
+    if (visit.kind() == TDrawVisit::blockStart)
+        block->drawBackground(adapter, cut);
+    else
+        block->drawBorders(adapter, cut);
 }
 
 } // namespace
@@ -302,6 +328,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
     m_sourcesNested = false;
     m_linesReleased = false;
     m_streamed = false;
+    m_breaks.reset();
     m_body = nullptr;
     m_root.reset();
     TXmlList* list = m_document ? m_document->elementList() : nullptr;
@@ -555,9 +582,11 @@ bool THtmlRenderer::paginate()
     bool stuck = false;
     m_adapter->DrawPages([&](TOutputAdapter& adapter) {
         const float topMargin = static_cast<float>(adapter.marginTop);
+        m_breaks = std::make_unique<TPageBreaks>(contentHeight, topMargin);
+        m_breaks->addRows(m_drawOrder);
         return needsRoundByRound(open, topMargin, contentHeight)
-                   ? paginateRoundByRound(open, topMargin, contentHeight, stuck)
-                   : paginateByTops(open, topMargin, contentHeight, stuck);
+                   ? paginateRoundByRound(open, topMargin, *m_breaks, stuck)
+                   : paginateByTops(open, topMargin, *m_breaks, stuck);
     });
     if (stuck)
         addError(m_errors, Status::InternalError, "STOP: paginate band does not advance");
@@ -626,9 +655,12 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
     m_drawOrder.clear();
     m_drawOrder.shrink_to_fit();
 
+    if (!m_breaks) // drawn without a paginate pass: no page ends known
+        m_breaks =
+            std::make_unique<TPageBreaks>(m_adapter->layoutPageHeight(), static_cast<float>(m_adapter->marginTop));
     std::vector<TRowToFree> rows;
     if (releaseDrawn)
-        rows = rowsByLastPage(*m_root);
+        rows = rowsByLastPage(*m_root, m_breaks.get());
     std::size_t nextRow = 0;
     // The heap the rows give back goes to the system a few times on the way, as the lines' release does.
     TLinesRelease heapReturns(static_cast<std::size_t>(std::max(pages, 0)));
@@ -640,27 +672,19 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         order.mode = TDrawOrderRec::draw;
         order.page = page;
         const std::size_t end = firstOfPage[static_cast<std::size_t>(page) + 1];
-        for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i) {
-            const TDrawVisit& visit = byPage[i];
-            m_adapter->zoom = drawnZoomOf(*visit.element());
-            switch (visit.kind()) {
-            case TDrawVisit::inlineElement:
-                visit.element()->draw(order, 0, 0);
-                break;
-            case TDrawVisit::blockStart:
-                static_cast<TBlockElement*>(visit.element())->drawBackground(*m_adapter);
-                break;
-            case TDrawVisit::blockEnd:
-                static_cast<TBlockElement*>(visit.element())->drawBorders(*m_adapter);
-                break;
-            }
-        }
+        m_breaks->drawGoingOn(page, *m_adapter, false);
+        for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i)
+            drawVisit(byPage[i], order, *m_adapter, *m_breaks);
+        m_breaks->drawGoingOn(page, *m_adapter, true);
         m_adapter->PagesDrawn(page);
         if (pageDone)
             pageDone(page, pages);
         if (nextRow < rows.size() && rows[nextRow].lastPage <= page) {
-            for (; nextRow < rows.size() && rows[nextRow].lastPage <= page; ++nextRow)
+            for (; nextRow < rows.size() && rows[nextRow].lastPage <= page; ++nextRow) {
+                if (const auto* row = asBlock(rows[nextRow].owner->item(rows[nextRow].index)))
+                    m_breaks->forget(*row);
                 rows[nextRow].owner->freeItem(rows[nextRow].index);
+            }
             // The emptied slabs serve the next pages' text; more than a few would stay resident unused.
             constexpr std::size_t kSparesKept = 4;
             if (elementpool::spareSlabCount() > kSparesKept)
@@ -669,6 +693,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         }
     }
     m_adapter->zoom = 1.0;
+    m_breaks.reset();
     if (releaseDrawn) {
         // Nothing is left to draw: the PDF is written without the tree beside it.
         m_body = nullptr;
@@ -687,24 +712,6 @@ struct TRowOnPages {
     TStreamedRows::LaidOutRow laidOut;
     std::size_t position = 0;
 };
-
-void drawVisit(const TDrawVisit& visit, TDrawOrderRec& order, TOutputAdapter& adapter)
-{
-    if (visit.element()->page != order.page)
-        return;
-    adapter.zoom = drawnZoomOf(*visit.element());
-    switch (visit.kind()) {
-    case TDrawVisit::inlineElement:
-        visit.element()->draw(order, 0, 0);
-        break;
-    case TDrawVisit::blockStart:
-        static_cast<TBlockElement*>(visit.element())->drawBackground(adapter);
-        break;
-    case TDrawVisit::blockEnd:
-        static_cast<TBlockElement*>(visit.element())->drawBorders(adapter);
-        break;
-    }
-}
 
 } // namespace
 
@@ -747,6 +754,8 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
 
     std::deque<TRowOnPages> rows;
     std::vector<TDrawElementBasis*> open; // the laid-out rows' elements without a page
+    TPageBreaks breaks(contentHeight, static_cast<float>(m_adapter->marginTop));
+    breaks.addRows(known);
     bool stuck = false;
     bool aboveItsPage = false;
     TLinesRelease heapReturns(static_cast<std::size_t>(std::max(1.0f, m_body->outerHeight / contentHeight)));
@@ -774,26 +783,31 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
             const auto drawRowsBefore = [&](std::size_t position) {
                 for (; nextRow < rows.size() && rows[nextRow].position <= position; ++nextRow)
                     for (const TDrawVisit& visit : rows[nextRow].laidOut.visits)
-                        drawVisit(visit, order, adapter);
+                        drawVisit(visit, order, adapter, breaks);
             };
+            breaks.drawGoingOn(page, adapter, false);
             for (const std::size_t i : knownOnPage) {
                 drawRowsBefore(i);
-                drawVisit(known[i], order, adapter);
+                drawVisit(known[i], order, adapter, breaks);
             }
             drawRowsBefore(std::numeric_limits<std::size_t>::max());
+            breaks.drawGoingOn(page, adapter, true);
             adapter.PagesDrawn(page);
             if (pageDone) {
                 const auto estimate = static_cast<std::int32_t>(std::ceil(m_body->outerHeight / contentHeight));
                 pageDone(page, std::max(page, estimate));
             }
-            // A row goes once every page that shows any of it is drawn.
+            // A row goes once every page that shows any of it (its frame too) is drawn.
             const auto drawn = [&](const TRowOnPages& row) {
-                return std::all_of(row.laidOut.visits.begin(), row.laidOut.visits.end(), [&](const TDrawVisit& v) {
-                    return v.element()->page >= 1 && v.element()->page <= page;
-                });
+                return std::all_of(
+                           row.laidOut.visits.begin(), row.laidOut.visits.end(),
+                           [&](const TDrawVisit& v) { return v.element()->page >= 1 && v.element()->page <= page; }) &&
+                       (!row.laidOut.row || breaks.lastPageOf(*row.laidOut.row) <= page);
             };
             bool freed = false;
             while (!rows.empty() && drawn(rows.front())) {
+                if (rows.front().laidOut.row)
+                    breaks.forget(*rows.front().laidOut.row);
                 rows.pop_front();
                 freed = true;
             }
@@ -806,6 +820,9 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
             }
         };
         const auto closeBand = [&] {
+            // Above a row that would cross the band's end (every row that can reach the band is laid out by now).
+            const float end = breaks.bandEnd(bandStart);
+            breaks.bandGiven(page, bandStart, end);
             std::vector<std::size_t> knownOnPage;
             const auto take = [&](std::size_t i) {
                 TDrawElementBasis& e = *known[i].element();
@@ -817,21 +834,23 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                 // The first band lies at the top margin; tops above it are left for the bands after it.
                 const auto below = [&tops](std::size_t i, float y) { return tops[i] < y; };
                 const auto first = std::lower_bound(remaining.begin(), remaining.end(), bandStart, below);
-                const auto end = std::lower_bound(first, remaining.end(), bandEnd, below);
-                std::for_each(first, end, take);
-                remaining.erase(first, end);
+                const auto last = std::lower_bound(first, remaining.end(), end, below);
+                std::for_each(first, last, take);
+                remaining.erase(first, last);
             } else {
-                for (; remainingFrom < remaining.size() && tops[remaining[remainingFrom]] < bandEnd; ++remainingFrom)
+                for (; remainingFrom < remaining.size() && tops[remaining[remainingFrom]] < end; ++remainingFrom)
                     take(remaining[remainingFrom]);
+                // Every band after the first takes all that lies above its end.
+                breaks.doneAbove(end);
             }
             const auto stays = std::partition(open.begin(), open.end(), [&](const TDrawElementBasis* e) {
-                return !(e->y < bandEnd && (!firstBand || e->y >= bandStart));
+                return !(e->y < end && (!firstBand || e->y >= bandStart));
             });
             for (auto it = stays; it != open.end(); ++it)
                 placeOnPage(**it, page, bandStart, topMargin);
             open.erase(stays, open.end());
             drawPage(knownOnPage);
-            drawnBelow = bandEnd;
+            drawnBelow = end;
             firstBand = false;
             bandOpen = false;
         };
@@ -870,6 +889,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                 TRowOnPages row;
                 row.position = group.orderPosition;
                 row.laidOut = streamed.layOutRow(group.first + k, x, y, group.scale);
+                breaks.addRows(row.laidOut.visits);
                 for (const TDrawVisit& visit : row.laidOut.visits) {
                     if (visit.kind() == TDrawVisit::blockEnd || visit.element()->page != 0)
                         continue;

@@ -9,6 +9,7 @@
 
 class THtml;
 class TOutputAdapter;
+class TPageBreaks;
 
 class THtmlRenderer
 {
@@ -40,7 +41,9 @@ public:
     // Absolute positions from the adapter's top left margin corner.
     void positionPass();
     // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the
-    // elements by their tops once instead of walking the tree once per page.
+    // elements by their tops once instead of walking the tree once per page. A page ends above a table row that
+    // would cross its end though it fits a page (TPageBreaks); the rows laid out from their text get their pages
+    // by the same rule as they are drawn.
     bool paginate();
     // Makes the drawing order of the positioned tree and frees every block's flow lists and wrapped lines: paginate
     // and drawPages then read that order alone (a long list's lines are a large share of its memory while its pages
@@ -81,4 +84,6 @@ private:
     bool m_linesReleased = false; // the drawing order is all that is left of the lines
     bool m_streamed = false;      // a table's rows stay text until they are drawn
     TDrawOrder m_drawOrder;       // made by the paginate pass or releaseLines
+    // Where the pages end around table rows, from the paginate pass through the drawing of the pages.
+    std::unique_ptr<TPageBreaks> m_breaks;
 };

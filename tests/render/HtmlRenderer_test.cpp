@@ -237,8 +237,9 @@ TEST(DrawTree, AVeryDeepTreeIsFreed)
     SUCCEED();
 }
 
-// The paginate pass against the rule as written, band by band over every element without a page: each element
-// must end on the same page at the same y, also where tops lie above the band (negative margins) or at exactly 0.
+// The paginate pass against the rule as written, band by band over every element without a page (a band ending
+// above a table row that would cross its end): each element must end on the same page at the same y, also where
+// tops lie above the band (negative margins) or at exactly 0.
 struct PaginateCase {
     const char* name;
     std::string body;
@@ -1138,11 +1139,14 @@ TEST_P(PaginateAsWrittenTest, SamePageAndYForEveryElement)
     renderer.body()->appendDrawOrder(order);
     std::vector<TDrawElementBasis*> elements;
     std::vector<float> tops;
+    std::vector<std::pair<float, float>> rows; // every table row's top and bottom
     for (const TDrawVisit& visit : order) {
         if (visit.kind() == TDrawVisit::blockEnd)
             continue;
         elements.push_back(visit.element());
         tops.push_back(visit.element()->y);
+        if (const TBlockElement* block = asBlock(visit.element()); block && block->tagId() == tagTr)
+            rows.emplace_back(block->y, block->y + static_cast<float>(block->outerHeight));
     }
     const float topMargin = static_cast<float>(adapter->marginTop);
     EXPECT_EQ(std::any_of(tops.begin(), tops.end(), [&](float y) { return y < topMargin; }),
@@ -1153,7 +1157,16 @@ TEST_P(PaginateAsWrittenTest, SamePageAndYForEveryElement)
     std::vector<float> ys(tops);
     std::int32_t page = 1;
     for (float bandStart = topMargin;; ++page) {
-        const float bandEnd = bandStart + contentHeight;
+        // The band ends above the highest row below its start that would cross its end though it fits a page.
+        float bandEnd = bandStart + contentHeight;
+        for (bool lowered = true; lowered;) {
+            lowered = false;
+            for (const auto& [top, bottom] : rows)
+                if (top > bandStart && top < bandEnd && bottom > bandEnd + 0.01f && bottom - top <= contentHeight) {
+                    bandEnd = top;
+                    lowered = true;
+                }
+        }
         float next = 0;
         for (std::size_t i = 0; i < tops.size(); ++i) {
             if (pages[i] != 0)

@@ -33,6 +33,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -608,6 +609,18 @@ INSTANTIATE_TEST_SUITE_P(
                            rowsOf(90, "<td>Tür</td><td>Gebäude</td><td>Raum</td><td>Etage</td>") +
                            "</table><p>Ende</p></body></html>",
                        2},
+        RowsAsTextCase{"RowsMovedWholeAndRowsTallerThanAPageCut",
+                       [] {
+                           std::string tall;
+                           for (int line = 0; line < 90; ++line)
+                               tall += "Zeile " + std::to_string(line) + "<br>";
+                           return kListHead + "<table border=\"1\"><tr><th>Kopf</th><th>Text</th></tr>" +
+                                  rowsOf(40, "<td>Zimmer 12<br>1. OG<br>Nord</td>") +
+                                  "<tr><td style=\"background-color:#E0F0FF; border:1px solid black\">hoch</td><td>" +
+                                  tall + "</td></tr>" + rowsOf(60, "<td>Tür<br>Gebäude</td>") +
+                                  "</table><p>Ende</p></body></html>";
+                       }(),
+                       1},
         RowsAsTextCase{"TableStartingOnALaterPage",
                        [] {
                            std::string html = kListHead;
@@ -1172,6 +1185,179 @@ TEST_F(HtmlToPdfTest, AWideListDrawsTheRestOfItsDocumentAtItsOwnSize)
         if (next->page == last->page) {
             EXPECT_LT(next->top - last->bottom, 40) << "a gap after the list";
         }
+    }
+}
+
+// The words of a rendered PDF with their pages and boxes, read page by page (the text tool reads no more than
+// 50,000 characters a page).
+struct BoxedWord {
+    std::string text;
+    int page;
+    double left, top, right, bottom;
+};
+
+std::vector<BoxedWord> boxedWords(const std::string& file)
+{
+    std::vector<BoxedWord> words;
+    const std::regex word(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">([^<]*)</word>)re");
+    for (int page = 1, pages = pageCount(file); page <= pages; ++page) {
+        const std::string n = std::to_string(page);
+        const std::string boxes = tool("pdftotext", {"-bbox", "-f", n, "-l", n, file, "-"});
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+            words.push_back(
+                {(*it)[5], page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    }
+    return words;
+}
+
+// A list row that fits a page is never torn across a page end: it moves whole to the next page, and every page's
+// first list line is the first line of a row. Lists at full size with three-line cells every second row, drawn
+// smaller at 20 columns, upright and landscape, their rows laid out from their text or from a tree (a cell with a
+// span). Each word names its row, column and line ("r17c2l1"); at a small size the text tool may read two of them
+// as one word.
+TEST_F(HtmlToPdfTest, NoListRowIsTornAcrossAPageEnd)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        int rows;
+        bool landscape;
+        bool tree;
+    };
+    const Case cases[] = {
+        {"FullSizeThreeLineCells", 3, 150, false, true},
+        {"FullSizeThreeLineCellsStreamed", 3, 150, false, false},
+        {"DrawnSmallerAtTwentyColumns", 20, 300, false, true},
+        {"DrawnSmallerAtTwentyColumnsStreamed", 20, 300, false, false},
+        {"Landscape", 3, 150, true, true},
+        {"LandscapeStreamed", 3, 150, true, false},
+    };
+    const std::regex tag(R"(r(\d+)c(\d+)l(\d))");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string html = "<html><head><style>body {font-family:Arial; font-size:12pt;} td,th {padding-right:6pt;"
+                           " vertical-align:top;} td {border:1px solid black;}</style></head><body><p>Liste</p>"
+                           "<table><thead><tr>";
+        for (int col = 0; col < c.columns; ++col)
+            html += "<th>Kopf</th>";
+        html += "</tr></thead><tbody>";
+        for (int r = 0; r < c.rows; ++r) {
+            html += "<tr>";
+            for (int col = 0; col < c.columns; ++col) {
+                std::string cell;
+                for (int line = 0; line < (r % 2 ? 3 : 1); ++line)
+                    cell += (line ? "<br>" : "") +
+                            ("r" + std::to_string(r) + "c" + std::to_string(col) + "l" + std::to_string(line));
+                html += c.tree && col == 1 ? "<td><span>" + cell + "</span></td>" : "<td>" + cell + "</td>";
+            }
+            html += "</tr>";
+        }
+        html += "</tbody></table><p>Ende</p></body></html>";
+        TRenderOrder order = renderOrder(html);
+        order.landscape = c.landscape;
+        const std::string file = render(order);
+        const std::vector<BoxedWord> words = boxedWords(file);
+        ASSERT_GT(pageCount(file), 2);
+
+        const double pageBottom = (c.landscape ? 595 : 842) - std::nearbyint(16 * 72 / 25.4);
+        std::map<int, std::set<int>> pagesOfRow;
+        std::map<int, const BoxedWord*> firstOnPage; // the topmost list word of each page
+        std::map<const BoxedWord*, int> lineOf;
+        for (const BoxedWord& w : words) {
+            bool listWord = false;
+            for (auto it = std::sregex_iterator(w.text.begin(), w.text.end(), tag); it != std::sregex_iterator();
+                 ++it) {
+                pagesOfRow[std::stoi((*it)[1])].insert(w.page);
+                lineOf[&w] = std::stoi((*it)[3]);
+                listWord = true;
+            }
+            if (!listWord)
+                continue;
+            EXPECT_LE(w.bottom, pageBottom + 1) << w.text << " on page " << w.page << " reaches below the page";
+            const BoxedWord*& first = firstOnPage[w.page];
+            if (!first || w.top < first->top)
+                first = &w;
+        }
+        EXPECT_EQ(pagesOfRow.size(), static_cast<std::size_t>(c.rows)) << "every row drawn";
+        for (const auto& [row, pages] : pagesOfRow) {
+            EXPECT_EQ(pages.size(), 1u) << "row " << row << " stands on pages " << *pages.begin() << " and "
+                                        << *pages.rbegin();
+        }
+        for (const auto& [page, first] : firstOnPage) {
+            EXPECT_EQ(lineOf[first], 0) << "page " << page << " starts with " << first->text;
+        }
+    }
+}
+
+// Only a row taller than a page is cut: between its lines, none of them beyond the page, the head above it on its
+// first page, and the frame of its cells closed on both parts (a line below its last line on the first page, one
+// above its first line on the next). From a tree (a cell with a span) and from the rows' text.
+TEST_F(HtmlToPdfTest, ARowTallerThanAPageIsCutBetweenItsLinesAndFramedOnBothParts)
+{
+    for (const bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "tree" : "streamed");
+        std::string tall;
+        for (int line = 0; line < 80; ++line)
+            tall += (line ? "<br>" : "") + ("t" + std::to_string(line));
+        const std::string html =
+            "<html><head><style>body {font-family:Arial; font-size:12pt;} td {border:1px solid black;"
+            " padding:2pt;}</style></head><body><p>Liste</p><table><thead><tr><th>Kopf</th><th>Spalte</th></tr>"
+            "</thead><tbody><tr><td>vorher</td><td>" +
+            std::string(tree ? "<span>v</span>" : "v") + "</td></tr><tr><td>" + tall +
+            "</td><td>hoch</td></tr><tr><td>danach</td><td>d</td></tr></tbody></table></body></html>";
+        TRenderOrder order = renderOrder(html);
+        const std::string file = render(order);
+        const std::vector<BoxedWord> words = boxedWords(file);
+        const double pageBottom = 842 - std::nearbyint(16 * 72 / 25.4);
+        const double pageTop = std::nearbyint(16 * 72 / 25.4);
+
+        std::map<int, std::vector<const BoxedWord*>> tallOnPage;
+        const BoxedWord* head = nullptr;
+        int next = 0;
+        for (const BoxedWord& w : words) {
+            if (w.text == "Kopf")
+                head = &w;
+            if (w.text.size() < 2 || w.text[0] != 't' || !std::isdigit(static_cast<unsigned char>(w.text[1])))
+                continue;
+            EXPECT_EQ(w.text, "t" + std::to_string(next++)) << "the lines in their order";
+            EXPECT_LE(w.bottom, pageBottom + 1) << w.text << " reaches below the page";
+            tallOnPage[w.page].push_back(&w);
+        }
+        EXPECT_EQ(next, 80);
+        ASSERT_GE(tallOnPage.size(), 2u) << "the row taller than a page is cut";
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->page, tallOnPage.begin()->first);
+        EXPECT_LT(head->bottom, tallOnPage.begin()->second.front()->top) << "the head stands above the row";
+
+        // The pages as pictures, 4 pixels a point: a frame line of the first cell across the words' width.
+        const double scale = 4;
+        const auto frameLineBetween = [&](int page, double from, double to, double left, double right) {
+            const std::string prefix = temp.file("page" + std::to_string(page));
+            tool("pdftoppm", {"-r", "288", "-gray", "-png", "-singlefile", "-f", std::to_string(page), "-l",
+                              std::to_string(page), file, prefix});
+            const QImage image(QString::fromStdString(prefix + ".png"));
+            if (image.isNull())
+                return false;
+            for (int y = static_cast<int>(from * scale); y <= static_cast<int>(to * scale); ++y) {
+                int dark = 0;
+                const int x0 = static_cast<int>(left * scale);
+                const int x1 = static_cast<int>(right * scale);
+                for (int x = x0; x <= x1; ++x)
+                    dark += y >= 0 && y < image.height() && qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+                if (dark >= (x1 - x0 + 1) * 9 / 10)
+                    return true;
+            }
+            return false;
+        };
+        const auto& [firstPage, first] = *tallOnPage.begin();
+        const auto& [secondPage, second] = *std::next(tallOnPage.begin());
+        EXPECT_EQ(secondPage, firstPage + 1);
+        EXPECT_TRUE(
+            frameLineBetween(firstPage, first.back()->bottom, pageBottom + 2, first.back()->left, first.back()->right))
+            << "the first part's frame is closed below its last line";
+        EXPECT_TRUE(
+            frameLineBetween(secondPage, pageTop - 2, second.front()->top, second.front()->left, second.front()->right))
+            << "the second part's frame is closed above its first line";
     }
 }
 
