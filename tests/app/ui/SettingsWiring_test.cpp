@@ -549,15 +549,17 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPicturesJournalsAndTem
 
 // A client kept in a file of another name ("Schluessel.cvd", always opened by its name) keeps its places under its own
 // name ("Log-Schluessel.cvd <year>.cvl", "TimeTravel-Schluessel.cvd", "Images-Schluessel.cvd"), whether its folder
-// holds the folder's own "Data.cvd" beside it or not: the folder's logs, which the folder's client wrote (here before
-// its file was renamed), stay as they were, and its history starts with its own lines.
+// holds the folder's own "Data.cvd" beside it or not. A copy beside "Data.cvd" leaves the folder's client's logs as
+// they were and starts its history with its own lines; the folder's "Data.cvd" renamed (the folder's only data file)
+// takes the history it wrote along, and is told so once.
 TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFoldersClientOrWithoutIt)
 {
     const std::string file = base + "Schluessel.cvd";
     const std::string year = std::to_string(currentYearChecked());
+    // The places (the log lock is none).
     const auto folderLogs = [this] {
         return filesTaken([](const std::string& relative) {
-            return relative.starts_with("Log") || relative.starts_with("TimeTravel");
+            return (relative.starts_with("Log") || relative.starts_with("TimeTravel")) && !relative.ends_with(".wpl");
         });
     };
     for (const bool folderClient : {false, true}) {
@@ -586,6 +588,7 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFolders
         ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
 
         std::vector<std::string> history;
+        const std::size_t toldBefore = texts(TMsgDlgType::Information).size();
         runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
             ASSERT_EQ(MainDB->fileName(), file);
             logIn(form);
@@ -597,14 +600,21 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFolders
             EXPECT_TRUE(errors().empty()) << errors().front();
             menu(form, "Logout1");
         });
-        EXPECT_EQ(history, std::vector<std::string>{"Ren Neuer Schl\xC3\xBCssel"}) << "its own lines alone";
         const auto after = folderLogs();
         std::map<std::string, std::string> folders;
         for (const auto& [name, bytes] : after)
             if (!name.starts_with("Log-Schluessel.cvd") && !name.starts_with("TimeTravel-Schluessel.cvd"))
                 folders[name] = bytes;
-        EXPECT_TRUE(folders == before) << "the folder's client's logs and time travel as they were";
         EXPECT_TRUE(after.contains("Log-Schluessel.cvd " + year + ".cvl"));
+        if (folderClient) {
+            EXPECT_EQ(history, std::vector<std::string>{"Ren Neuer Schl\xC3\xBCssel"}) << "its own lines alone";
+            EXPECT_TRUE(folders == before) << "the folder's client's logs and time travel as they were";
+            EXPECT_EQ(texts(TMsgDlgType::Information).size(), toldBefore) << "nothing moved";
+        } else {
+            EXPECT_EQ(history, (std::vector<std::string>{"New Altschl\xC3\xBCssel", "Ren Neuer Schl\xC3\xBCssel"}));
+            EXPECT_TRUE(folders.empty()) << "nothing left under the folder's names: " << folders.begin()->first;
+            EXPECT_EQ(texts(TMsgDlgType::Information).size(), toldBefore + 1) << "told once";
+        }
     }
 }
 
