@@ -329,11 +329,12 @@ struct TClaimReport {
     std::string failure; // why the places could not be settled; empty when they were
 };
 
+// The parts moved, by their new names: the owner's note only where nothing else was there.
 std::string partsNamed(const std::vector<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names)
-        if (!name.ends_with(kOwnerExtension))
+        if (!name.ends_with(kOwnerExtension) || names.size() == 1)
             text += (text.empty() ? "" : ", ") + name;
     return text;
 }
