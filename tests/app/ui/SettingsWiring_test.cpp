@@ -999,7 +999,7 @@ TEST_F(SettingsWiringTest, AHistoryAnEarlierVersionWroteInAFolderNeverGoesToAnot
         const std::string stick = dir(onlyFile ? "stick1" : "stick2") + "/";
         // The folder as the earlier version left it: the file A.cvd wrote the folder's places.
         fs::copy_file(base + "Data.cvd", stick + "A.cvd");
-        for (const std::string place : {"Log" + year + ".cvl", std::string("TimeTravel"), std::string("Images")})
+        for (const std::string& place : {"Log" + year + ".cvl", std::string("TimeTravel"), std::string("Images")})
             fs::copy(base + place, stick + place, fs::copy_options::recursive);
         if (!onlyFile) {
             fs::copy_file(base + "Data.cvd", stick + "B.cvd");
@@ -1025,8 +1025,9 @@ TEST_F(SettingsWiringTest, AHistoryAnEarlierVersionWroteInAFolderNeverGoesToAnot
             toldBefore = true;
         }
         EXPECT_EQ(keptAside(stick).empty(), onlyFile);
-        if (!onlyFile)
+        if (!onlyFile) {
             EXPECT_TRUE(fs::exists(stick + "Log-~1 " + year + ".cvl"));
+        }
         fs::copy_file(other, stick + "Data.cvd");
         runAnew({"DataFile=" + stick + "Data.cvd"}, [&](TClavoraForm& form) {
             logIn(form);
