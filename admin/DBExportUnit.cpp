@@ -296,6 +296,9 @@ bool FilterExportedDatabase(const std::string& file, std::uint16_t options, cons
             const std::int32_t user = copy.newNamedRecord(kKindUser, userName, "");
             done = user != 0 && SetUserPassword(copy, user, password);
         }
+        // The export is a file of its own from here: it never takes the places (history, time travel, pictures) of
+        // the file it was copied from, nor those of an earlier export made under its name.
+        done = done && GiveNewFileIdentity(copy);
         // One checked write; the copy is then kept from saving again when its bracket ends and it closes, so a
         // failure is neither reported twice nor followed by a second attempt.
         copy.releaseCurrent();

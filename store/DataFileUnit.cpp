@@ -3,12 +3,14 @@
 #include "foundation/DateUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/Utf16.h"
+#include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
@@ -83,6 +85,15 @@ std::string firstMatch(const std::string& folder, std::string_view name)
     return folder + *std::min_element(found.begin(), found.end());
 }
 
+// The data file whose places could not be settled at its opening: it has none until it is opened again.
+std::string& unsettledFile()
+{
+    static std::string file;
+    return file;
+}
+// The history log was switched off for such a file (and is switched on again for the next).
+bool g_historyOffForUnsettled = false;
+
 } // namespace
 
 bool OpenDataFile()
@@ -110,9 +121,15 @@ void AfterOpenDataFile()
 {
     ClaimClientPlace();
     const TClientPlace place = ClientPlace();
-    if (place.folder.empty())
+    const bool unsettled = ClientPlaceUnsettled();
+    if (place.folder.empty() && !unsettled)
         return;
     HistoryUnitStartup();
+    // A file without places shows no history and writes none: no other file's log is ever in its place.
+    if (gHistoryLog && (unsettled || g_historyOffForUnsettled) && !TimeTravelActive) {
+        gHistoryLog->setEnabled(!unsettled);
+        g_historyOffForUnsettled = unsettled;
+    }
     OpenHistoryLog(place.folder);
     SetHistoryLogName(HistoryLogPrefixOf(place));
 }
@@ -151,10 +168,15 @@ bool isRegisterClientFile(const fs::path& file, const std::string& folder, const
 
 TClientPlace ClientPlace()
 {
-    if (!MainDB || !MainDB->isOpen() || MainDB->fileName().empty())
+    if (!MainDB || !MainDB->isOpen() || MainDB->fileName().empty() || ClientPlaceUnsettled())
         return {};
     // The places of the file itself: a link to it, or to its folder, writes the history of the file it leads to.
     return ClientPlaceOf(MainDB->fileItself());
+}
+
+bool ClientPlaceUnsettled()
+{
+    return MainDB && MainDB->isOpen() && !unsettledFile().empty() && MainDB->fileName() == unsettledFile();
 }
 
 TClientPlace ClientPlaceOf(const std::string& fileName)
@@ -189,11 +211,45 @@ namespace
 
 constexpr std::string_view kClaimRoutine = "DataFileUnit.ClaimClientPlace()";
 constexpr std::string_view kPlaceFolders[] = {kTimeTravelFolderName, "Images", "PrintTemplates", "ImportJournal"};
+constexpr std::string_view kOwnerExtension = ".owner";
+
+TLngUnitTexts& placeTexts()
+{
+    static TLngUnitTexts table(
+        "DataFileUnit",
+        {
+            {1, "Unter dem Namen dieser Datei lagen Verlauf, Zeitreise und Bilder einer anderen Datei. Sie wurden "
+                "unver\xC3\xA4ndert beiseitegelegt: %1"},
+            {2, "Verlauf, Zeitreise und Bilder dieser Datei wurden unter ihrem fr\xC3\xBCheren Platz gefunden und "
+                "geh\xC3\xB6ren wieder zu ihr: %1"},
+            {3, "Verlauf, Zeitreise und Bilder, die eine fr\xC3\xBChere Version in diesem Ordner geschrieben hat, "
+                "geh\xC3\xB6ren jetzt zu dieser Datei, der einzigen Datendatei des Ordners: %1"},
+            {4, "Verlauf, Zeitreise und Bilder, die eine fr\xC3\xBChere Version in diesem Ordner geschrieben hat, "
+                "lassen sich keiner Datei zuordnen. Sie wurden unver\xC3\xA4ndert beiseitegelegt: %1"},
+            {5, "Verlauf, Zeitreise und Bilder dieser Datei konnten nicht eingerichtet werden: %1#13#Bis zum "
+                "n\xC3\xA4"
+                "chsten \xC3\x96"
+                "ffnen zeigt und schreibt das Programm f\xC3\xBCr diese Datei keinen "
+                "Verlauf; alle Ordner bleiben, wie sie sind."},
+            {6, "Sie haben das Warten auf den Schreibzugriff abgebrochen."},
+            {7, "Der Schreibzugriff auf die Datei war nicht zu bekommen."},
+            {8, "Die Datei konnte nicht gespeichert werden."},
+            {9, "%1 konnte nicht umbenannt werden"},
+        });
+    return table;
+}
+
+std::string placeText(int n, std::string_view parameter = {})
+{
+    std::string text = placeTexts().text1(n, parameter);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
 
 std::string ownerNoteOf(const TClientPlace& place)
 {
     return place.folder + std::string(kHistoryDefaultPrefix) +
-           (place.shortName.empty() ? std::string() : "-" + place.shortName) + ".owner";
+           (place.shortName.empty() ? std::string() : "-" + place.shortName) + std::string(kOwnerExtension);
 }
 
 bool isYearLogName(const std::string& name, const std::string& prefix)
@@ -216,6 +272,7 @@ std::vector<std::string> placeParts(const TClientPlace& place)
     for (fs::directory_iterator it(place.folder, error), end; !error && it != end; it.increment(error))
         if (const std::string name = it->path().filename().string(); isYearLogName(name, prefix))
             parts.push_back(name);
+    std::sort(parts.begin(), parts.end());
     for (const std::string_view name : kPlaceFolders) {
         const fs::path folder(clientFolderPath(place.folder, place.shortName, name));
         if (fs::exists(folder.parent_path(), error))
@@ -241,17 +298,87 @@ std::string renamedPart(const std::string& part, const TClientPlace& from, const
     return {};
 }
 
-std::string readOwner(const TClientPlace& place)
+struct TOwnerNote {
+    std::string identity;
+    std::string fileName; // of the file that took the places, in their folder
+};
+
+TOwnerNote readOwnerNote(const std::string& path)
 {
     std::string text;
-    if (loadFileToStringMax(ownerNoteOf(place), text, 4096) != Status::Ok)
+    if (loadFileToStringMax(path, text, 4096) != Status::Ok)
         return {};
-    return text.substr(0, text.find_first_of("\r\n"));
+    TOwnerNote note;
+    const std::size_t firstEnd = text.find_first_of("\r\n");
+    note.identity = text.substr(0, firstEnd);
+    if (firstEnd != std::string::npos) {
+        const std::size_t second = text.find_first_not_of("\r\n", firstEnd);
+        if (second != std::string::npos)
+            note.fileName = text.substr(second, text.find_first_of("\r\n", second) - second);
+    }
+    return note;
+}
+
+std::string readOwner(const TClientPlace& place)
+{
+    return readOwnerNote(ownerNoteOf(place)).identity;
+}
+
+// What a claim did or could not do, told once its write access has ended.
+struct TClaimReport {
+    std::vector<std::string> told;
+    std::string failure; // why the places could not be settled; empty when they were
+};
+
+// The parts moved, by their new names: the owner's note only where nothing else was there.
+std::string partsNamed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        if (!name.ends_with(kOwnerExtension) || names.size() == 1)
+            text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Moves every part of the places from one short name to the other, whose places are free. All or nothing: a part
+// that cannot go (a name too long for the folder, missing rights) brings back those moved before it, so that no
+// history is ever split between two names. The parts' new names, empty when nothing was there to move.
+bool movePlaces(const TClientPlace& from, const TClientPlace& to, std::vector<std::string>& movedTo,
+                std::string& failure)
+{
+    movedTo.clear();
+    const std::vector<std::string> parts = placeParts(from);
+    std::vector<std::pair<std::string, std::string>> done;
+    for (const std::string& part : parts) {
+        const std::string target = renamedPart(part, from, to);
+        std::error_code error;
+        if (target.empty() || fs::exists(to.folder + target, error))
+            error = std::make_error_code(std::errc::file_exists);
+        else
+            fs::rename(from.folder + part, to.folder + target, error);
+        if (error) {
+            logStatus(2, Status::CannotRenameFile, kClaimRoutine, error.message(), from.folder + part);
+            failure = placeText(9, part) + " (" + error.message() + ").";
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                std::error_code back;
+                fs::rename(to.folder + it->second, from.folder + it->first, back);
+                if (back)
+                    logStatus(3, Status::CannotRenameFile, kClaimRoutine, back.message(), to.folder + it->second);
+            }
+            movedTo.clear();
+            return false;
+        }
+        done.emplace_back(part, target);
+        movedTo.push_back(target);
+    }
+    if (!done.empty())
+        logStatus(1, Status::Ok, kClaimRoutine, "places moved", from.folder + parts.front() + " -> " + movedTo.front());
+    return true;
 }
 
 // Keeps the places aside under the first short name "<short>~<n>" none of whose places is there; a "~" is in no
-// short name, so no client or file takes them. False when not every part could be moved.
-bool keepAside(const TClientPlace& place)
+// short name, so no client or file takes them.
+bool keepAside(const TClientPlace& place, std::vector<std::string>& movedTo, std::string& failure)
 {
     TClientPlace aside = place;
     for (int n = 1;; ++n) {
@@ -259,25 +386,160 @@ bool keepAside(const TClientPlace& place)
         if (!ClientPlaceExists(aside))
             break;
     }
-    // The owner's note goes last, once everything else went: while it stays, the next opening tries again.
-    const std::string note = fs::path(ownerNoteOf(place)).filename().string();
-    bool moved = true;
-    std::vector<std::string> parts = placeParts(place);
-    std::stable_partition(parts.begin(), parts.end(), [&note](const std::string& part) { return part != note; });
-    for (const std::string& part : parts) {
-        if (part == note && !moved)
-            break;
-        std::error_code error;
-        fs::rename(place.folder + part, place.folder + renamedPart(part, place, aside), error);
-        if (error) {
-            logStatus(2, Status::CannotRenameFile, kClaimRoutine, error.message(), place.folder + part);
-            moved = false;
+    return movePlaces(place, aside, movedTo, failure);
+}
+
+// Places in the folder whose owner's note names this identity, and which no file there holds now: places kept aside
+// ("<short>~<n>"), or those the file had under the name it had before it was renamed. The most recently written
+// first; the file's own name excluded.
+std::vector<TClientPlace> placesOfIdentity(const TClientPlace& place, const std::string& identity)
+{
+    const std::string notePrefix = std::string(kHistoryDefaultPrefix) + "-";
+    std::vector<std::pair<fs::file_time_type, TClientPlace>> found;
+    std::error_code error;
+    for (fs::directory_iterator it(place.folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(notePrefix) || !name.ends_with(kOwnerExtension))
+            continue;
+        const std::string shortName =
+            name.substr(notePrefix.size(), name.size() - notePrefix.size() - kOwnerExtension.size());
+        if (shortName.empty() || shortName == place.shortName)
+            continue;
+        const TOwnerNote note = readOwnerNote(it->path().string());
+        if (note.identity != identity)
+            continue;
+        std::error_code gone;
+        const bool keptAside = shortName.find('~') != std::string::npos;
+        if (!keptAside && (note.fileName.empty() || fs::exists(place.folder + note.fileName, gone)))
+            continue;
+        TClientPlace other = place;
+        other.shortName = shortName;
+        fs::file_time_type newest{};
+        for (const std::string& part : placeParts(other)) {
+            std::error_code timeError;
+            newest = std::max(newest, fs::last_write_time(place.folder + part, timeError));
+        }
+        found.emplace_back(newest, other);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second.shortName < b.second.shortName;
+    });
+    std::vector<TClientPlace> places;
+    for (auto& [time, other] : found)
+        places.push_back(std::move(other));
+    return places;
+}
+
+bool isDataFileName(const fs::path& file)
+{
+    const std::string extension = file.extension().string();
+    return extension == ".cvd" || extension == ".cvdX";
+}
+
+// The folder's own places ("Log<year>.cvl", "TimeTravel/" ...) where no file owns them: the folder has no "Data" file.
+// An earlier version wrote them for every file opened by its name there (and the folder's "Data" file, renamed since,
+// for itself). Only where a year log shows such a history.
+bool folderPlacesOfAnEarlierVersion(const TClientPlace& folderPlace)
+{
+    std::error_code error;
+    for (const char* extension : {".cvd", ".cvdX"})
+        if (fs::exists(folderPlace.folder + "Data" + extension, error))
+            return false;
+    const std::vector<std::string> parts = placeParts(folderPlace);
+    const std::string prefix = HistoryLogPrefixOf(folderPlace);
+    return std::any_of(parts.begin(), parts.end(),
+                       [&prefix](const std::string& part) { return isYearLogName(part, prefix); });
+}
+
+// Whether file is the only data file of its folder.
+bool onlyDataFileOfFolder(const std::string& file)
+{
+    std::error_code error;
+    int count = 0;
+    bool itself = false;
+    for (fs::directory_iterator it(fs::path(file).parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code typeError;
+        if (!isDataFileName(it->path()) || !it->is_regular_file(typeError))
+            continue;
+        ++count;
+        itself = itself || isSameFile(it->path(), file);
+    }
+    return !error && count == 1 && itself;
+}
+
+// Under the write access: the places at the file's name become the file's own, as the owner's note says. A claim
+// that cannot finish moves nothing it has not brought back, and leaves report.failure.
+void settlePlaces(TMiniDB& db, const TClientPlace& place, TClaimReport& report)
+{
+    const std::string owner = readOwner(place);
+    std::int32_t settings = db.findSettingsRecord();
+    std::string identity = settings ? db.getField(settings, "GUID") : std::string();
+    // An identity first (a file of an earlier version, or one never saved with it): nothing moves before it is
+    // saved, as the note could not name the file otherwise.
+    if (identity.empty()) {
+        TGUID guid;
+        const int failedBefore = db.failedSaves();
+        settings = createGuid(guid) ? db.getSettingsRecord(true) : 0;
+        if (settings != 0) {
+            db.ensureGuid(settings, identity, guidToStr(guid));
+            db.flushCacheAndSaveDB();
+        }
+        if (settings == 0 || db.failedSaves() != failedBefore || db.isModified()) {
+            report.failure = placeText(8);
+            return;
         }
     }
-    if (moved)
-        logStatus(1, Status::Ok, kClaimRoutine, "the places of another file kept aside",
-                  HistoryLogPrefixOf(aside) + "<year>.cvl");
-    return moved;
+    std::vector<std::string> moved;
+    const bool own = !owner.empty() && owner == identity;
+    if (!own) {
+        // Another file's places: kept aside whole, or none of them moves.
+        if (!owner.empty()) {
+            if (!keepAside(place, moved, report.failure))
+                return;
+            report.told.push_back(placeText(1, partsNamed(moved)));
+        }
+        // The file's own places under another name come back to it; else, where it is the only data file of its
+        // folder, the places an earlier version wrote for it there.
+        if (!ClientPlaceExists(place)) {
+            const std::vector<TClientPlace> its = placesOfIdentity(place, identity);
+            if (!its.empty()) {
+                if (!movePlaces(its.front(), place, moved, report.failure))
+                    return;
+                report.told.push_back(placeText(2, partsNamed(moved)));
+            } else if (const TClientPlace folderPlace{place.folder, {}, false, false};
+                       folderPlacesOfAnEarlierVersion(folderPlace) && onlyDataFileOfFolder(db.fileName())) {
+                if (!movePlaces(folderPlace, place, moved, report.failure))
+                    return;
+                report.told.push_back(placeText(3, partsNamed(moved)));
+            }
+        }
+        std::error_code error;
+        fs::create_directories(place.folder, error);
+        const std::string note = identity + "\r\n" + fs::path(db.fileName()).filename().string() + "\r\n";
+        if (saveStringToFile(ownerNoteOf(place), note) != Status::Ok)
+            logStatus(2, Status::CannotCreateFile, kClaimRoutine, "", ownerNoteOf(place));
+    }
+    // An earlier version's places that no file can be told to own never go to one later (a "Data" file copied in).
+    if (const TClientPlace folderPlace{place.folder, {}, false, false}; folderPlacesOfAnEarlierVersion(folderPlace)) {
+        std::string failure;
+        if (keepAside(folderPlace, moved, failure))
+            report.told.push_back(placeText(4, partsNamed(moved)));
+    }
+}
+
+// Whether the file can use the places at its name as they are, without the write access: they are its own, or they
+// hold no other file's history and its own lies nowhere else.
+bool placesUsableAsTheyAre(TMiniDB& db, const TClientPlace& place)
+{
+    const std::int32_t settings = db.findSettingsRecord();
+    const std::string identity = settings ? db.getField(settings, "GUID") : std::string();
+    const std::string owner = readOwner(place);
+    if (!owner.empty())
+        return owner == identity;
+    if (ClientPlaceExists(place))
+        return true;
+    return identity.empty() || placesOfIdentity(place, identity).empty();
 }
 
 } // namespace
@@ -295,45 +557,57 @@ bool ClientPlaceExists(const TClientPlace& place)
 
 void ClaimClientPlace()
 {
+    unsettledFile().clear();
     const TClientPlace place = ClientPlace();
     if (!place.ownedByFile || TimeTravelActive || MainDB->loadState() != TMiniDB::kLoadOk)
         return;
     TMiniDB& db = *MainDB;
-    TWriteAccess access(db);
-    if (!access.held())
-        return;
-    (void)db.reloadDB();
-    const std::int32_t known = db.findSettingsRecord();
-    const std::string identity = known ? db.getField(known, "GUID") : std::string();
-    const std::string owner = readOwner(place);
-    if (!owner.empty() && owner == identity)
-        return;
-    if (!owner.empty() && !keepAside(place))
-        return;
-    // A new identity of its own: a copy of this file (an export, a second copy made alike) carries the same, and
-    // would take these places for its own when made again under this name.
+    // The usual opening: the places are the file's already, and no earlier version's wait beside them.
+    if (const std::int32_t settings = db.findSettingsRecord(); settings != 0) {
+        const std::string identity = db.getField(settings, "GUID");
+        if (!identity.empty() && readOwner(place) == identity &&
+            !folderPlacesOfAnEarlierVersion({place.folder, {}, false, false}))
+            return;
+    }
+    TClaimReport report;
+    {
+        TWriteAccess access(db);
+        if (access.held()) {
+            (void)db.reloadDB();
+            settlePlaces(db, place, report);
+        } else if (!placesUsableAsTheyAre(db, place)) {
+            report.failure = placeText(WriteAccessWaitGivenUp() ? 6 : 7);
+        }
+    }
+    if (!report.failure.empty()) {
+        unsettledFile() = db.fileName();
+        logStatus(2, Status::Error, kClaimRoutine, report.failure, db.fileName());
+        report.told.push_back(placeText(5, report.failure));
+    }
+    std::string told;
+    for (const std::string& text : report.told)
+        told += (told.empty() ? "" : "\r\r") + text;
+    if (!told.empty())
+        (void)showInfo(told);
+}
+
+bool GiveNewFileIdentity(TMiniDB& db)
+{
     TGUID guid;
     if (!createGuid(guid))
-        return;
-    const std::string made = guidToStr(guid);
-    const int failedBefore = db.failedSaves();
+        return false;
     const std::int32_t settings = db.getSettingsRecord(true);
     if (settings == 0)
-        return;
+        return false;
     std::string stored;
-    db.ensureGuid(settings, stored, made);
-    db.flushCacheAndSaveDB();
-    if (db.failedSaves() != failedBefore || db.isModified())
-        return;
-    std::error_code error;
-    fs::create_directories(place.folder, error);
-    const std::string note = made + "\r\n" + fs::path(db.fileName()).filename().string() + "\r\n";
-    if (saveStringToFile(ownerNoteOf(place), note) != Status::Ok)
-        logStatus(2, Status::CannotCreateFile, kClaimRoutine, "", ownerNoteOf(place));
+    db.ensureGuid(settings, stored, guidToStr(guid));
+    return stored == guidToStr(guid);
 }
 
 std::string ClientFolder(std::string_view name)
 {
+    if (ClientPlaceUnsettled())
+        return {};
     std::string folder;
     if (const TClientPlace place = ClientPlace(); !place.folder.empty() && !place.currentClient)
         folder = clientFolderPath(place.folder, place.shortName, name);

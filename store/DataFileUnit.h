@@ -5,6 +5,8 @@
 #include "foundation/DateClock.h"
 #include "foundation/GuidText.h"
 
+class TMiniDB;
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,13 +51,25 @@ TClientPlace ClientPlaceOf(const std::string& file);
 std::string HistoryLogPrefixOf(const TClientPlace& place);
 // Whether anything of the places is there: a year log, a per-client folder or the note of their owner.
 bool ClientPlaceExists(const TClientPlace& place);
-// The places a file opened by its name owns (ownedByFile) are its own: where they are nobody's (new, or written before
-// files had an identity) the file takes them, giving itself a new identity (the settings record's "GUID") that the note
-// of their owner ("Log[-<short>].owner") keeps; a file whose identity differs from the owner's (a file made again under
-// a used name, another copy of the same file) finds them kept aside under another short name ("<short>~<n>", nothing
-// deleted) and starts with places of its own. Nothing for other places, without write access, or when the old places
-// cannot all be kept aside (then tried again at the next opening).
+// The places a file opened by its name owns (ownedByFile) are its own, tied to its identity (the settings record's
+// "GUID", which the file keeps under every name and in every copy made by hand; one without gets one) by the note of
+// their owner ("Log[-<short>].owner"):
+// - places of another identity at its name (a file made again under a used name, another file copied over it) are kept
+//   aside under another short name ("<short>~<n>", nothing deleted);
+// - where its name's places are free, its own come back: kept aside before, or under the name it had before a rename
+//   (their file gone);
+// - else, where it is the only data file of a folder without "Data", the places an earlier version wrote there for it
+//   ("Log<year>.cvl", "TimeTravel/" ...); such places that no file can be told to own are kept aside ("~<n>").
+// Every move is told once. A claim that cannot finish (no write access, a failed save, a part that cannot be renamed)
+// moves nothing, leaves the file without places until its next opening (ClientPlaceUnsettled) and says why. Nothing for
+// other places.
 void ClaimClientPlace();
+// True while the open file's places could not be settled at its opening: it has none (ClientPlace, ClientFolder
+// empty), and the history log shows and writes nothing.
+bool ClientPlaceUnsettled();
+// Gives the file open in db an identity of its own (a copy the program makes is another file); saved with db's next
+// save. False when none could be drawn or stored.
+bool GiveNewFileIdentity(TMiniDB& db);
 // The open client's folder of that name (one of the per-client folders "TimeTravel", "Images", "PrintTemplates",
 // "ImportJournal"): the client's folder + name (+ "-" + short name) + "/". The current client's are those of its
 // register entry (registerEntryFilePath), also while no database is open; empty when no data folder is known.

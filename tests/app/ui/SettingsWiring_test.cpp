@@ -17,6 +17,7 @@
 #include "import/ImportJournalUnit.h"
 #include "output/HtmlTemplateEdit.h"
 #include "foundation/DateClock.h"
+#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/Registry.h"
 #include "foundation/SettingsFiles.h"
@@ -549,15 +550,17 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPicturesJournalsAndTem
 
 // A client kept in a file of another name ("Schluessel.cvd", always opened by its name) keeps its places under its own
 // name ("Log-Schluessel.cvd <year>.cvl", "TimeTravel-Schluessel.cvd", "Images-Schluessel.cvd"), whether its folder
-// holds the folder's own "Data.cvd" beside it or not: the folder's logs, which the folder's client wrote (here before
-// its file was renamed), stay as they were, and its history starts with its own lines.
+// holds the folder's own "Data.cvd" beside it or not. A copy beside "Data.cvd" leaves the folder's client's logs as
+// they were and starts its history with its own lines; the folder's "Data.cvd" renamed (the folder's only data file)
+// takes the history it wrote along, and is told so once.
 TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFoldersClientOrWithoutIt)
 {
     const std::string file = base + "Schluessel.cvd";
     const std::string year = std::to_string(currentYearChecked());
+    // The places (the log lock is none).
     const auto folderLogs = [this] {
         return filesTaken([](const std::string& relative) {
-            return relative.starts_with("Log") || relative.starts_with("TimeTravel");
+            return (relative.starts_with("Log") || relative.starts_with("TimeTravel")) && !relative.ends_with(".wpl");
         });
     };
     for (const bool folderClient : {false, true}) {
@@ -586,6 +589,7 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFolders
         ASSERT_TRUE(before.contains("Log" + year + ".cvl"));
 
         std::vector<std::string> history;
+        const std::size_t toldBefore = texts(TMsgDlgType::Information).size();
         runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
             ASSERT_EQ(MainDB->fileName(), file);
             logIn(form);
@@ -597,14 +601,21 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFolders
             EXPECT_TRUE(errors().empty()) << errors().front();
             menu(form, "Logout1");
         });
-        EXPECT_EQ(history, std::vector<std::string>{"Ren Neuer Schl\xC3\xBCssel"}) << "its own lines alone";
         const auto after = folderLogs();
         std::map<std::string, std::string> folders;
         for (const auto& [name, bytes] : after)
             if (!name.starts_with("Log-Schluessel.cvd") && !name.starts_with("TimeTravel-Schluessel.cvd"))
                 folders[name] = bytes;
-        EXPECT_TRUE(folders == before) << "the folder's client's logs and time travel as they were";
         EXPECT_TRUE(after.contains("Log-Schluessel.cvd " + year + ".cvl"));
+        if (folderClient) {
+            EXPECT_EQ(history, std::vector<std::string>{"Ren Neuer Schl\xC3\xBCssel"}) << "its own lines alone";
+            EXPECT_TRUE(folders == before) << "the folder's client's logs and time travel as they were";
+            EXPECT_EQ(texts(TMsgDlgType::Information).size(), toldBefore) << "nothing moved";
+        } else {
+            EXPECT_EQ(history, (std::vector<std::string>{"New Altschl\xC3\xBCssel", "Ren Neuer Schl\xC3\xBCssel"}));
+            EXPECT_TRUE(folders.empty()) << "nothing left under the folder's names: " << folders.begin()->first;
+            EXPECT_EQ(texts(TMsgDlgType::Information).size(), toldBefore + 1) << "told once";
+        }
     }
 }
 
@@ -752,6 +763,280 @@ TEST_F(SettingsWiringTest, AFileMadeAgainUnderAUsedNameStartsWithoutTheOldHistor
     EXPECT_TRUE(fs::exists(base + "Log-Export~1 " + year + ".cvl"));
     EXPECT_TRUE(fs::exists(base + "Images-Export~1/Persons.bdb"));
     EXPECT_TRUE(fs::is_directory(base + "TimeTravel-Export~1"));
+}
+
+// The identity of a file copied there: the settings record's GUID, as another file (another client, an export) has
+// its own.
+void giveIdentity(const std::string& file, const std::string& identity)
+{
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(file, "Clavora"));
+    {
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        db.setField(db.getSettingsRecord(true), "GUID", identity);
+        db.flushCacheAndSaveDB();
+    }
+    db.closeDB();
+}
+
+// The names in the folder that hold a "~" (places kept aside).
+std::set<std::string> keptAside(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (const std::string name = entry.path().filename().string(); name.find('~') != std::string::npos)
+            names.insert(name);
+    return names;
+}
+
+// A file's history follows it: A.cvd on a stick renamed to B.cvd shows what happened to it as A, and renamed back all
+// of it; a copy taken to a laptop, opened there and copied back finds the stick's history where it was. Nothing is
+// kept aside, and each move is told once.
+TEST_F(SettingsWiringTest, AFileRenamedOrCopiedAwayAndBackKeepsItsHistory)
+{
+    const std::string stick = dir("stick") + "/";
+    const std::string laptop = dir("laptop") + "/";
+    std::int32_t key = 0;
+    runProgram([&key](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Haupteingang");
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(key, 0);
+    fs::copy_file(base + "Data.cvd", stick + "A.cvd");
+    // Opened by its name: the history so far, then the key renamed there.
+    const auto openAndRename = [&](const std::string& file, const std::string& name) {
+        std::vector<std::string> history;
+        runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+            ASSERT_EQ(MainDB->fileName(), file);
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            history = historyOf(key);
+            renameKey(form, key, name);
+            EXPECT_EQ(ClientTimeTravelFolder(), clientFolderPath(fs::path(file).parent_path().string(),
+                                                                 fs::path(file).filename().string(), "TimeTravel"));
+            EXPECT_TRUE(errors().empty()) << errors().front();
+            menu(form, "Logout1");
+        });
+        return history;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(openAndRename(stick + "A.cvd", "A-Eingang"), Lines{});
+
+    fs::rename(stick + "A.cvd", stick + "B.cvd");
+    std::size_t told = texts(TMsgDlgType::Information).size();
+    EXPECT_EQ(openAndRename(stick + "B.cvd", "B-Eingang"), Lines{"Ren A-Eingang"}) << "renamed";
+    EXPECT_EQ(texts(TMsgDlgType::Information).size(), told + 1) << "the move told once";
+    EXPECT_FALSE(fs::exists(stick + "TimeTravel-A.cvd"));
+
+    fs::rename(stick + "B.cvd", stick + "A.cvd");
+    EXPECT_EQ(openAndRename(stick + "A.cvd", "A2-Eingang"), (Lines{"Ren A-Eingang", "Ren B-Eingang"}))
+        << "renamed back";
+
+    fs::copy_file(stick + "A.cvd", laptop + "A.cvd");
+    EXPECT_EQ(openAndRename(laptop + "A.cvd", "Laptop-Eingang"), Lines{}) << "the laptop knows none of it";
+    fs::copy_file(laptop + "A.cvd", stick + "A.cvd", fs::copy_options::overwrite_existing);
+    told = texts(TMsgDlgType::Information).size();
+    EXPECT_EQ(openAndRename(stick + "A.cvd", "A3-Eingang"), (Lines{"Ren A-Eingang", "Ren B-Eingang", "Ren A2-Eingang"}))
+        << "copied back";
+    EXPECT_EQ(texts(TMsgDlgType::Information).size(), told) << "nothing moved";
+    EXPECT_TRUE(keptAside(stick).empty());
+    EXPECT_TRUE(keptAside(laptop).empty());
+}
+
+// B.cvd's history after A.cvd was copied over it by mistake and B's own backup put back: B's places, kept aside at the
+// mistake, come back to it, and those made for A under B's name are kept aside instead; each step is told.
+TEST_F(SettingsWiringTest, ABackupPutBackAfterAMistakenCopyGetsItsHistoryBack)
+{
+    const std::string stick = dir("stick") + "/";
+    const std::string backup = dir("backup") + "/";
+    const std::string year = std::to_string(currentYearChecked());
+    std::int32_t key = 0;
+    runProgram([&key](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Haupteingang");
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(key, 0);
+    fs::copy_file(base + "Data.cvd", stick + "A.cvd");
+    fs::copy_file(base + "Data.cvd", stick + "B.cvd");
+    giveIdentity(stick + "A.cvd", "{0A0A0A0A-0000-4000-8000-00000000000A}");
+    giveIdentity(stick + "B.cvd", "{0B0B0B0B-0000-4000-8000-00000000000B}");
+    const std::string file = stick + "B.cvd";
+    const auto openAndRename = [&](const std::string& name) {
+        std::vector<std::string> history;
+        runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            history = historyOf(key);
+            renameKey(form, key, name);
+            EXPECT_TRUE(errors().empty()) << errors().front();
+            menu(form, "Logout1");
+        });
+        return history;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(openAndRename("B-Eingang"), Lines{});
+    fs::copy_file(file, backup + "B.cvd");
+
+    fs::copy_file(stick + "A.cvd", file, fs::copy_options::overwrite_existing);
+    std::size_t told = texts(TMsgDlgType::Information).size();
+    EXPECT_EQ(openAndRename("A-Eingang"), Lines{}) << "A's copy shows none of B's history";
+    EXPECT_EQ(texts(TMsgDlgType::Information).size(), told + 1);
+    EXPECT_TRUE(fs::exists(stick + "Log-B.cvd~1 " + year + ".cvl"));
+
+    fs::copy_file(backup + "B.cvd", file, fs::copy_options::overwrite_existing);
+    told = texts(TMsgDlgType::Information).size();
+    EXPECT_EQ(openAndRename("B2-Eingang"), Lines{"Ren B-Eingang"}) << "B's own history back";
+    EXPECT_EQ(texts(TMsgDlgType::Information).size(), told + 1) << "both moves in one notice";
+    EXPECT_EQ(keptAside(stick),
+              (std::set<std::string>{"Log-B.cvd~2 " + year + ".cvl", "Log-B.cvd~2.owner", "TimeTravel-B.cvd~2"}))
+        << "A's places made under B's name, kept aside; B's own no longer";
+}
+
+// A claim that cannot finish moves nothing and shows no other file's history. "Data-<name>.cvd" held another file's
+// places (its history, time travel and print templates) before a file of another identity was copied over it, and the
+// print templates' folder cannot be kept aside under a longer name (too long for the folder): at each opening the
+// history, time travel, pictures and templates are none, every place stays byte for byte where it was (nothing is
+// kept aside twice, or half), the key renamed is saved, and the user is told once why.
+TEST_F(SettingsWiringTest, AClaimThatCannotFinishMovesNothingAndShowsNoOtherFilesHistory)
+{
+    const std::string stick = dir("stick") + "/";
+    // The year log "Log-<name> <year>.cvl" and "TimeTravel-<name>~1" still fit, "PrintTemplates-<name>~1" does not.
+    const std::string name(240, 'K');
+    const std::string file = stick + "Data-" + name + ".cvd";
+    std::int32_t key = 0;
+    runProgram([&key](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Haupteingang");
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(key, 0);
+    fs::copy_file(base + "Data.cvd", file);
+    fs::copy_file(base + "Data.cvd", stick + "Other.cvd");
+    giveIdentity(file, "{0A0A0A0A-0000-4000-8000-00000000000A}");
+    giveIdentity(stick + "Other.cvd", "{0B0B0B0B-0000-4000-8000-00000000000B}");
+    runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        renameKey(form, key, "Erster Eingang");
+        EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren Erster Eingang"});
+        menu(form, "Logout1");
+    });
+    fs::create_directories(stick + "PrintTemplates-" + name);
+    testsupport::writeFileBytes(stick + "PrintTemplates-" + name + "/Vorlage.htm", "<p>Vorlage</p>");
+    fs::copy_file(stick + "Other.cvd", file, fs::copy_options::overwrite_existing);
+    const auto places = [&stick, &name] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(stick))
+            if (const std::string relative = fs::relative(entry.path(), stick).string();
+                relative.find(name) != std::string::npos && !relative.ends_with(".wpl") &&
+                relative.find(".cvd") == std::string::npos)
+                files[relative] = entry.is_regular_file() ? testsupport::readFileBytes(entry.path().string()) : "";
+        return files;
+    };
+    const auto before = places();
+    ASSERT_TRUE(before.contains("Log-" + name + ".owner"));
+
+    for (const char* name2 : {"Zweiter Eingang", "Dritter Eingang"}) {
+        SCOPED_TRACE(name2);
+        const std::size_t told = texts(TMsgDlgType::Information).size();
+        runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+            ASSERT_EQ(MainDB->fileName(), file);
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            EXPECT_TRUE(historyOf(key).empty()) << "none of the other file's history";
+            EXPECT_EQ(ClientTimeTravelFolder(), "");
+            EXPECT_EQ(PhotoStoreFileName(), "");
+            EXPECT_EQ(PrintTemplatesFolder(), "");
+            renameKey(form, key, name2);
+            EXPECT_TRUE(historyOf(key).empty());
+            EXPECT_TRUE(errors().empty()) << errors().front();
+            menu(form, "Logout1");
+        });
+        const std::vector<std::string> info = texts(TMsgDlgType::Information);
+        ASSERT_EQ(info.size(), told + 1) << "told once";
+        EXPECT_NE(info.back().find("PrintTemplates-" + name), std::string::npos) << info.back();
+        EXPECT_TRUE(places() == before) << "every place where it was";
+        EXPECT_TRUE(keptAside(stick).empty());
+        TMiniDB saved;
+        ASSERT_TRUE(saved.openFile(file, "Clavora"));
+        EXPECT_EQ(saved.getField(key, "n"), name2);
+        saved.closeDB();
+    }
+}
+
+// Places an earlier version wrote for files opened by their names in a folder without "Data.cvd" ("Log<year>.cvl",
+// "TimeTravel/", "Images/"): the folder's only data file takes them as its own; beside another data file they belong
+// to no file that can be told, and are kept aside. Either is told once, and a "Data.cvd" copied in later shows none of
+// that history.
+TEST_F(SettingsWiringTest, AHistoryAnEarlierVersionWroteInAFolderNeverGoesToAnotherFile)
+{
+    std::int32_t key = 0;
+    std::int32_t person = 0;
+    runProgram([&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Haupteingang");
+        renameKey(form, key, "Alter Eingang");
+        person = newRecord(kKindPerson, "Zander, Anna");
+        QImage photo(40, 50, QImage::Format_RGB32);
+        photo.fill(Qt::darkRed);
+        EXPECT_TRUE(StorePersonPhoto(person, photo));
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(key, 0);
+    const std::string year = std::to_string(currentYearChecked());
+    const std::string other = dir("other") + "/Data.cvd";
+    fs::copy_file(base + "Data.cvd", other);
+    giveIdentity(other, "{0D0D0D0D-0000-4000-8000-00000000000D}");
+    for (const bool onlyFile : {true, false}) {
+        SCOPED_TRACE(onlyFile ? "the folder's only data file" : "beside another data file");
+        const std::string stick = dir(onlyFile ? "stick1" : "stick2") + "/";
+        // The folder as the earlier version left it: the file A.cvd wrote the folder's places.
+        fs::copy_file(base + "Data.cvd", stick + "A.cvd");
+        for (const std::string& place : {"Log" + year + ".cvl", std::string("TimeTravel"), std::string("Images")})
+            fs::copy(base + place, stick + place, fs::copy_options::recursive);
+        if (!onlyFile) {
+            fs::copy_file(base + "Data.cvd", stick + "B.cvd");
+            giveIdentity(stick + "B.cvd", "{0B0B0B0B-0000-4000-8000-00000000000B}");
+        }
+        bool toldBefore = false;
+        for (const std::string& opened : onlyFile ? std::vector<std::string>{"A.cvd", "A.cvd"}
+                                                  : std::vector<std::string>{"B.cvd", "A.cvd", "B.cvd"}) {
+            SCOPED_TRACE(opened);
+            const std::size_t told = texts(TMsgDlgType::Information).size();
+            runAnew({"DataFile=" + stick + opened}, [&](TClavoraForm& form) {
+                logIn(form);
+                ASSERT_TRUE(shellSession().LoggedIn);
+                const bool itsOwn = onlyFile && opened == "A.cvd";
+                EXPECT_EQ(historyOf(key).size(), itsOwn ? 1u : 0u);
+                EXPECT_EQ(HasPersonPhoto(person), itsOwn);
+                menu(form, "Logout1");
+            });
+            EXPECT_FALSE(fs::exists(stick + "Log" + year + ".cvl"));
+            EXPECT_FALSE(fs::exists(stick + "TimeTravel"));
+            EXPECT_FALSE(fs::exists(stick + "Images"));
+            EXPECT_EQ(texts(TMsgDlgType::Information).size(), told + (toldBefore ? 0 : 1)) << "told once";
+            toldBefore = true;
+        }
+        EXPECT_EQ(keptAside(stick).empty(), onlyFile);
+        if (!onlyFile) {
+            EXPECT_TRUE(fs::exists(stick + "Log-~1 " + year + ".cvl"));
+        }
+        fs::copy_file(other, stick + "Data.cvd");
+        runAnew({"DataFile=" + stick + "Data.cvd"}, [&](TClavoraForm& form) {
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            EXPECT_TRUE(historyOf(key).empty()) << "none of the files' history";
+            EXPECT_FALSE(HasPersonPhoto(person));
+            menu(form, "Logout1");
+        });
+    }
 }
 
 // A sandbox of a file opened by its name beside the folder's own "Data.cvd" holds the copy with the file's year logs,
