@@ -508,7 +508,7 @@ void settlePlaces(TMiniDB& db, const TClientPlace& place, TClaimReport& report)
                     return;
                 report.told.push_back(placeText(2, partsNamed(moved)));
             } else if (const TClientPlace folderPlace{place.folder, {}, false, false};
-                       folderPlacesOfAnEarlierVersion(folderPlace) && onlyDataFileOfFolder(db.fileName())) {
+                       folderPlacesOfAnEarlierVersion(folderPlace) && onlyDataFileOfFolder(db.fileItself())) {
                 if (!movePlaces(folderPlace, place, moved, report.failure))
                     return;
                 report.told.push_back(placeText(3, partsNamed(moved)));
@@ -516,7 +516,7 @@ void settlePlaces(TMiniDB& db, const TClientPlace& place, TClaimReport& report)
         }
         std::error_code error;
         fs::create_directories(place.folder, error);
-        const std::string note = identity + "\r\n" + fs::path(db.fileName()).filename().string() + "\r\n";
+        const std::string note = identity + "\r\n" + fs::path(db.fileItself()).filename().string() + "\r\n";
         if (saveStringToFile(ownerNoteOf(place), note) != Status::Ok)
             logStatus(2, Status::CannotCreateFile, kClaimRoutine, "", ownerNoteOf(place));
     }
