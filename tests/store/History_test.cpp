@@ -10,6 +10,7 @@
 #include "foundation/Scramble.h"
 #include "foundation/StringList.h"
 #include "store/AccessProtectUnit.h"
+#include "store/HistoryJournal.h"
 #include "store/HistoryUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/TimeBackUnit.h"
@@ -17,11 +18,13 @@
 #include "store/MiniDBGuards.h"
 #include "store/KeySystems.h"
 #include "store/StoredValue.h"
+#include "store/SaveSteps.h"
 #include "support/FixtureLines.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <map>
@@ -651,6 +654,29 @@ TEST_F(HistoryTest, TheLogLockBelongsToTheLogsPlace)
     OpenHistoryLog(folder());
 }
 
+// A history line given up at the log lock (another station holds it) wrote nothing: the group kept for it beside the
+// data file is written at the next settle, not searched for, also where that station appended an equal line since.
+TEST_F(HistoryTest, ALineGivenUpAtTheLogLockIsWrittenBesideAnEqualLineOfAnotherStation)
+{
+    const std::string text = "a=Login,u=A";
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2024", text, true));
+    {
+        TAccessProtection station((std::filesystem::canonical(dir.path()) / "Log.wpl").string());
+        std::int32_t ticket = 0;
+        ASSERT_TRUE(station.TryOnce(ticket));
+        EXPECT_FALSE(AddHistoryLineOfNoChange("2024", text, true));
+        std::string line;
+        encodeLogLine(line, text, true);
+        station.Finish(ticket);
+        ASSERT_TRUE(appendToLogFile(yearFile(2024), line + "\r\n")); // that station's own line, the same text
+    }
+    ASSERT_TRUE(std::filesystem::exists(db.fileName() + ".wph")) << "kept beside the data file";
+    EXPECT_TRUE(completeHistoryJournal(db));
+    EXPECT_FALSE(std::filesystem::exists(db.fileName() + ".wph"));
+    const std::vector<std::string> lines = readBack("2024");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 3);
+}
+
 } // namespace
 
 namespace
@@ -755,6 +781,58 @@ TEST_F(DroppedChangeTest, AnAbandonedBracketLeavesTheFileAndLogsAsTheyWereAndMem
     EXPECT_TRUE(db.isActive(house));
     EXPECT_EQ(db.lastId(), lastId);
     EXPECT_EQ(systemNames(), names);
+}
+
+// A change's lines given up at the log lock once its data file is saved (another station holds the lock) wrote
+// nothing: the next settle writes its history line and its change-log line whole, not searched for, also where that
+// station appended equal ones since.
+TEST_F(DroppedChangeTest, AChangesLinesGivenUpAtTheLogLockAreWrittenBesideEqualLinesOfAnotherStation)
+{
+    TAccessProtection station((std::filesystem::canonical(dir.path()) / "Log.wpl").string());
+    std::int32_t ticket = 0;
+    bool held = false;
+    setSaveStepHook([&](TSaveStep step) {
+        if (step == TSaveStep::DataFileWritten && !held)
+            held = station.TryOnce(ticket);
+    });
+    {
+        TUpdateBracket made(db);
+        const std::int32_t person = named(5, "Berg");
+        EXPECT_TRUE(HistoryLogNew(made, 5, person, "Berg", ""));
+    }
+    setSaveStepHook(nullptr);
+    ASSERT_TRUE(held);
+    station.Finish(ticket);
+    const std::string journal = db.fileName() + ".wph";
+    ASSERT_TRUE(std::filesystem::exists(journal)) << "the lines kept beside the data file";
+    // That station appends a line equal to each kept one.
+    std::map<std::string, std::vector<std::string>> kept; // per log, the texts
+    std::ifstream in(journal, std::ios::binary);
+    for (std::string row; std::getline(in, row);) {
+        const std::size_t tab = row.find('\t');
+        if (tab == std::string::npos || row.front() == '@')
+            continue;
+        std::string text;
+        for (std::size_t i = tab + 1; i + 1 < row.size(); i += 2)
+            text += static_cast<char>(std::stoi(row.substr(i, 2), nullptr, 16));
+        const bool change = row.front() == '=';
+        const std::string key = row.substr(change ? 1 : 0, tab - (change ? 1 : 0));
+        const std::string log = change ? db.changeLog()->fileNameOf(key) : HistoryFileName(key);
+        std::string line;
+        encodeLogLine(line, text, !change);
+        ASSERT_TRUE(appendToLogFile(log, line + "\r\n"));
+        kept[log].push_back(text);
+    }
+    ASSERT_EQ(kept.size(), 2u) << "a history log and a change log";
+    EXPECT_TRUE(completeHistoryJournal(db));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    for (const auto& [log, texts] : kept) {
+        SCOPED_TRACE(log);
+        TLogFile file(nullptr, log, "k", false);
+        const std::vector<std::string> lines = listed(file.getLines());
+        for (const std::string& text : texts)
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 2) << text;
+    }
 }
 
 } // namespace
