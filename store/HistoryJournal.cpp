@@ -46,6 +46,8 @@ struct TJournalGroup {
     std::map<std::string, std::int64_t> logSizes;
     // A failed append changed what logSizes say of where its lines are: the journal on disk is written again.
     bool sizesChanged = false;
+    // The keys of the logs an append of its lines was tried on in this run of appendGroups.
+    std::set<std::string> tried{};
 };
 
 // The journal of the save under way.
@@ -379,6 +381,7 @@ bool appendGroupChanges(TMiniDB& db, TJournalGroup& group, bool onlyMissing, TKe
             }
         }
         TLogAppendLeft left;
+        group.tried.insert(key);
         if (!lines.empty() && !log->appendLinesNow(month, lines, ownFromOf(group, key), &left)) {
             noteFailedAppend(group, key, left, reopened || lines.size() == all);
             failed = {log->fileNameOf(month), true, 0, false};
@@ -416,6 +419,7 @@ bool appendGroupHistory(TJournalGroup& group, bool onlyMissing, TKeptLines& fail
         if (lines.empty())
             continue;
         TLogAppendLeft left;
+        group.tried.insert(year);
         if (!WriteHistoryLinesNow(year, lines, ownFromOf(group, year), &left)) {
             noteFailedAppend(group, year, left, reopened || lines.size() == all);
             failed = {HistoryFileName(year), false, 0, false};
@@ -453,6 +457,18 @@ bool appendGroups(TMiniDB& db, std::vector<TJournalGroup>& groups, TJournalGroup
         historyFailed.linesOfThisChange = current->history.size() - written;
     if (changesOk && !historyOk)
         failed = historyFailed;
+    // The logs of the current group that an earlier failure kept its lines from hold none of them either.
+    if (current && !(changesOk && historyOk)) {
+        const auto noteUntried = [current](const std::string& key) {
+            if (current->tried.insert(key).second)
+                noteFailedAppend(*current, key, {}, true);
+        };
+        if (db.changeLog())
+            for (const THistoryJournalLine& l : current->changes)
+                noteUntried(changeLogSizeKey(l.year));
+        for (const THistoryJournalLine& l : current->history)
+            noteUntried(l.year);
+    }
     return changesOk && historyOk;
 }
 

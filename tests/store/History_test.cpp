@@ -696,6 +696,11 @@ protected:
         db.flushCacheAndSaveDB();
     }
 
+    // A change saved while another station holds the logs' lock (keptBefore: from before the change, a line of no
+    // change given up first), that station then appending lines equal to those kept: each stands twice after the
+    // settle.
+    void expectLinesGivenUpWrittenBesideEqualOnes(bool keptBefore, const std::string& name);
+
     // Every file of the client's folder with its bytes, the lock files left out.
     std::map<std::string, std::string> files() const { return testsupport::folderFileBytes(dir.path()); }
     // The lines memory holds, as a save would write them.
@@ -785,20 +790,33 @@ TEST_F(DroppedChangeTest, AnAbandonedBracketLeavesTheFileAndLogsAsTheyWereAndMem
 
 // A change's lines given up at the log lock once its data file is saved (another station holds the lock) wrote
 // nothing: the next settle writes its history line and its change-log line whole, not searched for, also where that
-// station appended equal ones since.
+// station appended equal ones since. So too where a line of no change kept before stops the change's own lines
+// before their append is tried.
 TEST_F(DroppedChangeTest, AChangesLinesGivenUpAtTheLogLockAreWrittenBesideEqualLinesOfAnotherStation)
+{
+    for (const bool keptBefore : {false, true}) {
+        SCOPED_TRACE(keptBefore ? "a line of no change kept before" : "the lock taken once the data file is saved");
+        expectLinesGivenUpWrittenBesideEqualOnes(keptBefore, keptBefore ? "Tal" : "Berg");
+    }
+}
+
+void DroppedChangeTest::expectLinesGivenUpWrittenBesideEqualOnes(bool keptBefore, const std::string& name)
 {
     TAccessProtection station((std::filesystem::canonical(dir.path()) / "Log.wpl").string());
     std::int32_t ticket = 0;
-    bool held = false;
+    bool held = keptBefore && station.TryOnce(ticket);
+    if (keptBefore) {
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(AddHistoryLineOfNoChange(std::to_string(HistoryCurrentYear()), "a=Login,u=" + name, true));
+    }
     setSaveStepHook([&](TSaveStep step) {
         if (step == TSaveStep::DataFileWritten && !held)
             held = station.TryOnce(ticket);
     });
     {
         TUpdateBracket made(db);
-        const std::int32_t person = named(5, "Berg");
-        EXPECT_TRUE(HistoryLogNew(made, 5, person, "Berg", ""));
+        const std::int32_t person = named(5, name);
+        EXPECT_TRUE(HistoryLogNew(made, 5, person, name, ""));
     }
     setSaveStepHook(nullptr);
     ASSERT_TRUE(held);
@@ -824,6 +842,7 @@ TEST_F(DroppedChangeTest, AChangesLinesGivenUpAtTheLogLockAreWrittenBesideEqualL
         kept[log].push_back(text);
     }
     ASSERT_EQ(kept.size(), 2u) << "a history log and a change log";
+    ASSERT_EQ(kept[HistoryFileName(std::to_string(HistoryCurrentYear()))].size(), keptBefore ? 2u : 1u);
     EXPECT_TRUE(completeHistoryJournal(db));
     EXPECT_FALSE(std::filesystem::exists(journal));
     for (const auto& [log, texts] : kept) {
