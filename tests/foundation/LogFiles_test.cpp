@@ -667,11 +667,9 @@ TEST_F(LogFiles, RandomFailedAppendsBesideASecondStationLeaveEachLineOnce)
             roundDoubled = roundDoubled || counted[text] > expected[text];
         }
         if ((roundLost || roundDoubled || roundPiece) && first.empty())
-            first = "round " + std::to_string(round) + (twoStations ? ", two stations" : "");
-        if (roundLost || roundDoubled || roundPiece)
-            std::printf("PROBE fault=%d refused=%d enc=%d two=%d lost=%d doubled=%d piece=%d\n", int(fault),
-                        int(cutRefused), int(encipher), int(twoStations), int(roundLost), int(roundDoubled),
-                        int(roundPiece));
+            first = "round " + std::to_string(round) + (twoStations ? ", two stations" : "") + ", fault " +
+                    std::to_string(static_cast<int>(fault)) + (cutRefused ? ", cut refused" : "") +
+                    (encipher ? ", enciphered" : ", plain");
         lost += roundLost;
         doubled += roundDoubled;
         pieces += roundPiece;
