@@ -1,6 +1,7 @@
 #include "foundation/StoppableWait.h"
 
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 
 #include <algorithm>
@@ -46,6 +47,10 @@ bool TStoppableWait::pump()
         m_stopped = m_outer->pump();
     if (m_stopped || m_outer)
         return m_stopped;
+    if (m_stopAsked) {
+        m_stopped = true;
+        return true;
+    }
     const auto now = Clock::now();
     if (now - m_lastPump < std::chrono::milliseconds(std::min(kPumpIntervalMs, g_panelDelayMs)))
         return false;
@@ -56,7 +61,7 @@ bool TStoppableWait::pump()
     else
         ProcessMessagesWithoutInputCounted();
     m_lastPump = Clock::now();
-    m_stopped = m_panel && m_panel->cancelled();
+    m_stopped = m_stopAsked || (m_panel && m_panel->cancelled());
     return m_stopped;
 }
 
@@ -68,4 +73,17 @@ std::string readingFileWaitText(const std::string& fileName)
 bool pumpStandingWait()
 {
     return g_standing && g_standing->pump();
+}
+
+bool stoppableWaitStanding()
+{
+    return g_standing != nullptr;
+}
+
+void stopStandingWait()
+{
+    if (!g_standing)
+        return;
+    g_standing->m_stopAsked = true;
+    (void)stopRunningLoops();
 }

@@ -34,12 +34,20 @@ private:
     Clock::time_point m_lastPump;
     std::unique_ptr<IWaitPanel> m_panel;
     bool m_stopped = false;
+    bool m_stopAsked = false;
     TStoppableWait* m_outer;
+    friend void stopStandingWait();
 };
 
 // Pumps the wait that lives now (a step of work under it that has no wait of its own: a sheet copied into a grid);
 // true once it was stopped, false while none lives.
 bool pumpStandingWait();
+
+// Whether a stoppable wait lives now (its pump may run anything the message loop runs).
+bool stoppableWaitStanding();
+// Stops the wait that lives now at its next pump, as its Cancel does (the loops working under it stop too): a request
+// that must not run inside its pump (a window's close, a logout) ends the wait first.
+void stopStandingWait();
 
 // The panel's delay (kPanelDelayMs unless set; negative restores it), for tests that cannot wait for it.
 void setStoppableWaitPanelDelay(int milliseconds);
