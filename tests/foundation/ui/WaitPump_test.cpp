@@ -1,6 +1,7 @@
 // A wait the user may stop at its panel lets the user's input reach the panel alone, so that no command starts under
 // it; a box that a timer or a request opens in front of the wait takes its input, and the wait's time limit holds
 // while the box stands.
+#include "foundation/ErrorUnit.h"
 #include "foundation/HelperProcess.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
