@@ -177,8 +177,8 @@ TEST_F(ImportFormTest, AHelperThatNeverAnswersIsStoppedFromItsPanel)
         ASSERT_EQ(dialogs.requests().size(), boxes + 1);
         EXPECT_EQ(dialogs.last().text, FileNotLoadedText(workbook, SheetFaultText(TSheetFault::Stopped)));
         EXPECT_TRUE(form->isVisible()) << "the window stood while its wait ended";
-        for (const auto until = Clock::now() + std::chrono::seconds(10); c.closes && form->isVisible() &&
-                                                                          Clock::now() < until;)
+        for (const auto until = Clock::now() + std::chrono::seconds(10);
+             c.closes && form->isVisible() && Clock::now() < until;)
             QTest::qWait(20);
         EXPECT_EQ(form->isVisible(), !c.closes);
         EXPECT_TRUE(form->findChildren<TWaitPanel*>().isEmpty());
