@@ -20,6 +20,7 @@ TLngUnitTexts& texts()
 
 int g_panelDelayMs = TStoppableWait::kPanelDelayMs;
 TStoppableWait* g_standing = nullptr;
+bool g_waitsStopped = false;
 
 } // namespace
 
@@ -43,14 +44,12 @@ TStoppableWait::~TStoppableWait()
 
 bool TStoppableWait::pump()
 {
-    if (m_outer)
+    if (g_waitsStopped)
+        m_stopped = true;
+    if (m_outer && !m_stopped)
         m_stopped = m_outer->pump();
     if (m_stopped || m_outer)
         return m_stopped;
-    if (m_stopAsked) {
-        m_stopped = true;
-        return true;
-    }
     const auto now = Clock::now();
     if (now - m_lastPump < std::chrono::milliseconds(std::min(kPumpIntervalMs, g_panelDelayMs)))
         return false;
@@ -61,7 +60,7 @@ bool TStoppableWait::pump()
     else
         ProcessMessagesWithoutInputCounted();
     m_lastPump = Clock::now();
-    m_stopped = m_stopAsked || (m_panel && m_panel->cancelled());
+    m_stopped = g_waitsStopped || (m_panel && m_panel->cancelled());
     return m_stopped;
 }
 
@@ -80,10 +79,14 @@ bool stoppableWaitStanding()
     return g_standing != nullptr;
 }
 
-void stopStandingWait()
+void stopWaitsUntilReleased()
 {
-    if (!g_standing)
-        return;
-    g_standing->m_stopAsked = true;
-    (void)stopRunningLoops();
+    g_waitsStopped = true;
+    if (g_standing)
+        (void)stopRunningLoops();
+}
+
+void releaseWaits()
+{
+    g_waitsStopped = false;
 }

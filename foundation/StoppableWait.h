@@ -34,9 +34,7 @@ private:
     Clock::time_point m_lastPump;
     std::unique_ptr<IWaitPanel> m_panel;
     bool m_stopped = false;
-    bool m_stopAsked = false;
     TStoppableWait* m_outer;
-    friend void stopStandingWait();
 };
 
 // Pumps the wait that lives now (a step of work under it that has no wait of its own: a sheet copied into a grid);
@@ -45,9 +43,11 @@ bool pumpStandingWait();
 
 // Whether a stoppable wait lives now (its pump may run anything the message loop runs).
 bool stoppableWaitStanding();
-// Stops the wait that lives now at its next pump, as its Cancel does (the loops working under it stop too): a request
-// that must not run inside its pump (a window's close, a logout) ends the wait first.
-void stopStandingWait();
+// For a request that must not run inside a wait's pump (a window's close, a logout, the program's end): the wait that
+// lives now stops at its next pump, as its Cancel does (the loops working under it stop too), and so does every wait
+// begun until releaseWaits(), so that the next step of the same work does not keep the request waiting.
+void stopWaitsUntilReleased();
+void releaseWaits();
 
 // The panel's delay (kPanelDelayMs unless set; negative restores it), for tests that cannot wait for it.
 void setStoppableWaitPanelDelay(int milliseconds);

@@ -154,7 +154,8 @@ QPointer<QTimer>& heldRequestsTimer()
 }
 
 // Runs the first held request that is due: the wait has unwound through the code that ran it (its refusal, a box it
-// showed) and the loop is free; one per turn, for an action may run a loop of its own.
+// showed) and the loop is free; one per turn, for an action may run a loop of its own. Until then every wait stops
+// at once; the action itself may wait (a close that saves).
 void runHeldRequest()
 {
     std::vector<TOutsideWaits>& held = heldRequests();
@@ -166,13 +167,19 @@ void runHeldRequest()
             std::function<void()> action = std::move(it->action);
             const bool live = !it->context.isNull();
             held.erase(it);
+            releaseWaits();
             if (live)
                 action();
+            if (!heldRequests().empty())
+                stopWaitsUntilReleased();
             break;
         }
     }
-    if (held.empty() && heldRequestsTimer())
-        heldRequestsTimer()->stop();
+    if (heldRequests().empty()) {
+        releaseWaits();
+        if (heldRequestsTimer())
+            heldRequestsTimer()->stop();
+    }
 }
 
 void qtPump()
@@ -203,23 +210,24 @@ void installQtMessagePump()
 
 bool runOutsideWaits(QObject* context, const char* key, std::function<void()> action)
 {
-    if (!stoppableWaitStanding()) {
+    // Without an application no loop runs that could hold the request back.
+    if (!stoppableWaitStanding() || !QCoreApplication::instance()) {
         action();
         return true;
     }
-    stopStandingWait();
+    stopWaitsUntilReleased();
     std::vector<TOutsideWaits>& held = heldRequests();
     for (const TOutsideWaits& request : held)
         if (request.context == context && request.key == key)
             return false;
     held.push_back({context, key, QGuiApplication::modalWindow(), std::move(action)});
     QPointer<QTimer>& timer = heldRequestsTimer();
-    if (!timer && QCoreApplication::instance()) {
+    if (!timer) {
         timer = new QTimer(QCoreApplication::instance());
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, timer, &runHeldRequest);
     }
-    if (timer && !timer->isActive())
+    if (!timer->isActive())
         timer->start();
     return false;
 }

@@ -12,9 +12,10 @@ class QWidget;
 void installQtMessagePump();
 
 // What must never run inside a wait's pump, where the code waiting lies below it on the stack (a window's close, a
-// logout, the program's end): while a stoppable wait stands it stops the wait, and action runs once the wait has
-// ended and no pump runs, with no box in front that was not there at the request, as long as context lives (the
-// same context and key asked again run once); otherwise action runs now. Answers whether it ran now.
+// logout, the program's end): while a stoppable wait stands it stops the wait, and every wait the work begins after
+// it, and action runs once the waits have ended and no pump runs, with no box in front that was not there at the
+// request, as long as context lives (the same context and key asked again run once); otherwise action runs now.
+// Answers whether it ran now.
 bool runOutsideWaits(QObject* context, const char* key, std::function<void()> action);
 // The window's close asked for where a wait may stand: QWidget::close() now, or after the wait (runOutsideWaits).
 void closeOutsideWaits(QWidget* window);

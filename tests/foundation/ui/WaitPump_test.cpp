@@ -21,10 +21,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -228,6 +230,38 @@ TEST_F(WaitPumpTest, UnderAWaitNoKeyOfTheWindowBehindStartsACommand)
     EXPECT_EQ(fired, 0) << "a key under the wait started a command";
     EXPECT_EQ(boxAnswer, mrNo) << "the box in front took its keys";
     EXPECT_TRUE(stopped) << "Escape stopped the wait";
+}
+
+// A window closed during a wait whose work goes on with another wait (a probe of a helper, then its conversion): the
+// close is held until the work is done, so every wait the work begins meanwhile stops at once and the window closes
+// after them; once it closed, a wait runs again until its own end.
+TEST_F(WaitPumpTest, AWindowClosedDuringAWaitIsNotKeptWaitingByTheWaitsThatFollow)
+{
+    const std::string pids = dir.file("pids");
+    const std::string helper = testsupport::neverAnsweringHelper(dir, pids);
+    QWidget asked;
+    asked.resize(300, 200);
+    asked.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asked));
+    QTimer::singleShot(700, &asked, [&asked] { asked.windowHandle()->close(); }); // as the title bar's button asks
+    const auto wait = [&](int limitMs) {
+        TDroppedAnswer sink;
+        THelperLimits limits;
+        limits.timeoutMs = limitMs;
+        return runHelperProgram(helper, {}, {}, sink, limits, {true, "Bitte warten"}).end;
+    };
+    EXPECT_EQ(wait(20000), THelperRun::TEnd::Stopped) << "the close stopped the wait";
+    EXPECT_TRUE(asked.isVisible()) << "the window closed inside the wait's pump";
+    const WaitClock::time_point begun = WaitClock::now();
+    EXPECT_EQ(wait(20000), THelperRun::TEnd::Stopped) << "the next wait ran while the close was held";
+    EXPECT_LT(WaitClock::now() - begun, seconds(5));
+    for (const WaitClock::time_point until = WaitClock::now() + seconds(10);
+         asked.isVisible() && WaitClock::now() < until;)
+        QTest::qWait(20);
+    EXPECT_FALSE(asked.isVisible()) << "the window closed after the waits";
+    EXPECT_EQ(wait(1000), THelperRun::TEnd::TimedOut) << "a wait after the close runs to its own end";
+    for (const pid_t pid : testsupport::readHelperPids(pids))
+        ::kill(pid, SIGKILL);
 }
 
 } // namespace
