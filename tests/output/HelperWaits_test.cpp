@@ -11,6 +11,8 @@
 #include "foundation/WaitPanelUnit.h"
 #include "foundation/XlsReader.h"
 #include "output/ConverterProcess.h"
+#include "output/HtmlConverter.h"
+#include "output/PrintSettingsUnit.h"
 #include "tables/ExcelUnit.h"
 
 #include "support/MetafileSamples.h"
@@ -144,6 +146,19 @@ TEST_F(HelperWaitsTest, EveryHelperWaitShowsItsPanelAndItsStopEndsTheHelperAtOnc
              run.program = helper;
              const TConverterRunResult result = runConverterProgram(run);
              return result.stopped && !result.timedOut && result.exitCode == -1;
+         }},
+        // Its first question to the program ("--version") stopped: the print ends there, no conversion follows.
+        {"the PDF program",
+         {},
+         [&] {
+             THtmlConverterSettings settings;
+             settings.programPath = helper;
+             TPrintOrder order;
+             order.ResultFile = dir.file("list.pdf");
+             const std::string page = dir.file("list.htm");
+             testsupport::writeFileBytes(page, "<html><body>Liste</body></html>");
+             std::string detail;
+             return !convertWithProgram(settings, order, page, detail) && !std::filesystem::exists(order.ResultFile);
          }},
     };
     for (const Case& c : cases) {
