@@ -264,4 +264,58 @@ TEST_F(WaitPumpTest, AWindowClosedDuringAWaitIsNotKeptWaitingByTheWaitsThatFollo
         ::kill(pid, SIGKILL);
 }
 
+// A window closed while a box opened in a wait stands (the box in front, the wait behind it): the box keeps its
+// question and takes its answer, the wait stops once it is answered, and the window closes after the wait, never
+// while the box or the wait stands.
+TEST_F(WaitPumpTest, AWindowClosedWhileABoxOfTheWaitStandsClosesAfterTheBoxAndTheWait)
+{
+    const std::string pids = dir.file("pids");
+    const std::string helper = testsupport::neverAnsweringHelper(dir, pids);
+    QWidget asked;
+    asked.resize(300, 200);
+    asked.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asked));
+    int answer = -1;
+    bool closedUnderTheBox = false;
+    QTimer::singleShot(500, &m_window, [&answer] { answer = askYesNo("Weiter?"); });
+    QTimer watch;
+    watch.setInterval(20);
+    int seen = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QMessageBox* box = boxInFront();
+        if (!box)
+            return;
+        if (++seen == 1) {
+            asked.windowHandle()->close(); // as the title bar's button asks
+        } else if (seen == 10) {
+            closedUnderTheBox = !asked.isVisible();
+            QAbstractButton* yes = buttonOfRole(*box, QMessageBox::YesRole);
+            if (yes)
+                QTest::mouseClick(yes, Qt::LeftButton);
+        } else if (seen > 200) {
+            box->done(0); // the user's answer was not taken: the box goes without one
+        }
+    });
+    watch.start();
+    TDroppedAnswer sink;
+    THelperLimits limits;
+    limits.timeoutMs = 20000;
+    const WaitClock::time_point begun = WaitClock::now();
+    const THelperRun run = runHelperProgram(helper, {}, {}, sink, limits, {true, "Bitte warten"});
+    watch.stop();
+    EXPECT_EQ(answer, mrYes) << "the box took its answer";
+    EXPECT_FALSE(closedUnderTheBox);
+    EXPECT_EQ(run.end, THelperRun::TEnd::Stopped) << "the close stopped the wait";
+    EXPECT_LT(WaitClock::now() - begun, seconds(10));
+    EXPECT_TRUE(asked.isVisible()) << "the window closed inside the wait";
+    for (const WaitClock::time_point until = WaitClock::now() + seconds(10);
+         asked.isVisible() && WaitClock::now() < until;)
+        QTest::qWait(20);
+    EXPECT_FALSE(asked.isVisible()) << "the window closed after the wait";
+    for (const pid_t pid : testsupport::readHelperPids(pids)) {
+        EXPECT_TRUE(testsupport::processEndedWithin(pid, seconds(5))) << pid;
+        ::kill(pid, SIGKILL);
+    }
+}
+
 } // namespace
