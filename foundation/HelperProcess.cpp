@@ -3,6 +3,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StoppableWait.h"
+#include "foundation/WaitBound.h"
 
 #include <algorithm>
 #include <array>
@@ -192,6 +193,10 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
     ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    TWaitBound bound(deadline, [pid] {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+    });
     auto lastPump = Clock::now();
     std::optional<TStoppableWait> stoppable;
     if (wait.panel)
@@ -281,12 +286,13 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
             break;
         }
     }
+    bound.disarm();
     if (running)
         status = reap(pid, true);
 
     if (stopped) {
         run.end = THelperRun::TEnd::Stopped;
-    } else if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+    } else if (timedOut || bound.ended() || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
         run.end = THelperRun::TEnd::TimedOut;
     } else if (badAnswer) {
         run.end = THelperRun::TEnd::BadAnswer;

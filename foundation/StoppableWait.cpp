@@ -1,6 +1,7 @@
 #include "foundation/StoppableWait.h"
 
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ TLngUnitTexts& texts()
 
 int g_panelDelayMs = TStoppableWait::kPanelDelayMs;
 TStoppableWait* g_standing = nullptr;
+bool g_waitsStopped = false;
 
 } // namespace
 
@@ -42,7 +44,9 @@ TStoppableWait::~TStoppableWait()
 
 bool TStoppableWait::pump()
 {
-    if (m_outer)
+    if (g_waitsStopped)
+        m_stopped = true;
+    if (m_outer && !m_stopped)
         m_stopped = m_outer->pump();
     if (m_stopped || m_outer)
         return m_stopped;
@@ -56,7 +60,7 @@ bool TStoppableWait::pump()
     else
         ProcessMessagesWithoutInputCounted();
     m_lastPump = Clock::now();
-    m_stopped = m_panel && m_panel->cancelled();
+    m_stopped = g_waitsStopped || (m_panel && m_panel->cancelled());
     return m_stopped;
 }
 
@@ -68,4 +72,21 @@ std::string readingFileWaitText(const std::string& fileName)
 bool pumpStandingWait()
 {
     return g_standing && g_standing->pump();
+}
+
+bool stoppableWaitStanding()
+{
+    return g_standing != nullptr;
+}
+
+void stopWaitsUntilReleased()
+{
+    g_waitsStopped = true;
+    if (g_standing)
+        (void)stopRunningLoops();
+}
+
+void releaseWaits()
+{
+    g_waitsStopped = false;
 }

@@ -41,6 +41,14 @@ private:
 // true once it was stopped, false while none lives.
 bool pumpStandingWait();
 
+// Whether a stoppable wait lives now (its pump may run anything the message loop runs).
+bool stoppableWaitStanding();
+// For a request that must not run inside a wait's pump (a window's close, a logout, the program's end): the wait that
+// lives now stops at its next pump, as its Cancel does (the loops working under it stop too), and so does every wait
+// begun until releaseWaits(), so that the next step of the same work does not keep the request waiting.
+void stopWaitsUntilReleased();
+void releaseWaits();
+
 // The panel's delay (kPanelDelayMs unless set; negative restores it), for tests that cannot wait for it.
 void setStoppableWaitPanelDelay(int milliseconds);
 

@@ -1,6 +1,7 @@
 #include "output/ConverterProcess.h"
 
 #include "foundation/StoppableWait.h"
+#include "foundation/WaitBound.h"
 
 #include <array>
 #include <cerrno>
@@ -100,6 +101,7 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
     result.started = true;
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(run.timeoutMs);
+    TWaitBound bound(deadline, [pid] { ::kill(-pid, SIGKILL); });
     std::array<pollfd, 2> fds{pollfd{out.readEnd(), POLLIN, 0}, pollfd{err.readEnd(), POLLIN, 0}};
     std::array<std::string*, 2> targets{&result.output, &result.errorOutput};
     int open = 2;
@@ -160,6 +162,8 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
         if (pumpStops())
             ::kill(-pid, SIGKILL);
     }
+    bound.disarm();
+    result.timedOut = result.timedOut || bound.ended();
     if (!result.timedOut && !result.stopped && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;

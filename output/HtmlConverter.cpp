@@ -198,7 +198,11 @@ std::vector<std::string> wkHtmlToPdfArguments(const TPrintOrder& order, const st
     return args;
 }
 
-bool wkHtmlToPdfHasPatchedQt(const std::string& program)
+namespace
+{
+
+// Nothing when the user stopped the question at its wait panel: the answer is not kept, and no conversion follows.
+std::optional<bool> askPatchedQt(const std::string& program)
 {
     if (const auto known = g_patchedQt.find(program); known != g_patchedQt.end())
         return known->second;
@@ -207,10 +211,19 @@ bool wkHtmlToPdfHasPatchedQt(const std::string& program)
     run.arguments = {"--version"};
     run.timeoutMs = 30000;
     const TConverterRunResult result = runConverterProgram(run);
+    if (result.stopped)
+        return std::nullopt;
     const bool patched =
         result.exitCode == 0 && asciiLowerCopy(result.output).find("with patched qt") != std::string::npos;
     g_patchedQt[program] = patched;
     return patched;
+}
+
+} // namespace
+
+bool wkHtmlToPdfHasPatchedQt(const std::string& program)
+{
+    return askPatchedQt(program).value_or(false);
 }
 
 bool wkHtmlToPdfProgramPresent(const THtmlConverterSettings& settings)
@@ -223,9 +236,14 @@ bool convertWithProgram(const THtmlConverterSettings& settings, const TPrintOrde
 {
     if (!wkHtmlToPdfProgramPresent(settings))
         return false;
+    const std::optional<bool> patched = askPatchedQt(settings.programPath);
+    if (!patched) {
+        errorOutput = "stopped";
+        return false;
+    }
     TConverterRun run;
     run.program = settings.programPath;
-    run.arguments = wkHtmlToPdfArguments(order, inputFile, wkHtmlToPdfHasPatchedQt(settings.programPath));
+    run.arguments = wkHtmlToPdfArguments(order, inputFile, *patched);
     // The converter's Qt needs no display for printing.
     run.environment = {"QT_QPA_PLATFORM=offscreen"};
     std::error_code error;

@@ -7,6 +7,7 @@
 #include "foundation/HelperProcess.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/StoppableWait.h"
+#include "foundation/WaitBound.h"
 #include "foundation/SettingsFiles.h"
 #include "platform/FileLock.h"
 
@@ -79,6 +80,8 @@ bool runWithTimeLimit(const std::string& program, const std::vector<std::string>
         return false;
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    // Goes with this scope: no messages run between the reap and the return.
+    const TWaitBound bound(deadline, [pid] { ::kill(-pid, SIGKILL); });
     TStoppableWait wait({});
     int status = 0;
     for (;;) {

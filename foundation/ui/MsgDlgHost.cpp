@@ -346,6 +346,11 @@ void setApplicationTitleText(std::string title)
 
 void showPlainMessage(const std::string& text)
 {
+    // The system ends the program: nobody reads the box, which would keep the program from its end.
+    if (NobodyAnswers()) {
+        logUnanswered("showPlainMessage()", text);
+        return;
+    }
     QWidget* parent = askingWindow(nullptr);
     const TActivationReturn giveBack(nullptr, parent);
     QMessageBox box(parent);

@@ -1,5 +1,21 @@
 #pragma once
 // Fills the message-pump seam with Qt's event processing (QCoreApplication::processEvents); while the pump
 // holds the user's input, only the events that are not input; while it lets input reach the wait panels alone, the
-// rest is filtered (Escape and a window's close request press the panel's Cancel).
+// rest is filtered: Escape presses the panel's Cancel, no shortcut or menu key of a window behind the wait starts a
+// command, and a window's close request stops the wait and closes the window after it (runOutsideWaits). A box
+// opened in front of the wait (by a timer or a request its pump ran) takes its input as it would without the wait.
+#include <functional>
+
+class QObject;
+class QWidget;
+
 void installQtMessagePump();
+
+// What must never run inside a wait's pump, where the code waiting lies below it on the stack (a window's close, a
+// logout, the program's end): while a stoppable wait stands it stops the wait, and every wait the work begins after
+// it, and action runs once the waits have ended and no pump runs, with no box in front that was not there at the
+// request, as long as context lives (the same context and key asked again run once); otherwise action runs now.
+// Answers whether it ran now.
+bool runOutsideWaits(QObject* context, const char* key, std::function<void()> action);
+// The window's close asked for where a wait may stand: QWidget::close() now, or after the wait (runOutsideWaits).
+void closeOutsideWaits(QWidget* window);

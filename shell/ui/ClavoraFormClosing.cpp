@@ -5,6 +5,8 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/SettingsFiles.h"
+#include "foundation/StoppableWait.h"
+#include "foundation/ui/QtMessagePump.h"
 #include "shell/MainSettings.h"
 #include "shell/ShellPages.h"
 #include "shell/SingleInstance.h"
@@ -98,6 +100,12 @@ TCloseAnswer TClavoraForm::FormCloseQuery()
 
 void TClavoraForm::closeEvent(QCloseEvent* event)
 {
+    // Under a wait the code waiting lies below its pump: the wait stops and the close comes whole after it.
+    if (stoppableWaitStanding()) {
+        event->ignore();
+        closeOutsideWaits(this);
+        return;
+    }
     if (FormCloseQuery() == TCloseAnswer::Close)
         event->accept();
     else
@@ -121,8 +129,12 @@ bool TClavoraForm::PowerSuspend()
 {
     if (runFlags().dataReadOnly)
         return false;
+    // A suspend during a wait stops it; the logout follows once it has ended.
     if (PowerEventWindow == this && m_hooks.logout)
-        m_hooks.logout(true);
+        (void)runOutsideWaits(this, "logout", [this] {
+            if (m_hooks.logout)
+                m_hooks.logout(true);
+        });
     return true;
 }
 

@@ -225,9 +225,12 @@ void closeOnSignal(int signal)
     setApplicationTerminating(true);
     QGuiApplication::setQuitOnLastWindowClosed(true);
     leaveOpenBoxes();
-    if (g_mainWindow && g_mainWindow->isVisible())
-        g_mainWindow->close();
-    QCoreApplication::quit(); // also when no window is shown, and out of every nested loop
+    // Under a wait the end would run inside its pump: the wait stops, and the program ends once it has.
+    (void)runOutsideWaits(QCoreApplication::instance(), "end", [] {
+        if (g_mainWindow && g_mainWindow->isVisible())
+            g_mainWindow->close();
+        QCoreApplication::quit(); // also when no window is shown, and out of every nested loop
+    });
 }
 
 // The signals take their default action again once the program's run is over (tests run it many times); after a

@@ -11,9 +11,12 @@
 #include "foundation/WaitPanelUnit.h"
 #include "foundation/XlsReader.h"
 #include "output/ConverterProcess.h"
+#include "output/HtmlConverter.h"
+#include "output/PrintSettingsUnit.h"
 #include "tables/ExcelUnit.h"
 
 #include "support/MetafileSamples.h"
+#include "support/NeverAnsweringHelper.h"
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
 
@@ -34,44 +37,12 @@ namespace
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A helper that never answers: it says its own and its child's process ids (in one file, written whole), then waits
-// for the child, which sleeps for ten minutes.
-std::string neverAnswering(const testsupport::TempDir& dir, const std::string& pids)
-{
-    const std::string path = dir.file("never-answers");
-    testsupport::writeFileBytes(path, "#!/bin/sh\nsleep 600 &\necho $$ $! > '" + pids + ".new'\nmv '" + pids +
-                                          ".new' '" + pids + "'\nwait\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    return path;
-}
-
-std::vector<pid_t> readPids(const std::string& file)
-{
-    std::ifstream in(file);
-    std::vector<pid_t> pids;
-    for (pid_t pid = 0; in >> pid;)
-        pids.push_back(pid);
-    return pids;
-}
-
-// Gone, or ended and only not yet reaped by whoever adopted it.
-bool ended(pid_t pid)
-{
-    if (::kill(pid, 0) != 0)
-        return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
-}
+using testsupport::neverAnsweringHelper;
+using testsupport::readHelperPids;
 
 bool endedWithin(pid_t pid, milliseconds bound)
 {
-    const auto until = Clock::now() + bound;
-    while (!ended(pid) && Clock::now() < until)
-        std::this_thread::sleep_for(milliseconds(10));
-    return ended(pid);
+    return testsupport::processEndedWithin(pid, bound);
 }
 
 // The wait panel as the test scripts it: what it said, when it opened, and its Cancel pressed a second after the
@@ -143,7 +114,7 @@ protected:
 TEST_F(HelperWaitsTest, EveryHelperWaitShowsItsPanelAndItsStopEndsTheHelperAtOnce)
 {
     const std::string pids = dir.file("pids");
-    const std::string helper = neverAnswering(dir, pids);
+    const std::string helper = neverAnsweringHelper(dir, pids);
     const std::string workbook = testsupport::copyFixture("foundation/xls/types.xls", dir);
     struct Case {
         const char* label;
@@ -176,6 +147,19 @@ TEST_F(HelperWaitsTest, EveryHelperWaitShowsItsPanelAndItsStopEndsTheHelperAtOnc
              const TConverterRunResult result = runConverterProgram(run);
              return result.stopped && !result.timedOut && result.exitCode == -1;
          }},
+        // Its first question to the program ("--version") stopped: the print ends there, no conversion follows.
+        {"the PDF program",
+         {},
+         [&] {
+             THtmlConverterSettings settings;
+             settings.programPath = helper;
+             TPrintOrder order;
+             order.ResultFile = dir.file("list.pdf");
+             const std::string page = dir.file("list.htm");
+             testsupport::writeFileBytes(page, "<html><body>Liste</body></html>");
+             std::string detail;
+             return !convertWithProgram(settings, order, page, detail) && !std::filesystem::exists(order.ResultFile);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -192,7 +176,7 @@ TEST_F(HelperWaitsTest, EveryHelperWaitShowsItsPanelAndItsStopEndsTheHelperAtOnc
         EXPECT_LT(stop.opened - stop.begun, milliseconds(1000));
         ASSERT_NE(stop.stoppedAt, Clock::time_point());
         EXPECT_LT(returned - stop.stoppedAt, milliseconds(1000));
-        const std::vector<pid_t> helperPids = readPids(pids);
+        const std::vector<pid_t> helperPids = readHelperPids(pids);
         ASSERT_EQ(helperPids.size(), 2u);
         for (const pid_t pid : helperPids)
             EXPECT_TRUE(endedWithin(pid, milliseconds(100))) << pid;
@@ -234,7 +218,7 @@ TEST_F(HelperWaitsTest, AWorkbookReadInOnePieceShowsItsPanelAndStopsThere)
 TEST_F(HelperWaitsTest, AHelperEndsWithTheProgramThatStartedIt)
 {
     const std::string pids = dir.file("pids");
-    const std::string helper = neverAnswering(dir, pids);
+    const std::string helper = neverAnsweringHelper(dir, pids);
     struct Case {
         const char* label;
         std::function<void()> run;
@@ -274,7 +258,7 @@ TEST_F(HelperWaitsTest, AHelperEndsWithTheProgramThatStartedIt)
         std::vector<pid_t> helperPids;
         for (const auto until = Clock::now() + milliseconds(10000); helperPids.size() < 2 && Clock::now() < until;) {
             std::this_thread::sleep_for(milliseconds(10));
-            helperPids = readPids(pids);
+            helperPids = readHelperPids(pids);
         }
         ::kill(program, SIGKILL);
         int status = 0;

@@ -19,6 +19,11 @@
 #include "shell/ui/ModalHelpers.h"
 #include "frames/ui/ExtraDbLinkForm.h"
 #include "foundation/ui/WaitPanelUnit.h"
+#include "foundation/MetafileConverter.h"
+#include "foundation/MyMetafile.h"
+#include "foundation/StoppableWait.h"
+#include "support/MetafileSamples.h"
+#include "support/NeverAnsweringHelper.h"
 #include "platform/ProcessLauncher.h"
 #include "store/AccessProtectUnit.h"
 #include "store/StoreSession.h"
@@ -1683,5 +1688,127 @@ TEST_F(ProgramWiringTest, TheArrowsOnThePageTabsReachOnlyPagesWithATab)
         }
         for (int page = 0; page < bar->count(); ++page)
             EXPECT_EQ(reached.count(page), bar->isTabVisible(page) && bar->isTabEnabled(page) ? 1U : 0U) << page;
+    });
+}
+
+namespace
+{
+
+// A picture whose converter never answers: the program's wait on a helper, from its panel's first pump on.
+class WaitsInTheProgramTest : public ProgramWiringTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramWiringTest::SetUp();
+        m_converter = metafileConverterProgram();
+        setMetafileConverterProgram(testsupport::neverAnsweringHelper(helperDir, pids));
+        setStoppableWaitPanelDelay(0);
+        const QByteArray emf = metafile_samples::Emf();
+        picture = helperDir.file("plan.emf");
+        testsupport::writeFileBytes(picture, std::string(emf.constData(), static_cast<std::size_t>(emf.size())));
+    }
+    void TearDown() override
+    {
+        for (const pid_t pid : testsupport::readHelperPids(pids))
+            ::kill(pid, SIGKILL);
+        setStoppableWaitPanelDelay(-1);
+        setMetafileConverterProgram(m_converter);
+        ProgramWiringTest::TearDown();
+    }
+
+    // Converts the picture; answers whether its wait was stopped.
+    bool convert() const
+    {
+        TMetafile plan;
+        return plan.LoadFromFile(picture).code == Status::ToTerminate;
+    }
+
+    testsupport::TempDir helperDir;
+    std::string pids = helperDir.file("pids");
+    std::string picture;
+
+private:
+    std::string m_converter;
+};
+
+} // namespace
+
+// The title bar's X while a picture converts: the wait stops at once, and the close comes whole after it, never
+// inside the wait's pump. The program ends with its window; with an input still active the close is refused with the
+// word that says so, and the program goes on with its window.
+TEST_F(WaitsInTheProgramTest, TheMainWindowClosedDuringAWaitNeverLeavesAProgramWithoutAWindow)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const bool inputActive : {false, true}) {
+        SCOPED_TRACE(inputActive ? "an input active" : "nothing pending");
+        bool stopped = false;
+        bool shownAfterTheWait = false;
+        bool shownAtTheEnd = false;
+        Clock::duration stopTook{};
+        const bool running = runProgramInItsLoop({"datapath=" + base}, [&](TClavoraForm& form) {
+            if (inputActive) {
+                TFrameDoors2View* page = doorsPageWithASavedDoor(form);
+                ASSERT_NE(page, nullptr);
+                page->NewBtn->click();
+                page->DoorNameEd->setText("Keller");
+            } else {
+                logIn(form);
+            }
+            Clock::time_point closedAt;
+            QTimer::singleShot(1000, &form, [&] {
+                closedAt = Clock::now();
+                form.windowHandle()->close(); // as the title bar's button asks
+            });
+            stopped = convert();
+            stopTook = Clock::now() - closedAt;
+            shownAfterTheWait = form.isVisible();
+            const std::size_t warnings = texts(TMsgDlgType::Warning).size();
+            for (const auto until = Clock::now() + std::chrono::seconds(10);
+                 Clock::now() < until && form.isVisible() && texts(TMsgDlgType::Warning).size() == warnings;)
+                QTest::qWait(20);
+            shownAtTheEnd = form.isVisible();
+        });
+        EXPECT_TRUE(stopped) << "the close stopped the wait";
+        EXPECT_LT(stopTook, std::chrono::seconds(3));
+        EXPECT_TRUE(shownAfterTheWait) << "the close ran inside the wait's pump";
+        EXPECT_EQ(shownAtTheEnd, inputActive);
+        EXPECT_EQ(running, inputActive) << "a program without its window ended, one with its window runs";
+        if (inputActive) {
+            EXPECT_EQ(texts(TMsgDlgType::Warning), std::vector<std::string>{ShellText(4)});
+        }
+        for (const pid_t pid : testsupport::readHelperPids(pids))
+            EXPECT_TRUE(testsupport::processEndedWithin(pid, std::chrono::seconds(5))) << pid;
+    }
+}
+
+// Under a wait no command starts by its key: F1 (the help page), F9 (the basket), Ctrl+N (a new record), F10 (the
+// logout) nor a menu's letter with Alt; the page, the login and the records stay as they were, and Escape still
+// stops the wait.
+TEST_F(WaitsInTheProgramTest, UnderAWaitNoShortcutStartsACommand)
+{
+    runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        form.ShowPage(pgKeys, true);
+        const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
+        QTimer::singleShot(1000, &form, [&] {
+            for (const QKeySequence& keys :
+                 {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F9), QKeySequence(Qt::CTRL | Qt::Key_N),
+                  QKeySequence(Qt::Key_F10), QKeySequence(Qt::ALT | Qt::Key_D)}) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+                QTest::keySequence(target, keys);
+            }
+            key(form, Qt::Key_Escape);
+        });
+        EXPECT_TRUE(convert()) << "Escape stopped the wait";
+        EXPECT_EQ(form.currentPage(), pgKeys);
+        EXPECT_TRUE(shellSession().LoggedIn);
+        EXPECT_FALSE(PageEditing(pgKeys)) << "no new key begun";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+        int windowsShown = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            windowsShown += window->isVisible() && window != &form ? 1 : 0;
+        EXPECT_EQ(windowsShown, 0) << "no window opened (" << windowsBefore << " top-level widgets before)";
     });
 }

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -272,6 +274,29 @@ TEST_F(QtDialogs, LostErrorGoesToThePlainMessageBox)
     (void)addError(nullptr, Status::FileWriteError, "Kunde.cvd");
     EXPECT_EQ(objectName, "plainMessageBox");
     EXPECT_EQ(text, "File write error\nKunde.cvd");
+}
+
+// The plain box (a lost error, a program error's number) where nobody answers, as when the system ends the program
+// at the end of a wait: no box keeps the program from its end, and the text is logged.
+TEST_F(QtDialogs, WhereNobodyAnswersThePlainBoxStaysShutAndItsTextIsLogged)
+{
+    int boxes = 0;
+    QTimer answer; // a box that opens is counted and answered, so that the test goes on
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+    std::vector<std::string> logged;
+    {
+        const TNobodyAnswers nobody([&logged](std::string_view text) { logged.emplace_back(text); });
+        showPlainMessage("Err #38a");
+    }
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(logged, std::vector<std::string>{"Err #38a"});
 }
 
 // A box that opens while a wait panel stands (a document that no program opens, at the end of the printing wait):

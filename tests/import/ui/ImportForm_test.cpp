@@ -149,7 +149,7 @@ TEST_F(ImportFormTest, AHelperThatNeverAnswersIsStoppedFromItsPanel)
     const Case cases[] = {
         {"Cancel clicked", [](TWaitPanel& panel) { QTest::mouseClick(panel.cancelButton(), Qt::LeftButton); }},
         {"Escape", [this](TWaitPanel&) { QTest::keyClick(form, Qt::Key_Escape); }},
-        // As the title bar's button asks: the wait ends and the window closes, as it would without the wait.
+        // As the title bar's button asks: the wait ends, and the window closes after it, never inside its pump.
         {"the window's close button", [this](TWaitPanel&) { form->windowHandle()->close(); }, true},
     };
     for (const Case& c : cases) {
@@ -176,6 +176,10 @@ TEST_F(ImportFormTest, AHelperThatNeverAnswersIsStoppedFromItsPanel)
         EXPECT_LT(returned - begun, std::chrono::milliseconds(5000));
         ASSERT_EQ(dialogs.requests().size(), boxes + 1);
         EXPECT_EQ(dialogs.last().text, FileNotLoadedText(workbook, SheetFaultText(TSheetFault::Stopped)));
+        EXPECT_TRUE(form->isVisible()) << "the window stood while its wait ended";
+        for (const auto until = Clock::now() + std::chrono::seconds(10);
+             c.closes && form->isVisible() && Clock::now() < until;)
+            QTest::qWait(20);
         EXPECT_EQ(form->isVisible(), !c.closes);
         EXPECT_TRUE(form->findChildren<TWaitPanel*>().isEmpty());
         EXPECT_TRUE(form->OpenBtn->isEnabled());
