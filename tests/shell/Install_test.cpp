@@ -8,6 +8,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "foundation/ProcessStart.h"
 #include "foundation/XlsReader.h"
 #include "platform/Folders.h"
 #include "shell/FileSections.h"
@@ -219,7 +220,10 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
     const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
     EXPECT_NE(readInstalledFile(desktopLink).find("Exec=\"" + m_target + kProgramFileName + "\""), std::string::npos);
-    EXPECT_TRUE(fs::exists(menuLink));
+    // The launchers show the program's icon where the installation put it.
+    for (const std::string& link : {desktopLink, menuLink})
+        EXPECT_NE(readInstalledFile(link).find("\nIcon=" + m_target + kProgramIconFile + "\n"), std::string::npos)
+            << link;
 
     const auto found = manifests();
     ASSERT_EQ(found.size(), 1u);
@@ -239,7 +243,8 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
           "System/Languages/DemoTour.lng", "System/Languages/de/Help/a.htm", "System/Languages/en/Help/a.htm",
           "Anleitung_CLAVORA.pdf", "UserGuide.pdf", "System/wkHtmlToX64.dll", "System/FolderId.ini", "Clavora.ini"})
         expected += "File=" + m_target + file + "\r\n";
-    expected += "File=" + desktopLink + "\r\nFile=" + menuLink + "\r\n";
+    const std::string uninstallLink = m_dir.path().string() + "/home/data/applications/Clavora-uninstall.desktop";
+    expected += "File=" + desktopLink + "\r\nFile=" + menuLink + "\r\nFile=" + uninstallLink + "\r\n";
     const auto firstDir = log.find("Dir=");
     EXPECT_EQ(log.substr(0, firstDir), expected);
     std::vector<std::string> dirs;
@@ -305,6 +310,83 @@ TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
     EXPECT_FALSE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
     EXPECT_FALSE(fs::exists(alice + "/.local/share/applications/Clavora.desktop"));
+}
+
+// The words of a launcher's "Exec=" line as the desktop entry specification reads them: the value's string escapes
+// ("\\" for a backslash) first, then blanks part the words outside double quotes, a backslash inside quotes takes
+// the next character as it is, and "%%" is one "%".
+std::vector<std::string> execWords(const std::string& launcher)
+{
+    const auto at = launcher.find("\nExec=");
+    if (at == std::string::npos)
+        return {};
+    const std::string raw = launcher.substr(at + 6, launcher.find('\n', at + 1) - at - 6);
+    std::string line;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        line += raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '\\' ? raw[i++] : raw[i];
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+        } else if (line[i] == '%' && i + 1 < line.size() && line[i + 1] == '%') {
+            word += line[i++];
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (line[i] == ' ' && !quoted) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += line[i];
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+// Nothing on a desktop reads the manifest: the uninstall is found through a launcher in the menu, whose command is
+// the manifest's uninstall line, and it goes with the uninstall, as the program's own launchers do also where the
+// folder's name holds characters the launcher escapes. Without the uninstall entry there is none.
+TEST_F(Installer, AnInstallWithTheUninstallEntryWritesAnUninstallLauncherAndTheUninstallRemovesIt)
+{
+    m_target = m_dir.path().string() + "/Programme mit $HOME und 100%/";
+    TInstallOrderRec order;
+    order.StartMenuLink = order.UninstallEntry = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    const std::string menu = m_dir.path().string() + "/home/data/applications/";
+    const std::string launcher = readInstalledFile(menu + "Clavora-uninstall.desktop");
+    for (const std::string& line :
+         {std::string("[Desktop Entry]\nType=Application\nName=Uninstall Clavora\n"),
+          std::string("\nName[de]=Clavora deinstallieren\n"), "\nIcon=" + m_target + kProgramIconFile + "\n"})
+        EXPECT_NE(launcher.find(line), std::string::npos) << line << "\n" << launcher;
+
+    const auto found = manifests();
+    ASSERT_EQ(found.size(), 1u);
+    const std::string manifest = readInstalledFile(found[0]);
+    const auto at = manifest.find("UninstallString=");
+    ASSERT_NE(at, std::string::npos);
+    const std::string uninstall = manifest.substr(at + 16, manifest.find('\n', at) - at - 16);
+    EXPECT_EQ(SplitCmdLineArgs(uninstall), (std::vector<std::string>{m_target + kProgramFileName, "action=uninstall"}));
+    EXPECT_EQ(execWords(launcher), SplitCmdLineArgs(uninstall));
+
+    gPgmSet.programFolder = m_target;
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
+    EXPECT_FALSE(fs::exists(menu + "Clavora-uninstall.desktop"));
+    EXPECT_FALSE(fs::exists(menu + "Clavora.desktop"));
+    EXPECT_TRUE(manifests().empty());
+
+    order.UninstallEntry = false;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    EXPECT_TRUE(fs::exists(menu + "Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(menu + "Clavora-uninstall.desktop"));
 }
 
 // A launcher of the same name that another installation has written since is not this installation's to remove.
@@ -524,13 +606,16 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
     hooks.closeLoaderWindow = [] {};
     hooks.ensureLanguageFile = [] { return true; };
     EXPECT_EQ(RunMainProgram(TPgmParams({"action=uninstall"}), hooks, entries), kExitOk);
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Confirmation);
+    ASSERT_EQ(dialogs.requests().size(), yes ? 2u : 1u);
+    EXPECT_EQ(dialogs.requests()[0].kind, TMsgDlgType::Confirmation);
 
     if (!yes) {
         EXPECT_EQ(snapshot({m_target, manifestFolder}), before);
         return;
     }
+    // The end is told: the program is gone, the data stay.
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+    EXPECT_EQ(dialogs.last().text, "Clavora has been uninstalled. Your data files are kept.");
     for (const char* data :
          {"Data/Werk.CVD", "Data/Werk.cvl", "Data/Werk.FILG", "Data/Werk.bdb", "System/Languages/de/Kunde.Cvd"})
         EXPECT_EQ(readInstalledFile(m_target + data), "data") << data;
