@@ -11,6 +11,7 @@
 #include "foundation/ProcessStart.h"
 #include "foundation/XlsReader.h"
 #include "platform/Folders.h"
+#include "platform/ProcessLauncher.h"
 #include "shell/FileSections.h"
 #include "shell/Install.h"
 #include "shell/InstallSetup.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <regex>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -627,6 +629,119 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
 
 INSTANTIATE_TEST_SUITE_P(Answered, UninstallStart, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "Cancel"; });
+
+// Plays pkexec for the uninstall: records the request, answers with the scripted exit code.
+class RecordingPkexec final : public ProcessLauncher
+{
+public:
+    bool start(const ProcessRequest& request) override
+    {
+        requests.push_back(request);
+        if (request.exitCode)
+            *request.exitCode = exitCode;
+        return true;
+    }
+    std::string findExecutable(std::string_view name) override
+    {
+        return name == "pkexec" && installed ? "/usr/bin/pkexec" : "";
+    }
+    std::vector<ProcessRequest> requests;
+    bool installed = true;
+    int exitCode = 0;
+};
+
+struct ElevatedUninstallCase {
+    const char* name;
+    bool pkexecInstalled;
+    int exitCode;
+    const char* told; // the start of the last box
+};
+
+class ElevatedUninstall : public Installer, public testing::WithParamInterface<ElevatedUninstallCase>
+{
+};
+
+// An installation the user cannot change (made as root in /opt) is removed by the run with administrator rights,
+// after the user's run asked the question; where that cannot be, the box says why. The user's run is a child
+// process that gives up root's rights (or, not run as root, a folder without write access).
+TEST_P(ElevatedUninstall, AnInstallationTheUserCannotChangeIsRemovedWithAdministratorRights)
+{
+    TInstallOptions options;
+    ASSERT_TRUE(install({}, options)) << options.ErrorText;
+    const bool root = ::geteuid() == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.path()))
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    ::chmod(m_dir.path().c_str(), 0755);
+    if (!root)
+        ::chmod(m_target.c_str(), 0555);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        RecordingPkexec pkexec;
+        pkexec.installed = GetParam().pkexecInstalled;
+        pkexec.exitCode = GetParam().exitCode;
+        setProcessLauncher(&pkexec);
+        TScriptedDialogHost dialogs;
+        TScopedDialogHost scoped(&dialogs);
+        dialogs.answer(mrYes);
+        gPgmSet.programFolder = m_target;
+        gPgmSet.programFile = m_target + kProgramFileName;
+        const int code = RunUninstall();
+        std::string report = std::to_string(code) + "\n";
+        for (const ProcessRequest& request : pkexec.requests) {
+            report += request.program;
+            for (const std::string& argument : request.arguments)
+                report += "|" + argument;
+            report += "\n";
+        }
+        for (const TDialogRequest& box : dialogs.requests())
+            report += "box " + std::to_string(static_cast<int>(box.kind)) + ": " + box.text + "\n";
+        (void)!::write(channel[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(m_target.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+
+    const std::string asked =
+        "box " + std::to_string(static_cast<int>(TMsgDlgType::Confirmation)) + ": Uninstall Clavora now?\n";
+    EXPECT_NE(report.find(asked), std::string::npos) << report;
+    EXPECT_NE(report.find("box " +
+                          std::to_string(static_cast<int>(GetParam().exitCode == 0 ? TMsgDlgType::Information
+                                                                                   : TMsgDlgType::Error)) +
+                          ": " + GetParam().told),
+              std::string::npos)
+        << report;
+    const std::string elevated =
+        "/usr/bin/pkexec|" + m_target + kProgramFileName + "|multistart|action=uninstall|uninstall.confirmed\n";
+    EXPECT_EQ(report.find(elevated) != std::string::npos, GetParam().pkexecInstalled) << report;
+    EXPECT_EQ(report.rfind(GetParam().exitCode == 0 ? "0\n" : "1\n", 0), 0u) << report;
+    // This run removed nothing itself.
+    EXPECT_TRUE(fs::exists(m_target + kProgramFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ElevatedUninstall,
+    testing::Values(ElevatedUninstallCase{"Granted", true, 0, "Clavora has been uninstalled."},
+                    ElevatedUninstallCase{"NoPkexec", false, 0 - 2,
+                                          "Clavora could not be uninstalled.\rThe folder of the program cannot be "
+                                          "changed without administrator rights, and they cannot be requested"},
+                    ElevatedUninstallCase{"Refused", true, 126,
+                                          "Clavora could not be uninstalled.\rThe request for administrator rights "
+                                          "was refused or cancelled."}),
+    [](const testing::TestParamInfo<ElevatedUninstallCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Installer, UninstallWithoutLogDoesNothing)
 {
