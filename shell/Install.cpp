@@ -493,7 +493,9 @@ bool TInstall::AddProgramLink(const std::string& folder)
 
 bool TInstall::AddDesktopLink()
 {
-    const std::string desktop = m_order && m_order->AllUsers ? desktopFolder(true) : launcherDesktopFolder();
+    // A Linux desktop has no desktop folder of all users: the icon goes to the desktop of the user who installs (under
+    // pkexec the one who asked, not root), also for "all users", whose menu entry is the machine's.
+    const std::string desktop = launcherDesktopFolder();
     if (desktop.empty() || (invokingUser() && !makeUserFolder(desktop)))
         return false;
     return AddProgramLink(desktop);
@@ -916,6 +918,12 @@ int Uninstall(TInstallOptions& options)
 
     DeleteUninstallKeys(options.ProductId, programFolder);
     return static_cast<int>(Status::Ok);
+}
+
+bool RunsWithAdministratorRights(const TPgmParams& params)
+{
+    const std::string action = asciiLowerCopy(params.getParamValue("action"));
+    return action == "install.cs" || (action == "uninstall" && params.findParam(kUninstallConfirmed) > 0);
 }
 
 int RunPostInstall(const TPgmParams& params)

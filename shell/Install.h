@@ -146,6 +146,10 @@ int Uninstall(TInstallOptions& options);
 std::string FindUninstallKey(const std::string& productId, const std::string& programFolder);
 void DeleteUninstallKeys(const std::string& productId, const std::string& programFolder);
 
+// The runs with administrator rights (the installation from an order, the confirmed uninstall): pkexec gives them
+// no display, and they show nothing; their outcome goes to standard error and the exit code.
+bool RunsWithAdministratorRights(const TPgmParams& params);
+
 // The start modes: exit code 0 on success, else non-zero with the reason on standard error.
 int RunPostInstall(const TPgmParams& params);
 int RunUninstall();

@@ -312,6 +312,13 @@ TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
     EXPECT_FALSE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
     EXPECT_FALSE(fs::exists(alice + "/.local/share/applications/Clavora.desktop"));
+
+    // Icons "for all users": there is no desktop of all users, so the desktop icon is the asking user's, not root's.
+    order.StartMenuLink = false;
+    order.AllUsers = true;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    EXPECT_TRUE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
 }
 
 // The words of a launcher's "Exec=" line as the desktop entry specification reads them: the value's string escapes
@@ -742,6 +749,16 @@ INSTANTIATE_TEST_SUITE_P(
                                           "Clavora could not be uninstalled.\rThe request for administrator rights "
                                           "was refused or cancelled."}),
     [](const testing::TestParamInfo<ElevatedUninstallCase>& info) { return std::string(info.param.name); });
+
+// pkexec gives the runs with administrator rights no display: those alone start the toolkit without one.
+TEST(InstallStart, OnlyTheRunsWithAdministratorRightsGoWithoutADisplay)
+{
+    EXPECT_TRUE(RunsWithAdministratorRights(TPgmParams({"multistart", "action=install.cs", "install.cs=AA=="})));
+    EXPECT_TRUE(RunsWithAdministratorRights(TPgmParams({"multistart", "action=uninstall", "uninstall.confirmed"})));
+    EXPECT_FALSE(RunsWithAdministratorRights(TPgmParams({"action=uninstall"})));
+    EXPECT_FALSE(RunsWithAdministratorRights(TPgmParams({"uninstall.confirmed"})));
+    EXPECT_FALSE(RunsWithAdministratorRights(TPgmParams({"lng=de"})));
+}
 
 TEST_F(Installer, UninstallWithoutLogDoesNothing)
 {
