@@ -264,8 +264,9 @@ TEST_F(InstallFormTest, TheWindowFitsAnEightHundredBySixHundredScreen)
                 continue;
             EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
                 << control->objectName().toStdString();
-            if (auto* label = qobject_cast<QLabel*>(control); label && label->parentWidget() == form->OptionsPanel)
+            if (auto* label = qobject_cast<QLabel*>(control); label && label->parentWidget() == form->OptionsPanel) {
                 EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+            }
         }
     }
 }
