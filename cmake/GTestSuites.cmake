@@ -4,11 +4,13 @@
 # the binary with --gtest_filter=Suite.Case for it alone.
 # As gtest_discover_tests(... DISCOVERY_MODE PRE_TEST), the binary lists its tests when CTest starts, and again only
 # after it was rebuilt.
-#   clavora_add_gtest_suites(<target> [ENVIRONMENT var=value...])
+#   clavora_add_gtest_suites(<target> [ENVIRONMENT var=value...] [LONG_SUITES suite...])
+# LONG_SUITES names the suites that hand work to another program whose time the machine's load decides (LibreOffice):
+# they get the longest limit whatever their number of cases.
 set(CLAVORA_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuitesAdd.cmake)
 
 function(clavora_add_gtest_suites target)
-    cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "ENVIRONMENT;LONG_SUITES" ${ARGN})
     get_target_property(launcher ${target} CROSSCOMPILING_EMULATOR)
     if(NOT launcher)
         set(launcher "")
@@ -24,6 +26,7 @@ function(clavora_add_gtest_suites target)
     set(CLAVORA_SUITES_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
     set(CLAVORA_SUITES_LAUNCHER [==[${launcher}]==])
     set(CLAVORA_SUITES_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
+    set(CLAVORA_SUITES_LONG [==[${ARG_LONG_SUITES}]==])
     set(CLAVORA_SUITES_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(CLAVORA_SUITES_FILE [==[${tests_file}]==])
     include([==[${CLAVORA_GTEST_SUITES_SCRIPT}]==])

@@ -1,7 +1,9 @@
 # Run by CTest (see GTestSuites.cmake): lists the binary's tests and writes one add_test() per suite into
 # CLAVORA_SUITES_FILE, named "<binary>:<suite>" (two binaries may hold suites of one name). A suite of parameterized or typed tests is listed under its full name ("Cases/Suite",
 # "Suite/0"), so each instantiation is an entry of its own. An entry's time limit is that of its cases together (five
-# minutes each, as CTest gives one test), up to half an hour: it is there for a hang, not to time the cases.
+# minutes each, as CTest gives one test), up to half an hour: it is there for a hang, not to time the cases. A suite
+# named in CLAVORA_SUITES_LONG (it waits for LibreOffice, which a loaded machine slows many times over) gets the half
+# hour.
 execute_process(COMMAND ${CLAVORA_SUITES_LAUNCHER} ${CLAVORA_SUITES_EXECUTABLE} --gtest_list_tests
                 WORKING_DIRECTORY ${CLAVORA_SUITES_WORKING_DIR} TIMEOUT 60 OUTPUT_VARIABLE listing
                 RESULT_VARIABLE result)
@@ -33,7 +35,9 @@ foreach(suite IN LISTS suites)
         continue()
     endif()
     math(EXPR limit "${cases_${suite}} * 300")
-    if(limit GREATER 1800)
+    # (list(FIND): CTest reads this script without the project's policies, so IN_LIST is not known here.)
+    list(FIND CLAVORA_SUITES_LONG ${suite} long)
+    if(limit GREATER 1800 OR NOT long EQUAL -1)
         set(limit 1800)
     endif()
     set(name ${CLAVORA_SUITES_TARGET}:${suite})

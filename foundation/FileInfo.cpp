@@ -234,8 +234,14 @@ std::string makeUniqueTempName(const std::string& folder, const std::string& pre
     // Created with O_EXCL: testing a name and creating the file later would leave a gap in which another
     // process could take the name or plant a link under it.
     std::string name;
-    const int fd = openTempFileIn(base, name, prefix.empty() ? std::string("Tmp") : prefix,
-                                  extension.empty() ? std::string(".tmp") : extension);
+    const auto open = [&](const std::string& in) {
+        return openTempFileIn(in, name, prefix.empty() ? std::string("Tmp") : prefix,
+                              extension.empty() ? std::string(".tmp") : extension);
+    };
+    int fd = open(base);
+    // Another run of the user that ended may just have removed the empty shared folder: it is made again.
+    if (fd < 0 && errno == ENOENT && !startsWithDriveOrUnc(folder))
+        fd = open(userTempFolder());
     if (fd < 0)
         return {};
     ::close(fd);

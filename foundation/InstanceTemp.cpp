@@ -80,8 +80,10 @@ TInstanceTempFolder::TInstanceTempFolder(std::string systemTempFolder)
 
 bool TInstanceTempFolder::getSystemTempFolder()
 {
-    if (m_systemTempFolder.empty())
+    if (m_systemTempFolder.empty()) {
         m_systemTempFolder = includeTrailingPathDelimiter(userTempFolder());
+        m_fromUserTemp = true;
+    }
     return !m_systemTempFolder.empty();
 }
 
@@ -92,6 +94,7 @@ bool TInstanceTempFolder::createInstanceTempFolder()
     if (!getSystemTempFolder())
         return false;
     const std::string base = m_systemTempFolder + packedDateToIsoText(todayPacked()) + " InstanceTemp ";
+    bool remade = false;
     for (;;) {
         TGUID guid;
         if (!createGuid(guid))
@@ -109,6 +112,14 @@ bool TInstanceTempFolder::createInstanceTempFolder()
         if (::mkdir(staging.c_str(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
+            // Another run of the user that ended may just have removed the empty shared folder: it is made again,
+            // once.
+            if (errno == ENOENT && m_fromUserTemp && !remade) {
+                remade = true;
+                if (userTempFolder().empty())
+                    return false;
+                continue;
+            }
             return false;
         }
         FileLock marker = createFolderIdMarker(staging + "/");
@@ -196,6 +207,15 @@ std::string TInstanceTempFolder::getTempFileName(const std::string& extension)
 
 TInstanceTempFolder& instanceTemp()
 {
-    static TInstanceTempFolder folder;
+    // At the program's end the instance folder goes, then the user's temporary folder it lay in, when nothing else
+    // is left there.
+    struct TProgramTemp : TInstanceTempFolder {
+        ~TProgramTemp()
+        {
+            releaseInstanceTempFolder();
+            releaseUserTempFolder();
+        }
+    };
+    static TProgramTemp folder;
     return folder;
 }

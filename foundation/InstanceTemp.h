@@ -35,6 +35,7 @@ public:
 
 private:
     std::string m_systemTempFolder;
+    bool m_fromUserTemp = false; // the user's temporary folder, which userTempFolder() makes again when gone
     std::string m_instanceTempFolder;
     FileLock m_marker;
     std::uint32_t m_tempNameCounter = 0;

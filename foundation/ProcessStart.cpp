@@ -92,14 +92,17 @@ bool RunElevated(std::string_view file, std::string_view parameters)
     return processLauncher().start(request);
 }
 
-int RunElevatedAndWait(std::string_view file, const std::vector<std::string>& arguments)
+int RunElevatedAndWait(std::string_view file, const std::vector<std::string>& arguments, std::string* errorOutput)
 {
-    ProcessRequest request;
-    if (file.empty() || !elevatedRequest(file, arguments, request))
+    if (file.empty())
         return -1;
+    ProcessRequest request;
+    if (!elevatedRequest(file, arguments, request))
+        return kElevationUnavailable;
     int exitCode = -1;
     request.wait = true;
     request.exitCode = &exitCode;
+    request.errorOutput = errorOutput;
     return processLauncher().start(request) ? exitCode : -1;
 }
 

@@ -24,8 +24,15 @@ bool RunProcess(std::string_view programFile, std::string_view arguments, int sh
 // refused (false, with a status-log entry).
 bool RunElevated(std::string_view file, std::string_view parameters);
 // Runs the file with administrator rights through pkexec with the argument vector and waits until it ended: its exit
-// code (pkexec's own when the rights were refused), or -1 when it could not be started (pkexec missing: logged).
-int RunElevatedAndWait(std::string_view file, const std::vector<std::string>& arguments);
+// code (pkexec's own when the rights were refused: kPkexecRefused, kPkexecNotAuthorised), kElevationUnavailable when
+// this computer has no pkexec (logged), or -1 when it could not be started. errorOutput, when given, receives what
+// the run wrote to standard error.
+int RunElevatedAndWait(std::string_view file, const std::vector<std::string>& arguments,
+                       std::string* errorOutput = nullptr);
+constexpr int kElevationUnavailable = -2;
+// pkexec's exit codes: the user dismissed the request or was not authorised; no authentication agent or it failed.
+constexpr int kPkexecRefused = 126;
+constexpr int kPkexecNotAuthorised = 127;
 
 // The interface language the running program shows, as a language code: every instance it starts shows it too.
 // Empty (the default): the instances take the "Lng" switch of this run, when there is one.

@@ -2,8 +2,10 @@
 
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -159,6 +161,24 @@ bool isOwnPrivateFolder(const std::string& folder, uid_t uid)
     return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
+// The folder of an unforeseeable name this run made, and the base it was made in.
+struct TUnforeseenTemp {
+    std::string base;
+    std::string folder;
+    // Every folder userTempFolder() answered in this run: those of an unforeseeable name it made, the shared ones.
+    std::vector<std::string> made;
+    std::vector<std::string> shared;
+};
+
+TUnforeseenTemp& unforeseenTemp()
+{
+    // Never destroyed: the release at the program's end may come after the static objects are gone.
+    static TUnforeseenTemp& own = *new TUnforeseenTemp;
+    return own;
+}
+
+void remember(std::vector<std::string>& folders, const std::string& folder);
+
 } // namespace
 
 std::string userTempFolder()
@@ -169,17 +189,54 @@ std::string userTempFolder()
     const uid_t uid = ::getuid();
     const std::string folder = joinPath(base, "clavora-" + std::to_string(uid));
     const bool made = ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-    if (made && isOwnPrivateFolder(folder, uid))
+    if (made && isOwnPrivateFolder(folder, uid)) {
+        remember(unforeseenTemp().shared, folder);
         return folder;
+    }
     // The name is taken (or the base refuses it): one folder of an unforeseeable name for the rest of the run.
-    static std::string unforeseenBase;
-    static std::string unforeseen;
-    if (unforeseenBase == base && isOwnPrivateFolder(unforeseen, uid))
-        return unforeseen;
+    TUnforeseenTemp& own = unforeseenTemp();
+    if (own.base == base && isOwnPrivateFolder(own.folder, uid))
+        return own.folder;
     std::string pattern = folder + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         return {};
-    unforeseenBase = base;
-    unforeseen = pattern;
-    return unforeseen;
+    own.base = base;
+    own.folder = pattern;
+    remember(own.made, pattern);
+    return own.folder;
+}
+
+namespace
+{
+
+// Every run ends with the release, also one that never asked for an instance folder (exit() runs it; a crash
+// cannot, and the shared folder then stays for the user's next run).
+void releaseAtExit()
+{
+    releaseUserTempFolder();
+}
+
+void remember(std::vector<std::string>& folders, const std::string& folder)
+{
+    static const bool registered = std::atexit(&releaseAtExit) == 0;
+    (void)registered;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+}
+
+} // namespace
+
+void releaseUserTempFolder()
+{
+    TUnforeseenTemp& own = unforeseenTemp();
+    // A folder of an unforeseeable name is this run's alone: it goes with what is left in it.
+    for (const std::string& folder : own.made)
+        if (isOwnPrivateFolder(folder, ::getuid())) {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
+    // The shared one only when empty: other runs of the user keep their instance folders in it.
+    for (const std::string& folder : own.shared)
+        if (isOwnPrivateFolder(folder, ::getuid()))
+            (void)::rmdir(folder.c_str());
 }

@@ -24,6 +24,10 @@ std::string commonDataFolder();
 // then uses a folder made under a name nobody can know beforehand, <base>/clavora-<uid>-XXXXXX, for all its
 // temporary files. Empty only when no folder can be made.
 std::string userTempFolder();
+// The program's end: the folder of the unforeseeable name this run made goes with its content; the shared
+// <base>/clavora-<uid> only when empty (another running instance keeps its folder in it). A later call of
+// userTempFolder() makes it again, so a caller that finds the folder gone (ENOENT) asks for it once more.
+void releaseUserTempFolder();
 
 // Tests point the machine-wide roots elsewhere; empty texts restore /etc/xdg and /var/lib.
 void setCommonFolderRoots(const std::string& configRoot, const std::string& dataRoot);

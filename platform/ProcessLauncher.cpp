@@ -41,9 +41,10 @@ public:
             return false;
         }
 
-        // The started program shares our terminal; nothing of its output is collected.
+        // The started program shares our terminal; only its standard error is collected when the caller asks.
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(request.errorOutput ? QProcess::ForwardedOutputChannel
+                                                          : QProcess::ForwardedChannels);
         process.setInputChannelMode(QProcess::ForwardedInputChannel);
         if (!folder.isEmpty())
             process.setWorkingDirectory(folder);
@@ -52,6 +53,20 @@ public:
             if (request.failure)
                 *request.failure = process.errorString().toStdString();
             return false;
+        }
+        if (request.errorOutput) {
+            // Read as it comes, so that a talkative program never blocks on a full pipe; the last part is kept.
+            constexpr qsizetype kKept = 16384;
+            QByteArray collected;
+            process.setReadChannel(QProcess::StandardError);
+            while (process.state() != QProcess::NotRunning) {
+                process.waitForReadyRead(-1);
+                collected += process.readAllStandardError();
+                if (collected.size() > kKept)
+                    collected = collected.right(kKept);
+            }
+            collected += process.readAllStandardError();
+            *request.errorOutput = collected.right(kKept).toStdString();
         }
         process.waitForFinished(-1);
         if (request.exitCode)

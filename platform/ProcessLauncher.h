@@ -13,6 +13,7 @@ struct ProcessRequest {
     bool wait = false;                  // block until the program ended
     int* exitCode = nullptr;            // with wait: receives the exit code (-1 when it did not end normally)
     std::string* failure = nullptr;     // when it could not be started: why, as the system says it
+    std::string* errorOutput = nullptr; // with wait: receives what it wrote to standard error (else shared)
 };
 
 class ProcessLauncher

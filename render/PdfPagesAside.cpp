@@ -134,7 +134,7 @@ bool TPdfPagesAside::open()
         return false;
     if (m_fd >= 0)
         return true;
-    const std::string folder = m_folder.empty() ? userTempFolder() : m_folder;
+    std::string folder = m_folder.empty() ? userTempFolder() : m_folder;
     if (folder.empty()) {
         m_failed = true;
         return false;
@@ -142,6 +142,11 @@ bool TPdfPagesAside::open()
     // Unnamed, so nothing is left behind however the program ends; where the file system cannot, a named file
     // whose name goes at once.
     m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // Another run of the user that ended may just have removed the empty shared folder: it is made again.
+    if (m_fd < 0 && errno == ENOENT && m_folder.empty()) {
+        folder = userTempFolder();
+        m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    }
     if (m_fd < 0) {
         std::string name;
         m_fd = openTempFileIn(folder, name, "Pages", ".tmp", 0600);

@@ -252,7 +252,9 @@ bool makeUserFolder(const std::string& folder)
     return true;
 }
 
-// The program a launcher starts: the first word of its "Exec=" line, unquoted.
+// The program a launcher starts: the first word of its "Exec=" line, read as the desktop entry's rules write it
+// (shell/ProgramFiles.cpp): the value's string escapes first, then the quoting, where a backslash takes the next
+// character as it is, and "%%" stands for "%".
 std::string launcherProgram(const fs::path& launcher)
 {
     std::ifstream in(launcher);
@@ -260,17 +262,29 @@ std::string launcherProgram(const fs::path& launcher)
     while (std::getline(in, line)) {
         if (line.rfind("Exec=", 0) != 0)
             continue;
-        std::string program;
-        std::size_t i = 5;
-        if (i < line.size() && line[i] == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size())
-                    ++i;
-                program += line[i];
+        std::string value;
+        for (std::size_t i = 5; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                const char next = line[++i];
+                value += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+            } else {
+                value += line[i];
             }
-        } else {
-            program =
-                line.substr(i, line.find(' ', i) == std::string::npos ? std::string::npos : line.find(' ', i) - i);
+        }
+        std::string program;
+        bool quoted = false;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (quoted && c == '\\' && i + 1 < value.size())
+                program += value[++i];
+            else if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && (c == ' ' || c == '\t'))
+                break;
+            else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%')
+                program += value[i++];
+            else
+                program += c;
         }
         return program;
     }
@@ -302,7 +316,8 @@ std::map<std::string, std::string> readManifest(const std::string& path)
 // The launchers the installation wrote lie outside the installation folder: only those exact files go as well.
 bool isOwnLauncher(const fs::path& canonicalPath, const std::string& displayName)
 {
-    if (canonicalPath.filename() != displayName + ".desktop")
+    if (canonicalPath.filename() != displayName + ".desktop" &&
+        canonicalPath.filename() != uninstallLauncherName(displayName))
         return false;
     std::error_code error;
     for (const std::string& folder :
@@ -314,7 +329,17 @@ bool isOwnLauncher(const fs::path& canonicalPath, const std::string& displayName
     return false;
 }
 
+// The uninstall command of the manifest: the program and its one argument.
+constexpr const char* kUninstallArgument = "action=uninstall";
+// Given by the uninstall to its run with administrator rights, which then asks nothing (it may have no display).
+constexpr const char* kUninstallConfirmed = "uninstall.confirmed";
+
 } // namespace
+
+std::string uninstallLauncherName(const std::string& displayName)
+{
+    return displayName + "-uninstall.desktop";
+}
 
 void setInvokingUserLookup(TInvokingUserLookup lookup)
 {
@@ -439,6 +464,8 @@ int TInstall::Run(bool withHook)
         AddDesktopLink();
     if (m_order->StartMenuLink)
         AddStartMenuLink();
+    if (m_order->UninstallEntry)
+        AddUninstallLink();
     WriteInstallLog();
     m_options->Succeeded = true;
     m_options->ProgramStarted = false;
@@ -452,7 +479,9 @@ bool TInstall::AddProgramLink(const std::string& folder)
     const std::string program = ProgramExePath();
     if (program.empty() || folder.empty() || !m_options)
         return false;
-    if (!CreateShortcut(program, "", folder, m_options->DisplayName))
+    TShortcutExtras extras;
+    extras.icon = m_order->DestPath8 + kProgramIconFile;
+    if (!CreateShortcut(program, "", folder, m_options->DisplayName, extras))
         return false;
     const std::string launcher = includeTrailingPathDelimiter(folder) + m_options->DisplayName + ".desktop";
     // Under pkexec a launcher in the invoking user's home is theirs, as if they had made it.
@@ -464,20 +493,48 @@ bool TInstall::AddProgramLink(const std::string& folder)
 
 bool TInstall::AddDesktopLink()
 {
-    const std::string desktop = m_order && m_order->AllUsers ? desktopFolder(true) : launcherDesktopFolder();
+    // A Linux desktop has no desktop folder of all users: the icon goes to the desktop of the user who installs (under
+    // pkexec the one who asked, not root), also for "all users", whose menu entry is the machine's.
+    const std::string desktop = launcherDesktopFolder();
     if (desktop.empty() || (invokingUser() && !makeUserFolder(desktop)))
         return false;
     return AddProgramLink(desktop);
 }
 
-bool TInstall::AddStartMenuLink()
+std::string TInstall::MakeMenuFolder()
 {
     // The menu lists the launchers of the applications folder; for all users the machine's one (as root).
     const bool system = m_order && m_order->AllUsers && runningAsRoot();
     const std::string folder = system ? std::string("/usr/local/share/applications") : launcherApplicationsFolder();
     if (folder.empty() || (!system && invokingUser() ? !makeUserFolder(folder) : !MakeFolder(folder)))
+        return {};
+    return folder;
+}
+
+bool TInstall::AddStartMenuLink()
+{
+    const std::string folder = MakeMenuFolder();
+    return !folder.empty() && AddProgramLink(folder);
+}
+
+bool TInstall::AddUninstallLink()
+{
+    const std::string program = ProgramExePath();
+    const std::string folder = program.empty() ? std::string() : MakeMenuFolder();
+    if (folder.empty())
         return false;
-    return AddProgramLink(folder);
+    const std::string name = uninstallLauncherName(m_options->DisplayName);
+    TShortcutExtras extras;
+    extras.title = "Uninstall " + m_options->DisplayName;
+    extras.localTitles = {{"de", m_options->DisplayName + " deinstallieren"}};
+    extras.icon = m_order->DestPath8 + kProgramIconFile;
+    if (!CreateShortcut(program, kUninstallArgument, folder, name, extras))
+        return false;
+    const std::string launcher = includeTrailingPathDelimiter(folder) + name;
+    if (const auto user = invokingUser(); user && isInsideFolder(fs::path(launcher), fs::path(user->home)))
+        (void)::chown(launcher.c_str(), user->uid, user->gid);
+    RecordFile(launcher);
+    return true;
 }
 
 bool TInstall::WriteUninstallEntry()
@@ -493,7 +550,7 @@ bool TInstall::WriteUninstallEntry()
     AddCmdLineArg(uninstall, program);
     // The value begins with the program, not with the blank that parts arguments.
     uninstall.erase(0, std::min(uninstall.size(), uninstall.find_first_not_of(' ')));
-    uninstall += " action=uninstall";
+    uninstall += std::string(" ") + kUninstallArgument;
     const std::string text = "DisplayName=" + m_options->DisplayName + "\nUninstallString=" + uninstall +
                              "\nDisplayIcon=" + program + "\nPublisher=" + m_options->Publisher +
                              "\nURLInfoAbout=" + m_options->InfoUrl + "\nDisplayVersion=" + m_options->Version +
@@ -647,19 +704,63 @@ bool VerifyInstallOrder(const std::string& base64, const TInstallOrderRec& order
     return true;
 }
 
-bool RunElevatedInstall(TInstallOrderRec& order)
+namespace
 {
+
+// The reason a run wrote last on standard error: its last line, without the program's own prefixes.
+std::string lastReason(const std::string& errorOutput)
+{
+    std::string reason;
+    std::size_t begin = 0;
+    while (begin < errorOutput.size()) {
+        std::size_t end = errorOutput.find('\n', begin);
+        if (end == std::string::npos)
+            end = errorOutput.size();
+        if (std::string line = trimmed(std::string_view(errorOutput).substr(begin, end - begin)); !line.empty())
+            reason = std::move(line);
+        begin = end + 1;
+    }
+    for (const char* prefix : {"Clavora: ", "installation failed: "})
+        if (reason.rfind(prefix, 0) == 0)
+            reason.erase(0, std::char_traits<char>::length(prefix));
+    return reason;
+}
+
+} // namespace
+
+TElevatedInstallResult RunElevatedInstall(TInstallOrderRec& order)
+{
+    TElevatedInstallResult result;
     const std::string bytes = InstallOrderToCommandStr(order);
-    if (bytes.empty())
-        return false;
-    const std::string base64 = encodeBase64(bytes);
-    if (!VerifyInstallOrder(base64, order, false))
-        return false;
+    const std::string base64 = bytes.empty() ? std::string() : encodeBase64(bytes);
+    if (base64.empty() || !VerifyInstallOrder(base64, order, false)) {
+        result.errorText = "the order cannot be encoded";
+        return result;
+    }
     std::string program = gPgmSet.programFile.empty() ? PgmExeFileName() : gPgmSet.programFile;
     std::error_code error;
     program = fs::absolute(program, error).lexically_normal().string();
-    return RunElevatedAndWait(program, {"elevated=runas", "multistart", "action=install.cs", "install.cs=" + base64}) ==
-           kExitOk;
+    std::string errorOutput;
+    const int code = RunElevatedAndWait(
+        program, {"elevated=runas", "multistart", "action=install.cs", "install.cs=" + base64}, &errorOutput);
+    result.errorText = lastReason(errorOutput);
+    switch (code) {
+    case kExitOk:
+        result.outcome = TElevatedInstall::Installed;
+        break;
+    case kElevationUnavailable:
+        result.outcome = TElevatedInstall::Unavailable;
+        break;
+    case kPkexecRefused:
+    case kPkexecNotAuthorised:
+        result.outcome = TElevatedInstall::Refused;
+        break;
+    default:
+        if (result.errorText.empty())
+            result.errorText = code < 0 ? "pkexec could not be started" : "exit code " + std::to_string(code);
+        break;
+    }
+    return result;
 }
 
 bool InstallFromOrder(std::string_view bytes, TInstallOptions& options)
@@ -819,6 +920,12 @@ int Uninstall(TInstallOptions& options)
     return static_cast<int>(Status::Ok);
 }
 
+bool RunsWithAdministratorRights(const TPgmParams& params)
+{
+    const std::string action = asciiLowerCopy(params.getParamValue("action"));
+    return action == "install.cs" || (action == "uninstall" && params.findParam(kUninstallConfirmed) > 0);
+}
+
 int RunPostInstall(const TPgmParams& params)
 {
     if (gLngEnv && !EnsureLanguageFile(gPgmSet, *gLngEnv))
@@ -849,11 +956,39 @@ int RunUninstall()
         return kExitOk;
     if (gLngEnv && !EnsureLanguageFile(gPgmSet, *gLngEnv))
         return endStartWithFailure(kExitFailure, "Clavora.RunUninstall()", "the language file is missing");
-    if (askYesCancel(lngTranslated("Uninstall Clavora now?", lngEnglish)) != mrYes)
+    // The run with administrator rights was asked for by this user's run, which asked the question already.
+    const bool confirmed = runningAsRoot() && PgmParams().findParam(kUninstallConfirmed) > 0;
+    if (!confirmed && askYesCancel(lngTranslated("Uninstall Clavora now?", lngEnglish)) != mrYes)
         return kExitOk;
+    // An installation the user cannot change (made as root, in /opt) is removed by a run with administrator rights,
+    // as it was installed.
+    if (!runningAsRoot() && ::access(gPgmSet.programFolder.c_str(), W_OK) != 0) {
+        const std::string program = gPgmSet.programFile.empty() ? PgmExeFileName() : gPgmSet.programFile;
+        std::string errorOutput;
+        const int code =
+            RunElevatedAndWait(program, {"multistart", kUninstallArgument, kUninstallConfirmed}, &errorOutput);
+        if (code == kExitOk) {
+            showInfo(lngTranslated("Clavora has been uninstalled. Your data files are kept.", lngEnglish));
+            return kExitOk;
+        }
+        std::string cause = lngTranslated("Clavora could not be uninstalled.", lngEnglish) + "\r";
+        if (code == kElevationUnavailable)
+            cause += lngTranslated("The folder of the program cannot be changed without administrator rights, and "
+                                   "they cannot be requested on this computer (pkexec is not installed).",
+                                   lngEnglish);
+        else if (code == kPkexecRefused || code == kPkexecNotAuthorised)
+            cause += lngTranslated("The request for administrator rights was refused or cancelled.", lngEnglish);
+        else
+            cause += lastReason(errorOutput);
+        showError(cause + "\r" + gPgmSet.programFolder);
+        return endStartWithFailure(kExitFailure, "Clavora.RunUninstall()",
+                                   "uninstall with administrator rights: " + std::to_string(code));
+    }
     TInstallOptions options;
     InstallDefaults(options);
     if (Uninstall(options) != static_cast<int>(Status::Ok))
         return endStartWithFailure(kExitFailure, "Clavora.RunUninstall()", "the install log cannot be read");
+    if (!confirmed)
+        showInfo(lngTranslated("Clavora has been uninstalled. Your data files are kept.", lngEnglish));
     return kExitOk;
 }

@@ -60,6 +60,8 @@ public:
     bool AddProgramLink(const std::string& folder);
     bool AddDesktopLink();
     bool AddStartMenuLink();
+    // The uninstall launcher beside the menu's launchers, its command the manifest's uninstall line.
+    bool AddUninstallLink();
     bool WriteUninstallEntry();
     bool WriteInstallLog();
 
@@ -70,6 +72,8 @@ public:
     const std::vector<std::string>& logValues() const { return m_logValues; }
 
 private:
+    // The menu's launcher folder, made when missing; empty when there is none.
+    std::string MakeMenuFolder();
     // Calls the copy hook (checking only, or copying too); Ok, or the status with the error text set.
     int runCopyHook(bool copying, const char* missingText, const char* failedText);
     std::vector<std::string> m_createdFolders;
@@ -96,6 +100,9 @@ using TInvokingUserLookup = std::function<std::optional<TInvokingUser>()>;
 void setInvokingUserLookup(TInvokingUserLookup lookup);
 std::optional<TInvokingUser> invokingUser();
 
+// The file name of the uninstall launcher ("<DisplayName>-uninstall.desktop").
+std::string uninstallLauncherName(const std::string& displayName);
+
 // The folder of the uninstall manifests: system-wide when running as root, else the user's data folder.
 std::string uninstallManifestFolder(bool systemWide);
 
@@ -115,9 +122,19 @@ std::string encodeBase64(std::string_view bytes);
 // Strict: any character outside the alphabet gives false.
 bool decodeBase64(std::string_view text, std::string& bytes);
 
-// Runs the running program elevated (pkexec, an argument vector) with the encoded order and waits for it: true when
-// that run installed. False when encoding fails, there is no pkexec, the rights were refused or the run failed.
-bool RunElevatedInstall(TInstallOrderRec& order);
+// How the elevated run ended, and in errorText the reason its run (or pkexec) gave on standard error.
+enum class TElevatedInstall {
+    Installed,
+    Unavailable, // this computer cannot give administrator rights: no pkexec
+    Refused,     // the user cancelled the request or was not authorised
+    Failed,      // the run with administrator rights did not install (or the order could not be encoded)
+};
+struct TElevatedInstallResult {
+    TElevatedInstall outcome = TElevatedInstall::Failed;
+    std::string errorText;
+};
+// Runs the running program elevated (pkexec, an argument vector) with the encoded order and waits for it.
+TElevatedInstallResult RunElevatedInstall(TInstallOrderRec& order);
 bool InstallFromCommandLine(const TPgmParams& params, TInstallOptions& options);
 bool InstallFromOrder(std::string_view bytes, TInstallOptions& options);
 
@@ -128,6 +145,10 @@ int Uninstall(TInstallOptions& options);
 // The first manifest of the product whose program lies in the folder; empty when none.
 std::string FindUninstallKey(const std::string& productId, const std::string& programFolder);
 void DeleteUninstallKeys(const std::string& productId, const std::string& programFolder);
+
+// The runs with administrator rights (the installation from an order, the confirmed uninstall): pkexec gives them
+// no display, and they show nothing; their outcome goes to standard error and the exit code.
+bool RunsWithAdministratorRights(const TPgmParams& params);
 
 // The start modes: exit code 0 on success, else non-zero with the reason on standard error.
 int RunPostInstall(const TPgmParams& params);

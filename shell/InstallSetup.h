@@ -43,6 +43,8 @@ constexpr const char* kXlsHelper = kXlsHelperName.data();
 // Every helper program: packed with the program files, installed executable beside the program, and unpacked
 // beside the system files of a program started from its setup.
 constexpr std::array<const char*, 3> kHelperPrograms = {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper};
+// The program's icon among the system files (group "MiscSysFiles"): the launchers name it where it was installed.
+constexpr const char* kProgramIconFile = "System/clavora.svg";
 constexpr const char* kGuideFileDE = "Anleitung_CLAVORA.pdf";
 constexpr const char* kGuideFileEN = "UserGuide.pdf";
 

@@ -263,7 +263,7 @@ std::string DefaultExcelFileName(std::string_view listName)
 }
 
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::string& folder,
-                    const std::string& name)
+                    const std::string& name, const TShortcutExtras& extras)
 {
     // One file name inside the folder: no folder separator, no NUL, not "." or "..".
     std::string fileName = singleLine(name);
@@ -289,8 +289,14 @@ bool CreateShortcut(const std::string& target, const std::string& arguments, con
     std::string exec = execArgument(target);
     for (const std::string& word : splitArguments(arguments))
         exec += " " + execArgument(word);
-    const std::string entry =
-        "[Desktop Entry]\nType=Application\nName=" + singleLine(title) + "\nExec=" + exec + "\nTerminal=false\n";
+    std::string entry =
+        "[Desktop Entry]\nType=Application\nName=" + singleLine(extras.title.empty() ? title : extras.title) + "\n";
+    for (const auto& [language, local] : extras.localTitles)
+        entry += "Name[" + singleLine(language) + "]=" + singleLine(local) + "\n";
+    entry += "Exec=" + exec + "\n";
+    if (!extras.icon.empty())
+        entry += "Icon=" + singleLine(extras.icon) + "\n";
+    entry += "Terminal=false\n";
     const std::string path = dir + "/" + fileName;
     if (!isOk(saveStringToFile(path, entry)))
         return false;

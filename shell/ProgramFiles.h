@@ -3,6 +3,8 @@
 // an administrator's "WebLinks" setting holds for every one of them, those on help pages included.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 // Cleared when the client's setting "WebLinks" forbids internet links.
@@ -71,8 +73,15 @@ std::string DefaultExcelFileName(std::string_view listName = {});
 // A launcher file (.desktop) for the target with the arguments, saved as folder + "/" + name (".desktop" appended
 // unless the name ends so; a ".lnk" ending is replaced); the folder is made with all missing parents. The main
 // window places the deadline check into the autostart folder this way. True when the file was written.
+// What a launcher may carry beyond its target: the name it shows when that differs from its file's name, the name in
+// other languages (language code, name), and its icon (a picture file's full path).
+struct TShortcutExtras {
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> localTitles;
+    std::string icon;
+};
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::string& folder,
-                    const std::string& name);
+                    const std::string& name, const TShortcutExtras& extras = {});
 
 // Opens the address or file with the system's default handler.
 bool OpenUrl(const std::string& url);

@@ -21,6 +21,8 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -211,12 +213,16 @@ TPlanForm::TPlanForm(QWidget* parent) : QDialog(parent)
     top->addWidget(new QLabel(QString::fromUtf8("Schließanlage"), this));
     KeysystemCombo = new QComboBox(this);
     KeysystemCombo->setObjectName("KeysystemCombo");
-    KeysystemCombo->setMinimumWidth(180);
+    // Narrow enough for the row to fit a small screen; a long name from the data shows its start.
+    KeysystemCombo->setMinimumWidth(140);
+    KeysystemCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     top->addWidget(KeysystemCombo);
     top->addWidget(new QLabel(QString::fromUtf8("Gebäude"), this));
     HouseCombo = new QComboBox(this);
     HouseCombo->setObjectName("HouseCombo");
-    HouseCombo->setMinimumWidth(180);
+    // Narrow enough for the row to fit a small screen; a long name from the data shows its start.
+    HouseCombo->setMinimumWidth(140);
+    HouseCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     HouseCombo->setToolTip(QString::fromUtf8("nur Türen am gewählten Gebäude zeigen"));
     top->addWidget(HouseCombo);
     ESKeysCheck = new QCheckBox(QString::fromUtf8("Einzelschlüssel"), this);
@@ -311,6 +317,9 @@ TPlanForm::TPlanForm(QWidget* parent) : QDialog(parent)
         popup.exec(Grid->viewport()->mapToGlobal(at));
     });
     resize(1000, 700);
+    // Not larger than the screen, with room for a window manager's frame.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size() - QSize(10, 40)));
     lngRegisterForm(this, lngGerman);
 }
 

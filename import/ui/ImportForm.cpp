@@ -124,6 +124,14 @@ QLabel* label(QWidget* parent, const char* name, const char* caption)
     return l;
 }
 
+// A combo box whose entries (names from the data) never widen the window beyond a small screen: it shows their
+// start.
+void narrowCombo(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
+}
+
 } // namespace
 
 TImportFileDialogs& importFileDialogs()
@@ -288,29 +296,30 @@ void TImportForm::buildControls()
     choices->addWidget(label(ColsPanel, "TableContentLabel", "Inhalt der Tabelle:"));
     TableContentCombo = new QComboBox(ColsPanel);
     TableContentCombo->setObjectName("TableContentCombo");
+    narrowCombo(TableContentCombo);
     choices->addWidget(TableContentCombo);
     choices->addWidget(label(ColsPanel, "KeysystemLabel", "Schließanlage"));
     KeysystemCombo = new QComboBox(ColsPanel);
     KeysystemCombo->setObjectName("KeysystemCombo");
+    narrowCombo(KeysystemCombo);
     choices->addWidget(KeysystemCombo);
     choices->addWidget(label(ColsPanel, "HouseLabel", "Gebäude"));
     HouseCombo = new QComboBox(ColsPanel);
     HouseCombo->setObjectName("HouseCombo");
+    narrowCombo(HouseCombo);
     HouseCombo->setToolTip(QString::fromUtf8("nur Türen am gewählten Gebäude zeigen"));
     choices->addWidget(HouseCombo);
     choices->addWidget(label(ColsPanel, "DateFormatLabel", "Datumsformat"));
     DateFormatCombo = new QComboBox(ColsPanel);
     DateFormatCombo->setObjectName("DateFormatCombo");
+    narrowCombo(DateFormatCombo);
     choices->addWidget(DateFormatCombo);
     RecordTypeLabel = label(ColsPanel, "RecordTypeLabel", "Datensatzart");
     choices->addWidget(RecordTypeLabel);
     RecordTypeCombo = new QComboBox(ColsPanel);
     RecordTypeCombo->setObjectName("RecordTypeCombo");
+    narrowCombo(RecordTypeCombo);
     choices->addWidget(RecordTypeCombo);
-    HeadlinesCheck = new QCheckBox(QString::fromUtf8("die 1. Zeile in der Datei enthält Überschriften"), ColsPanel);
-    HeadlinesCheck->setObjectName("HeadlinesCheck");
-    HeadlinesCheck->setChecked(true);
-    choices->addWidget(HeadlinesCheck);
     choices->addStretch(1);
     cols->addLayout(choices);
 
@@ -361,6 +370,11 @@ void TImportForm::buildControls()
     run->addWidget(EscBtn);
     cols->addLayout(run);
     layout->addWidget(ColsPanel);
+    // Below the columns, not in the choices' column: its long caption would widen the window beyond a small screen.
+    HeadlinesCheck = new QCheckBox(QString::fromUtf8("die 1. Zeile in der Datei enthält Überschriften"), this);
+    HeadlinesCheck->setObjectName("HeadlinesCheck");
+    HeadlinesCheck->setChecked(true);
+    layout->addWidget(HeadlinesCheck);
 
     // The heading rows stay in view: they sit in a grid of their own above the data rows, which scroll alone.
     auto* gridPanel = new QVBoxLayout;

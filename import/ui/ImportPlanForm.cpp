@@ -28,6 +28,9 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -162,6 +165,13 @@ QLabel* legend(QWidget* parent, std::uint32_t bgr, const char* text)
     return label;
 }
 
+// A combo box whose entries (names from the data) never widen its row beyond the window: it shows their start.
+void fitToRow(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+}
+
 } // namespace
 
 void setPlanFileChooser(TPlanFormFileChooser chooser)
@@ -185,13 +195,16 @@ TImportPlanForm::TImportPlanForm(QWidget* parent) : QDialog(parent), m_sheet(nul
     OpenBtn = new QPushButton("Tabelle laden", FilePanel);
     OpenBtn->setObjectName("OpenBtn");
     connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
-    fileLayout->addWidget(OpenBtn);
+    fileLayout->addWidget(OpenBtn, 0, Qt::AlignTop);
     fileLayout->addStretch(1);
-    fileLayout->addWidget(legend(FilePanel, kAutoTitleColour, "= automatisch erkannter Titel"));
-    fileLayout->addWidget(legend(FilePanel, kDataColour, "= Daten"));
-    fileLayout->addWidget(legend(FilePanel, kMatrixColour, "= Schließmatrix (GS-Kreuztabelle)"));
-    fileLayout->addWidget(legend(FilePanel, 0, "= manuelle Definition Türen/Zyl./ES"));
-    fileLayout->addWidget(legend(FilePanel, kManualGroupColour, "= manuelle Definition GS"));
+    // The legend in two rows: in one it would make the window wider than a small screen.
+    auto* legends = new QGridLayout();
+    legends->addWidget(legend(FilePanel, kAutoTitleColour, "= automatisch erkannter Titel"), 0, 0);
+    legends->addWidget(legend(FilePanel, kDataColour, "= Daten"), 0, 1);
+    legends->addWidget(legend(FilePanel, kMatrixColour, "= Schließmatrix (GS-Kreuztabelle)"), 0, 2);
+    legends->addWidget(legend(FilePanel, 0, "= manuelle Definition Türen/Zyl./ES"), 1, 0);
+    legends->addWidget(legend(FilePanel, kManualGroupColour, "= manuelle Definition GS"), 1, 1, 1, 2);
+    fileLayout->addLayout(legends);
     layout->addWidget(FilePanel);
 
     InfoPanel = new QFrame(this);
@@ -234,15 +247,18 @@ TImportPlanForm::TImportPlanForm(QWidget* parent) : QDialog(parent), m_sheet(nul
     combos->addWidget(new QLabel("Schließanlage", OptionsPanel));
     KeysystemCombo = new QComboBox(OptionsPanel);
     KeysystemCombo->setObjectName("KeysystemCombo");
+    fitToRow(KeysystemCombo);
     combos->addWidget(KeysystemCombo, 1);
     combos->addWidget(new QLabel("Gebäude", OptionsPanel));
     HouseCombo = new QComboBox(OptionsPanel);
     HouseCombo->setObjectName("HouseCombo");
+    fitToRow(HouseCombo);
     HouseCombo->setToolTip("nur Türen am gewählten Gebäude zeigen");
     combos->addWidget(HouseCombo, 1);
     combos->addWidget(new QLabel("Zylinder-Benennung", OptionsPanel));
     CylNameCombo = new QComboBox(OptionsPanel);
     CylNameCombo->setObjectName("CylNameCombo");
+    fitToRow(CylNameCombo);
     combos->addWidget(CylNameCombo, 1);
     options->addLayout(combos);
     auto check = [this, options](const char* name, const char* text, bool checked) {
@@ -274,6 +290,9 @@ TImportPlanForm::TImportPlanForm(QWidget* parent) : QDialog(parent), m_sheet(nul
 
     connect(KeysystemCombo, qOverload<int>(&QComboBox::activated), this, [this] { KeysystemChanged(); });
     resize(1000, 700);
+    // Not larger than the screen, with room for a window manager's frame.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size() - QSize(10, 40)));
     lngRegisterForm(this, lngGerman);
     SetUpPlanTerms(m_sheet.Terms);
 }

@@ -12,6 +12,7 @@
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
+#include "shell/Install.h"
 #include "shell/InstallSetup.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/HelpViewer.h"
@@ -292,6 +293,11 @@ int ClavoraMain(int argc, char** argv, const TAdjustHooks& adjust)
 {
     // Read before the toolkit removes the arguments it knows from argv.
     const TPgmParams& params = PgmParams();
+    // pkexec clears the environment: the run with administrator rights has no display. It shows nothing (its outcome
+    // goes to standard error and the exit code), so the toolkit starts without one instead of ending the run.
+    if (RunsWithAdministratorRights(params) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Documents, addresses and folders open with the desktop's programs (the tests put recorders in their place).
     installQtDesktopServices();

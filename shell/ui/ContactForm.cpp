@@ -127,7 +127,8 @@ TContactForm::TContactForm(QWidget* parent) : QDialog(parent)
     QFont f(QStringLiteral("Verdana"));
     f.setPixelSize(13);
     setFont(f);
-    setFixedSize(482, 572);
+    // Lower than the design's 572 pixels: with a window manager's title bar it fits an 800 x 600 screen.
+    setFixedSize(482, 540);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, winColorToQColor(kContactFormColour));
     setPalette(colours);

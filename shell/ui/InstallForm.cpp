@@ -43,6 +43,7 @@ constexpr std::uint32_t kInstallLogoTop = 0xE8F9FC;
 constexpr std::uint32_t kInstallLogoBottom = 0xBADAE2;
 constexpr int kLogoHeight = 100;
 constexpr int kGap = 20;
+constexpr int kFormWidth = 760;
 
 // The explanation, the done and failure texts and the existing-installation question of the language file.
 constexpr int kTextHeading = 70;
@@ -65,7 +66,13 @@ TLngUnitTexts& installTexts()
                                {{1, "Programm installieren"},
                                 {2, "Ordner auswählen"},
                                 {3, "Der Pfad ist ungültig"},
-                                {4, "Der Ordner enthält bereits Dateien, die keine Programmdateien sind."}});
+                                {4, "Der Ordner enthält bereits Dateien, die keine Programmdateien sind."},
+                                {5, "Der Ordner kann nicht beschrieben werden:"},
+                                {6, "Administrator-Rechte können auf diesem Computer nicht angefordert werden "
+                                    "(pkexec ist nicht installiert)."},
+                                {7, "Die Anfrage nach Administrator-Rechten wurde abgelehnt oder abgebrochen."},
+                                {8, "Die Installation mit Administrator-Rechten ist fehlgeschlagen:"},
+                                {9, "Ohne Administrator-Rechte können Sie in Ihr Benutzerprofil installieren:"}});
     return table;
 }
 
@@ -98,6 +105,16 @@ bool isFolder(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && fs::is_directory(path, error);
+}
+
+// The statuses of a target folder that cannot be made or written (Prepare's last two steps).
+bool folderRefused(int status)
+{
+    for (const Status refused : {Status::CannotCreateFolder, Status::FolderNotFound, Status::CannotCreateFile,
+                                 Status::FileWriteError, Status::CannotDeleteFile})
+        if (status == static_cast<int>(refused))
+            return true;
+    return false;
 }
 
 std::string chooseInstallFolder(QWidget* owner, const std::string& title, const std::string& initialFolder)
@@ -176,7 +193,8 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
     colours.setColor(QPalette::Window, winColorToQColor(kInstallFormColour));
     setPalette(colours);
     setAutoFillBackground(true);
-    resize(809, 452);
+    // Narrower than the design's 809 pixels: with a window manager's frame it fits an 800 x 600 screen.
+    resize(kFormWidth, 452);
 
     auto panel = [this](const char* name) {
         auto* frame = new QFrame(this);
@@ -186,11 +204,11 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
         return frame;
     };
     TextPanel = panel("TextPanel");
-    TextPanel->setGeometry(kGap, kGap, 769, 120);
+    TextPanel->setGeometry(kGap, kGap, kFormWidth - 2 * kGap, 120);
     FolderPanel = panel("FolderPanel");
-    FolderPanel->setGeometry(kGap, 160, 769, 90);
+    FolderPanel->setGeometry(kGap, 160, kFormWidth - 2 * kGap, 90);
     OptionsPanel = panel("OptionsPanel");
-    OptionsPanel->setGeometry(kGap, 270, 560, 128);
+    OptionsPanel->setGeometry(kGap, 270, 540, 128);
 
     auto button = [](QWidget* parentWidget, const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), parentWidget);
@@ -205,7 +223,7 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
     UserProfileBtn->setGeometry(476, 12, 220, 28);
     PathEd = new QLineEdit(FolderPanel);
     PathEd->setObjectName(QStringLiteral("PathEd"));
-    PathEd->setGeometry(12, 52, 745, 26);
+    PathEd->setGeometry(12, 52, FolderPanel->width() - 24, 26);
 
     auto option = [this](QAbstractButton* check, const char* name, QLabel*& label, const char* labelName,
                          const char* caption, int left, int line) {
@@ -213,7 +231,7 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
         check->setGeometry(left, 12 + line * 26, 20, 22);
         label = new QLabel(QString::fromUtf8(caption), OptionsPanel);
         label->setObjectName(QLatin1String(labelName));
-        label->setGeometry(left + 22, 12 + line * 26, 240, 22);
+        label->setGeometry(left + 22, 12 + line * 26, 230, 22);
         label->installEventFilter(this);
         m_labelButtons.emplace_back(label, check);
     };
@@ -226,11 +244,11 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
     UninstallEntryCheck = new QCheckBox(OptionsPanel);
     option(UninstallEntryCheck, "UninstallEntryCheck", Label4, "Label4", "Deinstallations-Eintrag", 12, 3);
     ThisUserRadio = new QRadioButton(OptionsPanel);
-    option(ThisUserRadio, "ThisUserRadio", Label5, "Label5", "Icon für diesen Benutzer", 290, 1);
+    option(ThisUserRadio, "ThisUserRadio", Label5, "Label5", "Icon für diesen Benutzer", 280, 1);
     AllUsersRadio = new QRadioButton(OptionsPanel);
-    option(AllUsersRadio, "AllUsersRadio", Label6, "Label6", "Icon für alle Benutzer", 290, 2);
+    option(AllUsersRadio, "AllUsersRadio", Label6, "Label6", "Icon für alle Benutzer", 280, 2);
     StartPgmCheck = new QCheckBox(OptionsPanel);
-    option(StartPgmCheck, "StartPgmCheck", Label7, "Label7", "Programm starten", 290, 3);
+    option(StartPgmCheck, "StartPgmCheck", Label7, "Label7", "Programm starten", 280, 3);
     // The first row has no neighbour: its label may take the panel's width.
     Label1->resize(OptionsPanel->width() - Label1->x() - 12, Label1->height());
     for (QCheckBox* check : {AdminCheck, IconCheck, StartmenuCheck, UninstallEntryCheck, StartPgmCheck})
@@ -239,9 +257,9 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
 
     OkBtn = button(this, "OkBtn", "OK");
     OkBtn->setDefault(true);
-    OkBtn->setGeometry(600, 366, 90, 32);
+    OkBtn->setGeometry(kFormWidth - kGap - 89 - 9 - 72, 366, 72, 32);
     CancelBtn = button(this, "CancelBtn", "Abbrechen");
-    CancelBtn->setGeometry(700, 366, 89, 32);
+    CancelBtn->setGeometry(kFormWidth - kGap - 89, 366, 89, 32);
 
     connect(ChooseFolderBtn, &QPushButton::clicked, this, [this] { ChooseFolderBtnClick(); });
     connect(ProgramFilesBtn, &QPushButton::clicked, this, [this] { ProgramFilesBtnClick(); });
@@ -461,29 +479,47 @@ bool TInstallForm::install(const std::string& target)
             showWarning(InstallDoneNotStartedMessage(program));
         return true;
     }
+    // The box names the cause that stopped it, with the copy's own error: the folder cannot be written (and no
+    // elevated run was asked for), this computer cannot give administrator rights, they were refused, or the run
+    // with them failed.
+    std::string text = lngNumberedText(kTextFailed) + "\r";
+    if (folderRefused(status))
+        text += installTexts().text(5) + "\r";
+    if (!options.ErrorText.empty())
+        text += options.ErrorText + "\r";
+    text += "\r";
     if (AdminCheck->isChecked()) {
         // The elevated run has no display of its own under pkexec: this instance shows the outcome and starts the
         // installed program as the user.
         TInstallOrderRec elevated = order;
         elevated.StartAfterInstall = false;
-        bool installed = false;
+        TElevatedInstallResult run;
         {
             const std::unique_ptr<IWaitPanel> wait = ShowPleaseWaitOn(this);
             ProcessMessagesCounted();
-            installed = RunElevatedInstall(elevated);
+            run = RunElevatedInstall(elevated);
         }
-        if (installed) {
+        if (run.outcome == TElevatedInstall::Installed) {
             if (!order.StartAfterInstall)
                 showInfo(InstallDoneMessage(false));
             else if (!StartInstalledProgram(program))
                 showWarning(InstallDoneNotStartedMessage(program));
             return true;
         }
-        options.ErrorText.clear();
+        if (run.outcome == TElevatedInstall::Unavailable)
+            text += installTexts().text(6);
+        else if (run.outcome == TElevatedInstall::Refused)
+            text += installTexts().text(7) + (run.errorText.empty() ? "" : "\r" + run.errorText);
+        else
+            text += installTexts().text(8) + "\r" + run.errorText;
+    } else {
+        text += lngNumberedText(kTextFailedHint);
     }
-    std::string text = lngNumberedText(kTextFailed) + "\r" + lngNumberedText(kTextFailedHint);
-    if (!options.ErrorText.empty())
-        text += "\r\r" + options.ErrorText;
+    // The way that needs no rights: the user's own profile, unless that was the folder that failed.
+    const std::string profile = userProfileInstallRoot();
+    if (!profile.empty() && target.rfind(withSlash(profile), 0) != 0)
+        text += "\r\r" + installTexts().text(9) + "\r" + withSlash(profile) + kVendorFolder + "/" +
+                m_description.FolderName + "/";
     showError(text);
     enableAgain();
     return false;

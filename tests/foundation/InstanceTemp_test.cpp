@@ -174,6 +174,67 @@ TEST_F(InstanceTemp, NoTemporaryFolderGivesEmptyNames)
     EXPECT_FALSE(createFolderIdMarker("").isHeld());
 }
 
+// A run that ends leaves nothing in the temporary folder: its instance folder goes, then the user's folder it lay
+// in, or the folder of an unforeseeable name it had to make when the shared name was taken. While another run
+// keeps its folder there, the shared folder stays.
+TEST_F(InstanceTemp, ARunLeavesNoTemporaryFolderBehindAtItsEnd)
+{
+    const auto startRun = [this](QProcess& run, const std::string& tmp) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", QString::fromStdString(tmp));
+        run.setProcessEnvironment(env);
+        run.start(QString::fromUtf8(TEST_PROGS_DIR) + "/foundation_instancetemp", {});
+        EXPECT_TRUE(run.waitForStarted(60000) && run.waitForReadyRead(60000));
+        const std::string line = run.readLine().trimmed().toStdString();
+        EXPECT_EQ(line.rfind("ready ", 0), 0u) << line;
+        return line.size() > 6 ? line.substr(6) : std::string();
+    };
+    const auto endRun = [](QProcess& run) {
+        run.write("\n");
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitCode(), 0);
+    };
+    const auto entries = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::string shared = "clavora-" + std::to_string(::getuid());
+
+    const std::string alone = m_dir.file("alone");
+    fs::create_directories(alone);
+    {
+        QProcess run;
+        EXPECT_EQ(startRun(run, alone).rfind(alone + "/" + shared + "/", 0), 0u);
+        endRun(run);
+    }
+    EXPECT_TRUE(entries(alone).empty());
+
+    // The shared name taken by a file: the run's own folder of another name goes too, the file stays.
+    const std::string taken = m_dir.file("taken");
+    fs::create_directories(taken);
+    testsupport::writeFileBytes(taken + "/" + shared, "x");
+    {
+        QProcess run;
+        EXPECT_EQ(startRun(run, taken).rfind(taken + "/" + shared + "-", 0), 0u);
+        endRun(run);
+    }
+    EXPECT_EQ(entries(taken), std::vector<std::string>{shared});
+
+    // Two runs: the first to end leaves the other's folder and the shared folder.
+    const std::string two = m_dir.file("two");
+    fs::create_directories(two);
+    QProcess first;
+    QProcess second;
+    startRun(first, two);
+    const std::string secondFolder = startRun(second, two);
+    endRun(first);
+    EXPECT_TRUE(fs::exists(secondFolder + kFolderIdMarkerName));
+    endRun(second);
+    EXPECT_TRUE(entries(two).empty());
+}
+
 // Another process's folder survives while it runs and goes after it crashed.
 TEST_F(InstanceTemp, AnotherProcessAndItsCrash)
 {

@@ -267,6 +267,8 @@ TEST(Metafile, AConverterThatHangsCrashesOrGrowsCostsOneRefusal)
             << c.label << ": " << gStatusLog->last()->detail;
         EXPECT_EQ(gStatusLog->last()->info, c.converter) << c.label;
 
+        // The good picture under the program's own limits: a case's short one would time a loaded machine.
+        setMetafileConverterLimits(limits);
         setMetafileConverterProgram(helper);
         std::stringstream good(metafile_samples::Wmf().toStdString());
         EXPECT_EQ(metafile.LoadFromStream(good).code, Status::Ok) << "after " << c.label;

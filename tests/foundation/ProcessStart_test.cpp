@@ -156,8 +156,9 @@ TEST_F(LaunchTest, RunElevatedAndWaitAnswersTheExitCodeOfTheRun)
 
     m_launcher.result = false;
     EXPECT_EQ(RunElevatedAndWait("/opt/clavora/clavora", arguments), -1);
+    // No pkexec on this computer is told apart from a run that failed to start.
     m_launcher.pkexecPath.clear();
-    EXPECT_EQ(RunElevatedAndWait("/opt/clavora/clavora", arguments), -1);
+    EXPECT_EQ(RunElevatedAndWait("/opt/clavora/clavora", arguments), kElevationUnavailable);
     EXPECT_EQ(m_launcher.requests.size(), 4u);
 }
 

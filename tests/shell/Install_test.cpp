@@ -8,8 +8,10 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "foundation/ProcessStart.h"
 #include "foundation/XlsReader.h"
 #include "platform/Folders.h"
+#include "platform/ProcessLauncher.h"
 #include "shell/FileSections.h"
 #include "shell/Install.h"
 #include "shell/InstallSetup.h"
@@ -24,6 +26,7 @@
 #include <map>
 #include <regex>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -219,7 +222,10 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
     const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
     EXPECT_NE(readInstalledFile(desktopLink).find("Exec=\"" + m_target + kProgramFileName + "\""), std::string::npos);
-    EXPECT_TRUE(fs::exists(menuLink));
+    // The launchers show the program's icon where the installation put it.
+    for (const std::string& link : {desktopLink, menuLink})
+        EXPECT_NE(readInstalledFile(link).find("\nIcon=" + m_target + kProgramIconFile + "\n"), std::string::npos)
+            << link;
 
     const auto found = manifests();
     ASSERT_EQ(found.size(), 1u);
@@ -239,7 +245,8 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
           "System/Languages/DemoTour.lng", "System/Languages/de/Help/a.htm", "System/Languages/en/Help/a.htm",
           "Anleitung_CLAVORA.pdf", "UserGuide.pdf", "System/wkHtmlToX64.dll", "System/FolderId.ini", "Clavora.ini"})
         expected += "File=" + m_target + file + "\r\n";
-    expected += "File=" + desktopLink + "\r\nFile=" + menuLink + "\r\n";
+    const std::string uninstallLink = m_dir.path().string() + "/home/data/applications/Clavora-uninstall.desktop";
+    expected += "File=" + desktopLink + "\r\nFile=" + menuLink + "\r\nFile=" + uninstallLink + "\r\n";
     const auto firstDir = log.find("Dir=");
     EXPECT_EQ(log.substr(0, firstDir), expected);
     std::vector<std::string> dirs;
@@ -305,6 +312,90 @@ TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
     EXPECT_FALSE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
     EXPECT_FALSE(fs::exists(alice + "/.local/share/applications/Clavora.desktop"));
+
+    // Icons "for all users": there is no desktop of all users, so the desktop icon is the asking user's, not root's.
+    order.StartMenuLink = false;
+    order.AllUsers = true;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    EXPECT_TRUE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
+}
+
+// The words of a launcher's "Exec=" line as the desktop entry specification reads them: the value's string escapes
+// ("\\" for a backslash) first, then blanks part the words outside double quotes, a backslash inside quotes takes
+// the next character as it is, and "%%" is one "%".
+std::vector<std::string> execWords(const std::string& launcher)
+{
+    const auto at = launcher.find("\nExec=");
+    if (at == std::string::npos)
+        return {};
+    const std::string raw = launcher.substr(at + 6, launcher.find('\n', at + 1) - at - 6);
+    std::string line;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        line += raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '\\' ? raw[i++] : raw[i];
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+        } else if (line[i] == '%' && i + 1 < line.size() && line[i + 1] == '%') {
+            word += line[i++];
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (line[i] == ' ' && !quoted) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += line[i];
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+// Nothing on a desktop reads the manifest: the uninstall is found through a launcher in the menu, whose command is
+// the manifest's uninstall line, and it goes with the uninstall, as the program's own launchers do also where the
+// folder's name holds characters the launcher escapes. Without the uninstall entry there is none.
+TEST_F(Installer, AnInstallWithTheUninstallEntryWritesAnUninstallLauncherAndTheUninstallRemovesIt)
+{
+    m_target = m_dir.path().string() + "/Programme mit $HOME und 100%/";
+    TInstallOrderRec order;
+    order.StartMenuLink = order.UninstallEntry = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    const std::string menu = m_dir.path().string() + "/home/data/applications/";
+    const std::string launcher = readInstalledFile(menu + "Clavora-uninstall.desktop");
+    for (const std::string& line :
+         {std::string("[Desktop Entry]\nType=Application\nName=Uninstall Clavora\n"),
+          std::string("\nName[de]=Clavora deinstallieren\n"), "\nIcon=" + m_target + kProgramIconFile + "\n"})
+        EXPECT_NE(launcher.find(line), std::string::npos) << line << "\n" << launcher;
+
+    const auto found = manifests();
+    ASSERT_EQ(found.size(), 1u);
+    const std::string manifest = readInstalledFile(found[0]);
+    const auto at = manifest.find("UninstallString=");
+    ASSERT_NE(at, std::string::npos);
+    const std::string uninstall = manifest.substr(at + 16, manifest.find('\n', at) - at - 16);
+    EXPECT_EQ(SplitCmdLineArgs(uninstall), (std::vector<std::string>{m_target + kProgramFileName, "action=uninstall"}));
+    EXPECT_EQ(execWords(launcher), SplitCmdLineArgs(uninstall));
+
+    gPgmSet.programFolder = m_target;
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
+    EXPECT_FALSE(fs::exists(menu + "Clavora-uninstall.desktop"));
+    EXPECT_FALSE(fs::exists(menu + "Clavora.desktop"));
+    EXPECT_TRUE(manifests().empty());
+
+    order.UninstallEntry = false;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    EXPECT_TRUE(fs::exists(menu + "Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(menu + "Clavora-uninstall.desktop"));
 }
 
 // A launcher of the same name that another installation has written since is not this installation's to remove.
@@ -524,13 +615,16 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
     hooks.closeLoaderWindow = [] {};
     hooks.ensureLanguageFile = [] { return true; };
     EXPECT_EQ(RunMainProgram(TPgmParams({"action=uninstall"}), hooks, entries), kExitOk);
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Confirmation);
+    ASSERT_EQ(dialogs.requests().size(), yes ? 2u : 1u);
+    EXPECT_EQ(dialogs.requests()[0].kind, TMsgDlgType::Confirmation);
 
     if (!yes) {
         EXPECT_EQ(snapshot({m_target, manifestFolder}), before);
         return;
     }
+    // The end is told: the program is gone, the data stay.
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+    EXPECT_EQ(dialogs.last().text, "Clavora has been uninstalled. Your data files are kept.");
     for (const char* data :
          {"Data/Werk.CVD", "Data/Werk.cvl", "Data/Werk.FILG", "Data/Werk.bdb", "System/Languages/de/Kunde.Cvd"})
         EXPECT_EQ(readInstalledFile(m_target + data), "data") << data;
@@ -542,6 +636,129 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
 
 INSTANTIATE_TEST_SUITE_P(Answered, UninstallStart, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "Cancel"; });
+
+// Plays pkexec for the uninstall: records the request, answers with the scripted exit code.
+class RecordingPkexec final : public ProcessLauncher
+{
+public:
+    bool start(const ProcessRequest& request) override
+    {
+        requests.push_back(request);
+        if (request.exitCode)
+            *request.exitCode = exitCode;
+        return true;
+    }
+    std::string findExecutable(std::string_view name) override
+    {
+        return name == "pkexec" && installed ? "/usr/bin/pkexec" : "";
+    }
+    std::vector<ProcessRequest> requests;
+    bool installed = true;
+    int exitCode = 0;
+};
+
+struct ElevatedUninstallCase {
+    const char* name;
+    bool pkexecInstalled;
+    int exitCode;
+    const char* told; // the start of the last box
+};
+
+class ElevatedUninstall : public Installer, public testing::WithParamInterface<ElevatedUninstallCase>
+{
+};
+
+// An installation the user cannot change (made as root in /opt) is removed by the run with administrator rights,
+// after the user's run asked the question; where that cannot be, the box says why. The user's run is a child
+// process that gives up root's rights (or, not run as root, a folder without write access).
+TEST_P(ElevatedUninstall, AnInstallationTheUserCannotChangeIsRemovedWithAdministratorRights)
+{
+    TInstallOptions options;
+    ASSERT_TRUE(install({}, options)) << options.ErrorText;
+    const bool root = ::geteuid() == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.path()))
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    ::chmod(m_dir.path().c_str(), 0755);
+    if (!root)
+        ::chmod(m_target.c_str(), 0555);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        RecordingPkexec pkexec;
+        pkexec.installed = GetParam().pkexecInstalled;
+        pkexec.exitCode = GetParam().exitCode;
+        setProcessLauncher(&pkexec);
+        TScriptedDialogHost dialogs;
+        TScopedDialogHost scoped(&dialogs);
+        dialogs.answer(mrYes);
+        gPgmSet.programFolder = m_target;
+        gPgmSet.programFile = m_target + kProgramFileName;
+        const int code = RunUninstall();
+        std::string report = std::to_string(code) + "\n";
+        for (const ProcessRequest& request : pkexec.requests) {
+            report += request.program;
+            for (const std::string& argument : request.arguments)
+                report += "|" + argument;
+            report += "\n";
+        }
+        for (const TDialogRequest& box : dialogs.requests())
+            report += "box " + std::to_string(static_cast<int>(box.kind)) + ": " + box.text + "\n";
+        (void)!::write(channel[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(m_target.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+
+    const std::string asked =
+        "box " + std::to_string(static_cast<int>(TMsgDlgType::Confirmation)) + ": Uninstall Clavora now?\n";
+    EXPECT_NE(report.find(asked), std::string::npos) << report;
+    EXPECT_NE(report.find("box " +
+                          std::to_string(static_cast<int>(GetParam().exitCode == 0 ? TMsgDlgType::Information
+                                                                                   : TMsgDlgType::Error)) +
+                          ": " + GetParam().told),
+              std::string::npos)
+        << report;
+    const std::string elevated =
+        "/usr/bin/pkexec|" + m_target + kProgramFileName + "|multistart|action=uninstall|uninstall.confirmed\n";
+    EXPECT_EQ(report.find(elevated) != std::string::npos, GetParam().pkexecInstalled) << report;
+    EXPECT_EQ(report.rfind(GetParam().exitCode == 0 ? "0\n" : "1\n", 0), 0u) << report;
+    // This run removed nothing itself.
+    EXPECT_TRUE(fs::exists(m_target + kProgramFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ElevatedUninstall,
+    testing::Values(ElevatedUninstallCase{"Granted", true, 0, "Clavora has been uninstalled."},
+                    ElevatedUninstallCase{"NoPkexec", false, 0 - 2,
+                                          "Clavora could not be uninstalled.\rThe folder of the program cannot be "
+                                          "changed without administrator rights, and they cannot be requested"},
+                    ElevatedUninstallCase{"Refused", true, 126,
+                                          "Clavora could not be uninstalled.\rThe request for administrator rights "
+                                          "was refused or cancelled."}),
+    [](const testing::TestParamInfo<ElevatedUninstallCase>& info) { return std::string(info.param.name); });
+
+// pkexec gives the runs with administrator rights no display: those alone start the toolkit without one.
+TEST(InstallStart, OnlyTheRunsWithAdministratorRightsGoWithoutADisplay)
+{
+    EXPECT_TRUE(RunsWithAdministratorRights(TPgmParams({"multistart", "action=install.cs", "install.cs=AA=="})));
+    EXPECT_TRUE(RunsWithAdministratorRights(TPgmParams({"multistart", "action=uninstall", "uninstall.confirmed"})));
+    EXPECT_FALSE(RunsWithAdministratorRights(TPgmParams({"action=uninstall"})));
+    EXPECT_FALSE(RunsWithAdministratorRights(TPgmParams({"uninstall.confirmed"})));
+    EXPECT_FALSE(RunsWithAdministratorRights(TPgmParams({"lng=de"})));
+}
 
 TEST_F(Installer, UninstallWithoutLogDoesNothing)
 {

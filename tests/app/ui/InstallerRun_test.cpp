@@ -63,9 +63,9 @@ TEST(InstallerRun, TheBuiltProgramInstallsIntoTheOrderedTargetWithoutADisplay)
     TInstallOrderRec order;
     order.DestPath8 = target;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    // As pkexec starts it: no display, and nothing that names the toolkit's platform.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(name);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     for (const auto& [name, folder] :
          std::vector<std::pair<const char*, const char*>>{{"HOME", "home"},
                                                           {"XDG_CONFIG_HOME", "home/config"},

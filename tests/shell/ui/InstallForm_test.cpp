@@ -3,6 +3,7 @@
 // launcher plays the elevated program).
 #include "foundation/CacheUnit.h"
 #include "foundation/CommandStrUnit.h"
+#include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -78,13 +79,20 @@ public:
         }
         if (request.exitCode)
             *request.exitCode = code;
+        if (request.errorOutput)
+            *request.errorOutput = errorOutput;
         return true;
     }
-    std::string findExecutable(std::string_view name) override { return name == "pkexec" ? "/usr/bin/pkexec" : ""; }
+    std::string findExecutable(std::string_view name) override
+    {
+        return name == "pkexec" && installed ? "/usr/bin/pkexec" : "";
+    }
 
     std::vector<ProcessRequest> requests;
+    bool installed = true;
     bool grant = false;
     int exitCode = 126; // pkexec: the rights were refused
+    std::string errorOutput;
     std::string obstacle;
 };
 
@@ -238,6 +246,29 @@ TEST_F(InstallFormTest, CaptionTextsAndDefaultsInGermanAndEnglish)
     EXPECT_EQ(form->CancelBtn->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(pressOk(*form, "Tools"), 0);
     EXPECT_EQ(m_dialogs.last().text, "The path is not valid");
+}
+
+// On an 800 x 600 screen the window with a window manager's frame (title bar and borders) fits, in German and in
+// English, and every control lies whole inside it and inside its panel.
+TEST_F(InstallFormTest, TheWindowFitsAnEightHundredBySixHundredScreen)
+{
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        m_env.switchLanguage(language, lngEnglish);
+        auto form = makeForm();
+        form->show();
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        EXPECT_LE(form->width() + 10, 800);
+        EXPECT_LE(form->height() + 40, 600);
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->isWindow() || !control->parentWidget())
+                continue;
+            EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
+                << control->objectName().toStdString();
+            if (auto* label = qobject_cast<QLabel*>(control); label && label->parentWidget() == form->OptionsPanel) {
+                EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(InstallFormTest, ProposesTheEarlierFolderUnlessBelowSApps)
@@ -457,7 +488,7 @@ TEST_P(Elevated, AFailedCopyRunsPkexecWithTheOrderAndItsOutcomeDecides)
     EXPECT_TRUE(m_started.empty());
     ASSERT_EQ(m_dialogs.requests().size(), 1u);
     EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Error);
-    EXPECT_EQ(m_dialogs.last().text, numbered({75, 76}));
+    EXPECT_EQ(m_dialogs.last().text.rfind(lngNumberedText(75) + "\r", 0), 0u);
     EXPECT_TRUE(form->OkBtn->isEnabled() && form->PathEd->isEnabled() && form->AdminCheck->isEnabled());
 }
 
@@ -506,10 +537,12 @@ TEST_F(InstallFormTest, AFailureWithoutAdminRightsShowsTheTextsAndKeepsTheDialog
     EXPECT_TRUE(m_pkexec.requests.empty());
     ASSERT_EQ(m_dialogs.requests().size(), 1u);
     EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Error);
-    const std::string failed = numbered({75, 76});
-    EXPECT_EQ(m_dialogs.last().text.substr(0, failed.size()), failed);
-    EXPECT_EQ(failed, "Die Installation ist leider fehlgeschlagen.\rBitte wählen Sie einen anderen Ordner, oder "
-                      "fordern Sie Admin-Rechte an.");
+    EXPECT_EQ(m_dialogs.last().text,
+              "Die Installation ist leider fehlgeschlagen.\rDer Ordner kann nicht beschrieben werden:\r" +
+                  errorTextWithDetail(Status::CannotCreateFolder, m_target) +
+                  "\r\rBitte wählen Sie einen anderen Ordner, oder fordern Sie Admin-Rechte an.\r\rOhne "
+                  "Administrator-Rechte können Sie in Ihr Benutzerprofil installieren:\r" +
+                  m_home + "/.local/opt/Olvar/Clavora/");
     EXPECT_TRUE(form->OkBtn->isEnabled() && form->CancelBtn->isEnabled() && form->IconCheck->isEnabled());
     // The user may then allow the elevated run: the same window goes on.
     form->AdminCheck->setChecked(true);
@@ -517,6 +550,65 @@ TEST_F(InstallFormTest, AFailureWithoutAdminRightsShowsTheTextsAndKeepsTheDialog
     EXPECT_EQ(pressOk(*form, m_target), mrOk);
     EXPECT_TRUE(installed(m_target));
 }
+
+// An install into a folder the user cannot write, with administrator rights requested, names what stopped it: the
+// folder with the copy's own error, then why the elevated run did not help, and the profile folder that needs no
+// rights.
+struct CauseCase {
+    const char* name;
+    bool pkexecInstalled;
+    int exitCode;
+    const char* errorOutput;
+    const char* cause;
+};
+
+class AdminCause : public InstallFormTest, public testing::WithParamInterface<CauseCase>
+{
+};
+
+TEST_P(AdminCause, AnInstallThatCannotGetAdministratorRightsNamesTheCause)
+{
+    blockTarget();
+    m_pkexec.installed = GetParam().pkexecInstalled;
+    m_pkexec.exitCode = GetParam().exitCode;
+    m_pkexec.errorOutput = GetParam().errorOutput;
+    auto form = makeForm();
+    ASSERT_TRUE(form->AdminCheck->isChecked());
+    EXPECT_EQ(pressOk(*form, m_target), 0);
+    EXPECT_EQ(m_pkexec.requests.size(), GetParam().pkexecInstalled ? 1u : 0u);
+    ASSERT_EQ(m_dialogs.requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_EQ(m_dialogs.last().text,
+              "Die Installation ist leider fehlgeschlagen.\rDer Ordner kann nicht beschrieben werden:\r" +
+                  errorTextWithDetail(Status::CannotCreateFolder, m_target) + "\r\r" + GetParam().cause +
+                  "\r\rOhne Administrator-Rechte können Sie in Ihr Benutzerprofil installieren:\r" + m_home +
+                  "/.local/opt/Olvar/Clavora/");
+    EXPECT_TRUE(form->OkBtn->isEnabled());
+
+    // The same in English, where the profile folder itself failed: no pointer to it.
+    m_env.switchLanguage(lngEnglish, lngEnglish);
+    auto english = makeForm();
+    const std::string profileTarget = m_home + "/.local/opt/Olvar/Clavora/";
+    fs::create_directories(m_home);
+    ASSERT_EQ(saveStringToFile(m_home + "/.local", "in the way"), Status::Ok);
+    EXPECT_EQ(pressOk(*english, profileTarget), 0);
+    const std::string text = m_dialogs.last().text;
+    EXPECT_EQ(text.rfind("Unfortunately the installation failed.\rThe folder cannot be written:\r", 0), 0u) << text;
+    EXPECT_EQ(text.find("user profile"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, AdminCause,
+    testing::Values(
+        CauseCase{"NoPkexec", false, 0, "",
+                  "Administrator-Rechte können auf diesem Computer nicht angefordert werden (pkexec ist nicht "
+                  "installiert)."},
+        CauseCase{"Refused", true, 126, "Error executing command as another user: Not authorized\n",
+                  "Die Anfrage nach Administrator-Rechten wurde abgelehnt oder abgebrochen.\rError executing command "
+                  "as another user: Not authorized"},
+        CauseCase{"ElevatedRunFailed", true, 1, "Clavora: installation failed: Error #49\n",
+                  "Die Installation mit Administrator-Rechten ist fehlgeschlagen:\rError #49"}),
+    [](const testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
 
 // The menu command proposes the folder of the settings file the registry names and ends the program only on OK.
 TEST_F(InstallFormTest, TheMenuCommandProposesTheRegisteredInstallation)
