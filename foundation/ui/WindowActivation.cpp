@@ -24,6 +24,23 @@ bool CanFocusInForm(const QWidget* control)
     return false;
 }
 
+bool FocusFirstControl(QWidget* area)
+{
+    if (!area)
+        return false;
+    const QWidget* window = area->window();
+    QWidget* at = area;
+    do {
+        if ((at == area || area->isAncestorOf(at)) && (at->focusPolicy() & Qt::TabFocus) && at->isEnabled() &&
+            at->isVisibleTo(window)) {
+            at->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        at = at->nextInFocusChain();
+    } while (at && at != area);
+    return false;
+}
+
 void setMainDialogWindow(QWidget* window)
 {
     gMainWindow = window;

@@ -8,6 +8,12 @@ class QWidget;
 // The control and every parent up to its form are enabled and visible.
 bool CanFocusInForm(const QWidget* control);
 
+// Gives the keys to the first control of the area, in its window's tab order, that Tab would stop at (shown as far
+// as the window goes, enabled): for a panel or a mode a button opened. The button that opened it is often hidden with
+// the controls it swaps, and the toolkit hands the keys on to the next control of the window, which took the typing
+// meant for the panel. False when the area has no such control.
+bool FocusFirstControl(QWidget* area);
+
 // The window that boxes and separate windows fall back on when no window of the program is active.
 void setMainDialogWindow(QWidget* window);
 QWidget* mainDialogWindow();

@@ -365,16 +365,22 @@ void TBasketForm::SetMode(int mode)
     CabinetPanel->hide();
     ButtonsPanel->hide();
     IssuePanel->show();
+    // The mode button went with its panel, and the grid took the keys: a name typed next went into a cell.
+    (void)FocusFirstControl(IssuePanel);
 }
 
 void TBasketForm::CancelBtnClick()
 {
     Mode = bmList;
+    const bool hadKeys = IssuePanel->isAncestorOf(focusWidget()) || !focusWidget();
     IssuePanel->hide();
     TopPanel->show();
     CabinetPanel->show();
     ButtonsPanel->show();
     FillCombos();
+    // Back in the list, the rows take the keys again.
+    if (hadKeys)
+        Grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TBasketForm::UpdateButtons()
