@@ -29,6 +29,13 @@ QWidget* askingWindow(QWidget* owner);
 // gives it to a window of its own choice, often the main window instead of the one the user worked in.
 void ReactivateWindow(QWidget* window);
 
+// A window of the program that shows while no window of it holds the activation takes it, and with it a control the
+// keys. Without a window manager nothing else gives a window the activation (the toolkit asks for it only for a modal
+// one): the main window came up with the keys going nowhere but to the window under the pointer, Return at the login
+// worked there, and Tab, the menus' Alt keys and F9 did nothing until a click. The program's start-up installs it on
+// the application; installing it again changes nothing.
+void installWindowActivation();
+
 // Activates the window again and gives its control the keys, or the window itself when that control cannot: for a
 // window shown again after a window of its own hid it, which no window manager may activate.
 void ReturnActivation(QWidget* window);
