@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -283,6 +284,11 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
         GridPopupMenu->popup(Grid->viewport()->mapToGlobal(pos));
     });
     connect(AddMemorizedReturns1, &QAction::triggered, this, [this] { AddMemorizedReturns1Click(); });
+    // The window manager's key to close a window, also on a display without one, where nothing else closed the
+    // basket (Escape only hands the keys to the main window); a shortcut, as a combo box would keep the key.
+    // Hiding keeps the basket.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::AltModifier | Qt::Key_F4), this);
+    connect(closeKey, &QShortcut::activated, this, [this] { hide(); });
 
     (void)lngRegisterForm(this);
     ApplyLanguage();

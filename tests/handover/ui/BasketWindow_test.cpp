@@ -345,6 +345,27 @@ TEST_F(BasketWindowTest, LosingTheFocusHidesOnlyAnEmptyBasketAndTheLogoutHidesIt
     EXPECT_TRUE(form->isVisible());
 }
 
+// Without a window manager Alt+F4 closes the basket as it does with one, from the grid and from the issue panel;
+// the rows stay. Escape only hands the keys to the main window.
+TEST_F(BasketWindowTest, AltF4ClosesTheBasketAlsoWithoutAWindowManager)
+{
+    ASSERT_NE(AddRecordToBasket(K, "", 0, true), nullptr);
+    for (QWidget* keys : std::initializer_list<QWidget*>{form->Grid, form->NewOwnerCombo}) {
+        SCOPED_TRACE(keys->objectName().toStdString());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        if (keys == form->NewOwnerCombo)
+            form->ModeToPersonBtn->click();
+        keys->setFocus();
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible()) << "Escape leaves it standing";
+        QTest::keyClick(keys, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(dataRows(), 1) << "closing keeps the basket";
+    }
+}
+
 TEST_F(BasketWindowTest, AnIssueLeavesTheBasketAndTheEmptyWindowHidesInListMode)
 {
     AddRecordToBasket(K, "", 0, true);
