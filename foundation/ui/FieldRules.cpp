@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
@@ -118,6 +119,23 @@ bool chooseCursorRow(QListView* list, const QKeyEvent& key)
     selection->setCurrentIndex(cursor, QItemSelectionModel::ClearAndSelect);
     list->scrollTo(cursor);
     return true;
+}
+
+// An option of the same group as the one an arrow left: the arrows move the choice with the focus. The toolkit moves
+// only the focus when the option left was not the chosen one, and Tab enters a group at its first option, chosen or
+// not: from there the arrows never changed the print dialog's file type.
+bool sameGroup(const QRadioButton* option, const QWidget* left)
+{
+    const auto* from = qobject_cast<const QRadioButton*>(left);
+    return from && from != option && from->parentWidget() == option->parentWidget() && from->autoExclusive() &&
+           option->autoExclusive() && !from->group() && !option->group();
+}
+
+bool isArrowKey(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down || key.key() == Qt::Key_Left ||
+            key.key() == Qt::Key_Right) &&
+           !(key.modifiers() & ~Qt::KeypadModifier);
 }
 
 // The shown and enabled tab step places from `from` (with wrap, round the bar), -1 when there is none.
@@ -238,6 +256,7 @@ public:
             break;
         case QEvent::KeyPress: {
             const auto& key = *static_cast<QKeyEvent*>(event);
+            m_arrowFrom = qobject_cast<QRadioButton*>(widget) && isArrowKey(key) ? widget : nullptr;
             if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && isTabKey(key))
                 leaveReadOnlyGridByTab(view);
             if (auto* list = qobject_cast<QListView*>(widget); list && chooseCursorRow(list, key)) {
@@ -252,6 +271,14 @@ public:
             }
             break;
         }
+        case QEvent::FocusIn:
+            if (auto* option = qobject_cast<QRadioButton*>(widget);
+                option && sameGroup(option, m_arrowFrom) && !option->isChecked() && option->isEnabled())
+                option->click();
+            break;
+        case QEvent::KeyRelease:
+            m_arrowFrom = nullptr;
+            break;
         case QEvent::Paint:
             // The grid paints itself first; the frame goes over its own.
             if (widget != m_painting && showsFocusFrame(widget)) {
@@ -271,6 +298,7 @@ public:
 
 private:
     QPointer<QWidget> m_painting;
+    QPointer<QWidget> m_arrowFrom; // the option an arrow key is leaving
 };
 
 TFieldRules& fieldRules()
