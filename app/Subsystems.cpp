@@ -4,6 +4,7 @@
 #include "admin/ui/FloorplanFrameUnit.h"
 #include "admin/ui/SpecialFunctionsSetup.h"
 #include "foundation/ui/FieldRules.h"
+#include "foundation/ui/WindowActivation.h"
 #include "frames/FrameKeysUnit.h"
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
@@ -63,6 +64,8 @@ void installFeatureFolders()
 {
     // Every field the windows below make follows the program's rules for Tab and the wheel.
     installFieldRules();
+    // A window that shows while none of the program's holds the activation takes it (no window manager gives it).
+    installWindowActivation();
     InstallFramesViews();
     InstallHandoverViews();
     InstallOutputViews();

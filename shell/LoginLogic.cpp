@@ -15,6 +15,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "shell/ShellPages.h"
 #include "shell/StartModes.h"
 #include "shell/UsersLogic.h"
 
@@ -581,6 +582,12 @@ bool HandoverTabVisible(const TUserAuthsArray& levels, bool readOnly)
     if (readOnly)
         return false;
     return !(levels[UserCanKeyIssue] == UaNo && levels[UserCanKeyReturn] == UaNo);
+}
+
+bool PageHiddenByRights(int page)
+{
+    return page == pgTransfer && shellSession().LoggedIn &&
+           !HandoverTabVisible(gUserAuth ? gUserAuth->Levels : TUserAuthsArray{}, DataReadOnly);
 }
 
 std::string StartItems(std::string_view switchValue, std::string_view lastItems)

@@ -133,6 +133,9 @@ std::vector<TLoginUser> LoginUserList(TMiniDB& db);
 
 // The handover tab is shown unless issuing and taking back are both refused, or the data are read-only.
 bool HandoverTabVisible(const TUserAuthsArray& levels, bool readOnly);
+// A page the logged-in user's rights keep out of view (the handover page of a user who may neither issue nor take
+// back, or of data opened read only): no command opens it, neither the View menu nor the help.
+bool PageHiddenByRights(int page);
 // "currentItems" of the command line wins over the user's "LastItems".
 std::string StartItems(std::string_view switchValue, std::string_view lastItems);
 // ViewTabDigits padded with "1" to 4 and then "0" to 6 characters.

@@ -12,6 +12,7 @@
 #include "shell/DeadlineAutostart.h"
 #include "shell/DeptNrSwap.h"
 #include "shell/ProgramFiles.h"
+#include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
@@ -188,6 +189,9 @@ void TMainCommands::TransferHelp1Click()
         ShowLoginFirstMsg();
         return;
     }
+    // Its help stands for the page: a user whose rights keep the page out of view gets neither.
+    if (PageHiddenByRights(pgTransfer))
+        return;
     showPage(pgTransfer, true);
     showInfo(MainFormText(5));
 }

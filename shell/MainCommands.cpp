@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
+#include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
@@ -212,7 +213,7 @@ std::vector<TMenuItemState> TMainCommands::View1Click() const
         {"ViewLimits1", pgLimits},       {"ViewHistory1", pgHistory},   {"ViewUsers1", pgUsers},
     };
     for (const auto& [name, page] : pages)
-        states.push_back(menuItemState(name, true, true, tabVisible(page)));
+        states.push_back(menuItemState(name, !PageHiddenByRights(page), true, tabVisible(page)));
     return states;
 }
 

@@ -130,7 +130,9 @@ void TFloorPlanFrame::showEditor()
     EdPanel->setVisible(true);
     EdPanel->raise();
     placeEditor();
-    EdPanel->setFocus();
+    // Its first field takes the keys, not the panel itself, where typing went nowhere.
+    if (!FocusFirstControl(EdPanel))
+        EdPanel->setFocus();
 }
 
 void TFloorPlanFrame::SizeUpDownClick(bool up)

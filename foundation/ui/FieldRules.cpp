@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
@@ -72,15 +75,16 @@ void leaveReadOnlyGridByTab(QAbstractItemView* view)
         view->setTabKeyNavigation(false);
 }
 
-// A grid shows that it has the keys by its frame: with no row chosen it shows no cell focus of its own. Grids in
-// popups (a calendar) show their focus themselves.
+// A grid or a list shows that it has the keys by its frame: with no row chosen it shows no cell focus of its own.
+// Views in popups (a calendar, a combo's open list) show their focus themselves.
 bool showsFocusFrame(const QWidget* widget)
 {
-    const auto* grid = qobject_cast<const QTableView*>(widget);
-    return grid && grid->hasFocus() && grid->frameWidth() > 0 && grid->window()->windowType() != Qt::Popup;
+    const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+    return view && (qobject_cast<const QTableView*>(view) || qobject_cast<const QListView*>(view)) &&
+           view->hasFocus() && view->frameWidth() > 0 && view->window()->windowType() != Qt::Popup;
 }
 
-void drawFocusFrame(QTableView* grid)
+void drawFocusFrame(QAbstractItemView* grid)
 {
     QPainter painter(grid);
     const int width = std::max(1, std::min(grid->frameWidth(), 2));
@@ -88,6 +92,50 @@ void drawFocusFrame(QTableView* grid)
     painter.setBrush(Qt::NoBrush);
     const qreal inset = width / 2.0;
     painter.drawRect(QRectF(grid->rect()).adjusted(inset, inset, -inset, -inset));
+}
+
+// A list the keys reached with no row chosen has its cursor on the first row already (the toolkit puts it there on
+// the focus), so its first Down went on to the second row and its first Up, or Home, chose nothing: either chooses
+// the row the cursor stands on (End too when it stands on the last).
+bool chooseCursorRow(QListView* list, const QKeyEvent& key)
+{
+    const bool arrow = key.key() == Qt::Key_Down || key.key() == Qt::Key_Up;
+    const bool edge = key.key() == Qt::Key_Home || key.key() == Qt::Key_End;
+    if ((!arrow && !edge) || key.modifiers() != Qt::NoModifier ||
+        list->selectionMode() == QAbstractItemView::NoSelection || list->window()->windowType() == Qt::Popup)
+        return false;
+    QItemSelectionModel* selection = list->selectionModel();
+    const QModelIndex cursor = list->currentIndex();
+    if (!selection || !cursor.isValid() || selection->hasSelection() || list->isRowHidden(cursor.row()))
+        return false;
+    if (edge) {
+        // Home and End choose their row themselves unless the cursor stands on it already.
+        const int rows = list->model()->rowCount(cursor.parent());
+        const int step = key.key() == Qt::Key_Home ? -1 : 1;
+        for (int row = cursor.row() + step; row >= 0 && row < rows; row += step)
+            if (!list->isRowHidden(row))
+                return false;
+    }
+    selection->setCurrentIndex(cursor, QItemSelectionModel::ClearAndSelect);
+    list->scrollTo(cursor);
+    return true;
+}
+
+// An option of the same group as the one an arrow left: the arrows move the choice with the focus. The toolkit moves
+// only the focus when the option left was not the chosen one, and Tab enters a group at its first option, chosen or
+// not: from there the arrows never changed the print dialog's file type.
+bool sameGroup(const QRadioButton* option, const QWidget* left)
+{
+    const auto* from = qobject_cast<const QRadioButton*>(left);
+    return from && from != option && from->parentWidget() == option->parentWidget() && from->autoExclusive() &&
+           option->autoExclusive() && !from->group() && !option->group();
+}
+
+bool isArrowKey(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down || key.key() == Qt::Key_Left ||
+            key.key() == Qt::Key_Right) &&
+           !(key.modifiers() & ~Qt::KeypadModifier);
 }
 
 // The shown and enabled tab step places from `from` (with wrap, round the bar), -1 when there is none.
@@ -208,8 +256,13 @@ public:
             break;
         case QEvent::KeyPress: {
             const auto& key = *static_cast<QKeyEvent*>(event);
+            m_arrowFrom = qobject_cast<QRadioButton*>(widget) && isArrowKey(key) ? widget : nullptr;
             if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && isTabKey(key))
                 leaveReadOnlyGridByTab(view);
+            if (auto* list = qobject_cast<QListView*>(widget); list && chooseCursorRow(list, key)) {
+                event->accept();
+                return true;
+            }
             auto* bar = qobject_cast<QTabBar*>(widget);
             auto* tabs = qobject_cast<QTabWidget*>(widget);
             if ((bar && tabBarKey(bar, key)) || (tabs && tabWidgetKey(tabs, key)) || typeTabIntoMemo(widget, key)) {
@@ -218,6 +271,14 @@ public:
             }
             break;
         }
+        case QEvent::FocusIn:
+            if (auto* option = qobject_cast<QRadioButton*>(widget);
+                option && sameGroup(option, m_arrowFrom) && !option->isChecked() && option->isEnabled())
+                option->click();
+            break;
+        case QEvent::KeyRelease:
+            m_arrowFrom = nullptr;
+            break;
         case QEvent::Paint:
             // The grid paints itself first; the frame goes over its own.
             if (widget != m_painting && showsFocusFrame(widget)) {
@@ -225,7 +286,7 @@ public:
                 m_painting = widget;
                 QCoreApplication::sendEvent(widget, event);
                 m_painting = was;
-                drawFocusFrame(static_cast<QTableView*>(widget));
+                drawFocusFrame(static_cast<QAbstractItemView*>(widget));
                 return true;
             }
             break;
@@ -237,6 +298,7 @@ public:
 
 private:
     QPointer<QWidget> m_painting;
+    QPointer<QWidget> m_arrowFrom; // the option an arrow key is leaving
 };
 
 TFieldRules& fieldRules()

@@ -1,6 +1,7 @@
 #include "foundation/ui/WindowActivation.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace
@@ -11,7 +12,42 @@ bool shown(const QWidget* window)
 {
     return window && window->isVisible();
 }
+// A window that may take the activation as it shows: a window, dialog or tool window that accepts the keys (no popup,
+// tooltip or splash, nothing shown without activating on purpose).
+bool takesActivationOnShow(const QWidget* widget)
+{
+    if (!widget->isWindow() || widget->testAttribute(Qt::WA_ShowWithoutActivating) ||
+        widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) ||
+        widget->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+class TActivationOnShow : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && !QApplication::activeWindow()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (takesActivationOnShow(widget))
+                ReactivateWindow(widget);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void installWindowActivation()
+{
+    static TActivationOnShow rule;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeEventFilter(&rule);
+        app->installEventFilter(&rule);
+    }
+}
 
 bool CanFocusInForm(const QWidget* control)
 {
@@ -21,6 +57,23 @@ bool CanFocusInForm(const QWidget* control)
         if (w->isWindow())
             return true;
     }
+    return false;
+}
+
+bool FocusFirstControl(QWidget* area)
+{
+    if (!area)
+        return false;
+    const QWidget* window = area->window();
+    QWidget* at = area;
+    do {
+        if ((at == area || area->isAncestorOf(at)) && (at->focusPolicy() & Qt::TabFocus) && at->isEnabled() &&
+            at->isVisibleTo(window)) {
+            at->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        at = at->nextInFocusChain();
+    } while (at && at != area);
     return false;
 }
 

@@ -8,6 +8,12 @@ class QWidget;
 // The control and every parent up to its form are enabled and visible.
 bool CanFocusInForm(const QWidget* control);
 
+// Gives the keys to the first control of the area, in its window's tab order, that Tab would stop at (shown as far
+// as the window goes, enabled): for a panel or a mode a button opened. The button that opened it is often hidden with
+// the controls it swaps, and the toolkit hands the keys on to the next control of the window, which took the typing
+// meant for the panel. False when the area has no such control.
+bool FocusFirstControl(QWidget* area);
+
 // The window that boxes and separate windows fall back on when no window of the program is active.
 void setMainDialogWindow(QWidget* window);
 QWidget* mainDialogWindow();
@@ -22,6 +28,13 @@ QWidget* askingWindow(QWidget* owner);
 // window's shortcuts and typing dead until a click; under X the activation sets the input focus. A window manager
 // gives it to a window of its own choice, often the main window instead of the one the user worked in.
 void ReactivateWindow(QWidget* window);
+
+// A window of the program that shows while no window of it holds the activation takes it, and with it a control the
+// keys. Without a window manager nothing else gives a window the activation (the toolkit asks for it only for a modal
+// one): the main window came up with the keys going nowhere but to the window under the pointer, Return at the login
+// worked there, and Tab, the menus' Alt keys and F9 did nothing until a click. The program's start-up installs it on
+// the application; installing it again changes nothing.
+void installWindowActivation();
 
 // Activates the window again and gives its control the keys, or the window itself when that control cannot: for a
 // window shown again after a window of its own hid it, which no window manager may activate.

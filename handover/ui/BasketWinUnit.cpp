@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -283,6 +284,11 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
         GridPopupMenu->popup(Grid->viewport()->mapToGlobal(pos));
     });
     connect(AddMemorizedReturns1, &QAction::triggered, this, [this] { AddMemorizedReturns1Click(); });
+    // The window manager's key to close a window, also on a display without one, where nothing else closed the
+    // basket (Escape only hands the keys to the main window); a shortcut, as a combo box would keep the key.
+    // Hiding keeps the basket.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::AltModifier | Qt::Key_F4), this);
+    connect(closeKey, &QShortcut::activated, this, [this] { hide(); });
 
     (void)lngRegisterForm(this);
     ApplyLanguage();
@@ -365,16 +371,22 @@ void TBasketForm::SetMode(int mode)
     CabinetPanel->hide();
     ButtonsPanel->hide();
     IssuePanel->show();
+    // The mode button went with its panel, and the grid took the keys: a name typed next went into a cell.
+    (void)FocusFirstControl(IssuePanel);
 }
 
 void TBasketForm::CancelBtnClick()
 {
     Mode = bmList;
+    const bool hadKeys = IssuePanel->isAncestorOf(focusWidget()) || !focusWidget();
     IssuePanel->hide();
     TopPanel->show();
     CabinetPanel->show();
     ButtonsPanel->show();
     FillCombos();
+    // Back in the list, the rows take the keys again.
+    if (hadKeys)
+        Grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TBasketForm::UpdateButtons()

@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/TextChars.h"
+#include "foundation/ui/WindowActivation.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/TemplateStoreUnit.h"
@@ -541,12 +542,16 @@ void THtmlEditorFrame::ViewMarginsBtnClick()
 {
     MarginsPanel->setVisible(MarginsPanel->isHidden());
     layoutControls();
+    if (!MarginsPanel->isHidden())
+        (void)FocusFirstControl(MarginsPanel);
 }
 
 void THtmlEditorFrame::LogoBtnClick()
 {
     LogoPanel->setVisible(LogoPanel->isHidden());
     layoutControls();
+    if (!LogoPanel->isHidden())
+        (void)FocusFirstControl(LogoPanel);
 }
 
 void THtmlEditorFrame::MarginEdChange(QLineEdit* edit)

@@ -9,6 +9,7 @@
 #include "shell/MainWindowLayout.h"
 #include "shell/PictureHelpers.h"
 #include "shell/ProgramFiles.h"
+#include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/DemoTour.h"
@@ -196,7 +197,7 @@ void TClavoraForm::ShowPage(int page, bool force)
         return;
     CreatePageFrame(page);
     if (!m_pageControl->isTabVisible(page)) {
-        if (!force)
+        if (!force || PageHiddenByRights(page))
             return;
         m_pageControl->setTabVisible(page, true);
     }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 
 #include <algorithm>
 #include <string>
@@ -106,6 +107,14 @@ void TTableGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(layout.Fill ? layout.TextColor : m_grid->palette().color(QPalette::ButtonText));
     for (const TTableCellPart& part : layout.Parts)
         painter->drawText(part.Rect, static_cast<int>(part.Align | Qt::TextSingleLine), part.Text);
+    // In a grid whose cells take typing the cell that would take it is framed: the marked row alone did not say
+    // which of its cells a key typed goes into.
+    if ((option.state & QStyle::State_HasFocus) && m_grid->editTriggers() != QAbstractItemView::NoEditTriggers) {
+        painter->setPen(
+            QPen(layout.Fill ? layout.TextColor : m_grid->palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    }
     painter->restore();
 }
 

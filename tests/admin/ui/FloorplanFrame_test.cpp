@@ -273,6 +273,9 @@ TEST_F(FloorplanFrameTest, PlacingEditingAndCancellingASymbol)
     EXPECT_EQ(fieldInFile(symbol, "dim"), "40");
     EXPECT_EQ(fieldInFile(symbol, "rot"), "2");
     EXPECT_TRUE(frame->EdPanel->isVisible());
+    const QWidget* keys = frame->window()->focusWidget();
+    EXPECT_TRUE(keys != frame->EdPanel && frame->EdPanel->isAncestorOf(keys))
+        << "a control of the editor takes the keys";
     EXPECT_EQ(frame->DoorEd->text(), "---");
     EXPECT_EQ(frame->EditorPos, QPoint(114, 114));
     // The selected symbol shows in the selected colour.

@@ -55,6 +55,50 @@ void KeysAfterWindowsTest::basketWithKeys(TClavoraForm& form)
     ASSERT_EQ(QApplication::focusWidget()->window(), basket);
 }
 
+// Nothing but the program gives its window the activation without a window manager: the main window takes it as
+// it shows (at once, not on a window system's word, which never comes there), with a control holding the keys, and
+// keeps it after the login typed with Return, so that F9 and Tab reach it without a click. Run as the program
+// starts, with nobody activating the window for it.
+TEST_F(KeysAfterWindowsTest, TheMainWindowTakesTheKeysAsItShowsAndKeepsThemAfterTheLogin)
+{
+    PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
+    bool activeAsShown = false;
+    const int code = RunClavora(PgmParams(), [this, &activeAsShown](TMainProgramHooks& hooks) {
+        hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+            make();
+            setDialogHost(&dialogs);
+        };
+        hooks.afterFormCreate1 = [&activeAsShown, shows = hooks.afterFormCreate1] {
+            shows();
+            activeAsShown = ClavoraMainWindow() && QApplication::activeWindow() == ClavoraMainWindow();
+        };
+        hooks.runMessageLoop = [&activeAsShown] {
+            TClavoraForm* form = ClavoraMainWindow();
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return 0;
+            EXPECT_TRUE(activeAsShown) << "the window took the activation itself as it showed";
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            expectMainWindowHasTheKeys(*form);
+            TFrameLogin& login = *LoginFrameOf(*form);
+            login.LoginPWEd->setFocus();
+            QTest::keyClick(login.LoginPWEd, Qt::Key_Return);
+            EXPECT_TRUE(shellSession().LoggedIn);
+            expectMainWindowHasTheKeys(*form);
+            QWidget* before = QApplication::focusWidget();
+            QTest::keyClick(before, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), before) << "Tab went on";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+            EXPECT_TRUE(BasketForm() && BasketForm()->isVisible()) << "F9 reached the main window";
+            HideBasketForm();
+            return 0;
+        };
+    });
+    setDialogHost(nullptr);
+    EXPECT_EQ(code, 0);
+    FreeBasketForm();
+}
+
 // Every way the basket hides while it has the keys gives them to the main window: F9 (also after the basket's
 // refusal box) and the logout.
 TEST_F(KeysAfterWindowsTest, WhenTheBasketHidesWithTheKeysTheMainWindowTakesThem)

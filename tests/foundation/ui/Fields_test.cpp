@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -271,6 +272,38 @@ TEST_F(FieldsTest, TabLeavesAGridThatTakesNoTyping)
     press(Qt::Key_Tab);
     EXPECT_TRUE(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(grid->currentColumn(), 1);
+}
+
+// A list the keys reach with no row chosen shows that it has them by its frame, and its first Down or Up chooses the
+// first row: the toolkit puts its cursor there unchosen, and Down went on to the second row, Up and Home chose
+// nothing.
+TEST_F(FieldsTest, AListReachedWithNoRowChosenShowsTheKeysAndItsFirstArrowChoosesTheFirstRow)
+{
+    auto* before = add<QLineEdit>();
+    auto* down = add<QListWidget>();
+    auto* up = add<QListWidget>();
+    auto* home = add<QListWidget>();
+    for (QListWidget* list : {down, up, home})
+        list->addItems({"Abel", "Berg", "Koch"});
+    show();
+    for (const auto& [list, key] :
+         {std::pair{down, Qt::Key_Down}, std::pair{up, Qt::Key_Up}, std::pair{home, Qt::Key_Home}}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        const QColor highlight = list->palette().color(QPalette::Highlight);
+        const auto edge = [list] { return list->grab().toImage().pixelColor(0, list->height() / 2); };
+        EXPECT_NE(edge(), highlight);
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_EQ(edge(), highlight) << "the list with the keys shows them with no row chosen";
+        press(key);
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems().front()->text(), "Abel");
+        press(Qt::Key_Down);
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems().front()->text(), "Berg") << "from there on the arrows move";
+        before->setFocus(Qt::TabFocusReason);
+    }
 }
 
 TEST_F(FieldsTest, AWheelOverAChoiceWithoutFocusChangesNothingAndScrollsWhatLiesUnder)

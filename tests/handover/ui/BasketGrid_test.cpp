@@ -190,3 +190,32 @@ TEST_F(BasketGridTest, TabGoesFromCellToCellThatTakesTextAndKeepsWhatWasTyped)
 }
 
 } // namespace
+
+// With the keys the grid frames the cell a key typed goes into: the marked row alone did not say which of its cells
+// that was.
+TEST_F(BasketGridTest, TheCellThatTakesTheTypingIsFramed)
+{
+    basket->AddRecord(K, "", 0);
+    basket->AddRecord(K2, "", 0);
+    refill();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    grid->setCurrentIndex(grid->model()->index(1, bcRemark));
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    const QRect other = grid->visualRect(grid->model()->index(1, bcQuantity));
+    const auto edgeOf = [this](const QRect& rect) {
+        const QImage image = grid->viewport()->grab().toImage();
+        std::vector<QRgb> line;
+        for (int x = rect.left() + 2; x < rect.right() - 2; ++x)
+            line.push_back(image.pixel(x, rect.top() + 1));
+        return line;
+    };
+    grid->clearFocus();
+    QApplication::processEvents();
+    const std::vector<QRgb> without = edgeOf(cell);
+    const std::vector<QRgb> otherWithout = edgeOf(other);
+    grid->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_NE(edgeOf(cell), without) << "the current cell is framed";
+    EXPECT_EQ(edgeOf(other), otherWithout) << "its neighbour in the row is not";
+}

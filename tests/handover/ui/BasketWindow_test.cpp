@@ -236,6 +236,62 @@ TEST_F(BasketWindowTest, ASwitchOfTheLanguageWhileOpenGivesHeadingsThatFit)
                                                     "Schrank", "Bemerkung"}));
 }
 
+// A mode button goes with the buttons it swaps for the mode's panel: the panel's first control takes the keys, so
+// that a holder's name typed next chooses in the panel and never lands in a row's cell (the remark of a row was
+// stored as "Sch"). Each mode is opened by the keyboard, as a clerk without a mouse does; back in the list the rows
+// take the keys again.
+TEST_F(BasketWindowTest, EveryPanelOpenedByAButtonTakesTheTyping)
+{
+    issueTwoToP();
+    issueOneToP2();
+    AddHoldingToBasket(holdingOf(K, P), true);
+    AddHoldingToBasket(holdingOf(K, P2), true);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto cells = [this] {
+        std::vector<std::string> texts;
+        for (int r = 1; r < basket().count(); ++r)
+            for (int c = 0; c < bcColumnCount; ++c)
+                texts.push_back(basket().row(r)->GetCellText(c));
+        return texts;
+    };
+    const std::vector<std::string> before = cells();
+    // Each key goes where the keyboard's would: to the control that has the keys at that moment. A list searches
+    // for the letters typed in one go; a clerk's pause between two modes starts a new search.
+    const auto type = [](const QString& text) {
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        for (const QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    };
+    struct TModeCase {
+        QPushButton* button;
+        int mode;
+        QString typed;
+        QWidget* chooser;
+    };
+    for (const TModeCase& c : {TModeCase{form->ModeToPersonBtn, bmToPerson, "P2", form->NewOwnerCombo},
+                               TModeCase{form->ModeToBunchBtn, bmToKeyRing, "R", form->NewOwnerCombo},
+                               TModeCase{form->ReturnBtn, bmReturn, "19.02.2025", form->DateEd}}) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        c.button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.button, Qt::Key_Space);
+        ASSERT_EQ(form->Mode, c.mode);
+        EXPECT_EQ(QApplication::focusWidget(), c.chooser);
+        type(c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (c.mode == bmToPerson)
+            EXPECT_EQ(ComboSelectedObject(form->NewOwnerCombo, 0), P2);
+        else if (c.mode == bmToKeyRing)
+            EXPECT_EQ(ComboSelectedObject(form->NewOwnerCombo, 0), R);
+        else
+            EXPECT_EQ(form->DateEd->text(), c.typed);
+        EXPECT_EQ(cells(), before) << "no row's cell took the typing";
+        form->CancelBtn->click();
+        EXPECT_EQ(QApplication::focusWidget(), form->Grid) << "the list takes the keys again";
+    }
+}
+
 // Without pages nothing is selected in the main window.
 TEST_F(BasketWindowTest, AddWithNothingSelectedDoesNothing)
 {
@@ -287,6 +343,27 @@ TEST_F(BasketWindowTest, LosingTheFocusHidesOnlyAnEmptyBasketAndTheLogoutHidesIt
     EXPECT_EQ(dataRows(), 1) << "hiding keeps the basket";
     windows.ToggleBasketForm();
     EXPECT_TRUE(form->isVisible());
+}
+
+// Without a window manager Alt+F4 closes the basket as it does with one, from the grid and from the issue panel;
+// the rows stay. Escape only hands the keys to the main window.
+TEST_F(BasketWindowTest, AltF4ClosesTheBasketAlsoWithoutAWindowManager)
+{
+    ASSERT_NE(AddRecordToBasket(K, "", 0, true), nullptr);
+    for (QWidget* keys : std::initializer_list<QWidget*>{form->Grid, form->NewOwnerCombo}) {
+        SCOPED_TRACE(keys->objectName().toStdString());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        if (keys == form->NewOwnerCombo)
+            form->ModeToPersonBtn->click();
+        keys->setFocus();
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_TRUE(form->isVisible()) << "Escape leaves it standing";
+        QTest::keyClick(keys, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(dataRows(), 1) << "closing keeps the basket";
+    }
 }
 
 TEST_F(BasketWindowTest, AnIssueLeavesTheBasketAndTheEmptyWindowHidesInListMode)

@@ -33,6 +33,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -257,8 +259,11 @@ TEST_F(HtmlEditorTest, OkNeedsANameAndValidHtml)
 TEST_F(HtmlEditorTest, MarginEditsTurnRedAndNonNumbersGatherAsMinusOne)
 {
     run(0, [](THtmlEditorFrame& f, TWindowFrame& w) {
-        f.ViewMarginsBtnClick();
+        // Opened by the keyboard, the panel's first field takes the keys.
+        f.ViewMarginsBtn->setFocus();
+        QTest::keyClick(f.ViewMarginsBtn, Qt::Key_Space);
         EXPECT_FALSE(f.MarginsPanel->isHidden());
+        EXPECT_EQ(f.window()->focusWidget(), f.MarginLeftEd);
         f.MarginTopEd->setText("100");
         f.MarginLeftEd->setText("zehn");
         f.MarginRightEd->setText("99");

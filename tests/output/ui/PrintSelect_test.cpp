@@ -509,3 +509,37 @@ TEST_F(PrintSelectKeysTest, AnEndlessHolderNameKeepsTheDialogOnTheScreen)
 }
 
 } // namespace
+
+// The file type is chosen with the arrows, as every group of options: Tab enters the group at its first kind, not
+// the one chosen, and from there Down moved only the focus, to Word, while PDF stayed chosen. The arrows move the
+// choice, and Tab goes on past the group.
+TEST_F(PrintSelectKeysTest, TheArrowsChooseTheFileType)
+{
+    // The standard template's Word file ships: Word is offered.
+    std::ofstream(program.path().string() + "/System/Languages/de/Templates/List.docx") << "docx";
+    TPrintSelectFrame* f = open();
+    f->ClearWhatChoices();
+    f->AddWhatChoice("alle", 1, true, false, true);
+    const int result = run(f, [&] {
+        f->TemplateComboSelect();
+        ASSERT_TRUE(f->WordRadio->isEnabled());
+        ASSERT_TRUE(f->WhatBox->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->ExcelRadio);
+        ASSERT_TRUE(f->PdfRadio->isChecked());
+        press(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), f->WordRadio);
+        EXPECT_TRUE(f->WordRadio->isChecked());
+        press(Qt::Key_Up);
+        EXPECT_TRUE(f->ExcelRadio->isChecked());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        EXPECT_TRUE(f->PdfRadio->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), f->PdfRadio);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f->SignPadCheck);
+        press(Qt::Key_Escape);
+        endIfOpen(f);
+    });
+    EXPECT_EQ(result, kModalCancel);
+}

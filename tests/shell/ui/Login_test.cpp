@@ -32,6 +32,7 @@
 #include "support/LanguageTables.h"
 #include "support/FakeServices.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -391,6 +392,15 @@ TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
         ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_FALSE(form->tabVisible(pgTransfer));           // read-only: no handover
         EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue)); // shows its refusal
+        // Neither the View menu nor the handover's help brings the hidden page up, nor does a page that asks for it.
+        for (const char* item : {"ViewTransfer1", "TransferHelp1"}) {
+            auto* action = form->findChild<QAction*>(QString::fromLatin1(item));
+            ASSERT_NE(action, nullptr) << item;
+            action->trigger();
+        }
+        form->ShowPage(pgTransfer, true);
+        EXPECT_FALSE(form->tabVisible(pgTransfer));
+        EXPECT_NE(form->currentPage(), pgTransfer);
         const std::size_t shown = errors().size();
 
         ASSERT_TRUE(Logout(*form, false));

@@ -752,6 +752,46 @@ TEST_P(DialogKeys, EscapeClosesTheQuestionInFrontNeverTheWindowBehind)
     EXPECT_EQ(closed, 1) << "the window's own Escape after the question";
 }
 
+// A dialog that waits for its user ("Dokument speichern?") blocks the window behind it: the window's shortcut, a
+// click into its menu bar and into a field beside the dialog start nothing and take no keys, while the dialog's own
+// controls and the windows it opens keep theirs. After it, the window is the window again.
+TEST_P(DialogKeys, TheDialogBlocksTheWindowBehindIt)
+{
+    KeyboardForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(GetParam().backdrop);
+    const std::vector<QWidget*> controls = GetParam().fill(frame);
+    // Clicked as the window system hands a click over: to the window, at the control's place.
+    const auto click = [&shown](QWidget* control, QPoint at) {
+        QTest::mouseClick(shown.form->windowHandle(), Qt::LeftButton, Qt::NoModifier, control->mapTo(shown.form, at));
+    };
+    whileRunning([&] {
+        press(Qt::Key_F9);
+        QMenuBar* bar = shown.form->menuBar();
+        click(bar, bar->actionGeometry(bar->actions().front()).center());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu opened";
+        click(shown.outside, shown.outside->rect().center());
+        EXPECT_TRUE(inside(frame, QApplication::focusWidget())) << "the field behind took the keys";
+        auto* edit = qobject_cast<QLineEdit*>(controls.front());
+        click(edit, edit->rect().center());
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, "A4");
+        EXPECT_EQ(edit->text(), "A4") << "the dialog's own field";
+        QDialog box(frame);
+        whileRunning([&box] {
+            QTest::keyClick(&box, Qt::Key_Escape);
+            if (box.isVisible())
+                box.done(7);
+        });
+        EXPECT_EQ(box.exec(), QDialog::Rejected) << "a box of the dialog takes its keys";
+        frame->CloseWithResult(kModalOk);
+    });
+    EXPECT_EQ(frame->ShowModal(), kModalOk);
+    EXPECT_EQ(shown.basketShown, 0) << "the window's command ran behind the dialog";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shown.form));
+    press(Qt::Key_F9);
+    EXPECT_EQ(shown.basketShown, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowFrame, DialogKeys,
                          ::testing::Values(DialogCase{"ContentWithBackdrop", true, fillContent},
                                            DialogCase{"ContentWithoutBackdrop", false, fillContent},
