@@ -3,6 +3,7 @@
 // the German column, never as an English text, is a German leftover: a caption whose translation exists but was
 // not applied, or a German text without its English entry.
 #include "tests/app/ui/RunningProgram.h"
+#include "tests/app/ui/MenuItems.h"
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngFile.h"
@@ -262,25 +263,6 @@ std::string listed(const std::set<std::string>& lines)
     return all;
 }
 
-std::vector<QAction*> menuItems(QMenuBar* bar)
-{
-    std::vector<QAction*> items;
-    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || !action->isVisible())
-                continue;
-            if (QMenu* sub = action->menu())
-                walk(sub);
-            else
-                items.push_back(action);
-        }
-    };
-    for (QAction* top : bar->actions())
-        if (QMenu* menu = top->menu(); menu && top->isVisible())
-            walk(menu);
-    return items;
-}
-
 TEST_F(EnglishCaptionsTest, NoGermanLeftoverInTheWindowsOfTheMainMenu)
 {
     const TDesktopServices savedDesktop = desktopServices();
@@ -300,7 +282,7 @@ TEST_F(EnglishCaptionsTest, NoGermanLeftoverInTheWindowsOfTheMainMenu)
             check(&form);
         }
         ASSERT_NE(form.menus()->menuBar(), nullptr);
-        for (QAction* item : menuItems(form.menus()->menuBar())) {
+        for (QAction* item : visibleMenuItems(form.menus()->menuBar())) {
             if (kNoWindowItems.count(item->objectName().toStdString()) || lngLanguageOfMenuItem(item) ||
                 !item->isEnabled())
                 continue;

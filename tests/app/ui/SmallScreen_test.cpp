@@ -2,6 +2,7 @@
 // every page and every window the main menu opens can be made small enough to fit with a window manager's frame
 // around it; no window asks for more room than the screen has, which would leave its buttons beyond the edge.
 #include "tests/app/ui/RunningProgram.h"
+#include "tests/app/ui/MenuItems.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/ui/LngCaptions.h"
@@ -56,25 +57,6 @@ QSize smallestSizeOf(const QWidget* window)
     else
         smallest = smallest.expandedTo(window->minimumSizeHint());
     return smallest;
-}
-
-std::vector<QAction*> itemsOfTheMenus(QMenuBar* bar)
-{
-    std::vector<QAction*> items;
-    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || !action->isVisible())
-                continue;
-            if (QMenu* sub = action->menu())
-                walk(sub);
-            else
-                items.push_back(action);
-        }
-    };
-    for (QAction* top : bar->actions())
-        if (QMenu* menu = top->menu(); menu && top->isVisible())
-            walk(menu);
-    return items;
 }
 
 class SmallScreenTest : public RunningProgram, public ::testing::WithParamInterface<TLngId>
@@ -152,7 +134,7 @@ TEST_P(SmallScreenTest, EveryWindowOfTheMainMenuFitsAnEightHundredBySixHundredSc
             measure("page " + std::to_string(page), &form);
         }
         ASSERT_NE(form.menus()->menuBar(), nullptr);
-        for (QAction* item : itemsOfTheMenus(form.menus()->menuBar())) {
+        for (QAction* item : visibleMenuItems(form.menus()->menuBar())) {
             if (kItemsWithoutWindow.count(item->objectName().toStdString()) || lngLanguageOfMenuItem(item) ||
                 !item->isEnabled())
                 continue;
