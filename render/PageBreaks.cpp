@@ -1,6 +1,7 @@
 #include "render/PageBreaks.h"
 
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <algorithm>
 #include <cmath>
