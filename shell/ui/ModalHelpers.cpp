@@ -228,15 +228,18 @@ std::unique_ptr<QFileDialog> ExportSaveDialog(const std::string& fileName)
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> PdfSaveDialog(const std::string& fileName)
+std::unique_ptr<QFileDialog> DocumentSaveDialog(const std::string& fileName)
 {
     const bool firstUse = !gPdfMemory.used;
-    // A Word document saved through it keeps its own extension.
+    // The document's kind, named by its file, gives the title, the only filter and the extension: a Word document is
+    // offered as Word, never under a PDF's name.
+    const TSaveKind& kind = saveKindOf(fileName);
+    const std::string extension(kind.extension);
     std::unique_ptr<QFileDialog> dialog =
-        makeSaveDialog(gPdfMemory, lngTranslated("PDF speichern"), {QStringLiteral("PDF (*.pdf)")},
-                       QStringLiteral("pdf"), DocumentSaveExtensions());
-    setDialogFileName(dialog.get(), pdfDialogFileName(fileName, gPdfMemory.fileName.toStdString(), firstUse,
-                                                      lngTranslated("Dokument")));
+        makeSaveDialog(gPdfMemory, lngTranslated(std::string(kind.title)), {QString::fromUtf8(kind.filter)},
+                       QString::fromStdString(extension.substr(1)), {extension});
+    setDialogFileName(dialog.get(), documentDialogFileName(fileName, gPdfMemory.fileName.toStdString(), firstUse,
+                                                           lngTranslated("Dokument"), extension));
     return dialog;
 }
 

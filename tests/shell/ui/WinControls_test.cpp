@@ -269,8 +269,8 @@ TEST(ModalHelpers, SaveDialogsKeepTheirNames)
     EXPECT_EQ(dialogFileName(ExportSaveDialog("/a/Bericht.CSV").get()), "Bericht");
     EXPECT_EQ(dialogFileName(ExportSaveDialog("notes.txt").get()), "Bericht");
 
-    EXPECT_EQ(dialogFileName(PdfSaveDialog("").get()), "Dokument.pdf"); // no language file: the source text
-    const std::unique_ptr<QFileDialog> pdf = PdfSaveDialog("Quittung.pdf");
+    EXPECT_EQ(dialogFileName(DocumentSaveDialog("").get()), "Dokument.pdf"); // no language file: the source text
+    const std::unique_ptr<QFileDialog> pdf = DocumentSaveDialog("Quittung.pdf");
     EXPECT_EQ(dialogFileName(pdf.get()), "Quittung.pdf");
 
     PresetFileDialog(pdf.get(), "/var/tmp/Plan 3.pdf");
@@ -308,13 +308,13 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
 TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
 {
     const TSaveDialogsKept kept;
-    const std::unique_ptr<QFileDialog> dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
+    const std::unique_ptr<QFileDialog> dialog = DocumentSaveDialog("Personen 14.12.2026.pdf");
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
     for (const auto& [typed, name] : {std::pair{"Personen 14.12.2026", "/Personen 14.12.2026.pdf"},
                                       {"Liste", "/Liste.pdf"},
                                       {"Personen 14.12.2026.pdf", "/Personen 14.12.2026.pdf"},
-                                      {"Bericht.docx", "/Bericht.docx"}}) {
+                                      {"Bericht.docx", "/Bericht.pdf"}}) {
         dialog->selectFile(QString::fromUtf8(typed));
         static_cast<QDialog*>(dialog.get())->accept();
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
@@ -329,7 +329,7 @@ TEST(ModalHelpers, PdfDialogSavesANameTypedIntoItAsPdf)
 {
     const TSaveDialogsKept kept;
     installQtMessagePump();
-    const std::unique_ptr<QFileDialog> owned = PdfSaveDialog("Personen 14.12.2026.pdf");
+    const std::unique_ptr<QFileDialog> owned = DocumentSaveDialog("Personen 14.12.2026.pdf");
     QFileDialog* dialog = owned.get();
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
