@@ -246,16 +246,21 @@ private:
     std::array<std::unordered_map<std::string, double>, 2> m_others;
 };
 
-// Where a line may wrap inside a word besides the blanks, as the PDF's lines do: after a hyphen with a character
-// before it and no digit or hyphen after it, never inside a word with a digit ("S1-07", "16.12.2026"). The counts of
-// characters of the word's parts, the last one the word's.
+// Where a line may wrap inside a word besides the blanks, by the PDF lists' rule (hyphenMayEndLine): after the
+// hyphens between names, a figure staying whole with the letters it joins ("Werkstatt-/Halle-14-Tor", "S1-07",
+// "K-47585-Ü"). The counts of characters of the word's parts, the last one the word's.
 std::vector<std::size_t> wordParts(std::string_view word, const TWordCharacters& characters)
 {
-    std::vector<std::size_t> ends;
-    if (!isNumberLike(word))
-        ends = hyphenEnds(word, characters);
+    std::vector<std::size_t> ends = hyphenEnds(word, characters);
     ends.push_back(characters.count());
     return ends;
+}
+
+// Whether the characters from..to of the word are a figure, which never breaks into pieces.
+bool partIsFigure(std::string_view word, const TWordCharacters& characters, std::size_t from, std::size_t to)
+{
+    const std::size_t first = from == 0 ? 0 : characters.ends[from - 1];
+    return to > from && isNumberLike(word.substr(first, characters.ends[to - 1] - first));
 }
 
 // The width of the characters from..to as one piece of a broken word: with the hyphen that shows at its end unless
@@ -348,13 +353,13 @@ void addCell(TEmNeeds& need, const std::string& text, bool bold, TTableFaces& fa
                 wordEnd = line.size();
             const std::string_view word = line.substr(wordStart, wordEnd - wordStart);
             const TWordCharacters characters = faces.characters(word, bold);
-            const bool whole = isNumberLike(word);
             std::size_t from = 0;
             for (const std::size_t to : wordParts(word, characters)) {
                 need.word = std::max(need.word, characters.width(from, to));
                 if (pieces)
-                    need.piece = std::max(need.piece, whole ? characters.width(from, to)
-                                                            : narrowestPiece(characters, from, to, hyphen));
+                    need.piece = std::max(need.piece, partIsFigure(word, characters, from, to)
+                                                          ? characters.width(from, to)
+                                                          : narrowestPiece(characters, from, to, hyphen));
                 from = to;
             }
             wordStart = wordEnd + 1;
@@ -469,7 +474,7 @@ std::vector<int> columnWidths(const TTable& table, int columns, int available, i
 
 // The cell's text as runs' text elements: where the table is set at its smallest and a word does not fit its
 // column, optional hyphens split it into pieces of four letters or more that do, so that the word processor breaks
-// it there rather than anywhere; a word with a digit stays whole.
+// it there rather than anywhere; a figure stays whole.
 std::string cellTextXml(const std::string& prefix, const std::string& text, bool bold, const TTableSize& size,
                         int width, TTableFaces& faces)
 {
@@ -482,12 +487,13 @@ std::string cellTextXml(const std::string& prefix, const std::string& text, bool
     while (wordStart < text.size()) {
         const std::size_t wordEnd = wordEndFrom(text, wordStart);
         const std::string_view word = std::string_view(text).substr(wordStart, wordEnd - wordStart);
-        if (!word.empty() && !isNumberLike(word)) {
+        if (!word.empty()) {
             const TWordCharacters characters = faces.characters(word, bold);
             std::size_t from = 0;
             for (const std::size_t to : wordParts(word, characters)) {
-                for (const std::size_t piece : piecesWithin(characters, from, to, hyphen, room))
-                    cuts.push_back(wordStart + characters.ends[piece - 1]);
+                if (!partIsFigure(word, characters, from, to))
+                    for (const std::size_t piece : piecesWithin(characters, from, to, hyphen, room))
+                        cuts.push_back(wordStart + characters.ends[piece - 1]);
                 from = to;
             }
         }
