@@ -89,7 +89,12 @@ std::string NameWithoutGuid(std::string_view fileName)
     return std::string(fileName);
 }
 
-TKeepResult KeepResultFile(TPrintOrder* order)
+namespace
+{
+
+// Files the order's document into the documents folder of its year: moved there (KeepResultFile) or, with
+// copyOnly, copied there with the document staying where it is; either way recorded with its handovers.
+TKeepResult fileResult(TPrintOrder* order, bool copyOnly)
 {
     // The demo client files its receipts as a real client does: only its data file is never saved.
     const TMiniDB* db = MainDB;
@@ -97,7 +102,7 @@ TKeepResult KeepResultFile(TPrintOrder* order)
         db && db->isOpen() && db->loadState() == kDemoClientLoadState && !SandboxMode && !TimeTravelActive;
     if (!order || order->ResultFile.empty() || (!demo && !CanSaveChanges()))
         return TKeepResult::Nothing;
-    if (!order->ResultIsTemporary)
+    if (!copyOnly && !order->ResultIsTemporary)
         return TKeepResult::Closed;
     if (!isRegularFile(order->ResultFile))
         return TKeepResult::Nothing;
@@ -116,16 +121,30 @@ TKeepResult KeepResultFile(TPrintOrder* order)
         reportCopyFailure(source, target);
         return TKeepResult::CopyFailed;
     }
-    deleteFileNowOrLater(source);
-    if (order->ResultFile != source)
-        deleteFileNowOrLater(order->ResultFile);
-    order->ResultFile = target;
-    order->ResultIsTemporary = false;
+    if (!copyOnly) {
+        deleteFileNowOrLater(source);
+        if (order->ResultFile != source)
+            deleteFileNowOrLater(order->ResultFile);
+        order->ResultFile = target;
+        order->ResultIsTemporary = false;
+    }
     if (auto* transfers = dynamic_cast<TDoneTransfersList*>(order->DoneTransfers)) {
         TFiledOrder filed(*order);
         (void)transfers->doAction(1, &filed);
     }
     return TKeepResult::Kept;
+}
+
+} // namespace
+
+TKeepResult KeepResultFile(TPrintOrder* order)
+{
+    return fileResult(order, false);
+}
+
+TKeepResult FileCopyOfResult(TPrintOrder* order)
+{
+    return fileResult(order, true);
 }
 
 TRenameResult RenameResultFile(TPrintOrder* order, std::string_view text)
