@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -95,6 +96,30 @@ private:
     int m_max = 0;
     int m_pos = 0;
 };
+
+// The English texts name the loan overview one way, in the menus, the print dialog and the document itself.
+TEST(LoanOverviewNames, TheEnglishTextsNameTheLoanOverviewOneWay)
+{
+    const std::string lng =
+        testsupport::readFileBytes(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng");
+    std::istringstream lines(lng);
+    std::string german;
+    std::size_t named = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("DE="))
+            german = line;
+        else if (line.starts_with("EN=") && german.find("Ausleihübersicht") != std::string::npos) {
+            ++named;
+            EXPECT_NE(line.find("oan overview"), std::string::npos) << german << " / " << line;
+        }
+    }
+    EXPECT_GE(named, 5u);
+    const std::string overview = testsupport::readFileBytes(
+        std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/en/Templates/HandoverOverview.html");
+    EXPECT_NE(overview.find("<h1>Loan overview</h1>"), std::string::npos);
+}
 
 class BatchProtocolsTest : public TransferFixture
 {
