@@ -425,6 +425,68 @@ TCellNeeds cellNeedsAt(const TEmNeeds& need, const TTableSize& size)
     return {size.outer(need.line, need.any), whole, whole, broken};
 }
 
+// A column whose words break although the columns beside it could give it the room to keep them whole gets that
+// room: taken from the columns that break theirs either way, down to their narrowest in pieces, and from what the
+// others hold beyond their words, the most from the widest. The columns needing the least come first, so that as
+// many columns as can keep their words whole (one common bound for the widest left "Hauptschlü-/ssel" beside a
+// column that broke "Schließanlagenverwaltung" anyway).
+void keepWordsWholeWhereRoomServes(const TColumnEms& ems, const TTableSize& size, std::vector<int>& widths)
+{
+    const std::size_t count = std::min(widths.size(), ems.headings.size());
+    std::vector<int> whole(count);
+    std::vector<int> floor(count); // the narrowest a column may go: its words whole, or in pieces where they break
+    for (std::size_t c = 0; c < count; ++c) {
+        const TEmNeeds& heading = ems.headings[c];
+        const TEmNeeds& values = ems.values[c];
+        whole[c] = std::max(size.outer(heading.word, heading.any), size.outer(values.word, values.any));
+        floor[c] = widths[c] >= whole[c]
+                       ? whole[c]
+                       : std::max(size.outer(heading.piece, heading.any), size.outer(values.piece, values.any));
+    }
+    std::vector<std::size_t> breaking;
+    for (std::size_t c = 0; c < count; ++c)
+        if (widths[c] < whole[c])
+            breaking.push_back(c);
+    std::stable_sort(breaking.begin(), breaking.end(),
+                     [&](std::size_t a, std::size_t b) { return whole[a] - widths[a] < whole[b] - widths[b]; });
+    for (const std::size_t taker : breaking) {
+        const int deficit = whole[taker] - widths[taker];
+        const auto spareAbove = [&](int level) {
+            long spare = 0;
+            for (std::size_t c = 0; c < count; ++c)
+                if (c != taker)
+                    spare += std::max(0, widths[c] - std::max(floor[c], level));
+            return spare;
+        };
+        if (spareAbove(0) < deficit)
+            continue;
+        // The highest level the other columns come down to that frees the room.
+        int low = 0;
+        int high = *std::max_element(widths.begin(), widths.end());
+        while (low < high) {
+            const int mid = low + (high - low + 1) / 2;
+            if (spareAbove(mid) >= deficit)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        int freed = 0;
+        for (std::size_t c = 0; c < count; ++c)
+            if (c != taker && widths[c] > std::max(floor[c], low + 1)) {
+                freed += widths[c] - std::max(floor[c], low + 1);
+                widths[c] = std::max(floor[c], low + 1);
+            }
+        // The last twips from the columns at the level itself.
+        for (std::size_t c = 0; c < count && freed < deficit; ++c)
+            if (c != taker && widths[c] > floor[c] && widths[c] >= low + 1) {
+                --widths[c];
+                ++freed;
+            }
+        widths[taker] += freed;
+        floor[taker] = whole[taker];
+    }
+}
+
 // The column widths in twips within the page's text width, found by the PDF lists' rule (fitColumnWidths): the lines
 // whole when they fit, the room left shared evenly; else the headings wrap, then the values. Where the words do not
 // fit whole, the table is set smaller (font and cell margins) until they do, down to 6 pt; only at that size do words
@@ -461,6 +523,8 @@ std::vector<int> columnWidths(const TTable& table, int columns, int available, i
         largestFitting(floor, kLowestHalfPoints, true);
     }
     std::vector<int> widths(fit.widths.begin(), fit.widths.end());
+    if (size.breaks && fit.zoom >= 1.0)
+        keepWordsWholeWhereRoomServes(ems, size, widths);
     const int narrowest = 2 * size.margin + size.slack;
     long total = 0;
     for (int& width : widths)

@@ -1528,3 +1528,73 @@ TEST_F(WordTemplateFill, WordBreaksANameAtItsHyphensAndKeepsFiguresWhole)
 }
 
 } // namespace
+
+namespace
+{
+
+// A list template of one's own whose page leaves 7 cm for text.
+std::string narrowListTemplate(const testsupport::TempDir& temp)
+{
+    TZipReader in;
+    EXPECT_TRUE(in.open(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx"));
+    TZipWriter out;
+    for (const std::string& name : in.names()) {
+        std::string bytes;
+        EXPECT_TRUE(in.read(name, bytes));
+        if (name == "word/document.xml") {
+            const std::string page = "<w:pgSz w:w=\"11906\"";
+            EXPECT_NE(bytes.find(page), std::string::npos);
+            bytes.replace(bytes.find(page), page.size(), "<w:pgSz w:w=\"6237\"");
+        }
+        out.add(name, bytes);
+    }
+    const std::string file = temp.file("Schmal.docx");
+    testsupport::writeFileBytes(file, out.bytes());
+    return file;
+}
+
+// The columns whose cells hold a word set to break (an optional hyphen), by their headings' first text.
+std::set<int> columnsWithBrokenWords(const std::string& table)
+{
+    std::set<int> columns;
+    const std::regex row("<w:tr>(.*?)</w:tr>");
+    const std::regex cell("<w:tc>(.*?)</w:tc>");
+    for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator(); ++r) {
+        const std::string cells = (*r)[1].str();
+        int column = 0;
+        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator();
+             ++c, ++column)
+            if ((*c)[1].str().find("softHyphen") != std::string::npos)
+                columns.insert(column);
+    }
+    return columns;
+}
+
+} // namespace
+
+// A key list in a template of one's own 7 cm wide, at the 6 pt floor with its words in pieces: a word breaks only
+// where no other column can give the room to hold it whole. One common bound for the widest columns broke
+// "Hauptschlü-/ssel" of the key column and "Schönbe-/rger" of the holder column beside the system column, which
+// broke "Schließanlagenverwaltung" either way.
+TEST_F(WordTemplateFill, ANarrowTemplatesListBreaksOnlyWordsNoColumnRoomHoldsWhole)
+{
+    testsupport::TempDir temp;
+    const std::string narrow = narrowListTemplate(temp);
+    struct Case {
+        int columns;
+        std::set<int> breaking; // the columns whose words break
+    };
+    for (const Case& c : {Case{5, {2}}, Case{6, {0, 2, 5}}}) {
+        SCOPED_TRACE(c.columns);
+        TTable table;
+        fillKeyList(table, c.columns);
+        sampler.ListObject = &table;
+        sampler.ZeroDocNumber = true;
+        const std::string file = temp.file("Liste" + std::to_string(c.columns) + ".docx");
+        ASSERT_TRUE(FillWordTemplate(narrow, &sampler, file, kWordFormatDocx));
+        sampler.ListObject = nullptr;
+        const std::string xml = documentXmlOf(file);
+        EXPECT_EQ(tableRunSize(xml), 12) << "at 6 pt";
+        EXPECT_EQ(columnsWithBrokenWords(insertedTable(xml)), c.breaking);
+    }
+}
