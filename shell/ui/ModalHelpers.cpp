@@ -100,13 +100,15 @@ public:
         followFileType(this, selectedNameFilter());
         if (const QStringList files = selectedFiles(); files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
             const std::string chosen = files.constFirst().toStdString();
-            const std::string file = savedFileName(chosen, m_kept, "." + defaultSuffix().toStdString());
+            const std::string extension = "." + defaultSuffix().toStdString();
+            const std::string file = savedFileName(chosen, m_kept, extension);
             if (file != chosen) {
                 selectFile(QString::fromStdString(file));
                 // The toolkit leaves the name field as typed while it has the focus, as it has when the user
-                // presses Return there: the extension goes into the field itself.
+                // presses Return there: the field's own text gets the extension, added or in place of another
+                // kind's, which may shorten the name.
                 if (auto* name = qobject_cast<QLineEdit*>(focusWidget()); name && selectedFiles() == files)
-                    name->setText(name->text() + QString::fromStdString(file.substr(chosen.size())));
+                    name->setText(QString::fromStdString(savedFileName(name->text().toStdString(), m_kept, extension)));
             }
         }
         QFileDialog::accept();
