@@ -359,6 +359,11 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& k
         return {{}, true, false};
     if (code == "own")
         return {ChangeLogText(kTextHandover), false, false};
+    // The client's settings record is made by the program when it first keeps something there (the first receipt
+    // number of a handover): its creation stamp names a user who made nothing, and an entry holding no more shows no
+    // row. What a user sets there later still shows.
+    if (kind == kKindSettings && (code == "cd" || code == "cu"))
+        return {{}, true, false};
     if (code == "cd")
         return {ChangeLogText(kTextCreatedOn), false, true};
     if (code == "cu")
@@ -860,6 +865,22 @@ namespace
 
 using TRowVisit = std::function<bool(int, const std::vector<TGridCells::TStoredCell>&)>;
 
+// A change's date and its time joined by a blank that does not break: one figure, which the print keeps on one line
+// where the page has room for it. Between its other columns' longer words a list's values wrap evenly, and the date
+// column's share broke it after the date.
+std::string onOneLine(const std::string& dateTime)
+{
+    constexpr std::string_view kUnbreakableBlank = "\xC2\xA0";
+    std::string text;
+    for (const char c : trimStr(dateTime)) {
+        if (c != ' ')
+            text += c;
+        else if (!text.ends_with(kUnbreakableBlank))
+            text += kUnbreakableBlank;
+    }
+    return text;
+}
+
 // The print laid out from the data rows the source visits (in the grid's order) under the grid's headings.
 void printTableOfRows(const TGridCells& cells, const std::function<void(const TRowVisit&)>& forEachDataRow,
                       TTable& table)
@@ -875,7 +896,7 @@ void printTableOfRows(const TGridCells& cells, const std::function<void(const TR
     const auto flush = [&] {
         if (change.empty())
             return;
-        TLine first{at(change, 0), at(change, 1), at(change, 2), at(change, 3), {}, {}};
+        TLine first{onOneLine(at(change, 0)), at(change, 1), at(change, 2), at(change, 3), {}, {}};
         bool any = false;
         for (std::size_t col = 4; col < std::max(change.size(), previous.size()); col += 2) {
             if (at(change, col).empty() && at(change, col + 1).empty())

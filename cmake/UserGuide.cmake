@@ -34,6 +34,9 @@ foreach(page IN LISTS main_pages transfer_pages)
     endif()
     string(REGEX REPLACE "^.*<body[^>]*>" "" html "${html}")
     string(REGEX REPLACE "</body>.*$" "" html "${html}")
+    # The engine starts no text with a line end: a page's line ending after an emphasis gets the blank a browser
+    # shows there ("<b>Ctrl+S</b>" and "saves" on the next line read "Ctrl+S saves").
+    string(REGEX REPLACE "(</(b|i|em|strong|code|span|u)>)[ \t]*\r?\n([^<\r\n])" "\\1 \n\\3" html "${html}")
     # The way back to the overview is a page's own; the other links stay as their text.
     string(REGEX REPLACE "<p><a href=\"index.html\">[^<]*</a></p>" "" html "${html}")
     string(REGEX REPLACE "<a href=\"[^\"]*\">" "" html "${html}")

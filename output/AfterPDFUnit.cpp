@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
 #include "shell/DoneTransfers.h"
 #include "output/PrintSettingsUnit.h"
 #include "platform/Paths.h"
@@ -17,6 +18,8 @@
 #include "store/MiniDBUnit.h"
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -40,6 +43,13 @@ bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
     return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+// The extension of the document's kind as its file spells it; ".pdf" for a file that names no kind.
+std::string ownExtension(const std::string& file)
+{
+    const std::string_view extension = kindExtensionOf(file);
+    return extension.empty() ? std::string(".pdf") : std::string(extension);
 }
 
 void reportCopyFailure(const std::string& source, const std::string& target)
@@ -79,7 +89,12 @@ std::string NameWithoutGuid(std::string_view fileName)
     return std::string(fileName);
 }
 
-TKeepResult KeepResultFile(TPrintOrder* order)
+namespace
+{
+
+// Files the order's document into the documents folder of its year: moved there (KeepResultFile) or, with
+// copyOnly, copied there with the document staying where it is; either way recorded with its handovers.
+TKeepResult fileResult(TPrintOrder* order, bool copyOnly)
 {
     // The demo client files its receipts as a real client does: only its data file is never saved.
     const TMiniDB* db = MainDB;
@@ -87,7 +102,7 @@ TKeepResult KeepResultFile(TPrintOrder* order)
         db && db->isOpen() && db->loadState() == kDemoClientLoadState && !SandboxMode && !TimeTravelActive;
     if (!order || order->ResultFile.empty() || (!demo && !CanSaveChanges()))
         return TKeepResult::Nothing;
-    if (!order->ResultIsTemporary)
+    if (!copyOnly && !order->ResultIsTemporary)
         return TKeepResult::Closed;
     if (!isRegularFile(order->ResultFile))
         return TKeepResult::Nothing;
@@ -106,16 +121,30 @@ TKeepResult KeepResultFile(TPrintOrder* order)
         reportCopyFailure(source, target);
         return TKeepResult::CopyFailed;
     }
-    deleteFileNowOrLater(source);
-    if (order->ResultFile != source)
-        deleteFileNowOrLater(order->ResultFile);
-    order->ResultFile = target;
-    order->ResultIsTemporary = false;
+    if (!copyOnly) {
+        deleteFileNowOrLater(source);
+        if (order->ResultFile != source)
+            deleteFileNowOrLater(order->ResultFile);
+        order->ResultFile = target;
+        order->ResultIsTemporary = false;
+    }
     if (auto* transfers = dynamic_cast<TDoneTransfersList*>(order->DoneTransfers)) {
         TFiledOrder filed(*order);
         (void)transfers->doAction(1, &filed);
     }
     return TKeepResult::Kept;
+}
+
+} // namespace
+
+TKeepResult KeepResultFile(TPrintOrder* order)
+{
+    return fileResult(order, false);
+}
+
+TKeepResult FileCopyOfResult(TPrintOrder* order)
+{
+    return fileResult(order, true);
 }
 
 TRenameResult RenameResultFile(TPrintOrder* order, std::string_view text)
@@ -129,14 +158,15 @@ TRenameResult RenameResultFile(TPrintOrder* order, std::string_view text)
         (void)showErrorNumbered(201);
         return TRenameResult::Invalid;
     }
-    // The extension typed is kept when it is one of a document, as every save of a document keeps it; any other
-    // ending belongs to the name (the date of "Liste 14.12.2026"), and the file stays a PDF.
+    // The file keeps its kind: its own extension typed stays as typed, another kind's ("Quittung.docx" for a PDF) is
+    // replaced by its own, and any other ending belongs to the name (the date of "Liste 14.12.2026").
+    const std::string own = ownExtension(order->ResultFile);
     std::string stem = name;
-    std::string extension = ".pdf";
-    if (savedFileName(name, DocumentSaveExtensions(), extension) == name) {
-        const std::size_t dot = name.rfind('.');
-        stem = name.substr(0, dot);
-        extension = name.substr(dot);
+    std::string extension = own;
+    if (const std::string_view typed = kindExtensionOf(name); !typed.empty()) {
+        stem = name.substr(0, name.size() - typed.size());
+        if (endsWithIgnoringAsciiCase(typed, own))
+            extension = std::string(typed);
     }
     const std::string guid = order->DocumentGuid.isNull() ? std::string() : guidToStr(order->DocumentGuid);
     const std::string newName = guid.empty() ? stem + extension : stem + " " + guid + extension;
@@ -165,8 +195,14 @@ void setPdfSaveChooser(TPdfSaveChooser chooser)
 
 bool CopyResultTo(const std::string& source, const std::string& suggestedName, bool deleteSource)
 {
-    const std::string suggested = suggestedName.empty() ? extractFileName(source) : suggestedName;
-    const std::string target = saveChooser() ? saveChooser()(suggested) : std::string();
+    // The copy keeps the source's kind whatever name is proposed or chosen: a Word document is never stored under a
+    // PDF's name.
+    const std::string own = ownExtension(source);
+    const std::vector<std::string> kept{own};
+    const std::string suggested =
+        savedFileName(suggestedName.empty() ? extractFileName(source) : suggestedName, kept, own);
+    const std::string chosen = saveChooser() ? saveChooser()(suggested) : std::string();
+    const std::string target = chosen.empty() ? chosen : savedFileName(chosen, kept, own);
     if (target.empty() || sameFile(target, source))
         return false;
     if (!copyFileChecked(source, target, true, true, true)) {

@@ -22,6 +22,9 @@ enum class TKeepResult {
 // Files a temporary document as "<documents>/<year>/yyyy-mm-dd hh.nn #<number> {GUID}.pdf" (.docx for Word
 // output), deletes the temporary file and tells the order's done-transfers list that the document was filed.
 TKeepResult KeepResultFile(TPrintOrder* order);
+// Files a copy of a document saved where the user chose (a batch's protocols in their folder) as KeepResultFile
+// files a temporary one, and records it with its handovers likewise; the document itself stays where it is.
+TKeepResult FileCopyOfResult(TPrintOrder* order);
 
 enum class TRenameResult {
     Ended,   // nothing to do: renaming ends

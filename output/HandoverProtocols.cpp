@@ -1,5 +1,7 @@
 #include "output/HandoverProtocols.h"
 
+#include "output/AfterPDFUnit.h"
+
 #include "foundation/DateUnit.h"
 #include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
@@ -191,7 +193,7 @@ std::vector<std::int32_t> holdersWithHoldings(const std::vector<std::int32_t>& h
 
 } // namespace
 
-bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions)
+bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions, bool fileCopy)
 {
     if (!order)
         return false;
@@ -200,7 +202,7 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
         return false;
     // Only a document the user may keep is filed, and only one that lists the holder's holdings is filed with them.
     const bool filedWithHoldings =
-        afterActions && order->RunMode != kRunEditorPreview && ProtocolListsHoldings(holder, *order);
+        (afterActions || fileCopy) && order->RunMode != kRunEditorPreview && ProtocolListsHoldings(holder, *order);
     if (filedWithHoldings) {
         const std::vector<const TOwnerInfo*> holdings = holdingsToFile(*table);
         if (std::any_of(holdings.begin(), holdings.end(), [](const TOwnerInfo* h) { return h->guid.empty(); })) {
@@ -220,6 +222,7 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
     // its own receipt number and time.
     sampler->DocumentNumber = 0;
     order->DocumentTime = 0;
+    order->DocumentGuid = TGUID{};
     sampler->RecordOfKind[kKindPerson] = static_cast<std::int32_t>(holder);
     sampler->RecordOfKind[kKindUser] = storeSession().LoggedInUserId;
     sampler->Values.setValue("handover.date", overviewDate(*order));
@@ -229,6 +232,8 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
     const bool made = OutputTable(table.get(), order, false);
     if (made && afterActions)
         AfterOutputActions(order);
+    if (made && fileCopy && order->RunMode != kRunEditorPreview)
+        (void)FileCopyOfResult(order);
     if (wait.shown) {
         HidePleaseWait();
         wait.shown = false;
@@ -294,7 +299,8 @@ void BatchProtocols(TPrintOrder*& order)
             const std::string name = ProtocolFileName(holder, prefix);
             if (!name.empty()) {
                 order->ResultFile = UniqueFileName(name, used);
-                (void)ProtocolOfPerson(holder, order, false, false);
+                // Filed as a single protocol kept is, besides the copy in the chosen folder.
+                (void)ProtocolOfPerson(holder, order, false, false, true);
             }
             if (panel)
                 panel->setProgressPos(++done);

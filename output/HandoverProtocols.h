@@ -27,8 +27,10 @@ bool listRingContents();
 Status ProtocolOutput(std::int64_t holder, TPrintOrder*& order);
 
 // Builds and outputs one protocol; true when the document was made. A return overview needs the done transfers
-// ("Err #45a" outside a template-editor preview, which lists the holder's holdings instead).
-bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions);
+// ("Err #45a" outside a template-editor preview, which lists the holder's holdings instead). With fileCopy the
+// document, made where ResultFile names it, is also filed into the documents folder with the holdings it lists.
+bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions,
+                      bool fileCopy = false);
 
 // The protocols of every holder the key-holders page lists, each into "<folder>/<yyyy-mm-dd> <Nr> <name>.pdf" of a
 // chosen folder. Always PDF, never signed; each protocol lists that holder's own holdings; a second file of the same

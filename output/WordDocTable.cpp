@@ -246,16 +246,21 @@ private:
     std::array<std::unordered_map<std::string, double>, 2> m_others;
 };
 
-// Where a line may wrap inside a word besides the blanks, as the PDF's lines do: after a hyphen with a character
-// before it and no digit or hyphen after it, never inside a word with a digit ("S1-07", "16.12.2026"). The counts of
-// characters of the word's parts, the last one the word's.
+// Where a line may wrap inside a word besides the blanks, by the PDF lists' rule (hyphenMayEndLine): after the
+// hyphens between names, a figure staying whole with the letters it joins ("Werkstatt-/Halle-14-Tor", "S1-07",
+// "K-47585-Ü"). The counts of characters of the word's parts, the last one the word's.
 std::vector<std::size_t> wordParts(std::string_view word, const TWordCharacters& characters)
 {
-    std::vector<std::size_t> ends;
-    if (!isNumberLike(word))
-        ends = hyphenEnds(word, characters);
+    std::vector<std::size_t> ends = hyphenEnds(word, characters);
     ends.push_back(characters.count());
     return ends;
+}
+
+// Whether the characters from..to of the word are a figure, which never breaks into pieces.
+bool partIsFigure(std::string_view word, const TWordCharacters& characters, std::size_t from, std::size_t to)
+{
+    const std::size_t first = from == 0 ? 0 : characters.ends[from - 1];
+    return to > from && isNumberLike(word.substr(first, characters.ends[to - 1] - first));
 }
 
 // The width of the characters from..to as one piece of a broken word: with the hyphen that shows at its end unless
@@ -348,13 +353,13 @@ void addCell(TEmNeeds& need, const std::string& text, bool bold, TTableFaces& fa
                 wordEnd = line.size();
             const std::string_view word = line.substr(wordStart, wordEnd - wordStart);
             const TWordCharacters characters = faces.characters(word, bold);
-            const bool whole = isNumberLike(word);
             std::size_t from = 0;
             for (const std::size_t to : wordParts(word, characters)) {
                 need.word = std::max(need.word, characters.width(from, to));
                 if (pieces)
-                    need.piece = std::max(need.piece, whole ? characters.width(from, to)
-                                                            : narrowestPiece(characters, from, to, hyphen));
+                    need.piece = std::max(need.piece, partIsFigure(word, characters, from, to)
+                                                          ? characters.width(from, to)
+                                                          : narrowestPiece(characters, from, to, hyphen));
                 from = to;
             }
             wordStart = wordEnd + 1;
@@ -420,6 +425,68 @@ TCellNeeds cellNeedsAt(const TEmNeeds& need, const TTableSize& size)
     return {size.outer(need.line, need.any), whole, whole, broken};
 }
 
+// A column whose words break although the columns beside it could give it the room to keep them whole gets that
+// room: taken from the columns that break theirs either way, down to their narrowest in pieces, and from what the
+// others hold beyond their words, the most from the widest. The columns needing the least come first, so that as
+// many columns as can keep their words whole (one common bound for the widest left "Hauptschlü-/ssel" beside a
+// column that broke "Schließanlagenverwaltung" anyway).
+void keepWordsWholeWhereRoomServes(const TColumnEms& ems, const TTableSize& size, std::vector<int>& widths)
+{
+    const std::size_t count = std::min(widths.size(), ems.headings.size());
+    std::vector<int> whole(count);
+    std::vector<int> floor(count); // the narrowest a column may go: its words whole, or in pieces where they break
+    for (std::size_t c = 0; c < count; ++c) {
+        const TEmNeeds& heading = ems.headings[c];
+        const TEmNeeds& values = ems.values[c];
+        whole[c] = std::max(size.outer(heading.word, heading.any), size.outer(values.word, values.any));
+        floor[c] = widths[c] >= whole[c]
+                       ? whole[c]
+                       : std::max(size.outer(heading.piece, heading.any), size.outer(values.piece, values.any));
+    }
+    std::vector<std::size_t> breaking;
+    for (std::size_t c = 0; c < count; ++c)
+        if (widths[c] < whole[c])
+            breaking.push_back(c);
+    std::stable_sort(breaking.begin(), breaking.end(),
+                     [&](std::size_t a, std::size_t b) { return whole[a] - widths[a] < whole[b] - widths[b]; });
+    for (const std::size_t taker : breaking) {
+        const int deficit = whole[taker] - widths[taker];
+        const auto spareAbove = [&](int level) {
+            long spare = 0;
+            for (std::size_t c = 0; c < count; ++c)
+                if (c != taker)
+                    spare += std::max(0, widths[c] - std::max(floor[c], level));
+            return spare;
+        };
+        if (spareAbove(0) < deficit)
+            continue;
+        // The highest level the other columns come down to that frees the room.
+        int low = 0;
+        int high = *std::max_element(widths.begin(), widths.end());
+        while (low < high) {
+            const int mid = low + (high - low + 1) / 2;
+            if (spareAbove(mid) >= deficit)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        int freed = 0;
+        for (std::size_t c = 0; c < count; ++c)
+            if (c != taker && widths[c] > std::max(floor[c], low + 1)) {
+                freed += widths[c] - std::max(floor[c], low + 1);
+                widths[c] = std::max(floor[c], low + 1);
+            }
+        // The last twips from the columns at the level itself.
+        for (std::size_t c = 0; c < count && freed < deficit; ++c)
+            if (c != taker && widths[c] > floor[c] && widths[c] >= low + 1) {
+                --widths[c];
+                ++freed;
+            }
+        widths[taker] += freed;
+        floor[taker] = whole[taker];
+    }
+}
+
 // The column widths in twips within the page's text width, found by the PDF lists' rule (fitColumnWidths): the lines
 // whole when they fit, the room left shared evenly; else the headings wrap, then the values. Where the words do not
 // fit whole, the table is set smaller (font and cell margins) until they do, down to 6 pt; only at that size do words
@@ -456,6 +523,8 @@ std::vector<int> columnWidths(const TTable& table, int columns, int available, i
         largestFitting(floor, kLowestHalfPoints, true);
     }
     std::vector<int> widths(fit.widths.begin(), fit.widths.end());
+    if (size.breaks && fit.zoom >= 1.0)
+        keepWordsWholeWhereRoomServes(ems, size, widths);
     const int narrowest = 2 * size.margin + size.slack;
     long total = 0;
     for (int& width : widths)
@@ -469,7 +538,7 @@ std::vector<int> columnWidths(const TTable& table, int columns, int available, i
 
 // The cell's text as runs' text elements: where the table is set at its smallest and a word does not fit its
 // column, optional hyphens split it into pieces of four letters or more that do, so that the word processor breaks
-// it there rather than anywhere; a word with a digit stays whole.
+// it there rather than anywhere; a figure stays whole.
 std::string cellTextXml(const std::string& prefix, const std::string& text, bool bold, const TTableSize& size,
                         int width, TTableFaces& faces)
 {
@@ -482,12 +551,13 @@ std::string cellTextXml(const std::string& prefix, const std::string& text, bool
     while (wordStart < text.size()) {
         const std::size_t wordEnd = wordEndFrom(text, wordStart);
         const std::string_view word = std::string_view(text).substr(wordStart, wordEnd - wordStart);
-        if (!word.empty() && !isNumberLike(word)) {
+        if (!word.empty()) {
             const TWordCharacters characters = faces.characters(word, bold);
             std::size_t from = 0;
             for (const std::size_t to : wordParts(word, characters)) {
-                for (const std::size_t piece : piecesWithin(characters, from, to, hyphen, room))
-                    cuts.push_back(wordStart + characters.ends[piece - 1]);
+                if (!partIsFigure(word, characters, from, to))
+                    for (const std::size_t piece : piecesWithin(characters, from, to, hyphen, room))
+                        cuts.push_back(wordStart + characters.ends[piece - 1]);
                 from = to;
             }
         }

@@ -248,13 +248,16 @@ std::string textElement(const std::string& prefix, std::string_view text)
     const std::string open = "<" + prefix + ":t xml:space=\"preserve\">";
     const std::string close = "</" + prefix + ":t>";
     std::string out = open;
-    // A word processor wraps a line after any hyphen: in a word with a digit ("2030-10-09", "[Z-7]") the hyphens are
-    // non-breaking, as such a word broken reads as other values.
+    // A word processor wraps a line after any hyphen: in a word with a digit only those between names stay so
+    // (hyphenMayEndLine, the PDF lists' rule); the others are non-breaking, as a figure broken ("2030-10-09",
+    // "[Z-7]", "K-47585-Ü") reads as other values.
+    std::size_t wordStart = 0;
     std::size_t wordEnd = 0;
     bool figure = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (i >= wordEnd) {
+            wordStart = i;
             wordEnd = wordEndFrom(text, i);
             figure = wordEnd > i && isNumberLike(text.substr(i, wordEnd - i));
             wordEnd = std::max(wordEnd, i + 1);
@@ -263,7 +266,8 @@ std::string textElement(const std::string& prefix, std::string_view text)
             // A break of the run, not a new paragraph: a value's place and a list's cell are one paragraph each.
             i += lineEnd - 1;
             out += close + "<" + prefix + ":br/>" + open;
-        } else if (c == '-' && figure) {
+        } else if (c == '-' && figure &&
+                   !hyphenMayEndLine(text.substr(wordStart, wordEnd - wordStart), i - wordStart)) {
             out += close + "<" + prefix + ":noBreakHyphen/>" + open;
         } else if (c == '\t') {
             out += close + "<" + prefix + ":tab/>" + open;

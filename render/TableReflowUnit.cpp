@@ -366,15 +366,38 @@ bool pieceHyphen(const TWordCharacters& characters, std::size_t end, std::size_t
     return end > 0 && end < partEnd && characters.letters(end - 1, end) == 1;
 }
 
+bool hyphenMayEndLine(std::string_view text, std::size_t at)
+{
+    if (at == 0 || at + 1 >= text.size() || text[at] != '-' || text[at - 1] == '-' || text[at + 1] == '-' ||
+        isDigit(text[at + 1]))
+        return false;
+    if (!isNumberLike(text))
+        return true;
+    const auto isName = [](std::string_view part) {
+        if (isNumberLike(part))
+            return false;
+        std::size_t letters = 0;
+        for (std::size_t i = 0; i < part.size() && letters < 2;) {
+            const Utf8Sequence character = utf8ShapeAt(part, i);
+            if (character.length != 0 && isLetterCharacter(character.codePoint))
+                ++letters;
+            i += std::max<std::size_t>(character.length, 1);
+        }
+        return letters >= 2;
+    };
+    const std::size_t before = text.rfind('-', at - 1);
+    const std::size_t partStart = before == std::string_view::npos ? 0 : before + 1;
+    const std::size_t after = text.find('-', at + 1);
+    const std::size_t partEnd = after == std::string_view::npos ? text.size() : after;
+    return isName(text.substr(partStart, at - partStart)) && isName(text.substr(at + 1, partEnd - at - 1));
+}
+
 std::vector<std::size_t> hyphenEnds(std::string_view text, const TWordCharacters& characters)
 {
     std::vector<std::size_t> ends;
     for (std::size_t k = 1; k + 1 < characters.count(); ++k) {
         const std::size_t at = characters.ends[k - 1];
-        if (characters.ends[k] != at + 1 || text[at] != '-')
-            continue;
-        const char after = text[at + 1];
-        if (text[at - 1] != '-' && after != '-' && !isDigit(after))
+        if (characters.ends[k] == at + 1 && hyphenMayEndLine(text, at))
             ends.push_back(k + 1);
     }
     return ends;

@@ -123,9 +123,13 @@ TWordCharacters measureCharacters(const TWort& word, TOutputAdapter& adapter);
 // Whether a piece of a word ending after the given count of characters, inside a part ending at partEnd, shows a
 // hyphen: after a letter, so that "Abte-" over "ilung" reads as one word ("Lager/" shows its break already).
 bool pieceHyphen(const TWordCharacters& characters, std::size_t end, std::size_t partEnd);
-// Where a line may end inside the word: the counts of characters up to and including each hyphen that has a
-// character before it and neither a digit nor another hyphen after it ("Müller-/Lüdenscheidt", "Gebäude-/Nr.",
-// not "S-12" or "-5").
+// Whether a line may end after the hyphen at byte at of the word: one with a character before it and neither a
+// digit nor another hyphen after it ("Müller-/Lüdenscheidt", "Gebäude-/Nr.", not "S-12" or "-5"); in a word with a
+// digit only one between two names, each of two letters or more and without a digit ("Werkstatt-/Halle-14-Tor"), so
+// that a figure stays whole with the letters it joins ("2026-12-15", "K-47585-Ü", "[Z-7]", "Ebene-3-A").
+bool hyphenMayEndLine(std::string_view text, std::size_t at);
+// Where a line may end inside the word (hyphenMayEndLine): the counts of characters up to and including each such
+// hyphen.
 std::vector<std::size_t> hyphenEnds(std::string_view text, const TWordCharacters& characters);
 // How narrow the word gets wrapped after its hyphens (broken false) or with the parts between them broken into
 // pieces of four characters or more as well (a number or a date, and a part too short to break, stay whole).

@@ -53,13 +53,51 @@ std::string exportDialogFileName(std::string_view given, std::string_view curren
     return std::string(current);
 }
 
-std::string pdfDialogFileName(std::string_view given, std::string_view current, bool firstUse,
-                              std::string_view defaultName)
+const std::vector<TSaveKind>& saveKinds()
+{
+    static const std::vector<TSaveKind> kinds{
+        {".pdf", "PDF speichern", "PDF (*.pdf)"},
+        {".docx", "Word-Dokument speichern", "Word (*.docx)"},
+        {".doc", "Word-Dokument speichern", "Word 97-2003 (*.doc)"},
+        {".odt", "Textdokument speichern", "OpenDocument (*.odt)"},
+        {".rtf", "Textdokument speichern", "Rich Text (*.rtf)"},
+        {".xlsx", "Excel-Tabelle speichern", "Excel (*.xlsx)"},
+        {".xls", "Excel-Tabelle speichern", "Excel 97-2003 (*.xls)"},
+        {".ods", "Tabelle speichern", "OpenDocument (*.ods)"},
+        {".csv", "CSV-Datei speichern", "Text/CSV (*.csv)"},
+    };
+    return kinds;
+}
+
+std::string_view kindExtensionOf(std::string_view fileName)
+{
+    const std::string_view name = withoutFolder(fileName);
+    for (const TSaveKind& kind : saveKinds())
+        if (name.size() > kind.extension.size() && endsWithIgnoringAsciiCase(name, kind.extension))
+            return name.substr(name.size() - kind.extension.size());
+    return {};
+}
+
+const TSaveKind& saveKindOf(std::string_view fileName)
+{
+    const std::string_view extension = kindExtensionOf(fileName);
+    for (const TSaveKind& kind : saveKinds())
+        if (!extension.empty() && endsWithIgnoringAsciiCase(extension, kind.extension))
+            return kind;
+    return saveKinds().front();
+}
+
+std::string documentDialogFileName(std::string_view given, std::string_view current, bool firstUse,
+                                   std::string_view defaultName, std::string_view extension)
 {
     if (firstUse)
-        return given.empty() ? std::string(defaultName) + ".pdf" : std::string(withoutFolder(given));
+        return given.empty() ? std::string(defaultName) + std::string(extension) : std::string(withoutFolder(given));
     const std::string_view name = withoutFolder(given.empty() ? current : given);
-    return std::string(endsWithIgnoringAsciiCase(name, ".pdf") ? name : current);
+    if (endsWithIgnoringAsciiCase(name, extension))
+        return std::string(name);
+    if (endsWithIgnoringAsciiCase(current, extension))
+        return std::string(current);
+    return std::string(defaultName) + std::string(extension);
 }
 
 std::string savedFileName(std::string_view file, const std::vector<std::string>& kept, std::string_view extension)
@@ -69,13 +107,8 @@ std::string savedFileName(std::string_view file, const std::vector<std::string>&
             return name.size() > ext.size() && endsWithIgnoringAsciiCase(name, ext);
         }))
         return std::string(file);
-    return std::string(file) + std::string(extension);
-}
-
-const std::vector<std::string>& DocumentSaveExtensions()
-{
-    static const std::vector<std::string> extensions{".pdf", ".docx", ".doc", ".odt", ".rtf"};
-    return extensions;
+    const std::string_view other = kindExtensionOf(name);
+    return std::string(file.substr(0, file.size() - other.size())) + std::string(extension);
 }
 
 TTabSplit splitAtFirstTab(std::string_view text)

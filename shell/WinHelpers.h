@@ -37,18 +37,32 @@ int shrinkFontLowerBound(int size);
 // The file name the shared export dialog shows. On first use the given name without folder, or "Export"; later
 // a name ending in ".xlsx" or ".csv" (any case) without its extension, else the dialog's name stays.
 std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse);
-// The PDF dialog's name: on first use the given name without folder, or defaultName (the translated "Dokument")
-// with ".pdf"; later a name ending in ".pdf" (any case), else the dialog's name stays. The PDF's name shows with its
-// extension: a list's title ends in its date, whose dots would otherwise read as one.
-std::string pdfDialogFileName(std::string_view given, std::string_view current, bool firstUse,
-                              std::string_view defaultName);
-// The file a save dialog writes for the file chosen: one whose name ends in one of the extensions kept (".pdf",
-// any case) stays, any other gets the extension given, also when a dot stands in its name for another reason
-// ("Personen 14.12.2026").
+// A kind of file the program saves: its extension (lower case, with the dot), the German source text of its save
+// dialog's title and the dialog's filter.
+struct TSaveKind {
+    std::string_view extension;
+    std::string_view title;
+    std::string_view filter;
+};
+// Every kind of file a document or an export is saved as; the first is PDF.
+const std::vector<TSaveKind>& saveKinds();
+// The kind a file name ends in (any case); PDF for a name that ends in none.
+const TSaveKind& saveKindOf(std::string_view fileName);
+// The extension of a kind the name ends in (any case, as the name spells it), empty when it ends in none: the dots
+// of a date ("Personen 14.12.2026") make none.
+std::string_view kindExtensionOf(std::string_view fileName);
+
+// The name a document's save dialog proposes, with the extension of the document's kind: on first use the given
+// name without folder, or defaultName (the translated "Dokument") with the extension; later a given name ending in
+// that extension (any case), else the dialog's last name when it ends in it, else defaultName with it. A list's
+// title ends in its date, whose dots would otherwise read as an extension.
+std::string documentDialogFileName(std::string_view given, std::string_view current, bool firstUse,
+                                   std::string_view defaultName, std::string_view extension);
+// The file a save dialog writes for the file chosen: one whose name ends in one of the extensions kept (any case)
+// stays; one ending in the extension of another kind has it replaced by the extension given (a Word document is
+// never written under ".pdf"); any other gets the extension given, also when a dot stands in its name for another
+// reason ("Personen 14.12.2026").
 std::string savedFileName(std::string_view file, const std::vector<std::string>& kept, std::string_view extension);
-// The extensions every save of a produced document keeps (".pdf", and a Word document's own); a name ending in none
-// of them is saved as PDF.
-const std::vector<std::string>& DocumentSaveExtensions();
 
 // The text of a list row split at its first TAB: left part, right part, and whether there was a TAB.
 struct TTabSplit {

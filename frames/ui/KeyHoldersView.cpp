@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -28,6 +30,8 @@ constexpr int kSeekLeft = 80;
 const QColor kHoldersEvenRowColour(0xE8, 0xFF, 0xF0); // $00F0FFE8
 const QColor kSeekInUse(0xFF, 0xFF, 0x00);            // $0000FFFF
 constexpr const char* kSeekHint = "Name oder Kennung suchen";
+// A marking of up to four letters and digits, as wide as they come: the marking column shows such a one whole.
+constexpr const char* kShortMarking = "W-99";
 
 QAction* holdersAction(QMenu* menu, const char* name, const char* caption)
 {
@@ -256,7 +260,10 @@ void TKeyHoldersView::applyLanguage()
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("2003-99-99X"));
     OwnersGrid->setColumnWidth(0, 170);
     OwnersGrid->setColumnWidth(1, metrics.horizontalAdvance(QString::fromStdString(CoreText(114) + "X")));
-    OwnersGrid->setColumnWidth(2, metrics.horizontalAdvance(QString::fromStdString(CoreText(115) + "X")));
+    // The marking column as wide as its heading, and no narrower than a short marking ("H-1", "Z7A", "A-12") needs
+    // inside the cells' margins: the English heading "Id" alone left it showing "...".
+    OwnersGrid->setColumnWidth(2, std::max(metrics.horizontalAdvance(QString::fromStdString(CoreText(115) + "X")),
+                                           cellTextWidth(OwnersGrid, QString::fromLatin1(kShortMarking))));
     OwnersGrid->setColumnWidth(
         3, dateWidth + (TKeyHolders::ShowIssueTimes() ? metrics.horizontalAdvance(QStringLiteral(" 24:00")) : 0));
     OwnersGrid->setColumnWidth(4, dateWidth);

@@ -94,9 +94,9 @@ std::string windowCaption(const TPrintOrder* order)
     return name.empty() ? caption : caption + " - " + name;
 }
 
-std::string chooseWithPdfDialog(const std::string& suggested)
+std::string chooseWithDocumentDialog(const std::string& suggested)
 {
-    const std::unique_ptr<QFileDialog> dialog = PdfSaveDialog(suggested);
+    const std::unique_ptr<QFileDialog> dialog = DocumentSaveDialog(suggested);
     if (!dialog || ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
@@ -380,7 +380,7 @@ void TAfterPDFFrame::DeleteBtnClick()
 
 void installAfterPdfWindow()
 {
-    setPdfSaveChooser(&chooseWithPdfDialog);
+    setPdfSaveChooser(&chooseWithDocumentDialog);
     setAfterPdfWindow([](TPrintOrder*& order) {
         QWidget* form = PowerEventWindow;
         if (!form)

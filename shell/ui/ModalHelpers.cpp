@@ -100,13 +100,15 @@ public:
         followFileType(this, selectedNameFilter());
         if (const QStringList files = selectedFiles(); files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
             const std::string chosen = files.constFirst().toStdString();
-            const std::string file = savedFileName(chosen, m_kept, "." + defaultSuffix().toStdString());
+            const std::string extension = "." + defaultSuffix().toStdString();
+            const std::string file = savedFileName(chosen, m_kept, extension);
             if (file != chosen) {
                 selectFile(QString::fromStdString(file));
                 // The toolkit leaves the name field as typed while it has the focus, as it has when the user
-                // presses Return there: the extension goes into the field itself.
+                // presses Return there: the field's own text gets the extension, added or in place of another
+                // kind's, which may shorten the name.
                 if (auto* name = qobject_cast<QLineEdit*>(focusWidget()); name && selectedFiles() == files)
-                    name->setText(name->text() + QString::fromStdString(file.substr(chosen.size())));
+                    name->setText(QString::fromStdString(savedFileName(name->text().toStdString(), m_kept, extension)));
             }
         }
         QFileDialog::accept();
@@ -228,15 +230,18 @@ std::unique_ptr<QFileDialog> ExportSaveDialog(const std::string& fileName)
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> PdfSaveDialog(const std::string& fileName)
+std::unique_ptr<QFileDialog> DocumentSaveDialog(const std::string& fileName)
 {
     const bool firstUse = !gPdfMemory.used;
-    // A Word document saved through it keeps its own extension.
+    // The document's kind, named by its file, gives the title, the only filter and the extension: a Word document is
+    // offered as Word, never under a PDF's name.
+    const TSaveKind& kind = saveKindOf(fileName);
+    const std::string extension(kind.extension);
     std::unique_ptr<QFileDialog> dialog =
-        makeSaveDialog(gPdfMemory, lngTranslated("PDF speichern"), {QStringLiteral("PDF (*.pdf)")},
-                       QStringLiteral("pdf"), DocumentSaveExtensions());
-    setDialogFileName(dialog.get(), pdfDialogFileName(fileName, gPdfMemory.fileName.toStdString(), firstUse,
-                                                      lngTranslated("Dokument")));
+        makeSaveDialog(gPdfMemory, lngTranslated(std::string(kind.title)), {QString::fromUtf8(kind.filter)},
+                       QString::fromStdString(extension.substr(1)), {extension});
+    setDialogFileName(dialog.get(), documentDialogFileName(fileName, gPdfMemory.fileName.toStdString(), firstUse,
+                                                           lngTranslated("Dokument"), extension));
     return dialog;
 }
 

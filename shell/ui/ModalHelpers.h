@@ -29,10 +29,11 @@ inline void PresetFileDialog2(QFileDialog* dialog, const std::string& fullPath)
 {
     PresetFileDialog(dialog, fullPath);
 }
-// The export and PDF save dialogs, made for one use each; the next one opens where the last was left, with its
-// file type and name.
+// The export and document save dialogs, made for one use each; the next one opens where the last was left, with its
+// file type and name. The document dialog is that of the kind the file name ends in (PDF when none): its title, its
+// only filter and the extension every name chosen in it ends in.
 std::unique_ptr<QFileDialog> ExportSaveDialog(const std::string& fileName);
-std::unique_ptr<QFileDialog> PdfSaveDialog(const std::string& fileName);
+std::unique_ptr<QFileDialog> DocumentSaveDialog(const std::string& fileName);
 
 // What a file dialog hands on to the next one of its kind. The program makes its file dialogs for one use: a dialog
 // kept for the run keeps watching every folder it listed and re-reads a busy one many times a second.
@@ -43,7 +44,7 @@ struct TFileDialogMemory {
     QString nameFilter;
     QString fileName; // the name a save dialog proposed last
 };
-// What the export and the PDF save dialogs hand on to the next one within the run.
+// What the export and the document save dialogs hand on to the next one within the run.
 TFileDialogMemory& exportDialogMemory();
 TFileDialogMemory& pdfDialogMemory();
 // Opens the dialog where the last one was left (nothing before the first use).

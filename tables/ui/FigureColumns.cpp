@@ -64,13 +64,10 @@ int neededWidth(const QTableView* view, int column, int first, int last)
     }
     if (longest.isEmpty())
         return 0;
-    const QFontMetrics metrics(view->font());
     int widest = 0;
     for (const QString& text : longest)
-        widest = std::max(widest, metrics.horizontalAdvance(text));
-    // The margins the view's cells keep on both sides of their text, and the grid line.
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return widest + 2 * margin + (view->showGrid() ? 1 : 0);
+        widest = std::max(widest, cellTextWidth(view, text));
+    return widest;
 }
 
 // Keeps the columns wide enough: whenever rows change, and whenever a narrower width is set for one of them.
@@ -150,6 +147,13 @@ private:
 };
 
 } // namespace
+
+int cellTextWidth(const QTableView* view, const QString& text)
+{
+    // The margins the view's cells keep on both sides of their text, and the grid line.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return QFontMetrics(view->font()).horizontalAdvance(text) + 2 * margin + (view->showGrid() ? 1 : 0);
+}
 
 void keepFiguresWhole(QTableView* view, std::vector<int> columns)
 {

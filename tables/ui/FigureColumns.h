@@ -6,6 +6,8 @@
 // for the whole grid reads the whole column: fill a long one inside its update bracket (TGridUpdate).
 #include <Qt>
 
+class QString;
+
 #include <vector>
 
 class QTableView;
@@ -17,6 +19,9 @@ inline constexpr int kFigureTextsRole = Qt::UserRole + 0x4649;
 // Keeps the given columns of the view wide enough from now on, for as long as the view lives; a later call names the
 // columns anew.
 void keepFiguresWhole(QTableView* view, std::vector<int> columns);
+// The width a column of the view needs to show the text whole in its cells: the text in the view's font and the
+// margins the view's cells keep on both sides.
+int cellTextWidth(const QTableView* view, const QString& text);
 // The width the column needs to show its widest text whole (a string grid's headings apart): the text in the view's
 // font and the margins the view's cells keep on both sides; 0 for a column without text.
 int figureColumnWidth(const QTableView* view, int column);

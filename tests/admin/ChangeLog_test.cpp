@@ -12,6 +12,7 @@
 #include "tables/TableUnit.h"
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
+#include "store/DataFileUnit.h"
 #include "store/RecordParseCount.h"
 #include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
@@ -158,8 +159,11 @@ TEST_F(ChangeLogTest, ThePrintShowsEachFieldOfAChangeInARowOfItsOwn)
     EXPECT_EQ(table.row(0)->Kind, kRowHeading);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Datum und Zeit", cells.cell(1, 0).substr(1), "Typ", "Bezeichnung",
                                                  "Feld oder Aktion", "Inhalt"}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"2024-03-05  14:07", "Ulla", "Schl\xC3\xBCssel", "K neu",
-                                                 "Bezeichnung ohne Zusatz", "K neu"}));
+    // The date and its time joined by a blank that does not break.
+    EXPECT_EQ(rows[1],
+              (std::vector<std::string>{"2024-03-05\xC2\xA0"
+                                        "14:07",
+                                        "Ulla", "Schl\xC3\xBCssel", "K neu", "Bezeichnung ohne Zusatz", "K neu"}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"", "", "", "", "Bereich", "(entfernt)"}));
     EXPECT_EQ(rows[3][3], "K neu") << "the next change starts a row with its record";
     EXPECT_EQ(rows[3][4], "Bemerkung");
@@ -758,6 +762,48 @@ TEST_F(ChangeLogTest, TheCreatorIsShownByNameAndAMissingOneNotAtAll)
     EXPECT_TRUE(has(imported, " Bezeichnung ohne Zusatz= Importiert"));
     EXPECT_FALSE(has(imported, " Angelegt von= 0"));
     EXPECT_FALSE(has(imported, " Angelegt von="));
+}
+
+// The first handover draws the first receipt number: the program makes the client's settings record for its counter
+// then, stamped with the user and the time. The list leaves that out (it showed "Einstellungen" with an empty
+// designation, "Angelegt am" and "Angelegt von"), in the window and the print, in both languages; what a user sets
+// on the settings record later still shows.
+TEST_F(ChangeLogTest, TheListLeavesOutWhatTheUserNeverMade)
+{
+    storeSession().LoggedInUserId = U;
+    ASSERT_EQ(NextFormSeqNo(true), 1);
+    db.flushCacheAndSaveDB();
+    const std::int32_t settings = db.findSettingsRecord();
+    ASSERT_GT(settings, 0);
+    ASSERT_EQ(NextFormSeqNo(true), 2);
+    db.flushCacheAndSaveDB();
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        SCOPED_TRACE(language == lngGerman ? "de" : "en");
+        const LanguageScope scope(language, true);
+        ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+        (void)model.fillGrid(cells, false, 0);
+        for (int row = 1; row < cells.rowCount(); ++row)
+            EXPECT_NE(cells.object(0, row), settings) << cells.cell(2, row) << cells.cell(4, row);
+        TTable print;
+        model.printTable(cells, print);
+        for (int r = 1; r < print.count(); ++r)
+            for (int col = 0; col < print.row(r)->count(); ++col)
+                for (const char* word : {"Einstellungen", "Settings"})
+                    EXPECT_NE(print.row(r)->GetCellText(col), word);
+    }
+
+    // A name the user gives the client is the user's: it shows.
+    db.setField(settings, "MandantName", "Filiale Nord");
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    (void)model.fillGrid(cells, false, 0);
+    std::vector<std::string> shownOfSettings;
+    for (int row = 1; row < cells.rowCount(); ++row)
+        if (cells.object(0, row) == settings)
+            for (int col = 4; col + 1 < cells.colCount(); col += 2)
+                if (!cells.cell(col, row).empty())
+                    shownOfSettings.push_back(trimStr(cells.cell(col, row)) + "=" + trimStr(cells.cell(col + 1, row)));
+    EXPECT_EQ(shownOfSettings, std::vector<std::string>{"Name des Mandanten bzw. des Standorts=Filiale Nord"});
 }
 
 } // namespace

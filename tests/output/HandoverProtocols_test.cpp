@@ -18,13 +18,18 @@
 #include "support/LanguageTables.h"
 #include "support/PersonsListingFake.h"
 #include "support/TestSupport.h"
+#include "store/HolderLists.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -91,6 +96,30 @@ private:
     int m_max = 0;
     int m_pos = 0;
 };
+
+// The English texts name the loan overview one way, in the menus, the print dialog and the document itself.
+TEST(LoanOverviewNames, TheEnglishTextsNameTheLoanOverviewOneWay)
+{
+    const std::string lng =
+        testsupport::readFileBytes(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng");
+    std::istringstream lines(lng);
+    std::string german;
+    std::size_t named = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("DE="))
+            german = line;
+        else if (line.starts_with("EN=") && german.find("Ausleihübersicht") != std::string::npos) {
+            ++named;
+            EXPECT_NE(line.find("oan overview"), std::string::npos) << german << " / " << line;
+        }
+    }
+    EXPECT_GE(named, 5u);
+    const std::string overview = testsupport::readFileBytes(
+        std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/en/Templates/HandoverOverview.html");
+    EXPECT_NE(overview.find("<h1>Loan overview</h1>"), std::string::npos);
+}
 
 class BatchProtocolsTest : public TransferFixture
 {
@@ -305,6 +334,47 @@ TEST_F(BatchProtocolsTest, ABatchOfLoanOverviewsGivesEachDocumentItsOwnNumber)
     EXPECT_GT(ofP, 0);
     EXPECT_EQ(ofP2, ofP + 1);
     EXPECT_EQ(NextFormSeqNo(false), ofP + 2) << "the next single receipt draws the third number";
+}
+
+// A batch's protocols are filed as a single one kept is: each beside the chosen folder's copy in the documents folder
+// of its year under its own number and GUID, and recorded with the holdings it lists.
+TEST_F(BatchProtocolsTest, ABatchFilesEachProtocolAsASingleOneIsFiled)
+{
+    const testsupport::TempDir documents;
+    DocPathSetting = documents.path().string();
+    const auto restoreDocuments = qScopeGuard([] { DocPathSetting.clear(); });
+    holders = {P, P2};
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+    ASSERT_EQ(pdfs(), (std::vector<std::string>{"2025-02-20 7 P.pdf", "2025-02-20 8 P2.pdf"}));
+
+    std::vector<std::string> filed;
+    for (const auto& entry : std::filesystem::directory_iterator(documents.path() / "2025"))
+        filed.push_back(entry.path().string());
+    std::sort(filed.begin(), filed.end());
+    ASSERT_EQ(filed.size(), 2u);
+    const std::regex name(R"(2025-02-20 \d\d\.\d\d #(\d{4}) (\{[0-9A-F-]{36}\})\.pdf)");
+    std::set<std::string> guids;
+    std::vector<std::string> numbers;
+    for (const std::string& path : filed) {
+        std::smatch m;
+        const std::string fileName = std::filesystem::path(path).filename().string();
+        ASSERT_TRUE(std::regex_match(fileName, m, name)) << fileName;
+        numbers.push_back(m[1]);
+        guids.insert(m[2]);
+    }
+    EXPECT_EQ(guids.size(), 2u) << "each document its own GUID";
+    EXPECT_EQ(testsupport::readFileBytes(filed[0]), testsupport::readFileBytes(file("2025-02-20 7 P.pdf")));
+    EXPECT_EQ(testsupport::readFileBytes(filed[1]), testsupport::readFileBytes(file("2025-02-20 8 P2.pdf")));
+
+    // The holdings name the document that lists them.
+    for (const auto& [key, number] : {std::pair{hall, numbers[0]}, {vault, numbers[1]}}) {
+        const auto holdings = LoadHoldersOf(key, 0, true);
+        ASSERT_NE(holdings, nullptr);
+        ASSERT_GT(holdings->count(), 0);
+        EXPECT_EQ(holdings->at(0)->documentNumber, number);
+        EXPECT_TRUE(guids.count(holdings->at(0)->receiptGuid)) << holdings->at(0)->receiptGuid;
+    }
 }
 
 TEST_F(BatchProtocolsTest, NoListedHolderOrNoFolderStopsBeforeAnyFile)

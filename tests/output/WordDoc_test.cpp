@@ -978,7 +978,7 @@ INSTANTIATE_TEST_SUITE_P(WordDoc, ShippedWordTemplates,
                              {"en", "ReturnKey", "Key return", false},
                              {"en", "Lost", "Key lost / damaged", false},
                              {"en", "ReturnOverview", "Overview of returned keys", true},
-                             {"en", "HandoverOverview", "Overview of issued keys", true},
+                             {"en", "HandoverOverview", "Loan overview", true},
                              {"de", "IssueCylinder", "Zylinderausgabe", false},
                              {"de", "LostCylinder", "Zylinderverlust / Beschädigung", false},
                              {"en", "IssueCylinder", "Cylinder issue", false},
@@ -1387,6 +1387,51 @@ TEST_F(WordTemplateFill, RealLibreOfficePrintsListsOfAnyWidthByTheListsRule)
 // between words and after the hyphen of a name, never inside a figure. Left as plain text, the word processor broke
 // them after a hyphen wherever a line wrapped ("Keller-Ost [Z-" / "7]", "2030-10-" / "09T19:23", "K-47585-" / "Ü"),
 // which reads as other values.
+// The list's table with its columns set to the widths given (twips) in place of those the fill found, as a copy; the
+// PDF LibreOffice makes of it read back as words.
+PdfWords narrowedListWords(const std::string& filled, const std::vector<int>& widths, const testsupport::TempDir& temp)
+{
+    std::string xml = documentXmlOf(filled);
+    int total = 0;
+    for (const int width : widths)
+        total += width;
+    for (const std::string tag : {"<w:gridCol w:w=\"", "<w:tcW w:w=\""}) {
+        std::size_t column = 0;
+        for (std::size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+            const std::size_t value = at + tag.size();
+            xml.replace(value, xml.find('"', value) - value, std::to_string(widths[column++ % widths.size()]));
+        }
+    }
+    const std::string tableTag = "<w:tblW w:w=\"";
+    const std::size_t tableWidth = xml.find(tableTag) + tableTag.size();
+    xml.replace(tableWidth, xml.find('"', tableWidth) - tableWidth, std::to_string(total));
+    TZipReader in;
+    EXPECT_TRUE(in.open(filled));
+    TZipWriter out;
+    for (const std::string& name : in.names()) {
+        std::string bytes;
+        EXPECT_TRUE(in.read(name, bytes));
+        out.add(name, name == "word/document.xml" ? xml : bytes);
+    }
+    const std::string narrowed = temp.file("Schmal.docx");
+    testsupport::writeFileBytes(narrowed, out.bytes());
+    setLibreOfficeTimeLimit(270000);
+    const auto restoreLimit = qScopeGuard([] { setLibreOfficeTimeLimit(0); });
+    EXPECT_TRUE(testsupport::sofficeConvert(temp, "pdf", {narrowed}, temp.path().string()));
+    return pdfWords(temp.file("Schmal.pdf"), temp);
+}
+
+// A table of one heading row and three rows of the texts, one column each.
+void fillColumns(TTable& table, const std::vector<std::string>& texts)
+{
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        table.SetText(static_cast<int>(c), 0, "Wert");
+        for (int r = 1; r <= 3; ++r)
+            table.SetText(static_cast<int>(c), r, texts[c]);
+    }
+    table.GetRow(0)->Kind = kRowHeading;
+}
+
 TEST_F(WordTemplateFill, WordNeverBreaksAFigureAtItsHyphen)
 {
     if (!LibreOfficeAvailable())
@@ -1394,12 +1439,7 @@ TEST_F(WordTemplateFill, WordNeverBreaksAFigureAtItsHyphen)
     const std::vector<std::string> texts{"Keller-Ost [Z-7]", "Frist 2030-10-09T19:23", "Code K-47585-Ü"};
     const std::vector<std::string> figures{"[Z-7]", "2030-10-09T19:23", "K-47585-Ü"};
     TTable table;
-    for (int c = 0; c < 3; ++c) {
-        table.SetText(c, 0, "Wert");
-        for (int r = 1; r <= 3; ++r)
-            table.SetText(c, r, texts[static_cast<std::size_t>(c)]);
-    }
-    table.GetRow(0)->Kind = kRowHeading;
+    fillColumns(table, texts);
     sampler.ListObject = &table;
     sampler.ZeroDocNumber = true;
     testsupport::TempDir temp;
@@ -1408,37 +1448,10 @@ TEST_F(WordTemplateFill, WordNeverBreaksAFigureAtItsHyphen)
     sampler.ListObject = nullptr;
     // Each column a little narrower than its text at the template's 11 pt with the cell margins, and wider than its
     // figure: the line wraps inside the cell.
-    std::string xml = documentXmlOf(filled);
-    std::vector<std::string> widths;
-    int total = 0;
-    for (const std::string& text : texts) {
-        widths.push_back(std::to_string(twipsOf(text, false, 22) + 216 - 40));
-        total += std::stoi(widths.back());
-    }
-    for (const std::string tag : {"<w:gridCol w:w=\"", "<w:tcW w:w=\""}) {
-        std::size_t column = 0;
-        for (std::size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
-            const std::size_t value = at + tag.size();
-            xml.replace(value, xml.find('"', value) - value, widths[column++ % widths.size()]);
-        }
-    }
-    const std::string tableTag = "<w:tblW w:w=\"";
-    const std::size_t tableWidth = xml.find(tableTag) + tableTag.size();
-    xml.replace(tableWidth, xml.find('"', tableWidth) - tableWidth, std::to_string(total));
-    TZipReader in;
-    ASSERT_TRUE(in.open(filled));
-    TZipWriter out;
-    for (const std::string& name : in.names()) {
-        std::string bytes;
-        ASSERT_TRUE(in.read(name, bytes));
-        out.add(name, name == "word/document.xml" ? xml : bytes);
-    }
-    const std::string narrowed = temp.file("Schmal.docx");
-    testsupport::writeFileBytes(narrowed, out.bytes());
-    setLibreOfficeTimeLimit(270000);
-    const auto restoreLimit = qScopeGuard([] { setLibreOfficeTimeLimit(0); });
-    ASSERT_TRUE(testsupport::sofficeConvert(temp, "pdf", {narrowed}, temp.path().string()));
-    const PdfWords read = pdfWords(temp.file("Schmal.pdf"), temp);
+    std::vector<int> widths;
+    for (const std::string& text : texts)
+        widths.push_back(twipsOf(text, false, 22) + 216 - 40);
+    const PdfWords read = narrowedListWords(filled, widths, temp);
     std::map<std::string, int> seen;
     std::vector<std::string> others;
     for (const PdfWord& w : read.words) {
@@ -1456,4 +1469,132 @@ TEST_F(WordTemplateFill, WordNeverBreaksAFigureAtItsHyphen)
     EXPECT_EQ(seen["Keller-Ost"] + seen["Ost"] + seen["Frist"] + seen["Code"], 9) << "every cell wraps";
 }
 
+// A name with a figure in it wraps at the hyphens between its names, as the PDF lists' words do, rather than inside
+// a part ("Werkstatt-Halle-14-To" / "r"); the figure keeps its hyphens together with the letters it joins.
+TEST_F(WordTemplateFill, WordBreaksANameAtItsHyphensAndKeepsFiguresWhole)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines; // how the text wraps in a column narrower than it
+    };
+    const std::vector<Case> cases{
+        {"Werkstatt-Halle-14-Tor", {"Werkstatt-", "Halle-14-Tor"}},
+        {"Tiefgarage-Ebene-3-A", {"Tiefgarage-", "Ebene-3-A"}},
+        {"Z-Schlüssel-Kellerraum", {"Z-Schlüssel-", "Kellerraum"}},
+    };
+    // In the document: a hyphen between names is one a line may wrap after, the others are non-breaking.
+    db.setField(key, "n", "Werkstatt-Halle-14-Tor");
+    db.setField(key, "n2", "Tiefgarage-Ebene-3-A");
+    ASSERT_TRUE(FillWordTemplate(templateFile(para(run("#Key#"))), &sampler, out.file("n.docx"), kWordFormatDocx));
+    const std::string hyphen = "</w:t><w:noBreakHyphen/><w:t xml:space=\"preserve\">";
+    const std::string value = documentXmlOf(out.file("n.docx"));
+    EXPECT_NE(
+        value.find("Werkstatt-Halle" + hyphen + "14" + hyphen + "Tor [Tiefgarage-Ebene" + hyphen + "3" + hyphen + "A]"),
+        std::string::npos)
+        << value;
+
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    TTable table;
+    std::vector<std::string> texts;
+    for (const Case& c : cases)
+        texts.push_back(c.text);
+    fillColumns(table, texts);
+    sampler.ListObject = &table;
+    sampler.ZeroDocNumber = true;
+    testsupport::TempDir temp;
+    const std::string filled = temp.file("Namen.docx");
+    ASSERT_TRUE(FillWordTemplate(listTemplate(temp, false), &sampler, filled, kWordFormatDocx));
+    sampler.ListObject = nullptr;
+    // Each column narrower than its text at 11 pt with the cell margins and wider than its widest line.
+    std::vector<int> widths;
+    for (const Case& c : cases) {
+        int widest = 0;
+        for (const std::string& line : c.lines)
+            widest = std::max(widest, twipsOf(line, false, 22));
+        ASSERT_LT(widest + 200, twipsOf(c.text, false, 22) - 40) << c.text;
+        widths.push_back(widest + 216 + 200);
+    }
+    const PdfWords read = narrowedListWords(filled, widths, temp);
+    std::map<std::string, int> seen;
+    for (const PdfWord& w : read.words)
+        if (w.text != "Wert")
+            ++seen[w.text];
+    std::map<std::string, int> expected;
+    for (const Case& c : cases)
+        for (const std::string& line : c.lines)
+            expected[line] += 3;
+    EXPECT_EQ(seen, expected) << insertedTable(documentXmlOf(filled));
+}
+
 } // namespace
+
+namespace
+{
+
+// A list template of one's own whose page leaves 7 cm for text.
+std::string narrowListTemplate(const testsupport::TempDir& temp)
+{
+    TZipReader in;
+    EXPECT_TRUE(in.open(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx"));
+    TZipWriter out;
+    for (const std::string& name : in.names()) {
+        std::string bytes;
+        EXPECT_TRUE(in.read(name, bytes));
+        if (name == "word/document.xml") {
+            const std::string page = "<w:pgSz w:w=\"11906\"";
+            EXPECT_NE(bytes.find(page), std::string::npos);
+            bytes.replace(bytes.find(page), page.size(), "<w:pgSz w:w=\"6237\"");
+        }
+        out.add(name, bytes);
+    }
+    const std::string file = temp.file("Schmal.docx");
+    testsupport::writeFileBytes(file, out.bytes());
+    return file;
+}
+
+// The columns whose cells hold a word set to break (an optional hyphen), by their headings' first text.
+std::set<int> columnsWithBrokenWords(const std::string& table)
+{
+    std::set<int> columns;
+    const std::regex row("<w:tr>(.*?)</w:tr>");
+    const std::regex cell("<w:tc>(.*?)</w:tc>");
+    for (auto r = std::sregex_iterator(table.begin(), table.end(), row); r != std::sregex_iterator(); ++r) {
+        const std::string cells = (*r)[1].str();
+        int column = 0;
+        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator();
+             ++c, ++column)
+            if ((*c)[1].str().find("softHyphen") != std::string::npos)
+                columns.insert(column);
+    }
+    return columns;
+}
+
+} // namespace
+
+// A key list in a template of one's own 7 cm wide, at the 6 pt floor with its words in pieces: a word breaks only
+// where no other column can give the room to hold it whole. One common bound for the widest columns broke
+// "Hauptschlü-/ssel" of the key column and "Schönbe-/rger" of the holder column beside the system column, which
+// broke "Schließanlagenverwaltung" either way.
+TEST_F(WordTemplateFill, ANarrowTemplatesListBreaksOnlyWordsNoColumnRoomHoldsWhole)
+{
+    testsupport::TempDir temp;
+    const std::string narrow = narrowListTemplate(temp);
+    struct Case {
+        int columns;
+        std::set<int> breaking; // the columns whose words break
+    };
+    for (const Case& c : {Case{5, {2}}, Case{6, {0, 2, 5}}}) {
+        SCOPED_TRACE(c.columns);
+        TTable table;
+        fillKeyList(table, c.columns);
+        sampler.ListObject = &table;
+        sampler.ZeroDocNumber = true;
+        const std::string file = temp.file("Liste" + std::to_string(c.columns) + ".docx");
+        ASSERT_TRUE(FillWordTemplate(narrow, &sampler, file, kWordFormatDocx));
+        sampler.ListObject = nullptr;
+        const std::string xml = documentXmlOf(file);
+        EXPECT_EQ(tableRunSize(xml), 12) << "at 6 pt";
+        EXPECT_EQ(columnsWithBrokenWords(insertedTable(xml)), c.breaking);
+    }
+}

@@ -297,4 +297,25 @@ INSTANTIATE_TEST_SUITE_P(
                                    longWord("Z", "e\u0301", 300)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The engine starts no text with a line end, so a help page's line that ends after an emphasis would glue it to the
+// next line's word in the user guide ("Ctrl+Ssaves"): the pages keep the blank on the emphasis's line.
+TEST(ShippedHelpPages, NoLineEndsAfterAnEmphasisBeforeAWord)
+{
+    const std::regex glued("</(b|i|em|strong|code|span|u)>[ \t]*\r?\n[ \t]*[^<\\s]");
+    std::size_t pages = 0;
+    for (const char* language : {"de", "en"}) {
+        const std::filesystem::path help =
+            std::filesystem::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language / "Help";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(help)) {
+            if (entry.path().extension() != ".html")
+                continue;
+            ++pages;
+            const std::string html = readFile(entry.path());
+            std::smatch match;
+            EXPECT_FALSE(std::regex_search(html, match, glued)) << entry.path() << ": " << match.str();
+        }
+    }
+    EXPECT_GT(pages, 0u);
+}
+
 } // namespace

@@ -419,6 +419,13 @@ TEST(WordPieces, ALineEndsAfterAHyphenBetweenWordsNotInANumber)
         {"-5", {}},
         {"Nord-", {}},
         {"A--B", {}},
+        // In a word with a digit only between two names: the figure stays whole with the letters it joins.
+        {"Werkstatt-Halle-14-Tor", {10}},
+        {"Tiefgarage-Ebene-3-A", {11}},
+        {"Z-Schlüssel-Kellerraum", {2, 12}},
+        {"K-47585-Ü", {}},
+        {"[Z-7]", {}},
+        {"S1-Nord-Süd", {8}},
     };
     for (const auto& [text, ends] : cases)
         EXPECT_EQ(hyphenEnds(text, charactersOf(text)), ends) << text;

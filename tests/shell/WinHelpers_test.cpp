@@ -41,10 +41,11 @@ TEST(WinDialogs, ExportAndPdfFileNames)
     EXPECT_EQ(exportDialogFileName("", "Alt.xlsx", false), "Alt");
 
     // The PDF's name is proposed with its extension.
-    EXPECT_EQ(pdfDialogFileName("", "", true, "Document"), "Document.pdf");
-    EXPECT_EQ(pdfDialogFileName("/x/Personen 14.12.2026.pdf", "", true, "Document"), "Personen 14.12.2026.pdf");
-    EXPECT_EQ(pdfDialogFileName("/x/Quittung 7.PDF", "Document.pdf", false, "Document"), "Quittung 7.PDF");
-    EXPECT_EQ(pdfDialogFileName("Quittung.doc", "Document.pdf", false, "Document"), "Document.pdf");
+    EXPECT_EQ(documentDialogFileName("", "", true, "Document", ".pdf"), "Document.pdf");
+    EXPECT_EQ(documentDialogFileName("/x/Personen 14.12.2026.pdf", "", true, "Document", ".pdf"),
+              "Personen 14.12.2026.pdf");
+    EXPECT_EQ(documentDialogFileName("/x/Quittung 7.PDF", "Document.pdf", false, "Document", ".pdf"), "Quittung 7.PDF");
+    EXPECT_EQ(documentDialogFileName("Quittung.doc", "Document.pdf", false, "Document", ".pdf"), "Document.pdf");
 }
 
 // A name saved without one of the kept extensions gets the document's; the dots of a date are none.

@@ -696,13 +696,67 @@ TEST_F(ReadOnlyViewsTest, TheChangeLogPrintsEveryWordWhole)
     int broken = 0;
     for (int r = 0; r < printed.count(); ++r)
         for (int c = 0; c < printed.row(r)->count(); ++c) {
-            std::istringstream words(printed.row(r)->GetCellText(c));
+            // A date and its time are joined by a blank that does not break; the reader sees two words.
+            std::string text = printed.row(r)->GetCellText(c);
+            for (std::size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;)
+                text.replace(at, 2, " ");
+            std::istringstream words(text);
             for (std::string w; words >> w;)
                 if (drawn.count(w) == 0 && ++broken <= 5) {
                     ADD_FAILURE() << "\"" << w << "\" of column " << c << " is broken";
                 }
         }
     EXPECT_EQ(broken, 0);
+}
+
+// A change's date and time stand on one line of the print where the page has room for them, in German as in English:
+// the German print broke every "2024-03-05" / "14:07" onto two lines (its longer labels took the room) while the
+// English one kept them together.
+TEST_F(ReadOnlyViewsTest, TheChangeLogPrintKeepsEachDateAndTimeOnOneLine)
+{
+    const std::string travel = dir.path().string() + "/TimeTravel/";
+    const std::int32_t k = keyWithChangeLog(travel);
+    const std::int32_t settings = db.getSettingsRecord(true);
+    const char* const fields[][2] = {{"n", "Generalschlüssel Verwaltung"},
+                                     {"n2", "Hauptgebäude Nord"},
+                                     {"area", "Verwaltung und Buchhaltung"},
+                                     {"r", "liegt im Tresor der Hausverwaltung, zweites Fach von oben"},
+                                     {"min", "2"},
+                                     {"keyemboss", "GS-0815"}};
+    for (const auto& [code, value] : fields) {
+        db.setField(k, code, value);
+        db.flushCache();
+    }
+    db.setField(settings, "MandantName", "Stadtverwaltung Musterstadt, Liegenschaftsamt");
+    db.setField(settings, "MinStkKeys", "1");
+    db.flushCacheAndSaveDB();
+
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        SCOPED_TRACE(language == lngGerman ? "de" : "en");
+        const LanguageScope scope(language, true);
+        TTable printed;
+        ASSERT_TRUE(printChangeLog(travel, printed));
+        const std::string boxes = wordBoxesOfPrint(printed, dir.path().string() + "/log.pdf");
+        // Each word's line (its top) and text; a date and its time are one word where nothing but a blank that does
+        // not break stands between them.
+        std::vector<std::pair<double, std::string>> words;
+        const std::regex word(R"re(<word [^>]*yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+            words.emplace_back(std::stod((*it)[1].str()), (*it)[2].str());
+        const std::regex date("2024-03-[0-9][0-9]");
+        const std::regex time("[0-9][0-9]:[0-9][0-9]$");
+        int dates = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (!std::regex_search(words[i].second, date))
+                continue;
+            ++dates;
+            const bool timeOnItsLine = std::regex_search(words[i].second, time) ||
+                                       (i + 1 < words.size() && std::abs(words[i + 1].first - words[i].first) < 0.5 &&
+                                        std::regex_match(words[i + 1].second, time));
+            EXPECT_TRUE(timeOnItsLine) << words[i].second << " without its time on its line";
+        }
+        EXPECT_GE(dates, static_cast<int>(std::size(fields))) << boxes;
+    }
 }
 
 // The print from the window shows a remark as the lines the key page shows, one below the other, not as the comma

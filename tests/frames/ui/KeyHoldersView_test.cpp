@@ -8,6 +8,7 @@
 #include "frames/KeyLinksUnit.h"
 #include "frames/ui/KeyRingListView.h"
 #include "foundation/DateUnit.h"
+#include "store/CoreModelTestSupport.h"
 #include "store/HolderLists.h"
 
 #include <algorithm>
@@ -117,6 +118,38 @@ TEST_F(KeyHoldersViewTest, LargeQuantitiesStandWhole)
     page.showKey(30);
     QApplication::processEvents();
     EXPECT_TRUE(whole("24000000"));
+}
+
+// Short markings stand whole in the marking column, in German ("Kenn") as in English, whose heading "Id" alone made
+// the column so narrow that "H-1" and "Z7A" showed "...".
+TEST_F(KeyHoldersViewTest, ShortMarkingsStandWhole)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->setField(30, "own",
+                     HolderKeyOf(7, ring) +
+                         "=1|2024-01-02|||D1|H-1;E2=1|2024-01-04|||D3|Z7A;E3=1|2024-01-05|||D4|A-12");
+    }
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        SCOPED_TRACE(language == lngGerman ? "de" : "en");
+        const LanguageScope texts{language, true};
+        TKeyHoldersView view(nullptr, holders);
+        view.resize(600, 300);
+        view.show();
+        page.showKey(30);
+        QApplication::processEvents();
+        const QTableView& grid = *view.OwnersGrid;
+        ASSERT_EQ(grid.model()->rowCount(), 3);
+        // The view draws a cell's text inside the margins its style keeps on both sides, and elides what is wider.
+        const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+        for (int row = 0; row < 3; ++row) {
+            const QString marking = grid.model()->index(row, 2).data().toString();
+            EXPECT_GE(grid.visualRect(grid.model()->index(row, 2)).width() - margins,
+                      grid.fontMetrics().horizontalAdvance(marking))
+                << marking.toStdString();
+        }
+    }
 }
 
 // A key held by hundreds: the grid lists every holding in the list's order, with the texts the holders unit gives,

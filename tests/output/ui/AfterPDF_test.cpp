@@ -14,12 +14,16 @@
 #include "handover/TransferFixture.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/SaveDialogsKept.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreModelTestSupport.h"
 #include "store/DataFileUnit.h"
+#include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -326,8 +330,9 @@ TEST_F(AfterPdfTest, EachWindowsTitleNamesItsDocument)
     delete list;
 }
 
-// A document's extension typed is kept; the dots of a date in a list's name make none.
-TEST_F(AfterPdfTest, RenamingKeepsAGivenExtension)
+// The document's own extension typed is kept as typed, another kind's gives way to it; the dots of a date in a list's
+// name make none.
+TEST_F(AfterPdfTest, RenamingKeepsTheDocumentsKind)
 {
     struct Case {
         const char* text;
@@ -337,13 +342,88 @@ TEST_F(AfterPdfTest, RenamingKeepsAGivenExtension)
     order->DocumentGuid = strToGuid(kGuid);
     order->ResultFile = file("docs/a.pdf");
     for (const Case& c :
-         {Case{"Liste.docx", "Liste " + kGuid + ".docx"}, Case{"v1.2 final", "v1.2 final " + kGuid + ".pdf"},
+         {Case{"Liste.docx", "Liste " + kGuid + ".pdf"}, Case{"v1.2 final", "v1.2 final " + kGuid + ".pdf"},
           Case{".hidden", ".hidden " + kGuid + ".pdf"}, Case{"Liste 14.12.2026", "Liste 14.12.2026 " + kGuid + ".pdf"},
           Case{"Plan.PDF", "Plan " + kGuid + ".PDF"}}) {
         EXPECT_EQ(RenameResultFile(order, c.text), TRenameResult::Renamed) << c.text;
         EXPECT_EQ(order->ResultFile, documents + "/" + c.name);
     }
     EXPECT_EQ(RenameResultFile(order, "   "), TRenameResult::Ended);
+    delete order;
+}
+
+// "Save as ..." offers a document as its own kind (title, only filter, extension), and a name ending in another
+// kind's extension is corrected: a Word document is never written under a PDF's name, nor a PDF under a Word one's.
+// Renaming keeps the kind as well.
+TEST_F(AfterPdfTest, ADocumentIsSavedAsItsOwnKind)
+{
+    const TSaveDialogsKept kept;
+    const testsupport::TScopedShippedLanguage language(lngEnglish);
+    ASSERT_TRUE(language.loaded());
+    struct Case {
+        const char* source;
+        const char* bytes;
+        const char* suggested;
+        const char* title;
+        const char* filter;
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"tmp/a.docx", "PK word", "Keys 17.12.2026.docx", "Save Word document", "Word (*.docx)", "Keys 17.12.2026.pdf",
+         "Keys 17.12.2026.docx"},
+        {"tmp/b.docx", "PK word", "Keys 17.12.2026.docx", "Save Word document", "Word (*.docx)", "Schlüssel 17.12.2026",
+         "Schlüssel 17.12.2026.docx"},
+        {"tmp/c.pdf", "%PDF-1.4 list", "Keys 17.12.2026.pdf", "Save PDF", "PDF (*.pdf)", "Liste.docx", "Liste.pdf"},
+        {"tmp/d.pdf", "%PDF-1.4 list", "Keys 17.12.2026.pdf", "Save PDF", "PDF (*.pdf)", "Plan.PDF", "Plan.PDF"},
+    };
+    const std::string copies = temp.path().string() + "/copies";
+    std::filesystem::create_directories(copies);
+    for (const Case& c : cases) {
+        const std::string source = file(c.source, c.bytes);
+        std::string title;
+        std::string filters;
+        std::string proposed;
+        setPdfSaveChooser([&](const std::string& suggested) {
+            const std::unique_ptr<QFileDialog> dialog = DocumentSaveDialog(suggested);
+            title = dialog->windowTitle().toStdString();
+            filters = dialog->nameFilters().join(QLatin1Char('|')).toStdString();
+            proposed = dialogFileName(dialog.get());
+            dialog->setDirectory(QString::fromStdString(copies));
+            dialog->selectFile(QString::fromUtf8(c.typed));
+            static_cast<QDialog*>(dialog.get())->accept(); // public there; the save dialog's own accept runs
+            return dialog->selectedFiles().value(0).toStdString();
+        });
+        EXPECT_TRUE(CopyResultTo(source, c.suggested, false)) << c.typed;
+        EXPECT_EQ(title, c.title) << c.source;
+        EXPECT_EQ(filters, c.filter) << c.source;
+        EXPECT_EQ(proposed, c.suggested) << c.source;
+        EXPECT_EQ(testsupport::readFileBytes(copies + "/" + c.written), c.bytes) << c.typed;
+        if (std::string(c.typed) != c.written) {
+            EXPECT_FALSE(std::filesystem::exists(copies + "/" + c.typed)) << c.typed;
+        }
+    }
+
+    // A name chosen elsewhere than in the dialog, or proposed by the caller, is corrected all the same.
+    const std::string word = file("tmp/e.docx", "PK word");
+    std::string suggestion;
+    setPdfSaveChooser([&](const std::string& suggested) {
+        suggestion = suggested;
+        return copies + "/Direct.pdf";
+    });
+    EXPECT_TRUE(CopyResultTo(word, "Keys.pdf", false));
+    EXPECT_EQ(suggestion, "Keys.docx");
+    EXPECT_EQ(testsupport::readFileBytes(copies + "/Direct.docx"), "PK word");
+    EXPECT_FALSE(std::filesystem::exists(copies + "/Direct.pdf"));
+
+    // A Word document renamed stays one, whether the name has no extension or a PDF's.
+    auto* order = new TPrintOrder;
+    order->DocumentGuid = strToGuid(kGuid);
+    order->ResultFile = file("docs/receipt.docx", "PK word");
+    for (const auto& [text, name] : {std::pair{"Quittung Meier", "Quittung Meier "}, {"Quittung.pdf", "Quittung "}}) {
+        EXPECT_EQ(RenameResultFile(order, text), TRenameResult::Renamed) << text;
+        EXPECT_EQ(order->ResultFile, documents + "/" + name + kGuid + ".docx");
+    }
     delete order;
 }
 

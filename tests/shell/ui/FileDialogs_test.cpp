@@ -105,7 +105,7 @@ TEST(FileDialogs, SaveDialogsLeaveNothingWatchingAndOpenWhereTheLastWasLeft)
     testsupport::TempDir folder;
     touch(q(folder) + "/Liste.csv");
     using TMaker = std::unique_ptr<QFileDialog> (*)(const std::string&);
-    for (const TMaker make : {TMaker(&ExportSaveDialog), TMaker(&PdfSaveDialog)}) {
+    for (const TMaker make : {TMaker(&ExportSaveDialog), TMaker(&DocumentSaveDialog)}) {
         {
             const std::unique_ptr<QFileDialog> dialog = make("Liste");
             dialog->setDirectory(q(folder));
@@ -163,7 +163,7 @@ TEST(FileDialogs, PdfDialogTitleFollowsTheLanguage)
     gLngEnv = &env;
     for (const auto& [language, title] : {std::pair{lngEnglish, "Save PDF"}, {lngGerman, "PDF speichern"}}) {
         env.switchLanguage(language, lngEnglish);
-        EXPECT_EQ(PdfSaveDialog("Liste.pdf")->windowTitle().toStdString(), title);
+        EXPECT_EQ(DocumentSaveDialog("Liste.pdf")->windowTitle().toStdString(), title);
     }
     gLngEnv = saved;
 }

@@ -269,8 +269,8 @@ TEST(ModalHelpers, SaveDialogsKeepTheirNames)
     EXPECT_EQ(dialogFileName(ExportSaveDialog("/a/Bericht.CSV").get()), "Bericht");
     EXPECT_EQ(dialogFileName(ExportSaveDialog("notes.txt").get()), "Bericht");
 
-    EXPECT_EQ(dialogFileName(PdfSaveDialog("").get()), "Dokument.pdf"); // no language file: the source text
-    const std::unique_ptr<QFileDialog> pdf = PdfSaveDialog("Quittung.pdf");
+    EXPECT_EQ(dialogFileName(DocumentSaveDialog("").get()), "Dokument.pdf"); // no language file: the source text
+    const std::unique_ptr<QFileDialog> pdf = DocumentSaveDialog("Quittung.pdf");
     EXPECT_EQ(dialogFileName(pdf.get()), "Quittung.pdf");
 
     PresetFileDialog(pdf.get(), "/var/tmp/Plan 3.pdf");
@@ -308,13 +308,13 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
 TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
 {
     const TSaveDialogsKept kept;
-    const std::unique_ptr<QFileDialog> dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
+    const std::unique_ptr<QFileDialog> dialog = DocumentSaveDialog("Personen 14.12.2026.pdf");
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
     for (const auto& [typed, name] : {std::pair{"Personen 14.12.2026", "/Personen 14.12.2026.pdf"},
                                       {"Liste", "/Liste.pdf"},
                                       {"Personen 14.12.2026.pdf", "/Personen 14.12.2026.pdf"},
-                                      {"Bericht.docx", "/Bericht.docx"}}) {
+                                      {"Bericht.docx", "/Bericht.pdf"}}) {
         dialog->selectFile(QString::fromUtf8(typed));
         static_cast<QDialog*>(dialog.get())->accept();
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
@@ -329,7 +329,7 @@ TEST(ModalHelpers, PdfDialogSavesANameTypedIntoItAsPdf)
 {
     const TSaveDialogsKept kept;
     installQtMessagePump();
-    const std::unique_ptr<QFileDialog> owned = PdfSaveDialog("Personen 14.12.2026.pdf");
+    const std::unique_ptr<QFileDialog> owned = DocumentSaveDialog("Personen 14.12.2026.pdf");
     QFileDialog* dialog = owned.get();
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
@@ -348,6 +348,42 @@ TEST(ModalHelpers, PdfDialogSavesANameTypedIntoItAsPdf)
     ASSERT_EQ(dialog->exec(), QDialog::Accepted);
     ASSERT_FALSE(dialog->selectedFiles().isEmpty());
     EXPECT_EQ(dialog->selectedFiles().constFirst().toStdString(), temp.path().string() + "/Liste 14.12.2026.pdf");
+}
+
+// Typed into the name field with another kind's extension, or with a folder, and taken with Return: the document is
+// saved under the name typed with its own kind's extension, whether it grows or shrinks the name.
+TEST(ModalHelpers, SaveDialogsGiveANameTypedWithAnotherKindsExtensionTheirOwn)
+{
+    const TSaveDialogsKept kept;
+    installQtMessagePump();
+    testsupport::TempDir temp;
+    const QString folder = QString::fromStdString(temp.path().string());
+    using TMaker = std::unique_ptr<QFileDialog> (*)(const std::string&);
+    for (const auto& [make, proposed, typed, saved] :
+         {std::tuple{TMaker(&DocumentSaveDialog), "Keys 17.12.2026.docx", QString("Liste.pdf"), "Liste.docx"},
+          {TMaker(&DocumentSaveDialog), "Keys 17.12.2026.docx", folder + "/Liste.pdf", "Liste.docx"},
+          {TMaker(&DocumentSaveDialog), "Quittung.pdf", QString("Bericht.docx"), "Bericht.pdf"},
+          {TMaker(&DocumentSaveDialog), "Quittung.pdf", QString("Bericht 14.12.2026"), "Bericht 14.12.2026.pdf"},
+          {TMaker(&ExportSaveDialog), "Liste.xlsx", QString("Liste.pdf"), "Liste.xlsx"}}) {
+        const std::unique_ptr<QFileDialog> owned = make(proposed);
+        QFileDialog* dialog = owned.get();
+        dialog->setDirectory(folder);
+        QTimer::singleShot(0, dialog, [dialog, typed = typed] {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        ASSERT_EQ(dialog->exec(), QDialog::Accepted) << proposed << " " << typed.toStdString();
+        ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+        EXPECT_EQ(dialog->selectedFiles().constFirst().toStdString(), temp.path().string() + "/" + saved)
+            << proposed << " " << typed.toStdString();
+    }
 }
 
 TEST(ModalHelpers, LinkOpensWithFeedback)
