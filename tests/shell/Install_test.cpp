@@ -322,9 +322,8 @@ TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
 }
 
 // The words of a launcher's "Exec=" line as the freedesktop.org desktop entry standard reads them: the value's string
-// escapes
-// ("\\" for a backslash) first, then blanks part the words outside double quotes, a backslash inside quotes takes
-// the next character as it is, and "%%" is one "%".
+// escapes ("\\" for a backslash) first, then blanks part the words outside double quotes, a backslash inside quotes
+// takes the next character as it is, and "%%" is one "%".
 std::vector<std::string> execWords(const std::string& launcher)
 {
     const auto at = launcher.find("\nExec=");
