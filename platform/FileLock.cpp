@@ -38,6 +38,12 @@ int closeKeepErrno(int fd)
 
 int openCreatingWithRightsOf(const std::string& path, int flags, const std::string& rightsOf)
 {
+    if (const auto& fault = openFault(); fault) {
+        if (const int error = fault(path); error != 0) {
+            errno = error;
+            return -1;
+        }
+    }
     flags &= ~(O_CREAT | O_EXCL);
     int fd = -1;
     // Made by this call or found there: only a file this call made gets the rights, never one another user owns.

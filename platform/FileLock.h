@@ -60,8 +60,8 @@ private:
 // umask leaves, so that a lock file made new is as open to the others as the files a site opened up for them.
 int openCreatingWithRightsOf(const std::string& path, int flags, const std::string& rightsOf);
 
-// Makes every FileLock::acquire of a path for which fault answers an errno other than 0 fail as an open with that
-// errno would (tests: the rights a root user never lacks); empty clears it.
+// Makes every FileLock::acquire and openCreatingWithRightsOf of a path for which fault answers an errno other than 0
+// fail as an open with that errno would (tests: the rights a root user never lacks); empty clears it.
 void setFileLockOpenFaultForTesting(std::function<int(const std::string& path)> fault);
 
 // Places an open-file-description lock on an already open descriptor, whole file, without waiting.

@@ -11,6 +11,7 @@
 #include "store/StoreWait.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include <climits>
 #include <fcntl.h>
@@ -146,9 +148,12 @@ public:
         lockFileOpens.fetch_add(1, std::memory_order_relaxed);
         m_fd = forWrite ? openCreatingWithRightsOf(path, O_RDWR | O_CLOEXEC, rightsOf)
                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        m_error = m_fd >= 0 ? 0 : errno;
         return m_fd >= 0;
     }
     int fd() const { return m_fd; }
+    // The errno of the last open that failed, 0 after one that succeeded.
+    int error() const { return m_error; }
     std::optional<std::string> readAll()
     {
         struct stat st {
@@ -182,6 +187,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_error = 0;
 };
 
 // The presence mark of an identity: one byte far past the end of the record-lock file, at a place taken from the
@@ -329,15 +335,34 @@ bool listHasItem(const std::vector<std::string>& items, const std::string& item)
 
 std::atomic<std::int64_t> lockFileReads{0};
 
-// Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart.
+// The record-lock file the last access could not make or open for lack of rights, with that errno.
+std::pair<std::string, int>& recordLockFileRightsMissing()
+{
+    static std::pair<std::string, int> missing;
+    return missing;
+}
+
+bool isRightsErrno(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart. A file this user may not make or
+// open is given up at once: waiting gives no rights.
 bool openAndRead(LockFile& file, const std::string& path, const std::string& rightsOf, std::string& text)
 {
     lockFileReads.fetch_add(1, std::memory_order_relaxed);
+    recordLockFileRightsMissing() = {};
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (attempt > 1)
             storeWait(kReadPauseMs);
-        if (!file.open(path, true, rightsOf))
+        if (!file.open(path, true, rightsOf)) {
+            if (isRightsErrno(file.error())) {
+                recordLockFileRightsMissing() = {path, file.error()};
+                return false;
+            }
             continue;
+        }
         if (auto read = file.readAll()) {
             text = std::move(*read);
             return true;
@@ -492,6 +517,11 @@ void SetLockIdentity(bool perInstance)
 std::string currentLockIdentity()
 {
     return g_currentIdentity ? *g_currentIdentity : LockIdentity();
+}
+
+std::pair<std::string, int> RecordLockFileRightsMissing()
+{
+    return recordLockFileRightsMissing();
 }
 
 std::string displayIdentity(std::string_view identity)

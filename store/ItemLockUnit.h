@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TAccessProtection;
@@ -59,6 +60,10 @@ void SetLockIdentity(bool perInstance);
 std::string currentLockIdentity();
 // An identity as messages show it: cut before "@@".
 std::string displayIdentity(std::string_view identity);
+// The record-lock file the last record-lock access (a lock, a release, the whole file's lock) could not make or open
+// for lack of rights (EACCES, EPERM, EROFS), with that errno: a refusal named "*" that no workstation holds; an empty
+// path where the last access opened its file or failed otherwise.
+std::pair<std::string, int> RecordLockFileRightsMissing();
 
 // The workstation that holds the write access of a data file, as messages show it: the name its holder left in the
 // write-access lock file, when that workstation runs (its presence mark on the record-lock file). Empty where it

@@ -7,6 +7,8 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 
+#include <cerrno>
+
 namespace
 {
 
@@ -115,12 +117,22 @@ std::string MiniDBLanguageText(int n)
     }
 }
 
+// A record-lock refusal no workstation holds: the user's missing rights to the record-lock file where they are the
+// cause, not another workstation's work.
+static std::string recordLocksRefusedWithoutHolder()
+{
+    const auto [path, error] = RecordLockFileRightsMissing();
+    if (path.empty())
+        return MiniDBText(4);
+    return MiniDBTextParam(error == EROFS ? 23 : 22, path);
+}
+
 void ShowDbAccessRefused(std::string_view identity, bool saving)
 {
     std::string who = displayIdentity(identity);
     std::string text = MiniDBText(saving ? 2 : 3) + "\r";
     if (who.empty() || who == "*")
-        text += MiniDBText(4);
+        text += recordLocksRefusedWithoutHolder();
     else
         text += MiniDBTextParam(HolderReleaseWaits(identity) ? 16 : 5, who);
     text += "\r\r" + MiniDBText(6);
@@ -132,6 +144,8 @@ std::string ExclusiveAccessRefusedText(std::string_view identity)
     // A holder whose release only waits for the write access is not at work: the refusal says it ends by itself.
     if (HolderReleaseWaits(identity))
         return MiniDBText(17) + "\r" + MiniDBTextParam(16, displayIdentity(identity)) + "\r" + MiniDBText(6);
+    if (identity == "*" && !RecordLockFileRightsMissing().first.empty())
+        return recordLocksRefusedWithoutHolder();
     return MiniDBTextParam(9, identity);
 }
 

@@ -2,10 +2,13 @@
 
 #include "StoreTestUi.h"
 #include "store/AccessProtectUnit.h"
+#include "store/MiniDBTexts.h"
+#include "platform/FileLock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -232,6 +235,37 @@ TEST_F(ItemLockTest, UnreachableLockFileGivesStar)
     EXPECT_EQ(lock.setDBAccess(TItemsLock::kLock, &ids), "*");
     EXPECT_TRUE(ids.empty());
     EXPECT_EQ(ui.waits, (std::vector<int>{300, 300}));
+}
+
+// A record-lock file this user may not make or open (a read-only medium, a folder of another user) is no other
+// workstation's edit: the refusal comes at once, without the waits, and names the missing rights and the file.
+// Before, it waited twice and said "Write access could not be reserved" as if another workstation held it.
+TEST_F(ItemLockTest, ARecordLockFileTheUserMayNotWriteIsToldAsMissingRights)
+{
+    struct Case {
+        int error;
+        int text;
+    };
+    const std::string path = lockFile();
+    for (const Case c : {Case{EACCES, 22}, Case{EROFS, 23}}) {
+        SCOPED_TRACE(c.error);
+        setFileLockOpenFaultForTesting([&](const std::string& p) { return p == path ? c.error : 0; });
+        const std::size_t waits = ui.waits.size();
+        LockedIds ids{"1"};
+        EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &ids), "*");
+        EXPECT_EQ(ui.waits.size(), waits) << "nothing to wait for";
+        EXPECT_EQ(RecordLockFileRightsMissing(), std::make_pair(path, c.error));
+        EXPECT_EQ(ExclusiveAccessRefusedText("*"), MiniDBTextParam(c.text, path));
+        ShowDbAccessRefused("*", false);
+        const std::vector<std::string> errors = ui.errorBoxes();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.back().find(MiniDBTextParam(c.text, path)), std::string::npos) << errors.back();
+        EXPECT_EQ(errors.back().find(MiniDBText(4)), std::string::npos) << errors.back();
+    }
+    setFileLockOpenFaultForTesting({});
+    LockedIds ids{"1"};
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &ids), "");
+    EXPECT_TRUE(RecordLockFileRightsMissing().first.empty()) << "the next access that opens its file forgets it";
 }
 
 TEST(LockIdentity, NamesAndReferences)
