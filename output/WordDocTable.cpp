@@ -405,14 +405,16 @@ struct TTableSize {
     int room(int width) const { return width - 2 * margin - slack; }
 };
 
-// The size at halfPoints of a document whose font has documentHalfPoints: the margins drawn smaller with the text,
-// and a quarter of the font size of slack for the word processor's own measure.
+// The size at halfPoints of a document whose font has documentHalfPoints, with a quarter of the font size of slack
+// for the word processor's own measure. At the document's size the cells keep the word processor's own margins; set
+// smaller, the table writes margins of its own that leave each column, with the slack, the PDF lists' padding of
+// half the font size each side, so that a list is set no smaller than the PDF's.
 TTableSize sizeAt(int halfPoints, int documentHalfPoints, bool breaks)
 {
     TTableSize size;
     size.halfPoints = halfPoints;
-    size.margin = kCellMargin * halfPoints / documentHalfPoints;
     size.slack = halfPoints * 10 / 4;
+    size.margin = halfPoints == documentHalfPoints ? kCellMargin : (halfPoints * 10 - size.slack) / 2;
     size.breaks = breaks;
     return size;
 }
@@ -513,7 +515,10 @@ std::vector<int> columnWidths(const TTable& table, int columns, int available, i
             fit = fitAt(size);
             if (fit.zoom >= 1.0 || halfPoints <= lowest)
                 return;
-            const int scaled = static_cast<int>(std::floor(halfPoints * fit.zoom));
+            // Below the document's size the margins are narrower than the word processor's own: the zoom of the
+            // document's size says nothing of the sizes under it but the next.
+            const int scaled =
+                halfPoints == documentHalfPoints ? halfPoints - 1 : static_cast<int>(std::floor(halfPoints * fit.zoom));
             halfPoints = std::max(lowest, std::min(halfPoints - 1, scaled));
         }
     };

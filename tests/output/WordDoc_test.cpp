@@ -1598,3 +1598,60 @@ TEST_F(WordTemplateFill, ANarrowTemplatesListBreaksOnlyWordsNoColumnRoomHoldsWho
         EXPECT_EQ(columnsWithBrokenWords(insertedTable(xml)), c.breaking);
     }
 }
+
+// A key list in a template of one's own 7 cm wide stands where the PDF list stands: at the 6 pt floor with 7
+// columns, and with 8 only as much smaller as its pieces need. The cell margins and slack counted a fifth more per
+// column than the PDF's cell padding and took the list to 5.5 pt and 4.5 pt.
+TEST_F(WordTemplateFill, ANarrowTemplatesListIsSetAsLargeAsThePdfList)
+{
+    testsupport::TempDir temp;
+    const std::string narrow = narrowListTemplate(temp);
+    for (const auto& [columns, halfPoints] : {std::pair{7, 12}, std::pair{8, 10}}) {
+        SCOPED_TRACE(columns);
+        TTable table;
+        fillKeyList(table, columns);
+        sampler.ListObject = &table;
+        sampler.ZeroDocNumber = true;
+        const std::string file = temp.file("Liste" + std::to_string(columns) + ".docx");
+        ASSERT_TRUE(FillWordTemplate(narrow, &sampler, file, kWordFormatDocx));
+        sampler.ListObject = nullptr;
+        const std::string xml = documentXmlOf(file);
+        EXPECT_EQ(tableRunSize(xml), halfPoints);
+        if (!LibreOfficeAvailable())
+            continue;
+        // LibreOffice breaks a word only where the table set it to break: every word it prints is a word of the
+        // list, a part after a hyphen, or pieces between the optional hyphens.
+        std::set<std::string> printable = tableWords(table);
+        std::string text = std::regex_replace(insertedTable(xml), std::regex("<w:softHyphen/>"), "\x1f");
+        text = std::regex_replace(text, std::regex("<w:br/>|</w:p>"), " ");
+        text = std::regex_replace(text, std::regex("<[^>]*>"), "");
+        std::istringstream in(text);
+        for (std::string word; in >> word;) {
+            // Where a line may end inside the word: after an optional hyphen (which then shows), and after a
+            // hyphen of a word without digits.
+            const bool figure = std::any_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+            std::vector<std::pair<std::size_t, bool>> cuts{{0, false}}; // offset, an optional hyphen shows there
+            for (std::size_t at = 0; at < word.size(); ++at)
+                if (word[at] == '\x1f')
+                    cuts.emplace_back(at, true);
+                else if (word[at] == '-' && !figure)
+                    cuts.emplace_back(at + 1, false);
+            cuts.emplace_back(word.size(), false);
+            for (std::size_t a = 0; a + 1 < cuts.size(); ++a)
+                for (std::size_t b = a + 1; b < cuts.size(); ++b) {
+                    std::string piece = word.substr(cuts[a].first, cuts[b].first - cuts[a].first);
+                    std::erase(piece, '\x1f');
+                    printable.insert(piece + (cuts[b].second ? "-" : ""));
+                }
+        }
+        setLibreOfficeTimeLimit(270000);
+        const auto restoreLimit = qScopeGuard([] { setLibreOfficeTimeLimit(0); });
+        ASSERT_TRUE(testsupport::sofficeConvert(temp, "pdf", {file}, temp.path().string()));
+        const std::set<std::string> own = templateWords(xml);
+        std::vector<std::string> brokenElsewhere;
+        for (const PdfWord& w : pdfWords(temp.file("Liste" + std::to_string(columns) + ".pdf"), temp).words)
+            if (printable.count(w.text) == 0 && own.count(w.text) == 0)
+                brokenElsewhere.push_back(w.text);
+        EXPECT_TRUE(brokenElsewhere.empty()) << joined(brokenElsewhere);
+    }
+}
