@@ -29,11 +29,6 @@ bool g_waitGivenUp = false;
 // The last refusal came from missing rights; cleared as g_waitGivenUp.
 bool g_rightsMissing = false;
 
-bool isRightsError(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 // Every lock object of the run. The objects are owned here; variables elsewhere only observe them.
 std::vector<std::unique_ptr<TAccessProtection>>& allLocks()
 {
@@ -297,6 +292,11 @@ bool WriteAccessWaitGivenUp()
 bool WriteAccessRightsMissing()
 {
     return g_rightsMissing;
+}
+
+bool isRightsError(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
 }
 
 void ForgetWriteAccessWaitGivenUp()

@@ -97,6 +97,8 @@ bool WriteAccessWaitGivenUp();
 // be made or opened (a read-only medium, a folder the user may not write), not held by another workstation. The
 // refusal that follows says so.
 bool WriteAccessRightsMissing();
+// An errno that says this user may not make or open a lock file (EACCES, EPERM, EROFS), not that it is held.
+bool isRightsError(int error);
 // The action has ended (the program waits for the user again): the next refused access asks again.
 void ForgetWriteAccessWaitGivenUp();
 

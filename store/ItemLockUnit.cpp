@@ -342,11 +342,6 @@ std::pair<std::string, int>& recordLockFileRightsMissing()
     return missing;
 }
 
-bool isRightsErrno(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 // Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart. A file this user may not make or
 // open is given up at once: waiting gives no rights.
 bool openAndRead(LockFile& file, const std::string& path, const std::string& rightsOf, std::string& text)
@@ -357,7 +352,7 @@ bool openAndRead(LockFile& file, const std::string& path, const std::string& rig
         if (attempt > 1)
             storeWait(kReadPauseMs);
         if (!file.open(path, true, rightsOf)) {
-            if (isRightsErrno(file.error())) {
+            if (isRightsError(file.error())) {
                 recordLockFileRightsMissing() = {path, file.error()};
                 return false;
             }
