@@ -349,8 +349,10 @@ bool TLogFile::dropBufferedLinesInFile()
 
 bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool encipher,
                               const std::function<void(std::int64_t done, std::int64_t total)>& progress,
-                              std::int64_t ownFrom)
+                              std::int64_t ownFrom, TLogAppendLeft* left)
 {
+    if (left)
+        *left = {};
     if (std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); }))
         return true;
     // Buffered lines stay where they are: they may belong to a change not saved yet.
@@ -380,7 +382,7 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
             }
             return true;
         },
-        nullptr, ownFrom);
+        left, ownFrom);
     if (!appended) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLinesNow()", {}, m_fileName);
         return false;
@@ -479,7 +481,8 @@ const TStringList& TLogFile::getLines(const TReadSteps& progress)
 std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::string>& texts, std::int64_t to)
 {
     std::vector<bool> found(texts.size(), false);
-    if (texts.empty() || m_fileName.empty())
+    // Nothing of them was written: a line of another writer where they would have begun is not one of them.
+    if (texts.empty() || m_fileName.empty() || (to >= 0 && to <= from))
         return found;
     TLogFilesLock lock;
     if (!lock.held())

@@ -59,10 +59,12 @@ public:
     // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
     // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
     // progress is told how many of the texts are written, now and then. ownFrom: the size noted before an earlier
-    // append of these lines that a kill may have cut short (appendToLogFile).
+    // append of these lines that a kill may have cut short (appendToLogFile). left (when given) receives where a failed
+    // append left some of them in the file (appendToLogFile); from -1: none of them is there (the lock was not had,
+    // the append did not begin or was cut back).
     bool appendLinesNow(const std::vector<std::string>& texts, bool encipher,
                         const std::function<void(std::int64_t done, std::int64_t total)>& progress = {},
-                        std::int64_t ownFrom = -1);
+                        std::int64_t ownFrom = -1, TLogAppendLeft* left = nullptr);
     // The buffered lines (their text), left where they are. progress is told how many bytes of the buffer are
     // taken apart, now and then: a save that changed every record of a large client buffers a hundred megabytes.
     std::vector<std::string>
@@ -86,10 +88,10 @@ public:
     // Which of the texts the disk file holds from the line that holds byte offset from on (where their append began,
     // or a size noted before it), up to to (the end of a failed append's bytes, TLogAppendLeft; -1: the file's end):
     // one streaming pass under the write-access lock that keeps nothing in memory. The texts were appended in their
-    // order: a line answers the next text not found yet only, and a line reaching past to is another writer's. An
-    // offset past the end (a file rewritten shorter) reads the file from its start. All false when there is no file;
-    // empty (none known) when the lock cannot be had or the file does not read: the caller must not take the texts as
-    // missing.
+    // order: a line answers the next text not found yet only, and a line reaching past to is another writer's. An empty
+    // span (to at from: an append that wrote nothing) holds none of them. An offset past the end (a file rewritten
+    // shorter) reads the file from its start. All false when there is no file; empty (none known) when the lock cannot
+    // be had or the file does not read: the caller must not take the texts as missing.
     std::vector<bool> findLines(std::int64_t from, const std::vector<std::string>& texts, std::int64_t to = -1);
     // The same for a size an earlier version noted with the piece of a line the file ended in, which may lie inside a
     // line, on a line's start or at the end: each line of the file answers one of equal texts, and the first texts

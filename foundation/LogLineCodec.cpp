@@ -167,25 +167,60 @@ std::optional<TFileIdentity> identityOf(int fd)
 // Cuts the bytes of a failed append, [from, to), back out of the log (through fd, or by its name when fd is -1) and
 // syncs the cut: only while the name still names the file appended to (identity) and nothing follows those bytes. A
 // log replaced meanwhile (a rename) or one another writer appended to is left alone: cutting it would take lines
-// that are not the append's. False when not cut, or when the cut's sync fails: the file may still hold the bytes.
-bool cutBackFailedAppend(int fd, const std::string& fileName, std::int64_t from, std::int64_t to,
-                         const TFileIdentity& identity, TLogAppendFault fault)
+// that are not the append's. Cut: the bytes are out of the file as every reader sees it, also where the cut's own
+// sync then fails (synced false). The file then no longer ends where the append left it, and the span the bytes held
+// may take another writer's lines next: it is never reported for a retry to search. (A crash of the system before the
+// cut reaches the disk may bring the bytes back; the save's journal searches for its lines from its noted size.)
+enum class TCutBack { Cut, Left };
+TCutBack cutBackFailedAppend(int fd, const std::string& fileName, std::int64_t from, std::int64_t to,
+                             const TFileIdentity& identity, TLogAppendFault fault, bool& synced)
 {
+    synced = false;
     if (g_pieceCutRefused)
-        return false;
+        return TCutBack::Left;
     const int cutFd = fd >= 0 ? fd : ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
     if (cutFd < 0)
-        return false;
+        return TCutBack::Left;
     struct stat named {
     };
     const bool same = ::stat(fileName.c_str(), &named) == 0 && TFileIdentity{named.st_dev, named.st_ino} == identity &&
                       identityOf(cutFd) == identity;
     const bool ours = same && sizeOfOpenFile(cutFd) == to;
-    const bool cut = ours && ::ftruncate(cutFd, static_cast<off_t>(from)) == 0 && ::fsync(cutFd) == 0 &&
-                     fault != TLogAppendFault::CutSyncFails;
+    const bool cut = ours && ::ftruncate(cutFd, static_cast<off_t>(from)) == 0;
+    synced = cut && ::fsync(cutFd) == 0 && fault != TLogAppendFault::CutSyncFails;
     if (cutFd != fd)
         (void)::close(cutFd);
-    return cut;
+    return cut ? TCutBack::Cut : TCutBack::Left;
+}
+
+// A failed append that could not cut its bytes back, [from, to) through fd, leaves no piece of a line at the file's
+// end: the next append of another writer would take a plain piece for a whole line (a restored log's last line lacks
+// its line end too) and end it so. The piece is ended with kLogPieceEnd and CR LF, appended, or where nothing more fits
+// (a full disk), written over the piece's own last bytes, which needs no room: a shorter piece gets the mark and an LF,
+// or the mark alone. Only while the name names the file appended to and it still ends where the append left it.
+void endLeftPiece(int fd, const std::string& fileName, std::int64_t from, std::int64_t to,
+                  const TFileIdentity& identity, TLogAppendFault fault)
+{
+    char last = 0;
+    if (to <= from || sizeOfOpenFile(fd) != to || !readLogBytesAt(fd, &last, 1, to - 1) || last == '\n' ||
+        last == '\r') // a line that lacks only its LF is whole
+        return;
+    const std::string_view pieceEnd("\x18\r\n", 3);
+    if (fault != TLogAppendFault::DiskFull && writeAll(fd, pieceEnd) == pieceEnd.size())
+        return;
+    if (sizeOfOpenFile(fd) != to)
+        return; // a part of the mark landed: the piece ends in it (isTornLastLine)
+    const std::int64_t pieceSize = to - std::max(logLineStartAt(fd, to), from);
+    const std::string_view over = pieceSize >= 3 ? pieceEnd : pieceSize == 2 ? "\x18\n" : "\x18";
+    // Written at its place: the descriptor appends whatever the offset.
+    const int overFd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+    if (overFd < 0)
+        return;
+    if (identityOf(overFd) == identity &&
+        ::pwrite(overFd, over.data(), over.size(), static_cast<off_t>(to) - static_cast<off_t>(over.size())) ==
+            static_cast<ssize_t>(over.size()))
+        (void)::fsync(overFd);
+    (void)::close(overFd);
 }
 
 bool syncLog(int fd, TLogAppendFault fault)
@@ -397,14 +432,23 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
     }
     const std::int64_t end = start + static_cast<std::int64_t>(out.written());
     ok = syncLog(fd, fault) && ok;
-    bool cut = ok || !begun || (start >= 0 && cutBackFailedAppend(fd, fileName, start, end, *identity, fault));
+    bool synced = true;
+    const auto cutBack = [&](int cutFd) {
+        return start >= 0 &&
+               cutBackFailedAppend(cutFd, fileName, start, end, *identity, fault, synced) == TCutBack::Cut;
+    };
+    bool cut = ok || !begun || cutBack(fd);
+    if (!cut)
+        endLeftPiece(fd, fileName, start, end, *identity, fault);
     const bool closed = closeLog(fd, fault);
     if (ok && !closed)
-        cut = start >= 0 && cutBackFailedAppend(-1, fileName, start, end, *identity, fault);
+        cut = cutBack(-1);
     ok = ok && closed;
     if (!ok && begun)
         logStatus(3, Status::FileWriteError, "LogFilesUnit.appendToLogFile()",
-                  cut ? "failed append cut back" : "failed append not cut back: its lines may stand in the log",
+                  !cut      ? "failed append not cut back: its lines may stand in the log"
+                  : !synced ? "failed append cut back, the cut's sync failed"
+                            : "failed append cut back",
                   fileName);
     if (!cut && left)
         *left = {std::max<std::int64_t>(start, 0), std::max<std::int64_t>(end, 0)};

@@ -60,8 +60,11 @@ struct TLogAppendLeft {
 //
 // An append that fails after its bytes began to land (a write cut short, a sync or a close that fails) cuts them back
 // out of the file, so that the lines its caller keeps to write again do not stand in it already - only while the name
-// still names the file appended to and nothing follows its bytes, and only once the cut is synced. Otherwise left
-// (when given) receives where they are; a retry looks for them there first (TLogFile::findLines).
+// still names the file appended to and nothing follows its bytes. A cut whose own sync fails has taken them out all the
+// same: the file no longer ends where the append left it, and no span is reported. Otherwise left (when given)
+// receives where they are; a retry looks for them there first (TLogFile::findLines). Bytes left that end inside a line
+// are ended as a piece at once (kLogPieceEnd, written over their own last bytes where nothing more fits), so that no
+// other writer's append ends them as a line.
 bool appendToLogFile(const std::string& fileName, std::string_view bytes, TLogAppendLeft* left = nullptr,
                      std::int64_t ownFrom = -1);
 // The same for bytes handed over in pieces: fill writes them into the writer (false: nothing more is written, and
@@ -152,8 +155,8 @@ void setLogAppendStopForTesting(std::function<std::size_t(const std::string& fil
 // sync fails, and so does the sync of the cut back. Empty: none.
 enum class TLogAppendFault { None, DiskFull, SyncFails, CloseFails, CutSyncFails };
 void setLogAppendFaultForTesting(std::function<TLogAppendFault(const std::string& fileName, std::size_t& room)> fault);
-// Tests let the cut of a piece fail, as on a file that takes appends only: the piece is then ended instead. So too the
-// cut back of a failed append.
+// Tests let the cut of a piece fail (the file is not made shorter), as on a file that takes appends only: the piece is
+// then ended instead. So too the cut back of a failed append.
 void setLogPieceCutRefusedForTesting(bool refused);
 // Reads count bytes of a log at offset, repeating short reads; false when the file holds fewer or a read fails. Every
 // read of a log goes through it: the append's, the converter's, the readers' (LogFileReads.h) and the searches'.

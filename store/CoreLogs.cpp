@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <set>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -222,17 +224,28 @@ void TellAtNextStart(std::string_view text)
 namespace
 {
 
-std::string readAll(const std::string& file)
+// The whole file; none when it cannot be opened or a read fails (missing: whether it is not there at all).
+std::optional<std::string> readAll(const std::string& file, bool* missing = nullptr)
 {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (missing)
+        *missing = fd < 0 && errno == ENOENT;
+    if (fd < 0)
+        return std::nullopt;
     std::string bytes;
-    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            bytes.append(buffer, n);
-        std::fclose(in);
-    }
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
     return bytes;
 }
+
+// The copies this process took and read whole: only those go once their box is answered.
+std::set<std::string> g_takenRead;
 
 // The process of a taken copy's name ("<file>.<pid>", or "<file>.<pid>+" while it is added to that copy) still runs:
 // its box may still stand. A number reused by another process only makes the texts wait for a later start.
@@ -293,9 +306,11 @@ std::vector<std::string> TakeTextsOfLastRun()
         // Taken under a name of this process's own, so that a text another instance adds meanwhile waits for the
         // next start instead of going with this one unread. The copy stays until the box that shows it is answered:
         // a process that ends before leaves it to a later start. The copies of processes gone are taken with it.
+        // A copy that does not read (a file share's error, another user's file) is never removed unread: it waits
+        // for a start that reads it.
         const std::string taken = takenName(file);
         for (const std::string& orphan : orphanedCopies(file)) {
-            if (addTexts(taken, readAll(orphan)))
+            if (const std::optional<std::string> texts = readAll(orphan); texts && addTexts(taken, *texts))
                 std::remove(orphan.c_str());
         }
         // Renamed first, as a whole: a text another instance appends meanwhile lands in the file taken or in a new one.
@@ -303,10 +318,19 @@ std::vector<std::string> TakeTextsOfLastRun()
         if (!std::filesystem::exists(taken, ec)) {
             (void)std::rename(file.c_str(), taken.c_str());
         } else if (const std::string incoming = taken + "+"; std::rename(file.c_str(), incoming.c_str()) == 0) {
-            if (addTexts(taken, readAll(incoming)))
+            if (const std::optional<std::string> texts = readAll(incoming); texts && addTexts(taken, *texts))
                 std::remove(incoming.c_str());
         }
-        std::string texts = readAll(taken);
+        bool missing = false;
+        const std::optional<std::string> read = readAll(taken, &missing);
+        if (!read) {
+            g_takenRead.erase(taken);
+            if (!missing)
+                LogError("File could not be read:", taken);
+            continue;
+        }
+        g_takenRead.insert(taken);
+        std::string texts = *read;
         if (!texts.empty() && texts.back() != '\n')
             texts += "\r\n";
         bytes += texts;
@@ -334,7 +358,8 @@ std::vector<std::string> TakeTextsOfLastRun()
 void ForgetTextsOfLastRun()
 {
     for (const std::string& file : nextStartFiles())
-        std::remove(takenName(file).c_str());
+        if (const std::string taken = takenName(file); g_takenRead.erase(taken) > 0)
+            std::remove(taken.c_str());
 }
 
 void ShowTextsOfLastRun()

@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -40,8 +41,13 @@ struct TJournalGroup {
     // The size of each log file before the group's lines were appended (a change log's key with "=" in front):
     // whether a line is there already is read from that offset on. A group of an earlier version has none, or sizes
     // taken with the piece of a line a log ended in (no kLineStartsKey). Where a failed append left the lines, the
-    // end of its bytes too (its key with kLeftEndMark in front).
+    // end of its bytes too (its key with kLeftEndMark in front); where an append of them wrote nothing, that end is the
+    // noted size itself.
     std::map<std::string, std::int64_t> logSizes;
+    // A failed append changed what logSizes say of where its lines are: the journal on disk is written again.
+    bool sizesChanged = false;
+    // The keys of the logs an append of its lines was tried on in this run of appendGroups.
+    std::set<std::string> tried{};
 };
 
 // The journal of the save under way.
@@ -304,10 +310,58 @@ std::int64_t leftEndOf(const TJournalGroup& group, const std::string& key)
     return end == group.logSizes.end() ? -1 : end->second;
 }
 
+// What a failed append of the group's lines to the log of key left there, for the next settle. A group none of whose
+// lines stood in that log before (allMissing) is looked for only where the append left bytes: where it wrote nothing
+// (the log's lock not had, the append refused or cut back), in an empty span, so that its lines are written whole
+// and an equal line another station appended since is never taken for one of them. A group some of whose lines stood
+// there already is looked for from its noted size to the log's end once the append left more of them. A group of an
+// earlier version keeps its sizes as that version noted them.
+void noteFailedAppend(TJournalGroup& group, const std::string& key, const TLogAppendLeft& left, bool allMissing)
+{
+    if (sizesOfEarlierVersion(group))
+        return;
+    const std::string endKey = kLeftEndMark + key;
+    if (allMissing && left.from >= 0) {
+        group.logSizes[key] = left.from;
+        group.logSizes[endKey] = left.to;
+    } else if (allMissing) {
+        group.logSizes[endKey] = notedSize(group, key);
+    } else if (left.from < 0 || group.logSizes.erase(endKey) == 0) {
+        return;
+    }
+    group.sizesChanged = true;
+}
+
+// Writes the journal as the groups now stand (under the write access its callers hold).
+using TPersistJournal = std::function<bool()>;
+
+// A group whose lines the log of key is known to hold only inside a span (or none of them) is about to be appended
+// again: a kill during that append would leave lines past the span, which the next settle would not find and write
+// twice. First the journal on disk drops the lines found (of fileKey's, in lines) and notes for the rest where the
+// search for them starts now (start), to the log's end, as for a group never appended. False when it cannot be
+// written: nothing is appended then.
+bool reopenBeforeAppend(TJournalGroup& group, std::vector<THistoryJournalLine>& lines, const std::string& fileKey,
+                        const std::string& key, const std::vector<bool>& found, std::int64_t start,
+                        const TPersistJournal& persist)
+{
+    if (sizesOfEarlierVersion(group) || leftEndOf(group, key) < 0)
+        return true;
+    std::vector<THistoryJournalLine> kept;
+    std::size_t at = 0;
+    for (THistoryJournalLine& l : lines)
+        if (l.year != fileKey || !found[at++])
+            kept.push_back(std::move(l));
+    lines = std::move(kept);
+    group.logSizes[key] = start;
+    group.logSizes.erase(kLeftEndMark + key);
+    group.sizesChanged = true;
+    return persist();
+}
+
 // Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
 // on disk. A database without change log keeps no change-log lines.
-bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TKeptLines& failed,
-                        std::size_t* written = nullptr)
+bool appendGroupChanges(TMiniDB& db, TJournalGroup& group, bool onlyMissing, TKeptLines& failed,
+                        const TPersistJournal& persist, std::size_t* written = nullptr)
 {
     IRecordChangeLog* log = db.changeLog();
     if (!log || group.changes.empty())
@@ -315,12 +369,22 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
     // One append (and one sync) per month log, however many records the group changed.
     for (auto& [month, lines] : linesByFile(group.changes)) {
         const std::string key = changeLogSizeKey(month);
-        if (onlyMissing && !keepLinesNotFound(lines, log->findLines(month, notedSize(group, key), lines,
-                                                                    sizesOfEarlierVersion(group)))) {
-            failed = {log->fileNameOf(month), true, 0, false};
-            return false;
+        const std::size_t all = lines.size();
+        bool reopened = false;
+        if (onlyMissing) {
+            const std::vector<bool> found = log->findLines(month, notedSize(group, key), lines,
+                                                           sizesOfEarlierVersion(group), leftEndOf(group, key));
+            if (!keepLinesNotFound(lines, found) ||
+                (!lines.empty() && !(reopened = reopenBeforeAppend(group, group.changes, month, key, found,
+                                                                   log->searchStartOf(month), persist)))) {
+                failed = {log->fileNameOf(month), true, 0, false};
+                return false;
+            }
         }
-        if (!lines.empty() && !log->appendLinesNow(month, lines, ownFromOf(group, key))) {
+        TLogAppendLeft left;
+        group.tried.insert(key);
+        if (!lines.empty() && !log->appendLinesNow(month, lines, ownFromOf(group, key), &left)) {
+            noteFailedAppend(group, key, left, reopened || lines.size() == all);
             failed = {log->fileNameOf(month), true, 0, false};
             return false;
         }
@@ -332,7 +396,7 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
 }
 
 // One append (and one sync) per year log, however many lines the group holds.
-bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TKeptLines& failed,
+bool appendGroupHistory(TJournalGroup& group, bool onlyMissing, TKeptLines& failed, const TPersistJournal& persist,
                         std::size_t* written = nullptr)
 {
     if (!gHistoryLog)
@@ -340,15 +404,25 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TKeptLines
     for (auto& [year, lines] : linesByFile(group.history)) {
         TLogFile* file = onlyMissing ? gHistoryLog->findOrAdd(year, true) : nullptr;
         const std::int64_t noted = notedSize(group, year);
-        if (file && !keepLinesNotFound(lines, sizesOfEarlierVersion(group)
-                                                  ? file->findLinesSinceEarlierSize(noted, lines)
-                                                  : file->findLines(noted, lines, leftEndOf(group, year)))) {
-            failed = {HistoryFileName(year), false, 0, false};
-            return false;
+        const std::size_t all = lines.size();
+        bool reopened = false;
+        if (file) {
+            const std::vector<bool> found = sizesOfEarlierVersion(group)
+                                                ? file->findLinesSinceEarlierSize(noted, lines)
+                                                : file->findLines(noted, lines, leftEndOf(group, year));
+            if (!keepLinesNotFound(lines, found) ||
+                (!lines.empty() && !(reopened = reopenBeforeAppend(group, group.history, year, year, found,
+                                                                   logSearchStart(HistoryFileName(year)), persist)))) {
+                failed = {HistoryFileName(year), false, 0, false};
+                return false;
+            }
         }
         if (lines.empty())
             continue;
-        if (!WriteHistoryLinesNow(year, lines, ownFromOf(group, year))) {
+        TLogAppendLeft left;
+        group.tried.insert(year);
+        if (!WriteHistoryLinesNow(year, lines, ownFromOf(group, year), &left)) {
+            noteFailedAppend(group, year, left, reopened || lines.size() == all);
             failed = {HistoryFileName(year), false, 0, false};
             return false;
         }
@@ -362,28 +436,40 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TKeptLines
 // Appends the groups' lines: every group's change-log lines first, in order, so that the change log never waits for
 // a history log that takes no line; then their history lines. Each log stops at its first failure, keeping its
 // lines in order. The current group (when given, last) writes all its lines, the others only those the logs lack.
-bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const TJournalGroup* current,
-                  TKeptLines& failed)
+bool appendGroups(TMiniDB& db, std::vector<TJournalGroup>& groups, TJournalGroup* current, TKeptLines& failed,
+                  const TPersistJournal& persist)
 {
     bool changesOk = true;
-    for (const TJournalGroup& group : groups)
-        changesOk = changesOk && appendGroupChanges(db, group, true, failed);
+    for (TJournalGroup& group : groups)
+        changesOk = changesOk && appendGroupChanges(db, group, true, failed, persist);
     std::size_t changesWritten = 0;
     if (current)
-        changesOk = changesOk && appendGroupChanges(db, *current, false, failed, &changesWritten);
+        changesOk = changesOk && appendGroupChanges(db, *current, false, failed, persist, &changesWritten);
     if (current && !changesOk && db.changeLog())
         failed.linesOfThisChange = current->changes.size() - changesWritten;
     TKeptLines historyFailed;
     bool historyOk = true;
-    for (const TJournalGroup& group : groups)
-        historyOk = historyOk && appendGroupHistory(group, true, historyFailed);
+    for (TJournalGroup& group : groups)
+        historyOk = historyOk && appendGroupHistory(group, true, historyFailed, persist);
     std::size_t written = 0;
     if (current)
-        historyOk = historyOk && appendGroupHistory(*current, false, historyFailed, &written);
+        historyOk = historyOk && appendGroupHistory(*current, false, historyFailed, persist, &written);
     if (current && !historyOk)
         historyFailed.linesOfThisChange = current->history.size() - written;
     if (changesOk && !historyOk)
         failed = historyFailed;
+    // The logs of the current group that an earlier failure kept its lines from hold none of them either.
+    if (current && !(changesOk && historyOk)) {
+        const auto noteUntried = [current](const std::string& key) {
+            if (current->tried.insert(key).second)
+                noteFailedAppend(*current, key, {}, true);
+        };
+        if (db.changeLog())
+            for (const THistoryJournalLine& l : current->changes)
+                noteUntried(changeLogSizeKey(l.year));
+        for (const THistoryJournalLine& l : current->history)
+            noteUntried(l.year);
+    }
     return changesOk && historyOk;
 }
 
@@ -392,6 +478,12 @@ void reportLinesNotWritten(const TKeptLines& failed, bool ofThisChange)
 {
     logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.file);
     tellKeptLines(failed, ofThisChange);
+}
+
+bool anySizesChanged(const std::vector<TJournalGroup>& groups, const TJournalGroup* current = nullptr)
+{
+    return (current && current->sizesChanged) ||
+           std::any_of(groups.begin(), groups.end(), [](const TJournalGroup& group) { return group.sizesChanged; });
 }
 
 // Settles a journal left behind; unsettled receives the groups of saved changes whose lines still could not all
@@ -413,7 +505,11 @@ bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled, bool 
         }
     }
     TKeptLines failed;
-    if (!appendGroups(db, due, nullptr, failed)) {
+    // The groups of changes never saved go as on a settle that succeeds.
+    const auto persist = [&] { return writeJournalFile(path, due, nullptr); };
+    if (!appendGroups(db, due, nullptr, failed, persist)) {
+        if (anySizesChanged(due))
+            (void)persist();
         const bool tell = report && !toldAlready(due);
         if (tell)
             noteToldGroups(due);
@@ -536,7 +632,8 @@ bool appendJournalWithoutSave(TMiniDB& db)
     journal.current.saved = true;
     noteLogSizes(db, journal.current);
     TKeptLines failed;
-    if (appendGroups(db, journal.carried, &journal.current, failed)) {
+    if (appendGroups(db, journal.carried, &journal.current, failed,
+                     [&] { return writeJournalFile(journal.path, journal.carried, &journal.current); })) {
         removeJournalFile(journal.path);
         return true;
     }
@@ -559,10 +656,14 @@ bool appendJournalLines()
     if (!journal.db)
         return false;
     TKeptLines failed;
-    const bool appended = appendGroups(*journal.db, journal.carried, &journal.current, failed);
+    const auto persist = [&] { return writeJournalFile(journal.path, journal.carried, &journal.current); };
+    const bool appended = appendGroups(*journal.db, journal.carried, &journal.current, failed, persist);
     if (appended) {
         removeJournalFile(journal.path);
     } else {
+        // The journal on disk says where the failed appends left their lines (or that they wrote none).
+        if (anySizesChanged(journal.carried, &journal.current))
+            (void)persist();
         noteToldGroups(journal.carried, &journal.current);
         failed.handover = journal.handover;
         reportLinesNotWritten(failed, true); // the failing log stops before the lines of this change
@@ -598,6 +699,10 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines,
             group.logSizes[kLeftEndMark + year] = left.to;
     }
     noteLogSizes(db, group);
+    // A log no failed append left any of them in holds none: its lines are written whole, not searched for.
+    for (const THistoryJournalLine& l : group.history)
+        if (!leftIn.contains(l.year))
+            group.logSizes.try_emplace(kLeftEndMark + l.year, notedSize(group, l.year));
     // A save under way writes its journal whole: the group joins its carried ones, on disk at once.
     if (gJournal.db == &db) {
         TWriteAccess access(db);

@@ -68,6 +68,7 @@ void dropHistoryJournal();
 // when db keeps no journal or it cannot be written; the lines are then still the caller's. The caller tells the user
 // of kept lines: an opening of this run that finds them still failing tells no more (as for every group this run
 // told of already). leftIn names, by year, where a log may hold some of the lines already (a failed append that
-// could not be cut back, TLogFile::leftInFile): the settle looks for them there.
+// could not be cut back, TLogFile::leftInFile): the settle looks for them there. The lines of every other year are in
+// no log yet (their appends wrote nothing: the log's lock not had, an append cut back): the settle writes them whole.
 bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines,
                            const std::map<std::string, TLogAppendLeft>& leftIn = {});

@@ -366,11 +366,14 @@ bool AddHistoryLineOfNoChange(std::string_view yearKey, std::string_view line, b
     return added;
 }
 
-bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines, std::int64_t ownFrom)
+bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines, std::int64_t ownFrom,
+                          TLogAppendLeft* left)
 {
+    if (left)
+        *left = {};
     TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(yearKey, true) : nullptr;
     // A change of every key of a large client has as many lines: the save's progress follows them.
-    if (!file || !file->appendLinesNow(lines, true, &reachHistoryLine, ownFrom))
+    if (!file || !file->appendLinesNow(lines, true, &reachHistoryLine, ownFrom, left))
         return false;
     listYearOf(yearKey);
     return true;

@@ -90,8 +90,10 @@ bool AddHistoryLine(const TUpdateBracket& change, std::string_view yearKey, std:
 bool AddHistoryLineOfNoChange(std::string_view yearKey, std::string_view line, bool encipher);
 // Writes the lines (enciphered) to the year's file at once, in one append, outer brackets notwithstanding. False when
 // they did not reach the disk: then nothing of them is kept, since their caller holds them elsewhere (the history
-// journal). ownFrom: the size noted before an earlier append of them (TLogFile::appendLinesNow).
-bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines, std::int64_t ownFrom = -1);
+// journal). ownFrom: the size noted before an earlier append of them; left: where a failed one left some of them
+// (TLogFile::appendLinesNow).
+bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines, std::int64_t ownFrom = -1,
+                          TLogAppendLeft* left = nullptr);
 // Appends ",key=value" to a line (quoted by the comma-text rule when needed); the first item goes without comma.
 void AppendHistoryItem(std::string& line, std::string_view key, std::string_view value);
 // As above, but nothing for an empty value.

@@ -42,6 +42,8 @@ struct TUnwrittenChangeLine {
     bool earlier = false;
 };
 
+struct TLogAppendLeft;
+
 // The time-travel change log as the database sees it.
 class IRecordChangeLog
 {
@@ -63,18 +65,19 @@ public:
     // before it began stay. None by default.
     virtual void dropLinesOfUpdate() {}
     // Writes the lines to the key's file at once; true when they are on disk. ownFrom: the size noted before an
-    // earlier append of them (TLogFile::appendLinesNow).
+    // earlier append of them; left: where a failed one left some of them (TLogFile::appendLinesNow).
     virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/,
-                                std::int64_t /*ownFrom*/ = -1)
+                                std::int64_t /*ownFrom*/ = -1, TLogAppendLeft* /*left*/ = nullptr)
     {
         return false;
     }
     // Where a search for lines appended to the key's file from now on may start (logSearchStart; 0 when none).
     virtual std::int64_t searchStartOf(std::string_view /*key*/) { return 0; }
-    // Which of the lines the key's file holds from byte offset from on (TLogFile::findLines; with sinceEarlierSize
-    // TLogFile::findLinesSinceEarlierSize).
+    // Which of the lines the key's file holds from byte offset from on, up to to (TLogFile::findLines; with
+    // sinceEarlierSize TLogFile::findLinesSinceEarlierSize).
     virtual std::vector<bool> findLines(std::string_view /*key*/, std::int64_t /*from*/,
-                                        const std::vector<std::string>& lines, bool /*sinceEarlierSize*/ = false)
+                                        const std::vector<std::string>& lines, bool /*sinceEarlierSize*/ = false,
+                                        std::int64_t /*to*/ = -1)
     {
         return std::vector<bool>(lines.size(), false);
     }

@@ -179,20 +179,23 @@ void TTimebackLog::dropLinesOfUpdate()
     }
 }
 
-bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::string>& lines, std::int64_t ownFrom)
+bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::string>& lines, std::int64_t ownFrom,
+                                  TLogAppendLeft* left)
 {
+    if (left)
+        *left = {};
     TLogFile* f = findOrAdd(key, true);
     // The change of every record of a large client has as many lines: the save's progress follows them.
-    return f && f->appendLinesNow(lines, false, &reachChangeLogLine, ownFrom);
+    return f && f->appendLinesNow(lines, false, &reachChangeLogLine, ownFrom, left);
 }
 
 std::vector<bool> TTimebackLog::findLines(std::string_view key, std::int64_t from,
-                                          const std::vector<std::string>& lines, bool sinceEarlierSize)
+                                          const std::vector<std::string>& lines, bool sinceEarlierSize, std::int64_t to)
 {
     TLogFile* f = findOrAdd(key, true);
     if (!f)
         return std::vector<bool>(lines.size(), false);
-    return sinceEarlierSize ? f->findLinesSinceEarlierSize(from, lines) : f->findLines(from, lines);
+    return sinceEarlierSize ? f->findLinesSinceEarlierSize(from, lines) : f->findLines(from, lines, to);
 }
 
 std::unique_ptr<TTimebackLog> makeTimebackLog(const std::string& timeTravelFolder)

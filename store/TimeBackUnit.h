@@ -39,11 +39,11 @@ public:
     std::vector<TUnwrittenChangeLine>
     takeUnwrittenLines(const std::function<void(std::int64_t done, std::int64_t total)>& progress = {}) override;
     void dropLinesOfUpdate() override;
-    bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines,
-                        std::int64_t ownFrom = -1) override;
+    bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines, std::int64_t ownFrom = -1,
+                        TLogAppendLeft* left = nullptr) override;
     std::int64_t searchStartOf(std::string_view key) override { return logSearchStart(buildFileName(key)); }
     std::vector<bool> findLines(std::string_view key, std::int64_t from, const std::vector<std::string>& lines,
-                                bool sinceEarlierSize = false) override;
+                                bool sinceEarlierSize = false, std::int64_t to = -1) override;
     std::string fileNameOf(std::string_view key) const override { return buildFileName(key); }
 
 private:

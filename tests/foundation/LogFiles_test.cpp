@@ -590,6 +590,95 @@ TEST_F(LogFiles, TheRetryNeverDropsALineBecauseAnEqualOneStandsBefore)
     EXPECT_EQ(doubled, 0) << "rounds that wrote a line twice of 400; first: " << first;
 }
 
+// Random failed appends of equal texts, as the history (enciphered) and the change log (plain) write them: a full disk,
+// a failing sync, close or sync of the cut back, the file refusing the cut, and in half the runs a second station
+// appending equal lines before the retry. Each line stands in the log as often as it was written, and no piece of a
+// line is read as one.
+TEST_F(LogFiles, RandomFailedAppendsBesideASecondStationLeaveEachLineOnce)
+{
+    const std::vector<std::string> alphabet = {"a=Login,u=A", "a=Login,u=B", "a=Login,u=C " + std::string(40, 'c')};
+    std::mt19937 random(138);
+    const auto upTo = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
+    std::string encoded;
+    int lost = 0, doubled = 0, pieces = 0;
+    std::string first;
+    for (int round = 0; round < 400; ++round) {
+        const bool twoStations = round % 2 == 1;
+        const bool encipher = upTo(1) == 0;
+        const auto encode = [&](const std::string& text) {
+            encodeLogLine(encoded, text, encipher);
+            return encoded + "\r\n";
+        };
+        std::map<std::string, int> expected;
+        std::string log = "\x01\r\n";
+        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
+            const std::string& text = alphabet[upTo(alphabet.size() - 1)];
+            log += encode(text);
+            ++expected[text];
+        }
+        writeFileBytes(file("2024"), log);
+        list.clearFiles();
+        std::vector<std::string> texts;
+        std::size_t bytes = 0;
+        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
+            texts.push_back(alphabet[upTo(alphabet.size() - 1)]);
+            bytes += encode(texts.back()).size();
+            ++expected[texts.back()];
+        }
+        const TLogAppendFault fault = std::array{TLogAppendFault::DiskFull, TLogAppendFault::SyncFails,
+                                                 TLogAppendFault::CloseFails, TLogAppendFault::CutSyncFails}[upTo(3)];
+        // A cut that is refused has no sync to fail.
+        const bool cutRefused = fault != TLogAppendFault::CutSyncFails && upTo(1) == 0;
+        const std::size_t room = upTo(bytes);
+        int failed = 0;
+        setLogAppendFaultForTesting([&](const std::string&, std::size_t& fits) {
+            if (failed++ > 0)
+                return TLogAppendFault::None;
+            fits = room;
+            return fault;
+        });
+        setLogPieceCutRefusedForTesting(cutRefused);
+        list.beginUpdate();
+        for (const std::string& text : texts)
+            (void)list.addLine("2024", text, encipher);
+        list.endUpdate();
+        if (twoStations)
+            for (std::size_t i = 0, n = 1 + upTo(1); i < n; ++i) {
+                const std::string& text = alphabet[upTo(alphabet.size() - 1)];
+                ASSERT_TRUE(appendToLogFile(file("2024"), encode(text)));
+                ++expected[text];
+            }
+        setLogPieceCutRefusedForTesting(false);
+        list.flushAll(false, false); // the retry
+        setLogAppendFaultForTesting({});
+        ASSERT_EQ(list.findOrAdd("2024", true)->bufferedBytes(), 0);
+        TLogFilesList reader;
+        reader.setLocation(folder(), "Log", ".cvl", false);
+        std::map<std::string, int> counted;
+        bool roundPiece = false;
+        for (const std::string& line : linesOf(*reader.getLines("2024")))
+            if (line != "\x01") {
+                ++counted[line];
+                roundPiece = roundPiece || std::find(alphabet.begin(), alphabet.end(), line) == alphabet.end();
+            }
+        bool roundLost = false, roundDoubled = false;
+        for (const std::string& text : alphabet) {
+            roundLost = roundLost || counted[text] < expected[text];
+            roundDoubled = roundDoubled || counted[text] > expected[text];
+        }
+        if ((roundLost || roundDoubled || roundPiece) && first.empty())
+            first = "round " + std::to_string(round) + (twoStations ? ", two stations" : "") + ", fault " +
+                    std::to_string(static_cast<int>(fault)) + (cutRefused ? ", cut refused" : "") +
+                    (encipher ? ", enciphered" : ", plain");
+        lost += roundLost;
+        doubled += roundDoubled;
+        pieces += roundPiece;
+    }
+    EXPECT_EQ(lost, 0) << "rounds that lost a line of 400; first: " << first;
+    EXPECT_EQ(doubled, 0) << "rounds that wrote a line twice of 400; first: " << first;
+    EXPECT_EQ(pieces, 0) << "rounds that read a piece as a line of 400; first: " << first;
+}
+
 // Lines written past the buffer (their owner keeps them elsewhere until they are on disk): a failed write keeps
 // nothing here, and the lines in memory stay in the order of the disk, also beside buffered lines, whose
 // positions the history's line references count.
@@ -714,8 +803,8 @@ TEST_F(LogFiles, AWholeLastLineWithoutItsLineEndIsKept)
 }
 
 // A failed append cuts back only its own bytes: not once another writer's line follows them, nor in a log that was
-// replaced meanwhile (a rename), nor as done when the cut's own sync fails. Where it does not cut, it says where its
-// bytes are.
+// replaced meanwhile (a rename). Where it does not cut, it says where its bytes are; a cut whose own sync fails took
+// them out of the file as every reader sees it, and names no span.
 TEST_F(LogFiles, AFailedAppendCutsBackOnlyItsOwnBytes)
 {
     std::string mine, theirs, replaced;
@@ -738,7 +827,8 @@ TEST_F(LogFiles, AFailedAppendCutsBackOnlyItsOwnBytes)
          head + mine + "\r\n" + theirs + "\r\n", true},
         {"the log is replaced before the close fails", TLogAppendFault::CloseFails, false, true,
          head + replaced + "\r\n", true},
-        {"the cut's sync fails", TLogAppendFault::CutSyncFails, false, false, head, true},
+        // The bytes are out of the file all the same: their span may take another writer's lines next.
+        {"the cut's sync fails", TLogAppendFault::CutSyncFails, false, false, head, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -768,6 +858,92 @@ TEST_F(LogFiles, AFailedAppendCutsBackOnlyItsOwnBytes)
             EXPECT_EQ(left.from, -1);
         }
     }
+}
+
+// A failed append cut back whose cut's sync fails names no span: the retry writes its line again and never takes an
+// equal line another station appended where its bytes stood for its own.
+TEST_F(LogFiles, TheRetryAfterACutWhoseSyncFailedTakesNoOtherStationsLineForItsOwn)
+{
+    for (const bool encipher : {true, false}) {
+        SCOPED_TRACE(encipher ? "enciphered" : "plain");
+        writeFileBytes(file("2024"), "\x01\r\n");
+        list.clearFiles();
+        int appends = 0;
+        setLogAppendFaultForTesting([&](const std::string&, std::size_t&) {
+            return appends++ == 0 ? TLogAppendFault::CutSyncFails : TLogAppendFault::None;
+        });
+        list.beginUpdate();
+        EXPECT_TRUE(list.addLine("2024", "a=Login,u=A", encipher));
+        list.endUpdate();
+        ASSERT_GT(list.findOrAdd("2024", false)->bufferedBytes(), 0);
+        std::string other;
+        encodeLogLine(other, "a=Login,u=A", encipher);
+        EXPECT_TRUE(appendToLogFile(file("2024"), other + "\r\n")); // another station, same text
+        list.flushAll(false, false);
+        setLogAppendFaultForTesting({});
+        EXPECT_EQ(list.findOrAdd("2024", false)->bufferedBytes(), 0);
+        TLogFilesList reader;
+        reader.setLocation(folder(), "Log", ".cvl", false);
+        EXPECT_EQ(linesOf(*reader.getLines("2024")), (std::vector<std::string>{"\x01", "a=Login,u=A", "a=Login,u=A"}));
+    }
+}
+
+// A failed append that could not cut its bytes back (the file refuses the cut) ends the piece of a line it leaves, so
+// that another station's append never takes it for a whole line: a plain piece of one, two or more bytes, in its
+// first or a later line, ended by an appended mark, or where the disk is full by the mark over its own last bytes.
+TEST_F(LogFiles, APieceAFailedAppendLeavesIsNeverTakenForALine)
+{
+    const std::vector<std::string> texts = {"i=5,c=4,n=Haupteingang", "i=6,c=4,n=Nebeneingang"};
+    const std::size_t second = texts[0].size() + 2; // where the second line begins in the append's bytes
+    const struct {
+        const char* name;
+        TLogAppendFault fault;
+        std::size_t room; // how many of the append's bytes land
+    } cases[] = {
+        {"one byte, the disk full", TLogAppendFault::DiskFull, 1},
+        {"two bytes, the disk full", TLogAppendFault::DiskFull, 2},
+        {"ten bytes, the disk full", TLogAppendFault::DiskFull, 10},
+        {"a line and a piece, the disk full", TLogAppendFault::DiskFull, second + 7},
+        {"a line and one byte, the disk full", TLogAppendFault::DiskFull, second + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(file("2024"), "\x01\r\nearlier\r\n");
+        list.clearFiles();
+        int appends = 0;
+        setLogAppendFaultForTesting([&](const std::string&, std::size_t& room) {
+            room = c.room;
+            return appends++ == 0 ? c.fault : TLogAppendFault::None;
+        });
+        setLogPieceCutRefusedForTesting(true);
+        list.beginUpdate();
+        for (const std::string& text : texts)
+            EXPECT_TRUE(list.addLine("2024", text, false));
+        list.endUpdate();
+        EXPECT_TRUE(appendToLogFile(file("2024"), "other\r\n")); // another station
+        setLogPieceCutRefusedForTesting(false);
+        list.flushAll(false, false);
+        setLogAppendFaultForTesting({});
+        EXPECT_EQ(list.findOrAdd("2024", false)->bufferedBytes(), 0);
+        TLogFilesList reader;
+        reader.setLocation(folder(), "Log", ".cvl", false);
+        std::vector<std::string> expected = {"\x01", "earlier"};
+        if (c.room >= second)
+            expected.push_back(texts[0]);
+        expected.push_back("other");
+        expected.insert(expected.end(), texts.begin() + (c.room >= second ? 1 : 0), texts.end());
+        EXPECT_EQ(linesOf(*reader.getLines("2024")), expected);
+    }
+    // An append that stops inside a line with room left (a write error) appends the mark.
+    writeFileBytes(file("2024"), "\x01\r\n");
+    setLogPieceCutRefusedForTesting(true);
+    TLogAppendLeft left;
+    EXPECT_FALSE(appendToLogFileInPieces(
+        file("2024"), [](TPieceWriter& out) { return out.add("i=7,c=4,n=Ke") && out.flush() && false; }, &left));
+    setLogPieceCutRefusedForTesting(false);
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\ni=7,c=4,n=Ke\x18\r\n");
+    EXPECT_EQ(left.from, 3);
+    EXPECT_EQ(left.to, 3 + 12);
 }
 
 // A client of the earlier program keeps its logs in UTF-16 with a byte-order mark, in which no single-byte line end

@@ -9,6 +9,7 @@
 #include "store/CoreLogs.h"
 #include "foundation/StringList.h"
 #include "store/RecordParseCount.h"
+#include "support/ReadFaults.h"
 
 #include <chrono>
 #include <cstdio>
@@ -316,6 +317,41 @@ TEST_F(CoreLogsWithoutSetting, TheTextsOfTheLastRunStayUntilTheirBoxIsAnswered)
     EXPECT_EQ(nextStartFilesIn(folder), (std::vector<std::string>{std::filesystem::path(running).filename().string()}));
     ShowTextsOfLastRun();
     EXPECT_EQ(dialogs.requests().size(), 1u);
+}
+
+// A kept copy that does not read (a file share's error, another user's file) is never removed unread: neither the
+// copy of a start that is gone nor the texts taken now. They wait, and a start that reads them shows them.
+TEST_F(CoreLogsWithoutSetting, AKeptCopyThatDoesNotReadIsNotRemovedUnread)
+{
+    char name[256] = {};
+    ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+    const std::string file = home + "/.local/share/Olvar/Clavora/NextStart-" + name + ".txt";
+    const std::string gone = file + ".99999999"; // taken by a start that ended before its box was answered
+    const std::string taken = file + "." + std::to_string(::getpid());
+    for (const bool goneFails : {true, false}) {
+        SCOPED_TRACE(goneFails ? "the copy of a start that is gone" : "the texts taken now");
+        TellAtNextStart("Neue Meldung");
+        testsupport::writeFileBytes(gone, "Alte Meldung\r\n");
+        const std::string unread = goneFails ? gone : taken;
+        TScriptedDialogHost dialogs;
+        const TScopedDialogHost host(&dialogs);
+        {
+            const TFileReadFaults faults(unread, [](int) { return true; });
+            ShowTextsOfLastRun();
+            EXPECT_GT(faults.failed(), 0);
+        }
+        EXPECT_TRUE(std::filesystem::exists(unread)) << "removed unread";
+        std::string shown;
+        for (const TDialogRequest& request : dialogs.requests())
+            shown += request.text;
+        ShowTextsOfLastRun();
+        ASSERT_FALSE(dialogs.requests().empty());
+        shown += dialogs.last().text;
+        EXPECT_NE(shown.find("Alte Meldung"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Neue Meldung"), std::string::npos) << shown;
+        EXPECT_FALSE(std::filesystem::exists(gone));
+        EXPECT_FALSE(std::filesystem::exists(taken));
+    }
 }
 
 // A text kept in its parts is composed by the start that shows it, in that start's language: the run that ended in

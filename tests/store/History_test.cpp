@@ -10,6 +10,7 @@
 #include "foundation/Scramble.h"
 #include "foundation/StringList.h"
 #include "store/AccessProtectUnit.h"
+#include "store/HistoryJournal.h"
 #include "store/HistoryUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/TimeBackUnit.h"
@@ -17,11 +18,13 @@
 #include "store/MiniDBGuards.h"
 #include "store/KeySystems.h"
 #include "store/StoredValue.h"
+#include "store/SaveSteps.h"
 #include "support/FixtureLines.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <map>
@@ -696,6 +699,29 @@ TEST_F(HistoryTest, LockFilesMadeNewAreAsOpenAsTheFilesTheSiteOpenedUp)
     OpenHistoryLog(folder());
 }
 
+// A history line given up at the log lock (another station holds it) wrote nothing: the group kept for it beside the
+// data file is written at the next settle, not searched for, also where that station appended an equal line since.
+TEST_F(HistoryTest, ALineGivenUpAtTheLogLockIsWrittenBesideAnEqualLineOfAnotherStation)
+{
+    const std::string text = "a=Login,u=A";
+    ASSERT_TRUE(AddHistoryLineOfNoChange("2024", text, true));
+    {
+        TAccessProtection station((std::filesystem::canonical(dir.path()) / "Log.wpl").string());
+        std::int32_t ticket = 0;
+        ASSERT_TRUE(station.TryOnce(ticket));
+        EXPECT_FALSE(AddHistoryLineOfNoChange("2024", text, true));
+        std::string line;
+        encodeLogLine(line, text, true);
+        station.Finish(ticket);
+        ASSERT_TRUE(appendToLogFile(yearFile(2024), line + "\r\n")); // that station's own line, the same text
+    }
+    ASSERT_TRUE(std::filesystem::exists(db.fileName() + ".wph")) << "kept beside the data file";
+    EXPECT_TRUE(completeHistoryJournal(db));
+    EXPECT_FALSE(std::filesystem::exists(db.fileName() + ".wph"));
+    const std::vector<std::string> lines = readBack("2024");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 3);
+}
+
 } // namespace
 
 namespace
@@ -714,6 +740,11 @@ protected:
         LoadKeySystemNames();
         db.flushCacheAndSaveDB();
     }
+
+    // A change saved while another station holds the logs' lock (keptBefore: from before the change, a line of no
+    // change given up first), that station then appending lines equal to those kept: each stands twice after the
+    // settle.
+    void expectLinesGivenUpWrittenBesideEqualOnes(bool keptBefore, const std::string& name);
 
     // Every file of the client's folder with its bytes, the lock files left out.
     std::map<std::string, std::string> files() const { return testsupport::folderFileBytes(dir.path()); }
@@ -800,6 +831,72 @@ TEST_F(DroppedChangeTest, AnAbandonedBracketLeavesTheFileAndLogsAsTheyWereAndMem
     EXPECT_TRUE(db.isActive(house));
     EXPECT_EQ(db.lastId(), lastId);
     EXPECT_EQ(systemNames(), names);
+}
+
+// A change's lines given up at the log lock once its data file is saved (another station holds the lock) wrote
+// nothing: the next settle writes its history line and its change-log line whole, not searched for, also where that
+// station appended equal ones since. So too where a line of no change kept before stops the change's own lines
+// before their append is tried.
+TEST_F(DroppedChangeTest, AChangesLinesGivenUpAtTheLogLockAreWrittenBesideEqualLinesOfAnotherStation)
+{
+    for (const bool keptBefore : {false, true}) {
+        SCOPED_TRACE(keptBefore ? "a line of no change kept before" : "the lock taken once the data file is saved");
+        expectLinesGivenUpWrittenBesideEqualOnes(keptBefore, keptBefore ? "Tal" : "Berg");
+    }
+}
+
+void DroppedChangeTest::expectLinesGivenUpWrittenBesideEqualOnes(bool keptBefore, const std::string& name)
+{
+    TAccessProtection station((std::filesystem::canonical(dir.path()) / "Log.wpl").string());
+    std::int32_t ticket = 0;
+    bool held = keptBefore && station.TryOnce(ticket);
+    if (keptBefore) {
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(AddHistoryLineOfNoChange(std::to_string(HistoryCurrentYear()), "a=Login,u=" + name, true));
+    }
+    setSaveStepHook([&](TSaveStep step) {
+        if (step == TSaveStep::DataFileWritten && !held)
+            held = station.TryOnce(ticket);
+    });
+    {
+        TUpdateBracket made(db);
+        const std::int32_t person = named(5, name);
+        EXPECT_TRUE(HistoryLogNew(made, 5, person, name, ""));
+    }
+    setSaveStepHook(nullptr);
+    ASSERT_TRUE(held);
+    station.Finish(ticket);
+    const std::string journal = db.fileName() + ".wph";
+    ASSERT_TRUE(std::filesystem::exists(journal)) << "the lines kept beside the data file";
+    // That station appends a line equal to each kept one.
+    std::map<std::string, std::vector<std::string>> kept; // per log, the texts
+    std::ifstream in(journal, std::ios::binary);
+    for (std::string row; std::getline(in, row);) {
+        const std::size_t tab = row.find('\t');
+        if (tab == std::string::npos || row.front() == '@')
+            continue;
+        std::string text;
+        for (std::size_t i = tab + 1; i + 1 < row.size(); i += 2)
+            text += static_cast<char>(std::stoi(row.substr(i, 2), nullptr, 16));
+        const bool change = row.front() == '=';
+        const std::string key = row.substr(change ? 1 : 0, tab - (change ? 1 : 0));
+        const std::string log = change ? db.changeLog()->fileNameOf(key) : HistoryFileName(key);
+        std::string line;
+        encodeLogLine(line, text, !change);
+        ASSERT_TRUE(appendToLogFile(log, line + "\r\n"));
+        kept[log].push_back(text);
+    }
+    ASSERT_EQ(kept.size(), 2u) << "a history log and a change log";
+    ASSERT_EQ(kept[HistoryFileName(std::to_string(HistoryCurrentYear()))].size(), keptBefore ? 2u : 1u);
+    EXPECT_TRUE(completeHistoryJournal(db));
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    for (const auto& [log, texts] : kept) {
+        SCOPED_TRACE(log);
+        TLogFile file(nullptr, log, "k", false);
+        const std::vector<std::string> lines = listed(file.getLines());
+        for (const std::string& text : texts)
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 2) << text;
+    }
 }
 
 } // namespace
