@@ -335,6 +335,12 @@ void noteFailedAppend(TJournalGroup& group, const std::string& key, const TLogAp
 // Writes the journal as the groups now stand (under the write access its callers hold).
 using TPersistJournal = std::function<bool()>;
 
+// Whether the lines of the group the log of key holds are known to lie inside a span (reopenBeforeAppend).
+bool knownOnlyInSpan(const TJournalGroup& group, const std::string& key)
+{
+    return !sizesOfEarlierVersion(group) && leftEndOf(group, key) >= 0;
+}
+
 // A group whose lines the log of key is known to hold only inside a span (or none of them) is about to be appended
 // again: a kill during that append would leave lines past the span, which the next settle would not find and write
 // twice. First the journal on disk drops the lines found (of fileKey's, in lines) and notes for the rest where the
@@ -344,7 +350,7 @@ bool reopenBeforeAppend(TJournalGroup& group, std::vector<THistoryJournalLine>& 
                         const std::string& key, const std::vector<bool>& found, std::int64_t start,
                         const TPersistJournal& persist)
 {
-    if (sizesOfEarlierVersion(group) || leftEndOf(group, key) < 0)
+    if (!knownOnlyInSpan(group, key))
         return true;
     std::vector<THistoryJournalLine> kept;
     std::size_t at = 0;
@@ -370,13 +376,14 @@ bool appendGroupChanges(TMiniDB& db, TJournalGroup& group, bool onlyMissing, TKe
     for (auto& [month, lines] : linesByFile(group.changes)) {
         const std::string key = changeLogSizeKey(month);
         const std::size_t all = lines.size();
-        bool reopened = false;
+        // Reopened, the group's lines still to write are none the log holds from its new search start on.
+        const bool reopened = onlyMissing && knownOnlyInSpan(group, key);
         if (onlyMissing) {
             const std::vector<bool> found = log->findLines(month, notedSize(group, key), lines,
                                                            sizesOfEarlierVersion(group), leftEndOf(group, key));
             if (!keepLinesNotFound(lines, found) ||
-                (!lines.empty() && !(reopened = reopenBeforeAppend(group, group.changes, month, key, found,
-                                                                   log->searchStartOf(month), persist)))) {
+                (!lines.empty() &&
+                 !reopenBeforeAppend(group, group.changes, month, key, found, log->searchStartOf(month), persist))) {
                 failed = {log->fileNameOf(month), true, 0, false};
                 return false;
             }
@@ -405,14 +412,14 @@ bool appendGroupHistory(TJournalGroup& group, bool onlyMissing, TKeptLines& fail
         TLogFile* file = onlyMissing ? gHistoryLog->findOrAdd(year, true) : nullptr;
         const std::int64_t noted = notedSize(group, year);
         const std::size_t all = lines.size();
-        bool reopened = false;
+        const bool reopened = file && knownOnlyInSpan(group, year);
         if (file) {
             const std::vector<bool> found = sizesOfEarlierVersion(group)
                                                 ? file->findLinesSinceEarlierSize(noted, lines)
                                                 : file->findLines(noted, lines, leftEndOf(group, year));
             if (!keepLinesNotFound(lines, found) ||
-                (!lines.empty() && !(reopened = reopenBeforeAppend(group, group.history, year, year, found,
-                                                                   logSearchStart(HistoryFileName(year)), persist)))) {
+                (!lines.empty() && !reopenBeforeAppend(group, group.history, year, year, found,
+                                                       logSearchStart(HistoryFileName(year)), persist))) {
                 failed = {HistoryFileName(year), false, 0, false};
                 return false;
             }

@@ -948,6 +948,39 @@ TEST_P(TornLogTest, AnAppendStoppedHalfwayLosesNoLineAtTheNextOpening)
     expectEveryLineOnce();
 }
 
+// A kill inside the append past its first line, and the first settle's append of the lines still missing fails
+// before a byte lands (the disk full): the line the kill's append left whole is still known to stand in the log, and
+// the settle after it does not write it again.
+TEST_P(TornLogTest, ASettleThatWritesNothingAfterAStoppedAppendWritesNoLineTwiceLater)
+{
+    const TornCase& c = GetParam();
+    prepareSave(Save::PersonsWithKeys);
+    const std::string log = logOf(c.log);
+    killedAt(
+        {c.name, TSaveStep::JournalRemoved, 1000, true},
+        [this, log, &c] {
+            // The journal is written before the appends: the stop falls 20 bytes into the group's second line.
+            setLogAppendStopForTesting(
+                [this, log, &c](const std::string& file) {
+                    return file == log ? firstJournalLine(c.log).size() + 2 + 20 : SIZE_MAX;
+                },
+                [] { ::_exit(kKilledExit); });
+        },
+        [](TSaveStep) {}, [&] { return runSave(Save::PersonsWithKeys); });
+    setLogAppendFaultForTesting([log](const std::string& file, std::size_t& room) {
+        room = 0;
+        return file == log ? TLogAppendFault::DiskFull : TLogAppendFault::None;
+    });
+    reopenClient();
+    EXPECT_FALSE(completeHistoryJournal(db));
+    setLogAppendFaultForTesting({});
+    ASSERT_TRUE(fs::exists(journal()));
+
+    reopenAsNextRun();
+    EXPECT_TRUE(endsInLineEnd(log));
+    expectEveryLineOnce();
+}
+
 INSTANTIATE_TEST_SUITE_P(Logs, TornLogTest, ::testing::ValuesIn(kTorn),
                          [](const auto& info) { return std::string(info.param.name); });
 
