@@ -511,172 +511,118 @@ TEST_F(LogFiles, ABufferedLineWhoseAppendFailsAfterItsBytesIsWrittenOnce)
         }
 }
 
-// The retry of a failed append that could not be cut back finds the lines it left by where they stand, not by their
-// text alone: random runs with equal texts (a line right before the append equal to its first, another station
-// appending equal lines after its bytes) leave each line in the log exactly as often as it was written.
-TEST_F(LogFiles, TheRetryNeverDropsALineBecauseAnEqualOneStandsBefore)
+// Random rounds of failed appends of equal texts and their retry, each on a log of a few lines: the round's first
+// append fails (a full disk, a failing sync or close, where asked a failing sync of the cut back), the file refuses
+// the cut in the rounds asked, and in every other round a second station appends equal lines before the retry. Each
+// line must stand in the log as often as it was written, and no piece of a line be read as one.
+class FailedAppendRounds : public LogFiles
 {
-    const std::vector<std::string> alphabet = {"a=Login,u=A", "a=Login,u=B", "a=Login,u=C " + std::string(40, 'c')};
-    std::mt19937 random(130);
-    const auto upTo = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
-    std::string encoded;
-    int lost = 0, doubled = 0, lostWithTwoStations = 0;
-    std::string first;
-    for (int round = 0; round < 400; ++round) {
-        const bool twoStations = round % 2 == 1;
-        std::map<std::string, int> expected;
-        std::string log = "\x01\r\n";
-        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
-            const std::string& text = alphabet[upTo(alphabet.size() - 1)];
-            encodeLogLine(encoded, text, true);
-            log += encoded + "\r\n";
-            ++expected[text];
-        }
-        writeFileBytes(file("2024"), log);
-        list.clearFiles();
-        std::vector<std::string> texts;
-        std::size_t bytes = 0;
-        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
-            texts.push_back(alphabet[upTo(alphabet.size() - 1)]);
-            encodeLogLine(encoded, texts.back(), true);
-            bytes += encoded.size() + 2;
-            ++expected[texts.back()];
-        }
-        const TLogAppendFault fault =
-            std::array{TLogAppendFault::DiskFull, TLogAppendFault::SyncFails, TLogAppendFault::CloseFails}[upTo(2)];
-        const std::size_t room = upTo(bytes);
-        int failed = 0;
-        setLogAppendFaultForTesting([&](const std::string&, std::size_t& fits) {
-            if (failed++ > 0)
-                return TLogAppendFault::None;
-            fits = room;
-            return fault;
-        });
-        setLogPieceCutRefusedForTesting(true);
-        list.beginUpdate();
-        for (const std::string& text : texts)
-            (void)list.addLine("2024", text, true);
-        list.endUpdate();
-        setLogPieceCutRefusedForTesting(false);
-        if (twoStations)
-            for (std::size_t i = 0, n = 1 + upTo(1); i < n; ++i) {
+protected:
+    struct Kinds {
+        unsigned seed;
+        bool plainToo;     // the change log's plain lines besides the history's enciphered ones
+        bool cutSyncFails; // among the faults; the cut is then refused only in some rounds, else in all
+    };
+    void expectEachLineOnce(const Kinds& kinds)
+    {
+        const std::vector<std::string> alphabet = {"a=Login,u=A", "a=Login,u=B", "a=Login,u=C " + std::string(40, 'c')};
+        std::mt19937 random(kinds.seed);
+        const auto upTo = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
+        std::string encoded;
+        int lost = 0, doubled = 0, pieces = 0;
+        std::string first;
+        for (int round = 0; round < 400; ++round) {
+            const bool twoStations = round % 2 == 1;
+            const bool encipher = !kinds.plainToo || upTo(1) == 0;
+            const auto encode = [&](const std::string& text) {
+                encodeLogLine(encoded, text, encipher);
+                return encoded + "\r\n";
+            };
+            std::map<std::string, int> expected;
+            std::string log = "\x01\r\n";
+            for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
                 const std::string& text = alphabet[upTo(alphabet.size() - 1)];
-                encodeLogLine(encoded, text, true);
-                ASSERT_TRUE(appendToLogFile(file("2024"), encoded + "\r\n"));
+                log += encode(text);
                 ++expected[text];
             }
-        list.flushAll(false, false); // the retry
-        setLogAppendFaultForTesting({});
-        ASSERT_EQ(list.findOrAdd("2024", true)->bufferedBytes(), 0);
-        TLogFilesList reader;
-        reader.setLocation(folder(), "Log", ".cvl", false);
-        std::map<std::string, int> counted;
-        for (const std::string& line : linesOf(*reader.getLines("2024")))
-            if (line != "\x01")
-                ++counted[line];
-        bool roundLost = false, roundDoubled = false;
-        for (const std::string& text : alphabet) {
-            roundLost = roundLost || counted[text] < expected[text];
-            roundDoubled = roundDoubled || counted[text] > expected[text];
+            writeFileBytes(file("2024"), log);
+            list.clearFiles();
+            std::vector<std::string> texts;
+            std::size_t bytes = 0;
+            for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
+                texts.push_back(alphabet[upTo(alphabet.size() - 1)]);
+                bytes += encode(texts.back()).size();
+                ++expected[texts.back()];
+            }
+            const TLogAppendFault fault =
+                std::array{TLogAppendFault::DiskFull, TLogAppendFault::SyncFails, TLogAppendFault::CloseFails,
+                           TLogAppendFault::CutSyncFails}[upTo(kinds.cutSyncFails ? 3 : 2)];
+            // A cut that is refused has no sync to fail.
+            const bool cutRefused = !kinds.cutSyncFails || (fault != TLogAppendFault::CutSyncFails && upTo(1) == 0);
+            const std::size_t room = upTo(bytes);
+            int failed = 0;
+            setLogAppendFaultForTesting([&](const std::string&, std::size_t& fits) {
+                if (failed++ > 0)
+                    return TLogAppendFault::None;
+                fits = room;
+                return fault;
+            });
+            setLogPieceCutRefusedForTesting(cutRefused);
+            list.beginUpdate();
+            for (const std::string& text : texts)
+                (void)list.addLine("2024", text, encipher);
+            list.endUpdate();
+            if (twoStations)
+                for (std::size_t i = 0, n = 1 + upTo(1); i < n; ++i) {
+                    const std::string& text = alphabet[upTo(alphabet.size() - 1)];
+                    ASSERT_TRUE(appendToLogFile(file("2024"), encode(text)));
+                    ++expected[text];
+                }
+            setLogPieceCutRefusedForTesting(false);
+            list.flushAll(false, false); // the retry
+            setLogAppendFaultForTesting({});
+            ASSERT_EQ(list.findOrAdd("2024", true)->bufferedBytes(), 0);
+            TLogFilesList reader;
+            reader.setLocation(folder(), "Log", ".cvl", false);
+            std::map<std::string, int> counted;
+            bool roundPiece = false;
+            for (const std::string& line : linesOf(*reader.getLines("2024")))
+                if (line != "\x01") {
+                    ++counted[line];
+                    roundPiece = roundPiece || std::find(alphabet.begin(), alphabet.end(), line) == alphabet.end();
+                }
+            bool roundLost = false, roundDoubled = false;
+            for (const std::string& text : alphabet) {
+                roundLost = roundLost || counted[text] < expected[text];
+                roundDoubled = roundDoubled || counted[text] > expected[text];
+            }
+            if ((roundLost || roundDoubled || roundPiece) && first.empty())
+                first = "round " + std::to_string(round) + (twoStations ? ", two stations" : "") + ", fault " +
+                        std::to_string(static_cast<int>(fault)) + (cutRefused ? ", cut refused" : "") +
+                        (encipher ? ", enciphered" : ", plain");
+            lost += roundLost;
+            doubled += roundDoubled;
+            pieces += roundPiece;
         }
-        if ((roundLost || roundDoubled) && first.empty())
-            first = "round " + std::to_string(round) + (twoStations ? ", two stations" : "");
-        lost += roundLost;
-        lostWithTwoStations += roundLost && twoStations;
-        doubled += roundDoubled;
+        EXPECT_EQ(lost, 0) << "rounds that lost a line of 400; first: " << first;
+        EXPECT_EQ(doubled, 0) << "rounds that wrote a line twice of 400; first: " << first;
+        EXPECT_EQ(pieces, 0) << "rounds that read a piece as a line of 400; first: " << first;
     }
-    EXPECT_EQ(lost, 0) << "rounds that lost a line of 400 (" << lostWithTwoStations
-                       << " of them with two stations); first: " << first;
-    EXPECT_EQ(doubled, 0) << "rounds that wrote a line twice of 400; first: " << first;
+};
+
+// The retry of a failed append that could not be cut back finds the lines it left by where they stand, not by their
+// text alone: a line right before the append equal to its first, or another station appending equal lines after its
+// bytes, neither drops nor doubles one.
+TEST_F(FailedAppendRounds, TheRetryNeverDropsALineBecauseAnEqualOneStandsBefore)
+{
+    expectEachLineOnce({.seed = 130, .plainToo = false, .cutSyncFails = false});
 }
 
-// Random failed appends of equal texts, as the history (enciphered) and the change log (plain) write them: a full disk,
-// a failing sync, close or sync of the cut back, the file refusing the cut, and in half the runs a second station
-// appending equal lines before the retry. Each line stands in the log as often as it was written, and no piece of a
-// line is read as one.
-TEST_F(LogFiles, RandomFailedAppendsBesideASecondStationLeaveEachLineOnce)
+// As the history (enciphered) and the change log (plain) write them, with the cut back's own sync failing too, and
+// the file refusing the cut in some rounds only.
+TEST_F(FailedAppendRounds, RandomFailedAppendsBesideASecondStationLeaveEachLineOnce)
 {
-    const std::vector<std::string> alphabet = {"a=Login,u=A", "a=Login,u=B", "a=Login,u=C " + std::string(40, 'c')};
-    std::mt19937 random(138);
-    const auto upTo = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
-    std::string encoded;
-    int lost = 0, doubled = 0, pieces = 0;
-    std::string first;
-    for (int round = 0; round < 400; ++round) {
-        const bool twoStations = round % 2 == 1;
-        const bool encipher = upTo(1) == 0;
-        const auto encode = [&](const std::string& text) {
-            encodeLogLine(encoded, text, encipher);
-            return encoded + "\r\n";
-        };
-        std::map<std::string, int> expected;
-        std::string log = "\x01\r\n";
-        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
-            const std::string& text = alphabet[upTo(alphabet.size() - 1)];
-            log += encode(text);
-            ++expected[text];
-        }
-        writeFileBytes(file("2024"), log);
-        list.clearFiles();
-        std::vector<std::string> texts;
-        std::size_t bytes = 0;
-        for (std::size_t i = 0, n = 1 + upTo(3); i < n; ++i) {
-            texts.push_back(alphabet[upTo(alphabet.size() - 1)]);
-            bytes += encode(texts.back()).size();
-            ++expected[texts.back()];
-        }
-        const TLogAppendFault fault = std::array{TLogAppendFault::DiskFull, TLogAppendFault::SyncFails,
-                                                 TLogAppendFault::CloseFails, TLogAppendFault::CutSyncFails}[upTo(3)];
-        // A cut that is refused has no sync to fail.
-        const bool cutRefused = fault != TLogAppendFault::CutSyncFails && upTo(1) == 0;
-        const std::size_t room = upTo(bytes);
-        int failed = 0;
-        setLogAppendFaultForTesting([&](const std::string&, std::size_t& fits) {
-            if (failed++ > 0)
-                return TLogAppendFault::None;
-            fits = room;
-            return fault;
-        });
-        setLogPieceCutRefusedForTesting(cutRefused);
-        list.beginUpdate();
-        for (const std::string& text : texts)
-            (void)list.addLine("2024", text, encipher);
-        list.endUpdate();
-        if (twoStations)
-            for (std::size_t i = 0, n = 1 + upTo(1); i < n; ++i) {
-                const std::string& text = alphabet[upTo(alphabet.size() - 1)];
-                ASSERT_TRUE(appendToLogFile(file("2024"), encode(text)));
-                ++expected[text];
-            }
-        setLogPieceCutRefusedForTesting(false);
-        list.flushAll(false, false); // the retry
-        setLogAppendFaultForTesting({});
-        ASSERT_EQ(list.findOrAdd("2024", true)->bufferedBytes(), 0);
-        TLogFilesList reader;
-        reader.setLocation(folder(), "Log", ".cvl", false);
-        std::map<std::string, int> counted;
-        bool roundPiece = false;
-        for (const std::string& line : linesOf(*reader.getLines("2024")))
-            if (line != "\x01") {
-                ++counted[line];
-                roundPiece = roundPiece || std::find(alphabet.begin(), alphabet.end(), line) == alphabet.end();
-            }
-        bool roundLost = false, roundDoubled = false;
-        for (const std::string& text : alphabet) {
-            roundLost = roundLost || counted[text] < expected[text];
-            roundDoubled = roundDoubled || counted[text] > expected[text];
-        }
-        if ((roundLost || roundDoubled || roundPiece) && first.empty())
-            first = "round " + std::to_string(round) + (twoStations ? ", two stations" : "") + ", fault " +
-                    std::to_string(static_cast<int>(fault)) + (cutRefused ? ", cut refused" : "") +
-                    (encipher ? ", enciphered" : ", plain");
-        lost += roundLost;
-        doubled += roundDoubled;
-        pieces += roundPiece;
-    }
-    EXPECT_EQ(lost, 0) << "rounds that lost a line of 400; first: " << first;
-    EXPECT_EQ(doubled, 0) << "rounds that wrote a line twice of 400; first: " << first;
-    EXPECT_EQ(pieces, 0) << "rounds that read a piece as a line of 400; first: " << first;
+    expectEachLineOnce({.seed = 138, .plainToo = true, .cutSyncFails = true});
 }
 
 // Lines written past the buffer (their owner keeps them elsewhere until they are on disk): a failed write keeps
