@@ -42,12 +42,15 @@
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "platform/FileLock.h"
+#include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBUnit.h"
+#include "store/StoreWait.h"
 #include "store/TimeBackUnit.h"
 #include "support/RecordingLauncher.h"
 
@@ -73,6 +76,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace
@@ -967,6 +971,89 @@ TEST_F(SettingsWiringTest, AClaimThatCannotFinishMovesNothingAndShowsNoOtherFile
         ASSERT_TRUE(saved.openFile(file, "Clavora"));
         EXPECT_EQ(saved.getField(key, "n"), name2);
         saved.closeDB();
+    }
+}
+
+// The same where the write access the claim needs is not had: another station holds it and the user cancels the
+// wait, or the lock file may not be written (a folder of another user). Nothing moves, none of the other file's
+// history shows, and the user is told once why.
+TEST_F(SettingsWiringTest, AClaimWithoutTheWriteAccessMovesNothingAndShowsNoOtherFilesHistory)
+{
+    const std::string stick = dir("stick") + "/";
+    const std::string file = stick + "A.cvd";
+    std::int32_t key = 0;
+    runProgram([&key](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        key = newRecord(kKindKey, "Haupteingang");
+        menu(form, "Logout1");
+    });
+    ASSERT_NE(key, 0);
+    fs::copy_file(base + "Data.cvd", file);
+    fs::copy_file(base + "Data.cvd", stick + "Other.cvd");
+    giveIdentity(file, "{0A0A0A0A-0000-4000-8000-00000000000A}");
+    giveIdentity(stick + "Other.cvd", "{0B0B0B0B-0000-4000-8000-00000000000B}");
+    runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        renameKey(form, key, "Erster Eingang");
+        EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren Erster Eingang"});
+        menu(form, "Logout1");
+    });
+    fs::copy_file(stick + "Other.cvd", file, fs::copy_options::overwrite_existing);
+    const auto places = [&stick] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(stick))
+            if (const std::string relative = fs::relative(entry.path(), stick).string();
+                relative.find("A.cvd") != std::string::npos && !relative.ends_with(".wpl") &&
+                !relative.ends_with(".cvd") && !relative.ends_with(".wpf") && !relative.ends_with(".wpi"))
+                files[relative] = entry.is_regular_file() ? testsupport::readFileBytes(entry.path().string()) : "";
+        return files;
+    };
+    const auto before = places();
+    ASSERT_TRUE(before.contains("Log-A.cvd.owner"));
+    const std::string lockFile = file + ".wpf";
+
+    for (const bool rightsMissing : {false, true}) {
+        SCOPED_TRACE(rightsMissing ? "the lock file may not be written" : "another station holds the write access");
+        struct Restored {
+            ~Restored()
+            {
+                setFileLockOpenFaultForTesting({});
+                setStoreWait({});
+            }
+        } restored;
+        setStoreWait([](int) {});
+        ForgetWriteAccessWaitGivenUp(); // a new start of the program
+        std::optional<TAccessProtection> station;
+        std::int32_t ticket = 0;
+        if (rightsMissing) {
+            setFileLockOpenFaultForTesting(
+                [lockFile](const std::string& path) { return path == lockFile ? EACCES : 0; });
+        } else {
+            station.emplace(lockFile);
+            ASSERT_TRUE(station->TryOnce(ticket));
+        }
+        const std::size_t told = texts(TMsgDlgType::Information).size() + errors().size();
+        runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+            // The opening waits for the write access too: without it the client is not opened at all. Opened, the
+            // file has no places until it gets them.
+            if (MainDB->isOpen()) {
+                EXPECT_TRUE(ClientPlaceUnsettled());
+                EXPECT_EQ(ClientTimeTravelFolder(), "");
+                EXPECT_EQ(PrintTemplatesFolder(), "");
+            }
+            logIn(form);
+            if (shellSession().LoggedIn) {
+                EXPECT_TRUE(historyOf(key).empty()) << "none of the other file's history";
+                menu(form, "Logout1");
+            }
+        });
+        if (station)
+            station->Finish(ticket);
+        EXPECT_EQ(texts(TMsgDlgType::Information).size() + errors().size(), told + 1) << "told once";
+        EXPECT_TRUE(places() == before) << "every place where it was";
+        EXPECT_TRUE(keptAside(stick).empty());
     }
 }
 
