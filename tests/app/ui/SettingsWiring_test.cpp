@@ -225,6 +225,18 @@ protected:
         MainDB->flushCacheAndSaveDB();
         return id;
     }
+    // The key "Haupteingang", made in the data folder's client (0 when it could not be).
+    std::int32_t keyMadeInTheClient()
+    {
+        std::int32_t key = 0;
+        runProgram([&key](TClavoraForm& form) {
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            key = newRecord(kKindKey, "Haupteingang");
+            menu(form, "Logout1");
+        });
+        return key;
+    }
     RecordingLauncher launcher;
 
 private:
@@ -630,13 +642,7 @@ TEST_F(SettingsWiringTest, AFileOpenedByItsNameKeepsItsOwnPlacesBesideTheFolders
 TEST_F(SettingsWiringTest, TwoFilesOfAFolderWithoutItsOwnDataFileNeverShareAHistory)
 {
     const std::string stick = dir("stick") + "/";
-    std::int32_t key = 0;
-    runProgram([&key](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        key = newRecord(kKindKey, "Haupteingang");
-        menu(form, "Logout1");
-    });
+    const std::int32_t key = keyMadeInTheClient();
     ASSERT_NE(key, 0);
     fs::copy_file(base + "Data.cvd", stick + "A.cvd");
     fs::copy_file(base + "Data.cvd", stick + "B.cvd");
@@ -801,13 +807,7 @@ TEST_F(SettingsWiringTest, AFileRenamedOrCopiedAwayAndBackKeepsItsHistory)
 {
     const std::string stick = dir("stick") + "/";
     const std::string laptop = dir("laptop") + "/";
-    std::int32_t key = 0;
-    runProgram([&key](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        key = newRecord(kKindKey, "Haupteingang");
-        menu(form, "Logout1");
-    });
+    const std::int32_t key = keyMadeInTheClient();
     ASSERT_NE(key, 0);
     fs::copy_file(base + "Data.cvd", stick + "A.cvd");
     // Opened by its name: the history so far, then the key renamed there.
@@ -857,13 +857,7 @@ TEST_F(SettingsWiringTest, ABackupPutBackAfterAMistakenCopyGetsItsHistoryBack)
     const std::string stick = dir("stick") + "/";
     const std::string backup = dir("backup") + "/";
     const std::string year = std::to_string(currentYearChecked());
-    std::int32_t key = 0;
-    runProgram([&key](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        key = newRecord(kKindKey, "Haupteingang");
-        menu(form, "Logout1");
-    });
+    const std::int32_t key = keyMadeInTheClient();
     ASSERT_NE(key, 0);
     fs::copy_file(base + "Data.cvd", stick + "A.cvd");
     fs::copy_file(base + "Data.cvd", stick + "B.cvd");
@@ -901,48 +895,62 @@ TEST_F(SettingsWiringTest, ABackupPutBackAfterAMistakenCopyGetsItsHistoryBack)
         << "A's places made under B's name, kept aside; B's own no longer";
 }
 
+// A file of another identity at a name that holds the places of the file it replaced.
+class ClaimedPlacesTest : public SettingsWiringTest
+{
+protected:
+    // A key made in the data folder's client; the client copied to file and to other, each with an identity of its
+    // own; file opened once and the key renamed there ("Erster Eingang", its history line in file's places); then
+    // other copied over file. Answers the key.
+    std::int32_t anotherFileOverPlaces(const std::string& file, const std::string& other)
+    {
+        const std::int32_t key = keyMadeInTheClient();
+        EXPECT_NE(key, 0);
+        fs::copy_file(base + "Data.cvd", file);
+        fs::copy_file(base + "Data.cvd", other);
+        giveIdentity(file, "{0A0A0A0A-0000-4000-8000-00000000000A}");
+        giveIdentity(other, "{0B0B0B0B-0000-4000-8000-00000000000B}");
+        runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
+            logIn(form);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            renameKey(form, key, "Erster Eingang");
+            EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren Erster Eingang"});
+            menu(form, "Logout1");
+        });
+        fs::copy_file(other, file, fs::copy_options::overwrite_existing);
+        return key;
+    }
+    // The places of file in its folder, with their bytes: the files and folders whose path holds part (the file's
+    // short name), but neither the file nor its lock and journal files, nor the log lock.
+    static std::map<std::string, std::string> placesOf(const std::string& file, const std::string& part)
+    {
+        const fs::path folder = fs::path(file).parent_path();
+        const std::string fileName = fs::path(file).filename().string();
+        std::map<std::string, std::string> places;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (const std::string relative = fs::relative(entry.path(), folder).string();
+                relative.find(part) != std::string::npos && !relative.starts_with(fileName) &&
+                !relative.ends_with(".wpl"))
+                places[relative] = entry.is_regular_file() ? testsupport::readFileBytes(entry.path().string()) : "";
+        return places;
+    }
+};
+
 // A claim that cannot finish moves nothing and shows no other file's history. "Data-<name>.cvd" held another file's
 // places (its history, time travel and print templates) before a file of another identity was copied over it, and the
 // print templates' folder cannot be kept aside under a longer name (too long for the folder): at each opening the
 // history, time travel, pictures and templates are none, every place stays byte for byte where it was (nothing is
 // kept aside twice, or half), the key renamed is saved, and the user is told once why.
-TEST_F(SettingsWiringTest, AClaimThatCannotFinishMovesNothingAndShowsNoOtherFilesHistory)
+TEST_F(ClaimedPlacesTest, AClaimThatCannotFinishMovesNothingAndShowsNoOtherFilesHistory)
 {
     const std::string stick = dir("stick") + "/";
     // The year log "Log-<name> <year>.cvl" and "TimeTravel-<name>~1" still fit, "PrintTemplates-<name>~1" does not.
     const std::string name(240, 'K');
     const std::string file = stick + "Data-" + name + ".cvd";
-    std::int32_t key = 0;
-    runProgram([&key](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        key = newRecord(kKindKey, "Haupteingang");
-        menu(form, "Logout1");
-    });
-    ASSERT_NE(key, 0);
-    fs::copy_file(base + "Data.cvd", file);
-    fs::copy_file(base + "Data.cvd", stick + "Other.cvd");
-    giveIdentity(file, "{0A0A0A0A-0000-4000-8000-00000000000A}");
-    giveIdentity(stick + "Other.cvd", "{0B0B0B0B-0000-4000-8000-00000000000B}");
-    runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        renameKey(form, key, "Erster Eingang");
-        EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren Erster Eingang"});
-        menu(form, "Logout1");
-    });
+    const std::int32_t key = anotherFileOverPlaces(file, stick + "Other.cvd");
     fs::create_directories(stick + "PrintTemplates-" + name);
     testsupport::writeFileBytes(stick + "PrintTemplates-" + name + "/Vorlage.htm", "<p>Vorlage</p>");
-    fs::copy_file(stick + "Other.cvd", file, fs::copy_options::overwrite_existing);
-    const auto places = [&stick, &name] {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(stick))
-            if (const std::string relative = fs::relative(entry.path(), stick).string();
-                relative.find(name) != std::string::npos && !relative.ends_with(".wpl") &&
-                relative.find(".cvd") == std::string::npos)
-                files[relative] = entry.is_regular_file() ? testsupport::readFileBytes(entry.path().string()) : "";
-        return files;
-    };
+    const auto places = [&file, &name] { return placesOf(file, name); };
     const auto before = places();
     ASSERT_TRUE(before.contains("Log-" + name + ".owner"));
 
@@ -977,39 +985,12 @@ TEST_F(SettingsWiringTest, AClaimThatCannotFinishMovesNothingAndShowsNoOtherFile
 // The same where the write access the claim needs is not had: another station holds it and the user cancels the
 // wait, or the lock file may not be written (a folder of another user). Nothing moves, none of the other file's
 // history shows, and the user is told once why.
-TEST_F(SettingsWiringTest, AClaimWithoutTheWriteAccessMovesNothingAndShowsNoOtherFilesHistory)
+TEST_F(ClaimedPlacesTest, AClaimWithoutTheWriteAccessMovesNothingAndShowsNoOtherFilesHistory)
 {
     const std::string stick = dir("stick") + "/";
     const std::string file = stick + "A.cvd";
-    std::int32_t key = 0;
-    runProgram([&key](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        key = newRecord(kKindKey, "Haupteingang");
-        menu(form, "Logout1");
-    });
-    ASSERT_NE(key, 0);
-    fs::copy_file(base + "Data.cvd", file);
-    fs::copy_file(base + "Data.cvd", stick + "Other.cvd");
-    giveIdentity(file, "{0A0A0A0A-0000-4000-8000-00000000000A}");
-    giveIdentity(stick + "Other.cvd", "{0B0B0B0B-0000-4000-8000-00000000000B}");
-    runAnew({"DataFile=" + file}, [&](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        renameKey(form, key, "Erster Eingang");
-        EXPECT_EQ(historyOf(key), std::vector<std::string>{"Ren Erster Eingang"});
-        menu(form, "Logout1");
-    });
-    fs::copy_file(stick + "Other.cvd", file, fs::copy_options::overwrite_existing);
-    const auto places = [&stick] {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(stick))
-            if (const std::string relative = fs::relative(entry.path(), stick).string();
-                relative.find("A.cvd") != std::string::npos && !relative.ends_with(".wpl") &&
-                !relative.ends_with(".cvd") && !relative.ends_with(".wpf") && !relative.ends_with(".wpi"))
-                files[relative] = entry.is_regular_file() ? testsupport::readFileBytes(entry.path().string()) : "";
-        return files;
-    };
+    const std::int32_t key = anotherFileOverPlaces(file, stick + "Other.cvd");
+    const auto places = [&file] { return placesOf(file, "A.cvd"); };
     const auto before = places();
     ASSERT_TRUE(before.contains("Log-A.cvd.owner"));
     const std::string lockFile = file + ".wpf";
@@ -1130,13 +1111,7 @@ TEST_F(SettingsWiringTest, AHistoryAnEarlierVersionWroteInAFolderNeverGoesToAnot
 // and its history shows the lines written before.
 TEST_F(SettingsWiringTest, ASandboxOfAFileWithAMadeUpShortNameShowsItsHistory)
 {
-    std::int32_t key = 0;
-    runProgram([&key](TClavoraForm& form) {
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
-        key = newRecord(kKindKey, "Haupteingang");
-        menu(form, "Logout1");
-    });
+    const std::int32_t key = keyMadeInTheClient();
     ASSERT_NE(key, 0);
     const std::string file = base + "Schluessel.cvd";
     fs::copy_file(base + "Data.cvd", file);
