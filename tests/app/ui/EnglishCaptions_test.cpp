@@ -215,42 +215,6 @@ protected:
         });
     }
 
-    // Runs the item; every window it opens is checked and closed again: modal ones while their loop runs, the
-    // others once the item is done.
-    void openAndClose(TClavoraForm& form, QAction* item)
-    {
-        std::set<QWidget*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                before.insert(w);
-        std::set<const QWidget*> seen;
-        QTimer poll;
-        // A dialog on top first: it may have been opened from a frame's modal loop.
-        QObject::connect(&poll, &QTimer::timeout, &form, [this, &form, &seen] {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &form) {
-                if (seen.insert(modal).second)
-                    check(modal);
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-            } else if (TWindowFrame* top = form.TopModalFrame(); top && top->modalLoopRunning()) {
-                if (seen.insert(top).second)
-                    check(top);
-                top->CloseWithResult(kModalCancel);
-            }
-        });
-        poll.start(5);
-        item->trigger();
-        poll.stop();
-        QApplication::processEvents();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !before.count(w) && !qobject_cast<QMenu*>(w)) {
-                check(w);
-                w->hide();
-            }
-    }
-
     OnlyTexts german;
     std::set<std::string> leftovers;
 };
@@ -287,7 +251,7 @@ TEST_F(EnglishCaptionsTest, NoGermanLeftoverInTheWindowsOfTheMainMenu)
                 !item->isEnabled())
                 continue;
             SCOPED_TRACE(item->objectName().toStdString());
-            openAndClose(form, item);
+            openAndCloseWindowsOf(form, item, [this](QWidget* window) { check(window); });
             ASSERT_TRUE(shellSession().LoggedIn);
             check(&form); // windows shown inside the main window
         }

@@ -80,36 +80,7 @@ protected:
     void openAndMeasure(TClavoraForm& form, QAction* item)
     {
         const std::string where = item->objectName().toStdString();
-        std::set<QWidget*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                before.insert(w);
-        std::set<const QWidget*> seen;
-        QTimer poll;
-        // A dialog on top first: it may have been opened from a frame's modal loop.
-        QObject::connect(&poll, &QTimer::timeout, &form, [this, &form, &seen, &where] {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &form) {
-                if (seen.insert(modal).second)
-                    measure(where, modal);
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-            } else if (TWindowFrame* top = form.TopModalFrame(); top && top->modalLoopRunning()) {
-                if (seen.insert(top).second)
-                    measure(where, top->window());
-                top->CloseWithResult(kModalCancel);
-            }
-        });
-        poll.start(5);
-        item->trigger();
-        poll.stop();
-        QApplication::processEvents();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !before.count(w) && !qobject_cast<QMenu*>(w)) {
-                measure(where, w);
-                w->hide();
-            }
+        openAndCloseWindowsOf(form, item, [this, &where](QWidget* window) { measure(where, window->window()); });
         measure(where + " (main window)", &form);
     }
 
