@@ -6,17 +6,13 @@
 #include <algorithm>
 #include <utility>
 
-class TWaitBound::TTimer : public QTimer
-{
-};
-
 TWaitBound::TWaitBound(Clock::time_point deadline, std::function<void()> end)
     : m_deadline(deadline), m_end(std::move(end))
 {
     // Without an application no loop runs that could open a box: the waiting loop's own look at the clock suffices.
     if (!QCoreApplication::instance())
         return;
-    m_timer = std::make_unique<TTimer>();
+    m_timer = std::make_unique<QTimer>();
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] {

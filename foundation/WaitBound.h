@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 class TWaitBound
 {
 public:
@@ -23,10 +25,9 @@ public:
     void disarm();
 
 private:
-    class TTimer;
     Clock::time_point m_deadline;
     std::function<void()> m_end;
     bool m_ended = false;
-    std::unique_ptr<TTimer> m_timer;
+    std::unique_ptr<QTimer> m_timer;
     void endNow();
 };

@@ -201,7 +201,8 @@ std::vector<std::string> wkHtmlToPdfArguments(const TPrintOrder& order, const st
 namespace
 {
 
-// Nothing when the user stopped the question at its wait panel: the answer is not kept, and no conversion follows.
+// Whether "--version" of the program says "with patched qt"; asked once per program path. Nothing when the user
+// stopped the question at its wait panel: the answer is not kept, and no conversion follows.
 std::optional<bool> askPatchedQt(const std::string& program)
 {
     if (const auto known = g_patchedQt.find(program); known != g_patchedQt.end())
@@ -220,11 +221,6 @@ std::optional<bool> askPatchedQt(const std::string& program)
 }
 
 } // namespace
-
-bool wkHtmlToPdfHasPatchedQt(const std::string& program)
-{
-    return askPatchedQt(program).value_or(false);
-}
 
 bool wkHtmlToPdfProgramPresent(const THtmlConverterSettings& settings)
 {

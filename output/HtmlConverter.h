@@ -56,8 +56,6 @@ std::vector<std::string> wkHtmlToPdfArguments(const TPrintOrder& order, const st
                                               bool withHeaderAndFooter);
 // True when the configured program is there and may be run.
 bool wkHtmlToPdfProgramPresent(const THtmlConverterSettings& settings);
-// True when "--version" of the program says "with patched qt"; asked once per program path.
-bool wkHtmlToPdfHasPatchedQt(const std::string& program);
 // One conversion by the program: true when it ended with 0 and the PDF file is there. What it said on its error
 // output (cut short) is handed back.
 bool convertWithProgram(const THtmlConverterSettings& settings, const TPrintOrder& order, const std::string& inputFile,

@@ -139,8 +139,7 @@ std::int32_t paginateRoundByRound(const TTops& open, float topMargin, TPageBreak
     std::int32_t page = 1;
     float bandStart = topMargin;
     for (;;) {
-        const float bandEnd = breaks.bandEnd(bandStart);
-        breaks.bandGiven(page, bandStart, bandEnd);
+        const float bandEnd = breaks.giveBand(page, bandStart);
         float nextBandStart = 0;
         for (TDrawElementBasis* e : open) {
             if (e->page != 0)
@@ -171,8 +170,7 @@ std::int32_t paginateByTops(TTops& tops, float topMargin, TPageBreaks& breaks, b
     std::sort(tops.begin(), tops.end(), byTop);
 
     float bandStart = topMargin;
-    const float firstEnd = breaks.bandEnd(bandStart);
-    breaks.bandGiven(1, bandStart, firstEnd);
+    const float firstEnd = breaks.giveBand(1, bandStart);
     const auto topBelow = [](const TDrawElementBasis* e, float y) { return e->y < y; };
     const auto first = std::lower_bound(tops.begin(), tops.end(), bandStart, topBelow);
     const auto end = std::lower_bound(first, tops.end(), firstEnd, topBelow);
@@ -183,8 +181,7 @@ std::int32_t paginateByTops(TTops& tops, float topMargin, TPageBreaks& breaks, b
     std::int32_t page = 1;
     for (std::size_t i = 0; i < tops.size();) {
         bandStart = tops[i]->y;
-        const float bandEnd = breaks.bandEnd(bandStart);
-        breaks.bandGiven(page + 1, bandStart, bandEnd);
+        const float bandEnd = breaks.giveBand(page + 1, bandStart);
         std::size_t j = i;
         while (j < tops.size() && tops[j]->y < bandEnd)
             ++j;
@@ -821,8 +818,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
         };
         const auto closeBand = [&] {
             // Above a row that would cross the band's end (every row that can reach the band is laid out by now).
-            const float end = breaks.bandEnd(bandStart);
-            breaks.bandGiven(page, bandStart, end);
+            const float end = breaks.giveBand(page, bandStart);
             std::vector<std::size_t> knownOnPage;
             const auto take = [&](std::size_t i) {
                 TDrawElementBasis& e = *known[i].element();

@@ -84,12 +84,14 @@ float TPageBreaks::bandEnd(float start) const
     }
 }
 
-void TPageBreaks::bandGiven(std::int32_t page, float start, float end)
+float TPageBreaks::giveBand(std::int32_t page, float start)
 {
+    const float end = bandEnd(start);
     if (page < 1)
-        return;
+        return end;
     m_bands.resize(static_cast<std::size_t>(page), Band{start, end});
     m_bands[static_cast<std::size_t>(page) - 1] = Band{start, end};
+    return end;
 }
 
 void TPageBreaks::doneAbove(float y)

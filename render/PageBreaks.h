@@ -18,11 +18,10 @@ public:
     // The table rows of a drawing order, positioned and without pages yet (their tops where the position pass put
     // them); the lines of a row taller than a page, and its blocks, with it.
     void addRows(const TDrawOrder& visits);
-    // Where the band from start ends: one page content height below it, or higher, at the top of the first row or
-    // line that would cross that end though it fits a page. Something below start always stays in the band.
-    float bandEnd(float start) const;
-    // The band the page got; pages come in order from 1.
-    void bandGiven(std::int32_t page, float start, float end);
+    // The band of the page (pages come in order from 1) from start on; answers where it ends: one page content height
+    // below start, or higher, at the top of the first row or line that would cross that end though it fits a page.
+    // Something below start always stays in the band.
+    float giveBand(std::int32_t page, float start);
     // Every element above y has its page: no later band can end at what lies there (a long list's rows need not be
     // held for the whole document).
     void doneAbove(float y);
@@ -38,6 +37,7 @@ public:
     void forget(const TBlockElement& row);
 
 private:
+    float bandEnd(float start) const;
     struct Extent {
         float top;
         float bottom;

@@ -225,7 +225,7 @@ std::string TAccessProtection::refusalQuestion() const
 
 std::string TAccessProtection::rightsQuestion() const
 {
-    return MiniDBTextParam(m_file.lastError() == EROFS ? 23 : 22, m_lockFilePath) + "\r" + MiniDBText(24);
+    return LockFileRightsText(m_file.lastError(), m_lockFilePath) + "\r" + MiniDBText(24);
 }
 
 void TAccessProtection::Finish(std::int32_t ticket)

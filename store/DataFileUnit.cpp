@@ -442,9 +442,8 @@ bool isDataFileName(const fs::path& file)
 bool folderPlacesOfAnEarlierVersion(const TClientPlace& folderPlace)
 {
     std::error_code error;
-    for (const char* extension : {".cvd", ".cvdX"})
-        if (fs::exists(folderPlace.folder + "Data" + extension, error))
-            return false;
+    if (fs::exists(ClientFileIn(folderPlace.folder, "Data"), error))
+        return false;
     const std::vector<std::string> parts = placeParts(folderPlace);
     const std::string prefix = HistoryLogPrefixOf(folderPlace);
     return std::any_of(parts.begin(), parts.end(),

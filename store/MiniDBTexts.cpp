@@ -94,6 +94,11 @@ std::string MiniDBTextParam(int n, std::string_view param)
     return text;
 }
 
+std::string LockFileRightsText(int error, std::string_view path)
+{
+    return MiniDBTextParam(error == EROFS ? 23 : 22, path);
+}
+
 std::string MiniDBLanguageText(int n)
 {
     std::string text = lngNumberedText(n);
@@ -124,7 +129,7 @@ static std::string recordLocksRefusedWithoutHolder()
     const auto [path, error] = RecordLockFileRightsMissing();
     if (path.empty())
         return MiniDBText(4);
-    return MiniDBTextParam(error == EROFS ? 23 : 22, path);
+    return LockFileRightsText(error, path);
 }
 
 void ShowDbAccessRefused(std::string_view identity, bool saving)

@@ -10,6 +10,8 @@
 std::string MiniDBText(int n);
 // The same with "%1" replaced.
 std::string MiniDBTextParam(int n, std::string_view param);
+// A lock file at path this user may not make or open (the open's errno): a read-only medium, or missing rights.
+std::string LockFileRightsText(int error, std::string_view path);
 // A numbered text of the language file (98, 100, 110) used by the load-error text.
 std::string MiniDBLanguageText(int n);
 

@@ -13,6 +13,7 @@
 #include "shell/ui/GridExportDialog.h"
 #include "shell/ui/RecordCombos.h"
 #include "shell/ui/ShellWaitPanels.h"
+#include "shell/ui/WindowPlacement.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
@@ -21,8 +22,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QScreen>
-#include <QGuiApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -317,9 +316,7 @@ TPlanForm::TPlanForm(QWidget* parent) : QDialog(parent)
         popup.exec(Grid->viewport()->mapToGlobal(at));
     });
     resize(1000, 700);
-    // Not larger than the screen, with room for a window manager's frame.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(size().boundedTo(screen->availableGeometry().size() - QSize(10, 40)));
+    FitSizeToScreen(this);
     lngRegisterForm(this, lngGerman);
 }
 

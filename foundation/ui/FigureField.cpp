@@ -49,10 +49,8 @@ public:
         if (!m_field || !m_field->isModified() || input.isEmpty() || isStorableFigure(input))
             return Acceptable;
         std::string word = lngTranslated("In dieses Feld passen ganze Zahlen von 0 bis %1, nicht \"%2\".");
-        for (const auto& [mark, value] :
-             {std::pair{"%1", std::to_string(kLargestFigure)}, std::pair{"%2", input.toStdString()}})
-            if (const std::size_t at = word.find(mark); at != std::string::npos)
-                word.replace(at, 2, value);
+        lngReplacePlaceholder(word, "%1", std::to_string(kLargestFigure));
+        lngReplacePlaceholder(word, "%2", input.toStdString());
         QToolTip::showText(m_field->mapToGlobal(QPoint(0, m_field->height())), QString::fromStdString(word), m_field);
         return Invalid;
     }

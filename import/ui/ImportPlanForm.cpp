@@ -17,6 +17,7 @@
 #include "shell/ProgramFiles.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ShellWaitPanels.h"
+#include "shell/ui/WindowPlacement.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 
@@ -28,8 +29,6 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QScreen>
-#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -290,9 +289,7 @@ TImportPlanForm::TImportPlanForm(QWidget* parent) : QDialog(parent), m_sheet(nul
 
     connect(KeysystemCombo, qOverload<int>(&QComboBox::activated), this, [this] { KeysystemChanged(); });
     resize(1000, 700);
-    // Not larger than the screen, with room for a window manager's frame.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(size().boundedTo(screen->availableGeometry().size() - QSize(10, 40)));
+    FitSizeToScreen(this);
     lngRegisterForm(this, lngGerman);
     SetUpPlanTerms(m_sheet.Terms);
 }

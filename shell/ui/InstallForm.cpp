@@ -380,18 +380,23 @@ bool TInstallForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+std::string TInstallForm::installFolderIn(const std::string& root) const
+{
+    return withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/";
+}
+
 void TInstallForm::ProgramFilesBtnClick()
 {
     const std::string root = programFilesFolder();
     if (!root.empty())
-        PathEd->setText(QString::fromStdString(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
+        PathEd->setText(QString::fromStdString(installFolderIn(root)));
 }
 
 void TInstallForm::UserProfileBtnClick()
 {
     const std::string root = userProfileInstallRoot();
     if (!root.empty())
-        PathEd->setText(QString::fromStdString(withSlash(root) + kVendorFolder + "/" + m_description.FolderName + "/"));
+        PathEd->setText(QString::fromStdString(installFolderIn(root)));
 }
 
 void TInstallForm::ChooseFolderBtnClick()
@@ -518,8 +523,7 @@ bool TInstallForm::install(const std::string& target)
     // The way that needs no rights: the user's own profile, unless that was the folder that failed.
     const std::string profile = userProfileInstallRoot();
     if (!profile.empty() && target.rfind(withSlash(profile), 0) != 0)
-        text += "\r\r" + installTexts().text(9) + "\r" + withSlash(profile) + kVendorFolder + "/" +
-                m_description.FolderName + "/";
+        text += "\r\r" + installTexts().text(9) + "\r" + installFolderIn(profile);
     showError(text);
     enableAgain();
     return false;

@@ -86,6 +86,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The program's folder under root (a folder of programs, the user's profile).
+    std::string installFolderIn(const std::string& root) const;
     void FormCreate();
     void FillExplanation();
     void ArrangePanels();

@@ -164,6 +164,12 @@ QRect workAreaOf(const QWidget* form)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+void FitSizeToScreen(QWidget* form)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        form->resize(form->size().boundedTo(screen->availableGeometry().size() - QSize(10, 40)));
+}
+
 void CenterOnWorkArea(QWidget* form, int width, int height, int leftReserve)
 {
     if (!form)

@@ -23,6 +23,8 @@ QRect FrameRectOf(const QWidget* form);
 // is not shown yet is fitted again once its window manager's frame is known.
 void PlaceFrameOnWorkArea(QWidget* form, const QRect& frame);
 
+// Cuts the window's size to the primary screen's available area, with room for a window manager's frame around it.
+void FitSizeToScreen(QWidget* form);
 // Size cut to the work area, centred (keeping leftReserve free on the left); a maximised window is made normal.
 void CenterOnWorkArea(QWidget* form, int width, int height, int leftReserve);
 // The work area left of the window and right of it.
