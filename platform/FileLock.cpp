@@ -26,6 +26,8 @@ std::function<int(const std::string&)>& openFault()
     return fault;
 }
 
+int g_conflictError = 0;
+
 int closeKeepErrno(int fd)
 {
     const int saved = errno;
@@ -68,6 +70,11 @@ int openCreatingWithRightsOf(const std::string& path, int flags, const std::stri
     return fd;
 }
 
+void setLockConflictErrorForTesting(int error)
+{
+    g_conflictError = error;
+}
+
 void setFileLockOpenFaultForTesting(std::function<int(const std::string& path)> fault)
 {
     openFault() = std::move(fault);
@@ -84,8 +91,11 @@ LockOutcome lockDescriptor(int fd, LockKind kind)
     } while (rc == -1 && errno == EINTR);
     if (rc == 0)
         return LockOutcome::Acquired;
-    if (errno == EAGAIN || errno == EACCES)
+    if (errno == EAGAIN || errno == EACCES) {
+        if (g_conflictError != 0)
+            errno = g_conflictError;
         return LockOutcome::HeldByOther;
+    }
     return LockOutcome::CannotOpen;
 }
 

@@ -63,6 +63,9 @@ int openCreatingWithRightsOf(const std::string& path, int flags, const std::stri
 // Makes every FileLock::acquire and openCreatingWithRightsOf of a path for which fault answers an errno other than 0
 // fail as an open with that errno would (tests: the rights a root user never lacks); empty clears it.
 void setFileLockOpenFaultForTesting(std::function<int(const std::string& path)> fault);
+// Makes a lock another description holds be refused with that errno (tests: EACCES, as some file systems answer, where
+// this one answers EAGAIN); 0 leaves the system's.
+void setLockConflictErrorForTesting(int error);
 
 // Places an open-file-description lock on an already open descriptor, whole file, without waiting.
 // Returns Acquired, HeldByOther, or CannotOpen for a descriptor that cannot be locked.

@@ -94,7 +94,8 @@ bool TAccessProtection::tryOpen()
     options.kind = LockKind::Exclusive;
     options.create = true;
     options.truncate = true;
-    return m_file.acquire(m_lockFilePath, options, m_rightsOf) == LockOutcome::Acquired;
+    m_lastOutcome = m_file.acquire(m_lockFilePath, options, m_rightsOf);
+    return m_lastOutcome == LockOutcome::Acquired;
 }
 
 std::int32_t TAccessProtection::newTicket()
@@ -179,7 +180,7 @@ bool TAccessProtection::attemptRound(QWidget* waitParent, std::int32_t& ticket)
 
 bool TAccessProtection::rightsMissing() const
 {
-    return isRightsError(m_file.lastError());
+    return m_lastOutcome == LockOutcome::CannotOpen && isRightsError(m_file.lastError());
 }
 
 void TAccessProtection::granted(std::int32_t& ticket)

@@ -69,6 +69,9 @@ private:
     void closeFile();
 
     FileLock m_file;
+    // What the last attempt found: only a lock file that could not be made or opened can lack rights (a lock another
+    // station holds may answer EACCES too, on some file systems).
+    LockOutcome m_lastOutcome = LockOutcome::Acquired;
     std::vector<std::int32_t> m_tickets;
     std::string m_lockFilePath;
     std::string m_rightsOf;

@@ -377,19 +377,26 @@ TEST_F(AccessProtectTest, ALockFileTheUserMayNotWriteIsToldAsMissingRightsNotAsA
     }
     setFileLockOpenFaultForTesting({});
 
-    // Held by another workstation: waited for and asked as ever, and not told as missing rights.
-    TAccessProtection other(path);
-    std::int32_t otherTicket = 0;
-    ASSERT_TRUE(other.Start(nullptr, otherTicket));
-    TAccessProtection mine(path);
-    ui.dialogs().answer(mrCancel);
-    std::int32_t ticket = 0;
-    const std::size_t waits = ui.waits.size();
-    EXPECT_FALSE(mine.Start(nullptr, ticket));
-    EXPECT_EQ(ui.waits.size(), waits + 9);
-    EXPECT_EQ(ui.dialogs().requests().back().text, MiniDBText(12) + "\r" + MiniDBText(14));
-    EXPECT_FALSE(WriteAccessRightsMissing());
-    other.Finish(otherTicket);
+    // Held by another workstation: waited for and asked as ever, and not told as missing rights, also where the file
+    // system refuses the lock with EACCES (as some network shares do) rather than EAGAIN.
+    for (const int conflictError : {0, EACCES}) {
+        SCOPED_TRACE(conflictError);
+        setLockConflictErrorForTesting(conflictError);
+        TAccessProtection other(path);
+        std::int32_t otherTicket = 0;
+        ASSERT_TRUE(other.Start(nullptr, otherTicket));
+        TAccessProtection mine(path);
+        ui.dialogs().answer(mrCancel);
+        std::int32_t ticket = 0;
+        const std::size_t waits = ui.waits.size();
+        EXPECT_FALSE(mine.Start(nullptr, ticket));
+        EXPECT_EQ(ui.waits.size(), waits + 9);
+        EXPECT_EQ(ui.dialogs().requests().back().text, MiniDBText(12) + "\r" + MiniDBText(14));
+        EXPECT_FALSE(WriteAccessRightsMissing());
+        other.Finish(otherTicket);
+        ForgetWriteAccessWaitGivenUp();
+    }
+    setLockConflictErrorForTesting(0);
 }
 
 } // namespace
