@@ -479,11 +479,16 @@ bool TInstall::AddProgramLink(const std::string& folder)
     const std::string program = ProgramExePath();
     if (program.empty() || folder.empty() || !m_options)
         return false;
-    TShortcutExtras extras;
+    return addLauncher(program, "", folder, m_options->DisplayName, m_options->DisplayName + ".desktop", {});
+}
+
+bool TInstall::addLauncher(const std::string& program, const std::string& arguments, const std::string& folder,
+                           const std::string& name, const std::string& launcherFile, TShortcutExtras extras)
+{
     extras.icon = m_order->DestPath8 + kProgramIconFile;
-    if (!CreateShortcut(program, "", folder, m_options->DisplayName, extras))
+    if (!CreateShortcut(program, arguments, folder, name, extras))
         return false;
-    const std::string launcher = includeTrailingPathDelimiter(folder) + m_options->DisplayName + ".desktop";
+    const std::string launcher = includeTrailingPathDelimiter(folder) + launcherFile;
     // Under pkexec a launcher in the invoking user's home is theirs, as if they had made it.
     if (const auto user = invokingUser(); user && isInsideFolder(fs::path(launcher), fs::path(user->home)))
         (void)::chown(launcher.c_str(), user->uid, user->gid);
@@ -527,14 +532,7 @@ bool TInstall::AddUninstallLink()
     TShortcutExtras extras;
     extras.title = "Uninstall " + m_options->DisplayName;
     extras.localTitles = {{"de", m_options->DisplayName + " deinstallieren"}};
-    extras.icon = m_order->DestPath8 + kProgramIconFile;
-    if (!CreateShortcut(program, kUninstallArgument, folder, name, extras))
-        return false;
-    const std::string launcher = includeTrailingPathDelimiter(folder) + name;
-    if (const auto user = invokingUser(); user && isInsideFolder(fs::path(launcher), fs::path(user->home)))
-        (void)::chown(launcher.c_str(), user->uid, user->gid);
-    RecordFile(launcher);
-    return true;
+    return addLauncher(program, kUninstallArgument, folder, name, name, extras);
 }
 
 bool TInstall::WriteUninstallEntry()
@@ -707,6 +705,23 @@ bool VerifyInstallOrder(const std::string& base64, const TInstallOrderRec& order
 namespace
 {
 
+// What the exit code of a run with administrator rights says: done, no way to ask for the rights (pkexec missing), the
+// request refused or cancelled, or failed.
+TElevatedInstall elevatedOutcome(int code)
+{
+    switch (code) {
+    case kExitOk:
+        return TElevatedInstall::Installed;
+    case kElevationUnavailable:
+        return TElevatedInstall::Unavailable;
+    case kPkexecRefused:
+    case kPkexecNotAuthorised:
+        return TElevatedInstall::Refused;
+    default:
+        return TElevatedInstall::Failed;
+    }
+}
+
 // The reason a run wrote last on standard error: its last line, without the program's own prefixes.
 std::string lastReason(const std::string& errorOutput)
 {
@@ -744,22 +759,9 @@ TElevatedInstallResult RunElevatedInstall(TInstallOrderRec& order)
     const int code = RunElevatedAndWait(
         program, {"elevated=runas", "multistart", "action=install.cs", "install.cs=" + base64}, &errorOutput);
     result.errorText = lastReason(errorOutput);
-    switch (code) {
-    case kExitOk:
-        result.outcome = TElevatedInstall::Installed;
-        break;
-    case kElevationUnavailable:
-        result.outcome = TElevatedInstall::Unavailable;
-        break;
-    case kPkexecRefused:
-    case kPkexecNotAuthorised:
-        result.outcome = TElevatedInstall::Refused;
-        break;
-    default:
-        if (result.errorText.empty())
-            result.errorText = code < 0 ? "pkexec could not be started" : "exit code " + std::to_string(code);
-        break;
-    }
+    result.outcome = elevatedOutcome(code);
+    if (result.outcome == TElevatedInstall::Failed && result.errorText.empty())
+        result.errorText = code < 0 ? "pkexec could not be started" : "exit code " + std::to_string(code);
     return result;
 }
 
@@ -967,16 +969,17 @@ int RunUninstall()
         std::string errorOutput;
         const int code =
             RunElevatedAndWait(program, {"multistart", kUninstallArgument, kUninstallConfirmed}, &errorOutput);
-        if (code == kExitOk) {
+        const TElevatedInstall outcome = elevatedOutcome(code);
+        if (outcome == TElevatedInstall::Installed) {
             showInfo(lngTranslated("Clavora has been uninstalled. Your data files are kept.", lngEnglish));
             return kExitOk;
         }
         std::string cause = lngTranslated("Clavora could not be uninstalled.", lngEnglish) + "\r";
-        if (code == kElevationUnavailable)
+        if (outcome == TElevatedInstall::Unavailable)
             cause += lngTranslated("The folder of the program cannot be changed without administrator rights, and "
                                    "they cannot be requested on this computer (pkexec is not installed).",
                                    lngEnglish);
-        else if (code == kPkexecRefused || code == kPkexecNotAuthorised)
+        else if (outcome == TElevatedInstall::Refused)
             cause += lngTranslated("The request for administrator rights was refused or cancelled.", lngEnglish);
         else
             cause += lastReason(errorOutput);

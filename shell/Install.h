@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+struct TShortcutExtras;
+
 class TPgmParams;
 
 struct TInstallOptions {
@@ -72,6 +74,10 @@ public:
     const std::vector<std::string>& logValues() const { return m_logValues; }
 
 private:
+    // The launcher of the program (with its arguments) in folder under the title name, with the program's icon: its
+    // file there (launcherFile) belongs to the invoking user where it lies in their home, and is recorded.
+    bool addLauncher(const std::string& program, const std::string& arguments, const std::string& folder,
+                     const std::string& name, const std::string& launcherFile, TShortcutExtras extras);
     // The menu's launcher folder, made when missing; empty when there is none.
     std::string MakeMenuFolder();
     // Calls the copy hook (checking only, or copying too); Ok, or the status with the error text set.
