@@ -113,11 +113,13 @@ bool TTransferCommit::settle()
         return m_saved;
     std::vector<TPackedDate> dates;
     dates.swap(gWaitingDates);
-    if (dates.empty()) // nothing was executed: a change of another kind is not this scope's to judge
+    // Nothing was executed: a change of another kind is not this scope's to judge. A file that may not be saved takes
+    // no handover's line, so that its refused save decides.
+    if (dates.empty() && !m_db.savingRefusedForFault())
         return m_saved = true;
     // Inside a bracket around this one its save decides; else the save is over. A refused save has returned memory
-    // to the file already; a demo or past state never saves.
-    if (m_db.updateNesting() == 0 && m_db.loadState() == TMiniDB::kLoadOk) {
+    // to the file already (also one refused for a file that may not be saved); a demo or past state never saves.
+    if (m_db.updateNesting() == 0 && (m_db.loadState() == TMiniDB::kLoadOk || m_db.savingRefusedForFault())) {
         m_saved = m_saves.outcome().saved() && !m_db.isModified();
         if (!m_saved) {
             if (m_db.isModified())

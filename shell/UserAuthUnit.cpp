@@ -226,7 +226,7 @@ bool TUserAuth::RightDeniedFor(TUserAuthIndex index, std::int32_t record, bool s
         // The demo client refuses by design, which the user is told as an information; other states are faults.
         if (state == kDemoDataState)
             showInfo(getLoadErrorText(m_db));
-        else
+        else if (state != TMiniDB::kNameMoved) // said by the store already, and the client is being left
             showError(getLoadErrorText(m_db));
         return true;
     }

@@ -557,6 +557,12 @@ bool ClientPlaceExists(const TClientPlace& place)
 void ClaimClientPlace()
 {
     unsettledFile().clear();
+    // A file that cannot be saved (damaged, with further names) is not known to own the places at its name, and a
+    // second name's places are another opening's: it writes into none. Its message said why.
+    if (MainDB && MainDB->isOpen() && MainDB->savingRefusedForFault() && !TimeTravelActive) {
+        unsettledFile() = MainDB->fileName();
+        return;
+    }
     const TClientPlace place = ClientPlace();
     if (!place.ownedByFile || TimeTravelActive || MainDB->loadState() != TMiniDB::kLoadOk)
         return;

@@ -68,6 +68,13 @@ TLngUnitTexts& miniDbTexts()
             {25, "Es wurde nichts gespeichert: Sie d\xC3\xBCrfen die Dateien des Mandanten nicht schreiben."},
             {26, "Der Mandant wurde nicht ge\xC3\xB6"
                  "ffnet: Sie d\xC3\xBCrfen die Dateien des Mandanten nicht schreiben."},
+            {45, "Der Name %1 f\xC3\xBChrt jetzt zu einer anderen Datei (%2) als zu der, die hier ge\xC3\xB6"
+                 "ffnet wurde (%3). Von hier aus wird in keine der beiden etwas gespeichert; der Mandant wird mit der "
+                 "Datei, zu der der Name jetzt f\xC3\xBChrt, neu ge\xC3\xB6"
+                 "ffnet."},
+            {46, "Der Mandant wurde nicht ge\xC3\xB6"
+                 "ffnet: Der Name %1 ist eine Schleife symbolischer Verkn\xC3\xBCpfungen und f\xC3\xBChrt zu keiner "
+                 "Datei."},
         });
     return table;
 }

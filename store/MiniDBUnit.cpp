@@ -101,6 +101,10 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
 bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, const std::string& appName, bool past)
 {
     closeDB();
+    m_openRefusal.clear();
+    // Both belong to the file opened before, not to this object: the file opened now is asked anew.
+    if (m_loadState == kSeveralNames || m_loadState == kNameMoved)
+        m_loadState = kLoadOk;
     if (folder.empty() || baseName.empty())
         return false;
     m_appName = appName;
@@ -118,6 +122,13 @@ bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, con
         m_extensionFellBack = true;
         m_fileName += "X";
     }
+    // A loop of links leads to no file: a new client written there would take the place of a link.
+    if (!past && isLinkLoop(m_fileName)) {
+        logStatus(4, Status::CannotOpenFile, "DB.openDB()", "(a loop of links)", m_fileName);
+        m_openRefusal = MiniDBTextParam(46, m_fileName);
+        m_fileName.clear();
+        return false;
+    }
     // The lock files live in the data folder: make it before anybody tries to lock, instead of failing ten
     // lock attempts first.
     std::error_code ec;
@@ -129,9 +140,10 @@ bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, con
     // Everything that belongs to the file lies beside the file itself: a station that reaches it through a link
     // takes the same locks as one that opens it by its own name (also one of an earlier build, which locks beside
     // the name it opens), and its saves replace the file, not the link.
-    m_fileItself = past ? m_fileName : fileItselfPath(m_fileName);
-    std::string writeLockFile = m_fileItself + ".wpf";
-    std::string itemsLockFile = m_fileItself + ".wpi";
+    // Every read and write of this opening goes to that file, whatever the name leads to later.
+    m_opened = TOpenedFile(m_fileName, !past);
+    std::string writeLockFile = fileItself() + ".wpf";
+    std::string itemsLockFile = fileItself() + ".wpi";
     if (past) {
         // Each open its own pair: nobody else ever locks a file of the past.
         std::string privateWrite = getTempFileName(".wpf");
@@ -150,7 +162,7 @@ bool TMiniDB::openAt(const std::string& folder, const std::string& baseName, con
     const bool itemsLockExisted = fs::exists(itemsLockFile, ec);
     GetAccessProtection(writeLockFile, m_writeAccess);
     if (!past)
-        m_writeAccess->setRightsOf(m_fileItself);
+        m_writeAccess->setRightsOf(fileItself());
     m_itemsLock = std::make_unique<TItemsLock>(itemsLockFile, m_writeAccess);
     m_remembered = {};
     m_fileChecked = {};
@@ -212,7 +224,7 @@ void TMiniDB::closeDB()
     m_records.reset();
     m_index.clear();
     m_fileName.clear();
-    m_fileItself.clear();
+    m_opened = {};
     if (m_extensionFellBack) {
         m_extension.pop_back();
         m_extensionFellBack = false;
@@ -279,7 +291,13 @@ bool TMiniDB::fileNeedsReading(ReloadResult& answer)
 {
     TFileSizeAndTime current;
     ++m_fileChecks;
-    Status compared = compareFileSizeAndTime(m_fileName, m_remembered, current);
+    // The name pointed elsewhere: this opening keeps to its file (read on below) and writes it no more.
+    (void)refuseMovedName();
+    // Asked as a change begins, before its history lines are taken (never inside a bracket, whose lines so far were
+    // dropped with its file's state).
+    if (m_updateNesting == 0)
+        allowSavingWithOneName();
+    Status compared = compareFileSizeAndTime(fileItself(), m_remembered, current);
     if (compared == Status::FileNotFound) {
         if (m_newFile) {
             answer = ReloadResult::Unchanged;
@@ -334,7 +352,7 @@ bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut, co
         (void)removeStaleSaveFiles(fileItself(), kStaleSaveFileSeconds);
     std::unique_ptr<TQStringList> held = std::move(m_records);
     st = loadFromCVD(progress);
-    cut = recovered == InPlaceRecovery::Failed || (st == Status::Ok && !endsWithLineEnd(m_fileName));
+    cut = recovered == InPlaceRecovery::Failed || (st == Status::Ok && !endsWithLineEnd(fileItself()));
     // A file that could not be read at all leaves what is held: an empty list in its place would pass for the
     // database and be written by the next save.
     keptHeld = held && (st == Status::CannotOpenFile || (st == Status::FileNotFound && m_fileSeen));
@@ -346,21 +364,11 @@ bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut, co
         // Asked under the write access: a save that keeps the old file under a second name has put the new one in
         // place by then. A file of the past (its lock files are private) is never saved.
         if (!m_fileSeen && m_privateLockFiles.empty())
-            (void)refuseSeveralNames();
-        (void)getFileSizeAndTime(m_fileName, m_remembered);
+            (void)refuseSeveralNames(true);
+        (void)getFileSizeAndTime(fileItself(), m_remembered);
         m_fileSeen = true;
     }
     return true;
-}
-
-ReloadResult TMiniDB::refuseUnreadableFile(Status st)
-{
-    // Saving is disabled from now on; the message comes once, not at every later attempt to read.
-    logStatus(4, st, "DB.reloadDB()", "(DB kept)", m_fileName);
-    if (!m_loadError)
-        showErrorWhenFree(getLoadErrorText());
-    m_loadError = true;
-    return ReloadResult::LoadError;
 }
 
 ReloadResult TMiniDB::takeLoadStatus(Status st)
@@ -375,36 +383,17 @@ ReloadResult TMiniDB::takeLoadStatus(Status st)
     case Status::FileNotFound:
         return ReloadResult::NewFile;
     case Status::FileReadError:
-    case Status::CannotOpenFile:
+    case Status::CannotOpenFile: {
+        const bool told = m_loadState == kLoadFailed;
         m_loadError = true;
         m_loadState = kLoadFailed;
-        showErrorWhenFree(getLoadErrorText());
+        if (!told)
+            showErrorWhenFree(getLoadErrorText());
         return ReloadResult::LoadError;
+    }
     default:
         return ReloadResult::Reloaded;
     }
-}
-
-bool TMiniDB::refuseSeveralNames()
-{
-    if (hardLinkCount(fileItself()) < 2)
-        return false;
-    if (m_loadState != kLoadOk)
-        return true;
-    m_loadState = kSeveralNames;
-    logStatus(4, Status::Error, "DB.reloadDB()", "SaveDisabled=TRUE (the file has further names)", fileItself());
-    showErrorWhenFree(getLoadErrorText());
-    return true;
-}
-
-ReloadResult TMiniDB::refuseDamagedFile(Status reason)
-{
-    // Read, but damaged: it is held with saving off, and the message names the file.
-    m_loadError = true;
-    m_loadState = kBadFileFormat;
-    logStatus(4, reason, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
-    showErrorWhenFree(getLoadErrorText());
-    return ReloadResult::LoadError;
 }
 
 void TMiniDB::rereadCurrentRecord()
@@ -419,18 +408,6 @@ void TMiniDB::rereadCurrentRecord()
         m_fields.setCommaText((*m_records)[index]);
     else
         m_currentId = 0;
-}
-
-ReloadResult TMiniDB::reportVanishedFile()
-{
-    // A file read in this session is gone (a share offline, a file moved away): keep what is held instead of
-    // starting a new, empty database that the next save would write over the real one.
-    logStatus(4, Status::FileNotFound, "DB.reloadDB()", {}, m_fileName);
-    if (!m_missingShown) {
-        m_missingShown = true;
-        showErrorWhenFree(errorText(Status::FileNotFound) + "\r" + m_fileName);
-    }
-    return ReloadResult::NoAccess;
 }
 
 Status TMiniDB::loadFromCVD(const TReadProgress& progress)
@@ -449,12 +426,15 @@ Status TMiniDB::loadFromCVD(const TReadProgress& progress)
     }
     m_records->setCapacity((previous == 0 ? 200 : previous) + 20);
     // The data file is always in the ANSI code page; a byte-order mark is not looked for.
-    Status st = loadFileToStringlist(m_fileName, m_records.get(), true, false, 0, LineEnds::Cr, progress);
+    Status st = loadFileToStringlist(fileItself(), m_records.get(), true, false, 0, LineEnds::Cr, progress);
     if (st == Status::Ok || st == Status::ParameterError || st == Status::FileNotFound)
         return st;
     if (st == Status::DataContainsZeros) {
+        // Read again after a refused save: said already.
+        const bool told = m_loadState == kBadFileFormat;
         m_loadState = kBadFileFormat;
-        showErrorWhenFree(getLoadErrorText());
+        if (!told)
+            showErrorWhenFree(getLoadErrorText());
     } else {
         m_loadState = kLoadFailed;
     }
@@ -468,8 +448,14 @@ void TMiniDB::saveDB()
 {
     if (m_updateNesting > 0)
         return;
+    if (m_modified)
+        (void)refuseMovedName();
     if (m_loadState != kLoadOk) {
         logStatus(3, Status::Error, "DB.saveDB()", "(Saving is disabled)", m_fileName);
+        // A file that may not be saved refuses every change as any refused save: its caller learns it, the user is
+        // told each time, and memory goes back to the file, so that no later save writes it without its lines.
+        if (m_modified && m_open && savingRefusedForFault())
+            refuseSave(TSaveOutcome::refusedSave(false, faultRefusalText(), false), true);
         return;
     }
     if (!m_modified) {
@@ -490,10 +476,8 @@ void TMiniDB::saveDB()
         return;
     }
     if (m_loadError) {
-        ++m_failedSaves;
         logStatus(4, Status::Error, "DB.saveDB()", "(DB Error)", m_fileName);
-        m_lastRefusal = TSaveOutcome::refusedSave(false, MiniDBText(7) + "\r" + m_fileName, false);
-        tellRefusedSave(m_lastRefusal);
+        refuseSave(TSaveOutcome::refusedSave(false, MiniDBText(7) + "\r" + m_fileName, false), false);
         return;
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
@@ -534,12 +518,20 @@ void TMiniDB::saveDB()
     }
     if (saved)
         return;
+    // A file that may not be saved (a name made for it meanwhile) says why in its refusal.
+    const std::string why = savingRefusedForFault() ? faultRefusalText() : MiniDBText(1) + "\r" + m_fileName;
+    refuseSave(journalRefused ? TSaveOutcome::refusedSave(true, refusal, handover)
+                              : TSaveOutcome::refusedSave(false, why, handover),
+               journaled || m_rereadOwed || savingRefusedForFault());
+}
+
+void TMiniDB::refuseSave(TSaveOutcome outcome, bool forgetChange)
+{
     ++m_failedSaves;
-    m_lastRefusal = journalRefused ? TSaveOutcome::refusedSave(true, refusal, handover)
-                                   : TSaveOutcome::refusedSave(false, MiniDBText(1) + "\r" + m_fileName, handover);
+    m_lastRefusal = std::move(outcome);
     // The change's lines went with the failed save: memory goes back to the file as it is, so that no later save
     // writes the change without them.
-    if (journaled || m_rereadOwed)
+    if (forgetChange)
         forgetRefusedChange();
     // A caller that tells what was not saved names the reason itself.
     tellRefusedSave(m_lastRefusal);
@@ -571,7 +563,7 @@ bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
     if (!m_records || target.empty())
         return false;
     // A name made for the file while it was open: refused from now on, before anything is written.
-    if (path.empty() && refuseSeveralNames())
+    if (path.empty() && refuseSeveralNames(false))
         return false;
     const FileIdentity replaced = readFileIdentity(target);
     ++g_dataFileSaves;
@@ -748,29 +740,6 @@ void TMiniDB::logLinesChangedInPlace()
             continue;
         logRecordLineOf(id, (*m_records)[index]);
     }
-}
-
-std::string TMiniDB::getLoadErrorText() const
-{
-    switch (m_loadState) {
-    case kLoadOk:
-        return {};
-    case kLoadFailed:
-        return MiniDBText(7) + "\r" + m_fileName;
-    case kBadFileFormat:
-        return MiniDBLanguageText(110) + "\r" + m_fileName;
-    case kDemoState:
-        return MiniDBLanguageText(100);
-    case kSeveralNames:
-        return MiniDBTextParam(21, m_fileName);
-    default:
-        return MiniDBLanguageText(98);
-    }
-}
-
-std::string getLoadErrorText(const TMiniDB* db)
-{
-    return db ? db->getLoadErrorText() : std::string("No database assigned.");
 }
 
 // ---- update bracket and write access ----

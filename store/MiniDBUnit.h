@@ -7,6 +7,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/SLUnit.h"
 #include "store/DatabaseBasis.h"
+#include "store/OpenedFile.h"
 #include "store/StoreSession.h"
 #include "store/RecordFieldText.h"
 #include "store/RecordIndex.h"
@@ -122,6 +123,9 @@ public:
     // The file has further names (hard links): stations opening it by another name would not exclude each other,
     // and a save through a new file would part the names. Nothing is saved until it has one name.
     static constexpr int kSeveralNames = 6;
+    // The name the file was opened by leads to another file now (a link pointed elsewhere): this opening writes
+    // neither file any more, and the client is opened anew.
+    static constexpr int kNameMoved = 7;
 
     static constexpr std::int32_t kLogNone = 2147483647;
     // The highest record id (and "LastID") a file may hold; a file beyond this loads as damaged and is never
@@ -137,7 +141,8 @@ public:
     // openFile for a file of the past (a time-travel snapshot), opened to be read: no database ever writes it, so
     // its lock files are this instance's own, in its temporary folder, and nothing is left beside the file.
     bool openPastFile(const std::string& fullPath, const std::string& appName);
-    // Closes what is open and opens folder/baseName + extension; true when the database is usable.
+    // Closes what is open and opens folder/baseName + extension; true when the database is usable. An opening refused
+    // before the file was read (a loop of links) says why in openRefusal().
     bool openDB(const std::string& folder, const std::string& baseName, const std::string& appName);
     // Writes back and saves, then forgets the file.
     void closeDB();
@@ -346,6 +351,12 @@ public:
     const TSaveOutcome& lastSaveOutcome() const { return m_lastRefusal; }
     bool loadError() const { return m_loadError; }
     int loadState() const { return m_loadState; }
+    // A state in which the file may not be saved for a fault of the file (damaged, unreadable, with further names, its
+    // name leading elsewhere): a change saved then is a refused save. A past state, demo records and a run that saves
+    // nothing by design are not.
+    bool savingRefusedForFault() const;
+    // Why the last opening was refused before its file was read; empty when it was not.
+    const std::string& openRefusal() const { return m_openRefusal; }
     void setPastState() { m_loadState = kPastState; }
     // Any state but Ok keeps the database from being saved for the rest of its life.
     void setLoadState(int state) { m_loadState = state; }
@@ -365,7 +376,9 @@ public:
     const std::string& fileName() const { return m_fileName; }
     // The file the name stands for (links followed, see fileItselfPath): its lock files, journal, temporary files and
     // places lie beside it, so that stations that reach it by different names exclude each other and never part it.
-    const std::string& fileItself() const { return m_fileItself.empty() ? m_fileName : m_fileItself; }
+    const std::string& fileItself() const { return m_opened.empty() ? m_fileName : m_opened.file(); }
+    // The opening: the name and the file every read and write meets.
+    const TOpenedFile& opened() const { return m_opened; }
     const std::string& folder() const { return m_folder; }
     const std::string& baseName() const { return m_baseName; }
     const std::string& extension() const { return m_extension; }
@@ -412,7 +425,16 @@ private:
     ReloadResult refuseDamagedFile(Status reason);
     // A file with further names is held with saving off, the message shown once (see kSeveralNames); false when it
     // has one name.
-    bool refuseSeveralNames();
+    bool refuseSeveralNames(bool tell);
+    // A file with further names whose other names are gone saves again.
+    void allowSavingWithOneName();
+    // The name leads to another file now: saving is refused from now on, the user told and the program asked to open
+    // the client anew (see kNameMoved); true then.
+    bool refuseMovedName();
+    // Why a save in a state that may not be saved was refused.
+    std::string faultRefusalText() const;
+    // A save refused: counted for its caller, told, and memory back to the file as it is.
+    void refuseSave(TSaveOutcome outcome, bool forgetChange);
     void rereadCurrentRecord();
     ReloadResult reportVanishedFile();
     // False when an id or "LastID" lies beyond kMaxRecordId (such lines are left out of the index).
@@ -473,7 +495,9 @@ private:
     std::string m_baseName;
     std::string m_extension = ".cvd";
     bool m_extensionFellBack = false;
-    std::string m_fileItself; // see fileItself(); empty while nothing is open
+    TOpenedFile m_opened; // see fileItself(); empty while nothing is open
+    std::string m_openRefusal;
+    std::string m_movedTo; // the file the name leads to now (kNameMoved)
     // The lock files of a file of the past, made in the instance's temporary folder; deleted at the close.
     std::vector<std::string> m_privateLockFiles;
     std::unique_ptr<IRecordChangeLog> m_changeLog;
@@ -559,6 +583,11 @@ private:
     std::array<TNameBuilder, 256> m_nameBuilders{};
     std::array<TListFormatter, 256> m_listFormatters{};
 };
+
+// Called when the name the main database was opened by leads to another file now, with the text that says so; the
+// program opens the client anew. Without a handler the text is shown.
+using TNameMovedHandler = std::function<void(const std::string& text)>;
+void setNameMovedHandler(TNameMovedHandler handler);
 
 // The load-error text of a database; "No database assigned." without one.
 std::string getLoadErrorText(const TMiniDB* db);

@@ -382,7 +382,7 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
         }
         if (ok) {
             TFileSizeAndTime written;
-            ok = past.saveToCVD(db.fileName(), written);
+            ok = past.saveToCVD(db.fileItself(), written);
         }
         past.closeDB();
     }

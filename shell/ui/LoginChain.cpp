@@ -3,6 +3,7 @@
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
+#include "foundation/HeldLocks.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
@@ -55,6 +56,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QTimer>
 
 #include <sys/vfs.h>
 
@@ -312,7 +314,9 @@ TClientOpening openClientFile(TMiniDB& db, const std::string& dataPath)
 void reportOpeningFailed(const TMiniDB& db, const std::string& dataPath)
 {
     CloseLoaderWindow();
-    if (db.loadState() != TMiniDB::kLoadOk)
+    if (!db.openRefusal().empty())
+        showError(db.openRefusal());
+    else if (db.loadState() != TMiniDB::kLoadOk)
         showError(MiniDBText(7) + "\r" + db.fileName());
     else if (!ProgramEndedBySystem() && WriteAccessRightsMissing())
         // The lock files cannot be made or opened: no station holds the file, the user may not write there.
@@ -417,6 +421,9 @@ void OpenClientDatabase(TClavoraForm& form)
         reportOpeningFailed(*db, dataPath);
         return;
     }
+    // A file that cannot be saved (damaged, with further names) is shown read-only, as its message said.
+    if (db->savingRefusedForFault())
+        DataReadOnly = true;
     AfterOpenDataFile();
     if (opening.inUseHere) {
         showError(joinCR({TClavoraForm::TextOf(25), TClavoraForm::TextOf(26), TClavoraForm::TextOf(27)}, "\r"));
@@ -550,11 +557,14 @@ bool Logout(TClavoraForm& form, bool force)
     form.PageControl()->setEnabled(false);
 
     // The demo records are how a demo client is shown, not a special opening: its logout drops them unsaved and goes
-    // back to the login page as any other (the next login makes them anew). A past state or a file that could not be
+    // back to the login page as any other (the next login makes them anew); so do a file with further names and one
+    // whose name now leads to another file, which the next login opens anew. A past state or a file that could not be
     // read ends the program.
     const bool demoState = open && db->loadState() == TMiniDB::kDemoState && !TimeTravelActive;
-    const bool endMode =
-        !demoState && ((open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled()));
+    const bool openedAnew =
+        open && (db->loadState() == TMiniDB::kNameMoved || db->loadState() == TMiniDB::kSeveralNames);
+    const bool endMode = !demoState && !openedAnew &&
+                         ((open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled()));
     // Lines still in memory go beside the data file while it is open: the year files are dropped below, also when a
     // forced logout leaves brackets open.
     (void)KeepUnwrittenHistoryLines(true, true);
@@ -615,6 +625,25 @@ void OfferToDropSandboxAtClose()
     SandboxMode = false;
 }
 
+namespace
+{
+
+// Left from the main loop, not from inside the save or the box that told it.
+void leaveMovedClientWhenFree(TClavoraForm& form)
+{
+    QTimer::singleShot(100, &form, [&form] {
+        if (!MainDB || !MainDB->isOpen() || MainDB->loadState() != TMiniDB::kNameMoved)
+            return;
+        if (QApplication::activeModalWidget() || boxesMustWait()) {
+            leaveMovedClientWhenFree(form);
+            return;
+        }
+        (void)Logout(form, true);
+    });
+}
+
+} // namespace
+
 void InstallLoginChain(TClavoraForm& form)
 {
     RegisterLoginView();
@@ -624,4 +653,12 @@ void InstallLoginChain(TClavoraForm& form)
     hooks.gotoLogin = [&form](bool firstTime) { GotoLogin(form, firstTime); };
     hooks.logout = [&form](bool force) { (void)Logout(form, force); };
     hooks.leaveClientAtClose = [] { OfferToDropSandboxAtClose(); };
+    // The client's name leads to another file now: once the user read why, the client is left (nothing of it can be
+    // saved any more) and opened anew from the login, with its own locks, places and history.
+    setNameMovedHandler([&form](const std::string& text) {
+        showWhenLocksFree([&form, text] {
+            (void)showError(text);
+            leaveMovedClientWhenFree(form);
+        });
+    });
 }

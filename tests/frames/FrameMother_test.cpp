@@ -633,6 +633,38 @@ INSTANTIATE_TEST_SUITE_P(Records, RefusedSaveTest,
                          ::testing::Values(RefusedSaveCase{"Edited", false}, RefusedSaveCase{"New", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second name made for the data file while it is open: every save the page tries is refused and said so, the page
+// stays in edit mode with the input, and nothing is listed as saved. Once the other name is gone, Save writes it.
+TEST_F(FrameMotherTest, EveryRefusedSaveIsToldAsRefusedAndNothingIsListedAsSaved)
+{
+    page.ShowItem(10);
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["n"] = "Gamma";
+    const std::string second = folder() + "/Zweit.cvd";
+    std::filesystem::create_hard_link(dataFile(), second);
+    const std::string before = fileBytes();
+    for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(page.SaveBtnClick(), TSaveResult::SaveRefused);
+        EXPECT_EQ(fileBytes(), before);
+        const std::vector<std::string> told = boxes(TMsgDlgType::Error);
+        ASSERT_EQ(told.size(), attempt) << "told each time: " << told.front() << " / " << told.back();
+        EXPECT_NE(told.back().find(MiniDBTextParam(21, dataFile())), std::string::npos) << told.back();
+        EXPECT_EQ(page.EditState, esEditing);
+        EXPECT_EQ(page.Values["n"], "Gamma");
+        EXPECT_LT(viewState().gSessionItems().indexOf(10), 0) << "not listed as saved";
+        EXPECT_NE(ownLocks().find("10"), std::string::npos) << "still edited here";
+    }
+    EXPECT_EQ(db->getField(10, "n"), "Alpha") << "memory holds the file as it is";
+
+    std::filesystem::remove(second);
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(fieldInFile(10, "n"), "Gamma");
+    EXPECT_EQ(page.EditState, esView);
+    EXPECT_GE(viewState().gSessionItems().indexOf(10), 0);
+    EXPECT_EQ(boxes(TMsgDlgType::Error).size(), 3u);
+}
+
 TEST_F(FrameMotherTest, SavingWithoutANameWritesNothing)
 {
     page.NewBtnClick();

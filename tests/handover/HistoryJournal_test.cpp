@@ -128,6 +128,30 @@ TEST_F(HistoryJournalTest, AJournalThatCannotBeWrittenRefusesTheHandover)
     expectChangeLogAgrees();
 }
 
+// A second name made for the data file while it is open: every handover is refused (never taken for saved) with no
+// line of it in the history or the change log, the first as the second; once the other name is gone, it is saved.
+TEST_F(HistoryJournalTest, AHandoverWhileTheFileHasASecondNameIsRefusedEveryTime)
+{
+    const auto before = recordsIn(dataFile());
+    const std::string second = folder() + "Zweit.cvd";
+    fs::create_hard_link(dataFile(), second);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_FALSE(issueToBoth());
+        EXPECT_EQ(recordsIn(dataFile()), before);
+        EXPECT_EQ(db.getField(K, "cnt"), "3");
+        EXPECT_EQ(issueLines(), 0);
+        EXPECT_EQ(errors().size(), static_cast<std::size_t>(attempt)) << "told each time";
+        EXPECT_FALSE(fs::exists(journal()));
+    }
+    expectChangeLogAgrees();
+
+    fs::remove(second);
+    ASSERT_TRUE(issueToBoth());
+    EXPECT_EQ(issueLines(), 2);
+    expectChangeLogAgrees();
+}
+
 // Station A's append fails; the journal alone holds the lines, so nothing of them is pending work of A's run. Station
 // B's next handover completes them; A's later handover and the end of its run (which writes whatever the history
 // log still holds) write none of them again.

@@ -216,10 +216,15 @@ TEST_F(MiniDBTest, FileDamagedByAnotherWorkstationIsShownOnceAndNotOverwritten)
     EXPECT_EQ(db.reloadDB(), ReloadResult::LoadError);
     EXPECT_EQ(db.loadState(), TMiniDB::kBadFileFormat);
     EXPECT_EQ(db.reloadDB(), ReloadResult::Unchanged); // the same damaged file is not read and reported again
+    const int failed = db.failedSaves();
     db.setField(2, "n", "lost");
     db.releaseCurrent();
     db.closeDB();
-    EXPECT_EQ(ui.errorBoxes().size(), 1u);
+    // The damage once; the change saved after it is a refused save, told as one.
+    ASSERT_EQ(ui.errorBoxes().size(), 2u);
+    EXPECT_EQ(ui.errorBoxes()[0], MiniDBText(8) + "\r" + path);
+    EXPECT_NE(ui.errorBoxes()[1].find(ui.errorBoxes()[0]), std::string::npos) << ui.errorBoxes()[1];
+    EXPECT_EQ(db.failedSaves(), failed + 1);
     EXPECT_EQ(testsupport::readFileBytes(path), damaged);
 }
 
@@ -484,6 +489,103 @@ TEST_F(MiniDBTest, SaveLogsWhyNothingWasWritten)
     EXPECT_EQ(closed.reloadDB(), ReloadResult::NotOpen);
     EXPECT_EQ(gStatusLog->last()->functionName, "DB.reloadDB()");
     EXPECT_EQ(gStatusLog->last()->code, Status::ParameterError);
+}
+
+// A link to the data file, or to its folder, pointed elsewhere while the file is open, as a site moves its data
+// ("ln -sfn v2 cur.new && mv -T cur.new cur"): the opening goes on reading its own file, writes neither file any more
+// and says where its name leads now; opened anew by the name, it is the other file's.
+TEST_F(MiniDBTest, AFileWhoseLinkIsPointedElsewhereWhileOpenIsNeverWrittenWithTheOtherFilesContent)
+{
+    const std::string head = "\x01\r\nLastID=3\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=12\r\n";
+    const auto fieldInFile = [](const std::string& file, std::int32_t id, const std::string& key) {
+        TMiniDB reader;
+        EXPECT_TRUE(reader.openFile(file, "Clavora"));
+        return reader.getField(id, key);
+    };
+    for (const bool folderLink : {true, false}) {
+        SCOPED_TRACE(folderLink ? "a link to the folder" : "a link to the file");
+        const fs::path root = dir.file(folderLink ? "folder" : "file");
+        fs::create_directories(root / "v1");
+        fs::create_directories(root / "v2");
+        const std::string one = (root / "v1" / "M.cvd").string();
+        const std::string two = (root / "v2" / "M.cvd").string();
+        testsupport::writeFileBytes(one, head + "i=2,c=2\r\n");
+        testsupport::writeFileBytes(two, head + "i=3,c=4\r\n");
+        const fs::path link = root / (folderLink ? "cur" : "cur.cvd");
+        const auto pointTo = [&](const fs::path& target) {
+            fs::create_symlink(target, root / "new");
+            fs::rename(root / "new", link);
+        };
+        pointTo(folderLink ? fs::path("v1") : fs::path("v1/M.cvd"));
+        const std::string name = folderLink ? (link / "M.cvd").string() : link.string();
+
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(name, "Clavora"));
+        db.setField(2, "n", "Eins");
+        db.flushCacheAndSaveDB();
+        ASSERT_EQ(fieldInFile(one, 2, "n"), "Eins");
+        pointTo(folderLink ? fs::path("v2") : fs::path("v2/M.cvd"));
+        const std::string oneBefore = testsupport::readFileBytes(one);
+        const std::string twoBefore = testsupport::readFileBytes(two);
+        const std::size_t boxesBefore = ui.errorBoxes().size();
+
+        EXPECT_NE(db.reloadDB(), ReloadResult::Reloaded);
+        EXPECT_EQ(db.loadState(), TMiniDB::kNameMoved);
+        EXPECT_EQ(db.getClass(2), 2) << "its own records";
+        EXPECT_EQ(db.getClass(3), 0);
+        ASSERT_EQ(ui.errorBoxes().size(), boxesBefore + 1);
+        EXPECT_NE(ui.errorBoxes().back().find(two), std::string::npos) << ui.errorBoxes().back();
+        const int failed = db.failedSaves();
+        {
+            TUpdateBracket change(db);
+            db.setField(2, "n", "Zwei");
+            EXPECT_TRUE(change.end().refused());
+        }
+        EXPECT_EQ(db.failedSaves(), failed + 1);
+        EXPECT_EQ(ui.errorBoxes().size(), boxesBefore + 2) << "the refused save told";
+        EXPECT_EQ(db.getField(2, "n"), "Eins");
+        db.closeDB();
+        EXPECT_EQ(testsupport::readFileBytes(one), oneBefore);
+        EXPECT_EQ(testsupport::readFileBytes(two), twoBefore);
+        EXPECT_FALSE(fs::exists(two + ".wpf")) << "nothing of the first opening beside the other file";
+
+        ASSERT_TRUE(db.openFile(name, "Clavora"));
+        EXPECT_EQ(db.loadState(), TMiniDB::kLoadOk);
+        EXPECT_EQ(db.getClass(3), 4);
+        db.setField(3, "n", "Drei");
+        db.flushCacheAndSaveDB();
+        db.closeDB();
+        EXPECT_EQ(fieldInFile(two, 3, "n"), "Drei");
+        EXPECT_EQ(testsupport::readFileBytes(one), oneBefore);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// A name that ends in a loop of links leads to no file: the opening is refused naming the loop, and nothing takes the
+// place of a link.
+TEST_F(MiniDBTest, ALoopOfLinksIsRefusedNamingTheLoop)
+{
+    const fs::path root = dir.file("loop");
+    fs::create_directories(root);
+    fs::create_symlink("B.cvd", root / "A.cvd");
+    fs::create_symlink("A.cvd", root / "B.cvd");
+    fs::create_directory_symlink("y", root / "x");
+    fs::create_directory_symlink("x", root / "y");
+    for (const fs::path& name : {root / "A.cvd", root / "x" / "Data.cvd"}) {
+        SCOPED_TRACE(name.string());
+        TMiniDB db;
+        EXPECT_FALSE(db.openFile(name.string(), "Clavora"));
+        EXPECT_EQ(db.openRefusal(), MiniDBTextParam(46, name.string()));
+        db.closeDB();
+        EXPECT_EQ(db.openRefusal(), MiniDBTextParam(46, name.string())) << "kept for the caller";
+    }
+    EXPECT_TRUE(fs::is_symlink(root / "A.cvd"));
+    EXPECT_TRUE(fs::is_symlink(root / "B.cvd"));
+    EXPECT_TRUE(fs::is_symlink(root / "x"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 4u) << "no lock files, no new file";
 }
 
 TEST_F(MiniDBTest, BaseInterfaceAnswersEmpty)
