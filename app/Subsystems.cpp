@@ -39,6 +39,7 @@
 #include "shell/ui/FloorplanPlace.h"
 #include "shell/ui/ShellServices.h"
 #include "shell/ui/TablePrinting.h"
+#include "shell/ui/WindowPlacement.h"
 #include "tables/GridExport.h"
 
 namespace
@@ -66,6 +67,8 @@ void installFeatureFolders()
     installFieldRules();
     // A window that shows while none of the program's holds the activation takes it (no window manager gives it).
     installWindowActivation();
+    // Every window opens within the screen, its buttons on it, whatever size its own code gives it.
+    installWindowScreenFit();
     InstallFramesViews();
     InstallHandoverViews();
     InstallOutputViews();

@@ -400,8 +400,7 @@ void TTransferPanel::updateNewStock()
 {
     const std::int64_t old = panelWholeNumber(TransferOldQuantityEd.Text);
     if (Order->Source.isStockOrCabinet() || Order->Dest.isStockOrCabinet()) {
-        const std::int64_t q = panelWholeNumber(TransferAdjustQuantityEd.Text);
-        const std::int64_t stock = q * Order->Sign + old;
+        const std::int64_t stock = typedQuantity() * Order->Sign + old;
         TransferNewQuantityEd.Text = std::to_string(stock);
         TransferNewQuantityEd.Look = stock < 0 ? TInputLook::Invalid : TInputLook::ReadOnly;
     } else {
@@ -458,6 +457,7 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
     Order->Kind = kind;
     Order->Quantity = quantity > 0 ? quantity : 1;
     Order->MaxQuantity = quantity > 0 ? quantity : kDefaultMaxQuantity;
+    m_quantityOfHolding = quantity > 0;
     markKind(kind);
     const std::int32_t holderStatus =
         db && holder != 0 && db->getClass(recordId(holder)) == kKindKeyRing ? kEndpointKeyRing : kEndpointPerson;
@@ -591,7 +591,7 @@ THandoverInputs TTransferPanel::inputs() const
     // The word for now in the user's language means now, as the German word does.
     in.DateText = isNowWord(TransferDateEd.Text) ? std::string("jetzt") : TransferDateEd.Text;
     in.DeadlineText = TransferLimitEd.Text;
-    in.QuantityText = TransferAdjustQuantityEd.Text;
+    in.QuantityText = std::to_string(typedQuantity());
     in.DateInvalid = TransferDateEd.Look == TInputLook::Invalid;
     in.DeadlineInvalid = TransferLimitEd.Look == TInputLook::Invalid;
     in.NewStockNegative = TransferNewQuantityEd.Look == TInputLook::Invalid;
@@ -747,6 +747,10 @@ void TTransferPanel::refreshHoldingQuantity()
     if (quantity < 1 || quantity > std::numeric_limits<std::int32_t>::max())
         return;
     Order->MaxQuantity = static_cast<std::int32_t>(quantity);
+    m_quantityOfHolding = true;
+    // A holding that lost pieces elsewhere holds the quantity to what it has; the clerk is told of the change.
+    if (panelWholeNumber(TransferAdjustQuantityEd.Text) > quantity)
+        TransferAdjustQuantityEd.Text = std::to_string(quantity);
     TransferAdjustQuantityEdChange(TransferAdjustQuantityEd.Text);
 }
 
@@ -819,26 +823,49 @@ void TTransferPanel::TransferAdjustQuantityEdChange(const std::string& text)
     TransferAdjustQuantityEd.Text = text;
     if (!TransferAdjustQuantityEd.Enabled || !GroupEnabled)
         return;
-    std::int64_t q = panelWholeNumber(text);
-    if (Order->MaxQuantity > 0) {
-        if (q < 1) {
-            q = 1;
+    // The field refuses at the keystroke what lies outside 1 to the maximum, saying so: the text stands as typed.
+    // A text that comes another way (no figure, or outside) is brought within.
+    if (Order->MaxQuantity > 0 && !trimBlanks(text).empty()) {
+        const std::int64_t q = panelWholeNumber(text);
+        if (q < 1)
             TransferAdjustQuantityEd.Text = "1";
-        } else if (q > Order->MaxQuantity) {
-            q = Order->MaxQuantity;
-            TransferAdjustQuantityEd.Text = std::to_string(q);
-        }
+        else if (q > Order->MaxQuantity)
+            TransferAdjustQuantityEd.Text = std::to_string(Order->MaxQuantity);
     }
     updateNewStock();
+}
+
+void TTransferPanel::TransferAdjustQuantityEdExit()
+{
+    if (TransferAdjustQuantityEd.Enabled && GroupEnabled && trimBlanks(TransferAdjustQuantityEd.Text).empty())
+        TransferAdjustQuantityEdChange("1");
 }
 
 void TTransferPanel::TransferQuantityUpDownClick(bool up)
 {
     if (!QuantityUpDownEnabled)
         return;
-    std::int64_t q = panelWholeNumber(TransferAdjustQuantityEd.Text) + (up ? 1 : -1);
+    std::int64_t q = typedQuantity() + (up ? 1 : -1);
     q = std::clamp<std::int64_t>(q, 1, std::max<std::int32_t>(1, Order->MaxQuantity));
     TransferAdjustQuantityEdChange(std::to_string(q));
+}
+
+std::int32_t TTransferPanel::quantityMost() const
+{
+    return Order && Order->MaxQuantity > 0 ? Order->MaxQuantity : kDefaultMaxQuantity;
+}
+
+std::string TTransferPanel::quantityLimitReason() const
+{
+    std::string reason =
+        lngTranslated(m_quantityOfHolding ? "höchstens %1 sind ausgegeben" : "höchstens %1 je Übergabe");
+    lngReplacePlaceholder(reason, "%1", std::to_string(quantityMost()));
+    return reason;
+}
+
+std::int64_t TTransferPanel::typedQuantity() const
+{
+    return trimBlanks(TransferAdjustQuantityEd.Text).empty() ? 1 : panelWholeNumber(TransferAdjustQuantityEd.Text);
 }
 
 void TTransferPanel::TransferNewOwnerEdSelect(int index)

@@ -127,8 +127,15 @@ public:
     void TransferLimitEdChange(const std::string& text);
     void TransferLimitEdExit();
     void TransferLimitUpDownClick(bool up);
+    // The quantity field takes figures from 1 to the order's maximum as they are typed; an empty field stands for 1
+    // while typing and shows it once left.
     void TransferAdjustQuantityEdChange(const std::string& text);
+    void TransferAdjustQuantityEdExit();
     void TransferQuantityUpDownClick(bool up);
+    // The most the quantity field takes, and the words naming why: the pieces of the holding the handover ends
+    // ("höchstens 5 sind ausgegeben"), else the most one handover books ("höchstens 999 je Übergabe"); translated.
+    std::int32_t quantityMost() const;
+    std::string quantityLimitReason() const;
     void TransferNewOwnerEdSelect(int index);
     void TransferOldOwnerEdSelect(int index);
     void setMarkingText(const std::string& text) { TransferKeyEmbossCombo.Text = text; }
@@ -178,6 +185,10 @@ private:
     // The figures taken now, and the database's change count they were taken at.
     void rememberShownKeys(std::map<std::int64_t, TKeyFigures> figures);
 
+    // The quantity booked for the field's text: an empty field books 1.
+    std::int64_t typedQuantity() const;
+
+    bool m_quantityOfHolding = false;                // the maximum is the pieces of the holding the handover ends
     std::string m_nowShown;                          // the word the date field was given, in the language of its time
     std::map<std::int64_t, TKeyFigures> m_shownKeys; // each key's figures the panel was filled or refreshed with
     std::optional<std::int32_t> m_shownChange;       // none: taken while a change was under way

@@ -5,6 +5,7 @@
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/StringList.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WindowActivation.h"
 #include "foundation/ui/WaitPanelUnit.h"
@@ -86,6 +87,13 @@ TDemoDataForm::TDemoDataForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(CntEd, row++, 1);
     grid->addWidget(demoLabel(this, "FirstLabel", "Nummerierung beginnt"), row, 0);
     FirstEd = demoEdit(this, "FirstEd", "1");
+    // Both counts are figures: the field takes one within its limit, or refuses the keystroke saying the limit.
+    for (QLineEdit* figure : {CntEd, FirstEd})
+        makeFigureField(figure, 5);
+    std::string most = lngTranslated("höchstens %1 Datensätze je Lauf");
+    lngReplacePlaceholder(most, "%1", std::to_string(kMaxDemoRecords));
+    setFigureLimit(CntEd, {1, kMaxDemoRecords, most});
+    setFigureLimit(FirstEd, {1, 2000000000, {}});
     grid->addWidget(FirstEd, row++, 1);
     grid->addWidget(demoLabel(this, "ClassLabel", "Typ"), row, 0, Qt::AlignTop);
     ClassBox = new QListWidget(this);

@@ -4,6 +4,7 @@
 #include "admin/ui/MandantInfoUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/DesktopServices.h"
 #include "shell/PrintTemplates.h"
@@ -163,6 +164,7 @@ QWidget* TSettingsFrame::makeInfoPage()
         PasswordEds[i] = new QLineEdit(rules);
         PasswordEds[i]->setObjectName(QString::fromLatin1(names[i]));
         PasswordEds[i]->setMaximumWidth(60);
+        makeFigureField(PasswordEds[i], 3);
         rulesLayout->addRow(QString::fromUtf8(captions[i]), PasswordEds[i]);
     }
     layout->addWidget(rules);

@@ -157,6 +157,7 @@ TFrameCylsView::TFrameCylsView(QWidget* owner)
     OwnersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     OwnersGrid->verticalHeader()->setVisible(false);
     OwnersGrid->verticalHeader()->setDefaultSectionSize(22);
+    OwnersGrid->setWordWrap(false); // one line in the row, cut with an ellipsis
     OwnersGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     keepFiguresWhole(OwnersGrid, {1}); // the pieces held
     rightColumn()->addWidget(OwnersGrid, 1);

@@ -146,6 +146,9 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
     OwnersGrid->verticalHeader()->setVisible(false);
     OwnersGrid->verticalHeader()->setDefaultSectionSize(22);
     OwnersGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // One line in the 22-pixel row, cut with an ellipsis as the other rows: wrapped, a double name showed only its
+    // part before the hyphen.
+    OwnersGrid->setWordWrap(false);
     OwnersGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     OwnersGrid->setMouseTracking(true);
     // The pieces a holder holds grow with the client (a cabinet's stock).

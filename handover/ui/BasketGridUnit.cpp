@@ -2,6 +2,7 @@
 
 #include "foundation/IntegerListUnit.h"
 #include "store/ItemKinds.h"
+#include "tables/ui/FigureColumns.h"
 
 #include <QString>
 
@@ -13,6 +14,17 @@ TBasketGrid::TBasketGrid(QWidget* parent) : TTableGrid(parent)
     OnEditorDone = [](TTableGrid* grid, int col, int row, std::string& text, bool& accept) {
         static_cast<TBasketGrid*>(grid)->GridEditorDone(col, row, text, accept);
     };
+    // The quantity of a key or key ring is a figure: its cell takes one whole, or refuses the keystroke with the
+    // word that names what it takes, and its column widens to it.
+    FigureCell = [this](int col, int row) -> std::optional<TFigureLimit> {
+        if (col != bcQuantity)
+            return std::nullopt;
+        const TBasketRow* r = getBasketTableRow(row);
+        if (!r || (r->ItemKind != kKindKey && r->ItemKind != kKindKeyRing))
+            return std::nullopt;
+        return TFigureLimit{};
+    };
+    keepFiguresWhole(this, {bcQuantity});
 }
 
 bool TBasketGrid::isEditableColumn(int col)

@@ -40,6 +40,14 @@ QLineEdit* placedEdit(QWidget* parent, int left, int width, int top)
     return edit;
 }
 
+// A row's count and total are figures, below 0 too: what is typed is one, or the keystroke is refused with the word
+// that says what the field takes.
+void takeSignedFigures(QLineEdit* count, QLineEdit* total)
+{
+    for (QLineEdit* figure : {count, total})
+        setFigureLimit(figure, {-kLargestFigure, kLargestFigure, {}});
+}
+
 QComboBox* makeCombo(QWidget* parent, int width, int top)
 {
     auto* combo = new QComboBox(parent);
@@ -85,6 +93,7 @@ TCabInFrame::TCabInFrame(QWidget* owner) : QFrame(owner)
     connect(MoreLines1, &QAction::triggered, this, [this] { MoreLines1Click(); });
 
     m_rows.push_back({CabinetCombo, CntEd, TotalEd, PosEd});
+    takeSignedFigures(CntEd, TotalEd);
     for (QLineEdit* figure : {CntEd, TotalEd})
         connect(figure, &QLineEdit::textChanged, this, [this] { fitFigures(); });
     wireControl(CabinetCombo, kComboTag);
@@ -162,6 +171,7 @@ void TCabInFrame::AddRow(int index, std::int32_t cabinet)
         row.hook = placedEdit(this, PosEd->x(), PosEd->width(), top);
         row.count = placedEdit(this, CntEd->x(), CntEd->width(), top);
         row.total = placedEdit(this, TotalEd->x(), TotalEd->width(), top);
+        takeSignedFigures(row.count, row.total);
         // Tab goes on from the row above, left to right as the row stands, before what follows the rows.
         QWidget* previous = m_rows.back().total;
         for (QWidget* control : std::initializer_list<QWidget*>{row.combo, row.hook, row.count, row.total}) {

@@ -3,6 +3,7 @@
 #include "foundation/DateUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/UpDown.h"
 #include "handover/RetireCylinder.h"
@@ -55,6 +56,9 @@ TDefectCylForm::TDefectCylForm(QWidget* parent) : QDialog(parent)
     CylNameLabel->resize(256, CylNameLabel->height());
     Label5 = placedLabel(this, "Label5", QStringLiteral("Anzahl"), 16, 54);
     CntEd = edit(this, "CntEd", {112, 50, 60, 24});
+    // The pieces are a figure of at least one: the field takes one, or refuses the keystroke saying what it takes.
+    makeFigureField(CntEd, 5);
+    setFigureLimit(CntEd, {1, kLargestFigure, {}});
     Label1 = placedLabel(this, "Label1", QStringLiteral("Aktion"), 16, 88);
     ActionCombo = new QComboBox(this);
     ActionCombo->setObjectName(QStringLiteral("ActionCombo"));

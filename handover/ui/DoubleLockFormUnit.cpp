@@ -77,6 +77,7 @@ TDoubleLockForm::TDoubleLockForm(QWidget* parent) : QDialog(parent)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setWordWrap(false); // one line in the row, cut with an ellipsis
     layout->addWidget(Grid, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -405,6 +405,8 @@ void TFrameTransfer::connectInputs()
             after([this](bool up) { Panel.TransferLimitUpDownClick(up); }));
     connect(TransferAdjustQuantityEd, &QLineEdit::textEdited, this,
             after([this](const QString& t) { Panel.TransferAdjustQuantityEdChange(s8(t)); }));
+    connect(TransferAdjustQuantityEd, &QLineEdit::editingFinished, this,
+            after([this] { Panel.TransferAdjustQuantityEdExit(); }));
     connect(TransferQuantityUpDown, &TUpDown::stepped, this,
             after([this](bool up) { Panel.TransferQuantityUpDownClick(up); }));
     connect(TransferKeyEmbossCombo, &QLineEdit::textEdited, this,
@@ -457,6 +459,7 @@ void TFrameTransfer::showPanel()
     showInput(TransferRemEd, p.TransferRemEd);
     showInput(TransferOldQuantityEd, p.TransferOldQuantityEd);
     showInput(TransferAdjustQuantityEd, p.TransferAdjustQuantityEd);
+    setFigureLimit(TransferAdjustQuantityEd, {1, p.quantityMost(), p.quantityLimitReason()});
     showInput(TransferNewQuantityEd, p.TransferNewQuantityEd);
     TransferQuantitySignLabel->setText(q8(p.TransferQuantitySignLabel));
     TransferDateUpDown->setVisible(p.DateUpDownVisible);

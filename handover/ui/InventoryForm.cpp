@@ -1,5 +1,6 @@
 #include "handover/ui/InventoryForm.h"
 
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
 #include "handover/InventoryCount.h"
@@ -44,7 +45,8 @@ TIventurForm::TIventurForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(namedLabel(this, "EmbossLabel", QStringLiteral("Verfügbare Menge:")), 1, 0);
     CntEd = new QLineEdit(this);
     CntEd->setObjectName("CntEd");
-    CntEd->setMaxLength(9);
+    // The count is a figure: the field takes one whole, or refuses the keystroke saying what it takes.
+    makeFigureField(CntEd, 9);
     grid->addWidget(CntEd, 1, 1);
     grid->addWidget(namedLabel(this, "Label2", QStringLiteral("Stück")), 1, 2);
     grid->addWidget(namedLabel(this, "Label3", QStringLiteral("von insgesamt ...")), 2, 0);

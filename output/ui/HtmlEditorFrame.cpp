@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/TextChars.h"
+#include "foundation/ui/FigureField.h"
 #include "foundation/ui/WindowActivation.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
@@ -91,7 +92,9 @@ QLineEdit* marginEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(7);
+    // A margin is a figure of millimetres: the field takes one from 0 to 99, or refuses the keystroke saying so.
+    makeFigureField(edit, 2);
+    setFigureLimit(edit, {0, 99, {}});
     return edit;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/MainWindowLayout.h"
 #include "shell/WinHelpers.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -40,6 +41,8 @@ QMargins platformFrameMargins(const QWidget* form)
 // The work area of the screen the frame stands on, or of the window's own screen when it stands on none.
 QRect workAreaFor(const QWidget* form, const QRect& frame)
 {
+    if (const TWorkAreaFn& source = workAreaSource())
+        return source(form);
     if (QScreen* screen = QGuiApplication::screenAt(frame.center()))
         return screen->availableGeometry();
     return workAreaOf(form);
@@ -115,6 +118,41 @@ private:
     bool m_maximiseAsked = false;
 };
 
+// A window whose opening is fitted to the screen: one the user works in, not a popup, tooltip or splash.
+bool fitsOnOpening(const QWidget* widget)
+{
+    if (!widget->isWindow() || widget->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
+}
+
+// Fits a window into the work area as it opens: the show event comes before the window is mapped, so it never
+// stands beyond the screen, not even for a moment. A window that is maximised or full screen covers the area once
+// its window manager grants that; without one it keeps its normal bounds, which are fitted too.
+class TScreenFitOnShow : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (fitsOnOpening(window))
+                fitIntoWorkArea(window);
+        }
+        return false;
+    }
+
+private:
+    static void fitIntoWorkArea(QWidget* window)
+    {
+        const QRect frame = FrameRectOf(window);
+        const QRect fitted = fittedInto(frame, workAreaFor(window, frame));
+        if (fitted != frame)
+            window->setGeometry(fitted.marginsRemoved(FrameMarginsOf(window)));
+    }
+};
+
 TFrameFitter* frameFitterOf(const QWidget* form)
 {
     for (QObject* child : form->children())
@@ -156,8 +194,25 @@ void PlaceFrameOnWorkArea(QWidget* form, const QRect& frame)
         new TFrameFitter(form, placed);
 }
 
+void installWindowScreenFit()
+{
+    static TScreenFitOnShow rule;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeEventFilter(&rule);
+        app->installEventFilter(&rule);
+    }
+}
+
+TWorkAreaFn& workAreaSource()
+{
+    static TWorkAreaFn source;
+    return source;
+}
+
 QRect workAreaOf(const QWidget* form)
 {
+    if (const TWorkAreaFn& source = workAreaSource())
+        return source(form);
     QScreen* screen = form ? form->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();

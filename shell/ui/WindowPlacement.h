@@ -17,12 +17,20 @@ class QWidget;
 using TFrameMarginsFn = std::function<QMargins(const QWidget*)>;
 TFrameMarginsFn& frameMarginsSource();
 QMargins FrameMarginsOf(const QWidget* form);
+// The work area windows are placed on; unset: that of the screen a window stands on. Tests give a screen of the size
+// they try where their platform has another.
+using TWorkAreaFn = std::function<QRect(const QWidget*)>;
+TWorkAreaFn& workAreaSource();
 // The window's frame rectangle on the desktop: its client area with the frame around it.
 QRect FrameRectOf(const QWidget* form);
 // Gives the window the frame rectangle, cut to the work area and moved onto it where it stands out; a window that
 // is not shown yet is fitted again once its window manager's frame is known.
 void PlaceFrameOnWorkArea(QWidget* form, const QRect& frame);
 
+// From now on every window of the program (a window, dialog or tool window; no popup or tooltip) opens within the
+// work area of its screen, its frame included: one larger than the area is cut to it, one standing out is moved onto
+// it, whatever size and place its own code gave it; a window manager's maximising goes on as before.
+void installWindowScreenFit();
 // Cuts the window's size to the primary screen's available area, with room for a window manager's frame around it.
 void FitSizeToScreen(QWidget* form);
 // Size cut to the work area, centred (keeping leftReserve free on the left); a maximised window is made normal.

@@ -150,6 +150,9 @@ private:
 
 int cellTextWidth(const QTableView* view, const QString& text)
 {
+    // A view that draws its cells itself names the room it keeps beside their text.
+    if (const QVariant padding = view->property(kCellTextPaddingProperty); padding.isValid())
+        return QFontMetrics(view->font()).horizontalAdvance(text) + padding.toInt();
     // The margins the view's cells keep on both sides of their text, and the grid line.
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     return QFontMetrics(view->font()).horizontalAdvance(text) + 2 * margin + (view->showGrid() ? 1 : 0);

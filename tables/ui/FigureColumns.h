@@ -16,6 +16,9 @@ class QTableView;
 // the column's longest texts (a QStringList), so that measuring the column does not make the texts of every row.
 inline constexpr int kFigureTextsRole = Qt::UserRole + 0x4649;
 
+// The property of a view that draws its cells itself: the room (pixels) its cells keep beside their text.
+inline constexpr const char* kCellTextPaddingProperty = "cellTextPadding";
+
 // Keeps the given columns of the view wide enough from now on, for as long as the view lives; a later call names the
 // columns anew.
 void keepFiguresWhole(QTableView* view, std::vector<int> columns);

@@ -152,6 +152,9 @@ TStringGrid::TStringGrid(QWidget* parent, int colCount, int rowCount)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A row keeps its height: a text wider than its cell is cut with an ellipsis on one line, never wrapped onto a
+    // second line the row has no room for ("Schmidt-" of a double name). A line break of the text's own stays one.
+    setWordWrap(false);
     // Nothing is typed into the cells: Tab goes on to the next control, the arrows move inside.
     setTabKeyNavigation(false);
     // By pixels: the fixed rows may be far taller than the others (rotated headings), so scrolling by rows would

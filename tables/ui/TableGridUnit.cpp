@@ -2,8 +2,10 @@
 
 #include "foundation/ItemListUnit.h"
 #include "tables/TableUnit.h"
+#include "tables/ui/FigureColumns.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -118,12 +120,24 @@ void TTableGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
+QWidget* TTableGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_grid->FigureCell)
+        if (const std::optional<TFigureLimit> limit = m_grid->FigureCell(index.column(), index.row()))
+            setFigureLimit(line, *limit);
+    return editor;
+}
+
 TTableGrid::TTableGrid(QWidget* parent)
     : QTableView(parent), Table(new TTable(&makeTableRow<TTableRow>)), OwnsTable(true),
       m_model(new TTableGridModel(this))
 {
     setModel(m_model);
     setItemDelegate(new TTableGridDelegate(this));
+    // The room its cells keep beside their text, for a figure column kept wide enough.
+    setProperty(kCellTextPaddingProperty, kColumnPadding);
     horizontalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->hide();

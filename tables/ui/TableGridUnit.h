@@ -5,6 +5,7 @@
 // grid column c is cell c; the table's heading rows and columns are the grid's fixed ones.
 #include "foundation/IntegerListUnit.h"
 #include "foundation/WaitPanelUnit.h"
+#include "foundation/ui/FigureField.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ class TTableGridDelegate : public QStyledItemDelegate
 public:
     explicit TTableGridDelegate(TTableGrid* grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A cell that holds a figure gets an editor that takes figures within its limit only, and says the limit where
+    // it refuses a keystroke.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     TTableGrid* m_grid;
@@ -110,6 +115,8 @@ public:
     TEditorDone OnEditorDone;
     // After the grid's own click handling (the marks are up to date then).
     std::function<void()> OnClick;
+    // The figures a cell's editor takes where the cell holds a figure; none: any text.
+    std::function<std::optional<TFigureLimit>(int col, int row)> FigureCell;
     // Which data columns the editor may open in; all while unset.
     std::function<bool(int col)> ColumnEditable;
     // A shown data cell the editor may open in.

@@ -289,11 +289,24 @@ class QuantityInputTest : public TransferPanelTest, public ::testing::WithParamI
 {
 };
 
+// The field refuses such texts at the keystroke; one that comes another way is brought within. An empty field
+// stands for 1 while the clerk types and shows it once left.
 TEST_P(QuantityInputTest, TheQuantityStaysBetweenOneAndTheMaximum)
 {
     ASSERT_TRUE(start(tmIssue, P, C, {K}));
     panel.TransferAdjustQuantityEdChange(GetParam().typed);
+    panel.TransferAdjustQuantityEdExit();
     EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, GetParam().shown);
+    EXPECT_EQ(panel.inputs().QuantityText, GetParam().shown);
+}
+
+TEST_F(TransferPanelTest, AnEmptyQuantityStaysEmptyWhileTypedAndBooksOne)
+{
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    panel.TransferAdjustQuantityEdChange("");
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, "") << "the clerk clears the field to type another figure";
+    EXPECT_EQ(panel.inputs().QuantityText, "1");
+    EXPECT_EQ(panel.TransferNewQuantityEd.Text, "2") << "the new stock is that of one piece";
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, QuantityInputTest,

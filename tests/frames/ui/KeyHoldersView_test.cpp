@@ -7,6 +7,7 @@
 #include "frames/KeyHoldersUnit.h"
 #include "frames/KeyLinksUnit.h"
 #include "frames/ui/KeyRingListView.h"
+#include "tables/ui/StringGrid.h"
 #include "foundation/DateUnit.h"
 #include "store/CoreModelTestSupport.h"
 #include "store/HolderLists.h"
@@ -246,3 +247,22 @@ TEST_F(KeyHoldersViewTest, TheRingListShowsTheKeysWithTheirMarkings)
 }
 
 } // namespace
+
+// A holder's name wider than its cell stands on one line of the 22-pixel row, cut with an ellipsis as every other
+// grid's texts: wrapped, "Schmidt-Schwarzenberg, Eva-Maria Annelore" showed only "Schmidt-". The string grids the
+// other views are made of keep their rows to one line the same way.
+TEST_F(KeyHoldersViewTest, ALongNameStaysOnOneLineOfItsRow)
+{
+    TKeyHoldersView view(nullptr, holders);
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->setField(ring, "n", "Schmidt-Schwarzenberg, Eva-Maria Annelore");
+    }
+    db->rebuildListTexts();
+    page.showKey(30);
+    view.OwnersGrid->setColumnWidth(0, 90);
+    EXPECT_EQ(view.OwnersGrid->rowHeight(0), 22);
+    EXPECT_FALSE(view.OwnersGrid->wordWrap());
+    EXPECT_FALSE(TStringGrid(nullptr, 2, 2).wordWrap());
+}

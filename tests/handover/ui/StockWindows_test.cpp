@@ -320,8 +320,9 @@ TEST_P(InventoryStaysOpenTest, NothingIsWrittenAndTheDialogStays)
     bool invalidColour = false;
     whileModal([&] {
         TIventurForm* form = inventoryForm();
-        form->CntEd->selectAll();
-        QTest::keyClicks(form->CntEd, c.typed);
+        // The field refuses such keys as they are typed; a text that reaches it another way is refused by the save.
+        form->CntEd->setText(QString::fromUtf8(c.typed));
+        form->CntEdChange();
         form->SaveBtn->click();
         stayed = form->isVisible();
         invalidColour = form->CntEd->palette().color(QPalette::Base) == QColor(0xFF, 0xA0, 0xA0);
