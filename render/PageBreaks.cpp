@@ -1,5 +1,6 @@
 #include "render/PageBreaks.h"
 
+#include "render/CssValues.h"
 #include "render/OutputAdapterForCanvasUnit.h"
 #include "render/XmlAsListUnit.h"
 
@@ -12,6 +13,8 @@ namespace
 
 // A row whose bottom lies this little below a page end still counts as fitting: the rounding of its parts' positions.
 constexpr float kEndTolerance = 0.01f;
+// A row laid out from its text stands where its table's row heights put it, up to the rounding of their sums.
+constexpr float kSameTop = 0.5f;
 
 } // namespace
 
@@ -27,13 +30,37 @@ void TPageBreaks::addExtent(float top, float bottom)
 
 void TPageBreaks::addRows(const TDrawOrder& visits)
 {
-    const TBlockElement* tall = nullptr; // the row taller than a page the visits are in
+    const TBlockElement* tall = nullptr;    // the row taller than a page the visits are in
+    const TBlockElement* copying = nullptr; // a row that may be drawn again as a head, while its visits go by
+    std::vector<Copy> copy;
     for (const TDrawVisit& visit : visits) {
         TDrawElementBasis& element = *visit.element();
         auto* block = asBlock(&element);
+        if (copying)
+            copy.push_back({visit, element.y});
         if (visit.kind() == TDrawVisit::blockEnd) {
             if (block == tall)
                 tall = nullptr;
+            if (block == copying) {
+                rowCopied(*copying, std::move(copy));
+                copy.clear();
+                copying = nullptr;
+            }
+            if (block && block->tagId() == tagTable) {
+                if (const auto found = m_pending.find(block); found != m_pending.end()) {
+                    PendingTable table = std::move(found->second);
+                    m_pending.erase(found);
+                    const std::size_t before = m_heads.size();
+                    addTableRows(table.rows);
+                    // Each head takes the drawing orders of its rows.
+                    for (std::size_t h = before; h < m_heads.size(); ++h)
+                        for (auto& [row, rowCopy] : table.copies)
+                            if (row->y >= m_heads[h].top - kSameTop && row->y < m_heads[h].bottom - kSameTop) {
+                                m_heads[h].copy.insert(m_heads[h].copy.end(), rowCopy.begin(), rowCopy.end());
+                                m_repeating.insert(row);
+                            }
+                }
+            }
             continue;
         }
         if (element.page != 0)
@@ -44,12 +71,31 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
                 addExtent(element.y, element.y + static_cast<float>(element.height * drawnZoomOf(element)));
             continue;
         }
-        if (!tall && block->tagId() != tagTr)
-            continue;
         const double zoom = drawnZoomOf(*block);
         const float bottom = block->y + static_cast<float>(block->outerHeight * zoom);
+        if (block->tagId() != tagTr) {
+            const TBoxProps& box = block->box();
+            const std::optional<float> rowTop = box.keepWithRowAbove ? rowAbove(block->y) : std::nullopt;
+            if (rowTop && bottom - *rowTop <= m_contentHeight)
+                addExtent(*rowTop, bottom);
+            else if (box.breakInside == breakAvoid)
+                addExtent(block->y, bottom);
+            if (!tall)
+                continue;
+        } else {
+            m_rowTopsSorted = m_rowTopsSorted && (m_rowTops.empty() || m_rowTops.back() <= block->y);
+            m_rowTops.push_back(block->y);
+            if (!copying && (block->rowRole == TRowRole::head || block->rowRole == TRowRole::groupFirst)) {
+                copying = block;
+                copy.push_back({visit, element.y});
+            }
+            if (const TBlockElement* table = block->parent;
+                table && table->tagId() == tagTable && !table->streamedRows())
+                m_pending[table].rows.push_back(
+                    {block->y, bottom, block->rowRole, block->box().breakInside == breakAuto});
+        }
         if (!tall && block->tagId() == tagTr) {
-            if (bottom - block->y <= m_contentHeight) {
+            if (bottom - block->y <= m_contentHeight && block->box().breakInside != breakAuto) {
                 addExtent(block->y, bottom);
                 continue;
             }
@@ -63,9 +109,70 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
     }
 }
 
-float TPageBreaks::bandEnd(float start) const
+void TPageBreaks::rowCopied(const TBlockElement& row, std::vector<Copy> copy)
 {
-    float end = start + m_contentHeight;
+    const TBlockElement* table = row.parent;
+    if (table && !table->streamedRows()) {
+        if (const auto found = m_pending.find(table); found != m_pending.end())
+            found->second.copies.emplace_back(&row, std::move(copy));
+        return;
+    }
+    // A row laid out from its text: its table's heads are known.
+    for (Head& head : m_heads) {
+        if (row.y >= head.top - kSameTop && row.y < head.bottom - kSameTop) {
+            head.copy.insert(head.copy.end(), copy.begin(), copy.end());
+            m_repeating.insert(&row);
+        }
+    }
+}
+
+std::optional<float> TPageBreaks::rowAbove(float y)
+{
+    if (!m_rowTopsSorted) {
+        std::sort(m_rowTops.begin(), m_rowTops.end());
+        m_rowTopsSorted = true;
+    }
+    const auto above = std::lower_bound(m_rowTops.begin(), m_rowTops.end(), y);
+    if (above == m_rowTops.begin())
+        return std::nullopt;
+    return *std::prev(above);
+}
+
+void TPageBreaks::addTableRows(const std::vector<TRowExtent>& rows)
+{
+    for (const TRowExtent& row : rows) {
+        m_rowTopsSorted = m_rowTopsSorted && (m_rowTops.empty() || m_rowTops.back() <= row.top);
+        m_rowTops.push_back(row.top);
+    }
+    std::size_t first = 0; // the first row below the head
+    while (first < rows.size() && rows[first].role == TRowRole::head)
+        ++first;
+    if (first > 0 && first < rows.size()) {
+        // The head stays with the first row below it (one that moves whole) and stands again over the rest.
+        if (!rows[first].breakable)
+            addExtent(rows.front().top, rows[first].bottom);
+        m_heads.push_back({rows.front().top, rows[first - 1].bottom, rows.back().bottom, {}});
+    }
+    for (std::size_t i = first; i < rows.size();) {
+        std::size_t end = i + 1;
+        if (rows[i].role == TRowRole::groupFirst)
+            while (end < rows.size() && rows[end].role == TRowRole::groupMember)
+                ++end;
+        if (end - i > 1) {
+            const float top = rows[i].top;
+            const float bottom = rows[end - 1].bottom;
+            if (bottom - top <= m_contentHeight)
+                addExtent(top, bottom);
+            else
+                m_heads.push_back({top, rows[i].bottom, bottom, {}});
+        }
+        i = end;
+    }
+}
+
+float TPageBreaks::bandEnd(float start, float height) const
+{
+    float end = start + height;
     for (;;) {
         // The highest top in (start, end) of what crosses end; what starts above it may cross it in turn.
         float lowest = end;
@@ -86,12 +193,58 @@ float TPageBreaks::bandEnd(float start) const
 
 float TPageBreaks::giveBand(std::int32_t page, float start)
 {
-    const float end = bandEnd(start);
+    Band band{start, start, 0, {}};
+    // The heads of what goes on over the band's start, outer ones first; never more than half a page of them.
+    for (std::size_t h = 0; h < m_heads.size(); ++h) {
+        const Head& head = m_heads[h];
+        if (!head.copy.empty() && head.bottom <= start + kEndTolerance && start < head.spanEnd - kEndTolerance) {
+            band.repeated.push_back(h);
+            band.heads += head.bottom - head.top;
+        }
+    }
+    if (band.heads > m_contentHeight / 2) {
+        band.repeated.clear();
+        band.heads = 0;
+    }
+    std::stable_sort(band.repeated.begin(), band.repeated.end(),
+                     [this](std::size_t a, std::size_t b) { return m_heads[a].top < m_heads[b].top; });
+    band.end = bandEnd(start, m_contentHeight - band.heads);
+    const float end = band.end;
     if (page < 1)
         return end;
-    m_bands.resize(static_cast<std::size_t>(page), Band{start, end});
-    m_bands[static_cast<std::size_t>(page) - 1] = Band{start, end};
+    m_bands.resize(static_cast<std::size_t>(page), Band{start, end, 0, {}});
+    m_bands[static_cast<std::size_t>(page) - 1] = std::move(band);
     return end;
+}
+
+float TPageBreaks::pageTop(std::int32_t page) const
+{
+    if (page < 1 || static_cast<std::size_t>(page) > m_bands.size())
+        return m_topMargin;
+    return m_topMargin + m_bands[static_cast<std::size_t>(page) - 1].heads;
+}
+
+void TPageBreaks::drawHeads(std::int32_t page, const std::function<void(const TDrawVisit&)>& draw) const
+{
+    if (page < 1 || static_cast<std::size_t>(page) > m_bands.size())
+        return;
+    float top = m_topMargin;
+    for (const std::size_t h : m_bands[static_cast<std::size_t>(page) - 1].repeated) {
+        const Head& head = m_heads[h];
+        for (const Copy& c : head.copy) {
+            // The element stands on this page for the time of its drawing, as far below the page's top as it
+            // stood below the head's.
+            TDrawElementBasis& e = *c.visit.element();
+            const std::int32_t ownPage = e.page;
+            const float ownY = e.y;
+            e.page = page;
+            e.y = c.y - head.top + top;
+            draw(c.visit);
+            e.page = ownPage;
+            e.y = ownY;
+        }
+        top += head.bottom - head.top;
+    }
 }
 
 void TPageBreaks::doneAbove(float y)
@@ -105,9 +258,9 @@ bool TPageBreaks::partOf(const CutBlock& cut, std::int32_t page, TBlockPart& par
     if (page < 1 || static_cast<std::size_t>(page) > m_bands.size())
         return false;
     const Band& band = m_bands[static_cast<std::size_t>(page) - 1];
-    const float shift = m_topMargin - band.start;
+    const float shift = m_topMargin + band.heads - band.start;
     part.y = cut.top + shift;
-    part.clipTop = m_topMargin;
+    part.clipTop = m_topMargin + band.heads;
     part.clipBottom = band.end + shift;
     return true;
 }
@@ -152,6 +305,8 @@ void TPageBreaks::drawGoingOn(std::int32_t page, TOutputAdapter& adapter, bool f
 
 std::int32_t TPageBreaks::lastPageOf(const TBlockElement& row) const
 {
+    if (repeats(row))
+        return std::numeric_limits<std::int32_t>::max();
     const auto found = m_cutIndex.find(&row);
     if (found == m_cutIndex.end())
         return 0;

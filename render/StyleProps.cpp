@@ -120,6 +120,12 @@ void applyBlockDeclaration(const TNamedValue& d, const TLengthContext& context, 
     case cssPaddingLeft:
         tokenToDeviceInt(d, 0, context, box.paddingLeft);
         break;
+    case cssPageBreakBefore:
+        box.keepWithRowAbove = parseBreakInside(first) == breakAvoid;
+        break;
+    case cssPageBreakInside:
+        box.breakInside = parseBreakInside(first);
+        break;
     case cssBoxSizing:
     case cssDisplay:
     case cssFont:

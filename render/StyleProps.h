@@ -34,6 +34,11 @@ struct TBoxProps {
     std::int32_t textAlign = 0;     // 0 none, 1 left, 2 right, 3 center, 4 justify
     std::int32_t verticalAlign = 0; // 0 none, 1 baseline, 2 top, 3 bottom, 4 middle
     std::int32_t columnSpan = 1;    // the table columns a cell stands in (its colspan)
+    // page-break-before: avoid: no page end between the block and the table row above it.
+    bool keepWithRowAbove = false;
+    // page-break-inside: avoid keeps the block whole where it fits a page; auto lets page ends cut a table row
+    // between its lines (a row that lays out a page's parts), which otherwise moves whole.
+    std::int32_t breakInside = 0; // 0 none, 1 avoid, 2 auto
 
     bool operator==(const TBoxProps&) const = default;
 };
