@@ -131,6 +131,7 @@ struct BoxHash {
         mix(b.borderColor.color);
         mix(b.keepWithRowAbove);
         mix(b.breakInside);
+        mix(b.repeatsAsHead);
         return h;
     }
 };

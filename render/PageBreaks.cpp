@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -33,6 +34,7 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
     const TBlockElement* tall = nullptr;    // the row taller than a page the visits are in
     const TBlockElement* copying = nullptr; // a row that may be drawn again as a head, while its visits go by
     std::vector<Copy> copy;
+    Head blockHead{};
     for (const TDrawVisit& visit : visits) {
         TDrawElementBasis& element = *visit.element();
         auto* block = asBlock(&element);
@@ -42,7 +44,14 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
             if (block == tall)
                 tall = nullptr;
             if (block == copying) {
-                rowCopied(*copying, std::move(copy));
+                if (block->tagId() == tagTr) {
+                    rowCopied(*copying, std::move(copy));
+                } else {
+                    // A head block: known whole by now, and so is its parent's extent.
+                    blockHead.copy = std::move(copy);
+                    m_heads.push_back(std::move(blockHead));
+                    m_repeating.insert(block);
+                }
                 copy.clear();
                 copying = nullptr;
             }
@@ -75,6 +84,13 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
         const float bottom = block->y + static_cast<float>(block->outerHeight * zoom);
         if (block->tagId() != tagTr) {
             const TBoxProps& box = block->box();
+            if (box.repeatsAsHead && !copying && block->parent) {
+                const TBlockElement& holder = *block->parent;
+                copying = block;
+                copy.push_back({visit, element.y});
+                blockHead = {
+                    block->y, bottom, holder.y + static_cast<float>(holder.outerHeight * drawnZoomOf(holder)), {}};
+            }
             const std::optional<float> rowTop = box.keepWithRowAbove ? rowAbove(block->y) : std::nullopt;
             if (rowTop && bottom - *rowTop <= m_contentHeight)
                 addExtent(*rowTop, bottom);
@@ -83,19 +99,22 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
             if (!tall)
                 continue;
         } else {
+            if (copying && copying->tagId() != tagTr)
+                m_repeating.insert(block); // a row of a head block: drawn again with it
             m_rowTopsSorted = m_rowTopsSorted && (m_rowTops.empty() || m_rowTops.back() <= block->y);
             m_rowTops.push_back(block->y);
-            if (!copying && (block->rowRole == TRowRole::head || block->rowRole == TRowRole::groupFirst)) {
+            const bool laidOutAlone = block->parent && block->parent->streamedRows();
+            if (!copying && (block->rowRole == TRowRole::head || block->rowRole == TRowRole::groupFirst ||
+                             (laidOutAlone && insideHead(block->y)))) {
                 copying = block;
                 copy.push_back({visit, element.y});
             }
             if (const TBlockElement* table = block->parent;
                 table && table->tagId() == tagTable && !table->streamedRows())
-                m_pending[table].rows.push_back(
-                    {block->y, bottom, block->rowRole, block->box().breakInside == breakAuto});
+                m_pending[table].rows.push_back({block->y, bottom, block->rowRole});
         }
         if (!tall && block->tagId() == tagTr) {
-            if (bottom - block->y <= m_contentHeight && block->box().breakInside != breakAuto) {
+            if (bottom - block->y <= m_contentHeight) {
                 addExtent(block->y, bottom);
                 continue;
             }
@@ -126,6 +145,12 @@ void TPageBreaks::rowCopied(const TBlockElement& row, std::vector<Copy> copy)
     }
 }
 
+bool TPageBreaks::insideHead(float y) const
+{
+    return std::any_of(m_heads.begin(), m_heads.end(),
+                       [y](const Head& head) { return y >= head.top - kSameTop && y < head.bottom - kSameTop; });
+}
+
 std::optional<float> TPageBreaks::rowAbove(float y)
 {
     if (!m_rowTopsSorted) {
@@ -148,9 +173,8 @@ void TPageBreaks::addTableRows(const std::vector<TRowExtent>& rows)
     while (first < rows.size() && rows[first].role == TRowRole::head)
         ++first;
     if (first > 0 && first < rows.size()) {
-        // The head stays with the first row below it (one that moves whole) and stands again over the rest.
-        if (!rows[first].breakable)
-            addExtent(rows.front().top, rows[first].bottom);
+        // The head stays with the first row below it and stands again over the rest.
+        addExtent(rows.front().top, rows[first].bottom);
         m_heads.push_back({rows.front().top, rows[first - 1].bottom, rows.back().bottom, {}});
     }
     for (std::size_t i = first; i < rows.size();) {

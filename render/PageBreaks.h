@@ -8,8 +8,8 @@
 // again at the top of every later page the table's rows go on over; a group of rows kept whole (a tbody with
 // page-break-inside: avoid) moves whole to the next page where it fits one, and where it does not, its first row
 // stands again at the top of each page it goes on over; a block with page-break-before: avoid stays with the table
-// row above it, and one with page-break-inside: avoid stays whole where it fits a page. A row with
-// page-break-inside: auto (one that lays out the parts of a page) is cut between its lines as one taller than a page.
+// row above it, and one with page-break-inside: avoid stays whole where it fits a page. A block with display:
+// table-header-group (a head outside a table) stands again at the top of every later page its parent goes on over.
 #include "render/DOMUnit.h"
 
 #include <cstdint>
@@ -25,7 +25,6 @@ struct TRowExtent {
     float top;
     float bottom;
     TRowRole role;
-    bool breakable = false; // page-break-inside: auto; cut between its lines wherever it goes
 };
 
 class TPageBreaks
@@ -103,6 +102,8 @@ private:
     };
     void addExtent(float top, float bottom);
     void rowCopied(const TBlockElement& row, std::vector<Copy> copy);
+    // Whether a row laid out from its text at y belongs to a head known before it (a head block's table).
+    bool insideHead(float y) const;
     bool partOf(const CutBlock& cut, std::int32_t page, TBlockPart& part) const;
 
     float m_contentHeight;

@@ -36,9 +36,11 @@ struct TBoxProps {
     std::int32_t columnSpan = 1;    // the table columns a cell stands in (its colspan)
     // page-break-before: avoid: no page end between the block and the table row above it.
     bool keepWithRowAbove = false;
-    // page-break-inside: avoid keeps the block whole where it fits a page; auto lets page ends cut a table row
-    // between its lines (a row that lays out a page's parts), which otherwise moves whole.
-    std::int32_t breakInside = 0; // 0 none, 1 avoid, 2 auto
+    // page-break-inside: avoid keeps the block whole where it fits a page.
+    std::int32_t breakInside = 0; // TCssBreak
+    // display: table-header-group on a block outside a table: it stands again at the top of every later page the
+    // block holding it goes on over (a receipt's number and person).
+    bool repeatsAsHead = false;
 
     bool operator==(const TBoxProps&) const = default;
 };

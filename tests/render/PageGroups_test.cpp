@@ -256,42 +256,41 @@ TEST_F(PageGroupsTest, AChangeStaysWholeOnItsPageInTheChangeLogPrint)
 
 // A block with page-break-before: avoid moves with the table row above it, and one with page-break-inside: avoid
 // stays whole: the closing lines of a document under a list never stand on a page without the list's last row. A
-// row with page-break-inside: auto (one that lays out a page's parts) is cut between its lines instead of moving
-// whole, and its table's head stands again over its continuation.
+// block with display: table-header-group stands again at the top of every later page, above the list's own head.
+// Laid out from a tree and from the rows' text.
 TEST_F(PageGroupsTest, AClosingBlockStaysWithTheRowAboveIt)
 {
     const std::regex row("r(\\d+)");
-    for (const bool layoutTable : {false, true}) {
-        SCOPED_TRACE(layoutTable ? "in a layout table" : "plain");
-        // Enough rows that the closing block no longer fits below the last of them, for some of the counts.
-        for (int rows = 36; rows <= 50; ++rows) {
-            SCOPED_TRACE(rows);
-            std::string list = "<table><thead><tr><th>Spalte</th></tr></thead><tbody>";
-            for (int r = 0; r < rows; ++r)
-                list += "<tr><td>r" + std::to_string(r) + "</td></tr>";
-            list += "</tbody></table>";
-            const std::string closing = "<div style=\"page-break-before:avoid; page-break-inside:avoid\">"
-                                        "<p>Abschluss</p><p style=\"margin-top:40pt\">Unterschrift</p></div>";
-            std::string body = list + closing;
-            if (layoutTable)
-                body = "<table width=\"100%\"><thead><tr><td>Belegkopf</td></tr></thead><tbody>"
-                       "<tr style=\"page-break-inside:auto\"><td>" +
-                       body + "</td></tr></tbody></table>";
-            const std::vector<PageWord> words =
-                pageWords(render(std::string(kGroupsPageStyle) + "<p>Oben</p>" + body + "</body></html>"));
-            const std::map<int, std::set<int>> rowPages = pagesOfMatches(words, row);
-            ASSERT_EQ(rowPages.size(), static_cast<std::size_t>(rows));
-            const int lastRowPage = *rowPages.rbegin()->second.begin();
-            const PageWord* end = topmostOn(words, words.back().page, std::regex("Abschluss"));
-            const PageWord* sign = topmostOn(words, words.back().page, std::regex("Unterschrift"));
-            ASSERT_TRUE(end && sign) << "the closing block whole on the last page";
-            EXPECT_EQ(end->page, lastRowPage) << "the closing block without the list's last row";
-            EXPECT_EQ(topmostOn(words, 1, std::regex("Oben"))->page, 1);
-            EXPECT_TRUE(topmostOn(words, 1, row)) << "the list starts on the first page";
-            for (int page = 1; page <= words.back().page; ++page) {
-                EXPECT_TRUE(topmostOn(words, page, std::regex("Spalte"))) << "page " << page;
-                if (layoutTable) {
-                    EXPECT_TRUE(topmostOn(words, page, std::regex("Belegkopf"))) << "page " << page;
+    for (const bool headBlock : {false, true}) {
+        for (const bool tree : {false, true}) {
+            SCOPED_TRACE(std::string(headBlock ? "under a head block" : "plain") + (tree ? " tree" : " streamed"));
+            // Enough rows that the closing block no longer fits below the last of them, for some of the counts.
+            for (int rows = 36; rows <= 50; ++rows) {
+                SCOPED_TRACE(rows);
+                std::string body = headBlock ? "<div style=\"display:table-header-group\"><p>Belegkopf</p></div>" : "";
+                body += "<table><thead><tr><th>Spalte</th></tr></thead><tbody>";
+                for (int r = 0; r < rows; ++r)
+                    body += "<tr>" + listCell("r" + std::to_string(r), tree && r == 0) + "</tr>";
+                body += "</tbody></table><div style=\"page-break-before:avoid; page-break-inside:avoid\">"
+                        "<p>Abschluss</p><p style=\"margin-top:40pt\">Unterschrift</p></div>";
+                const std::vector<PageWord> words =
+                    pageWords(render(std::string(kGroupsPageStyle) + "<p>Oben</p>" + body + "</body></html>"));
+                const std::map<int, std::set<int>> rowPages = pagesOfMatches(words, row);
+                ASSERT_EQ(rowPages.size(), static_cast<std::size_t>(rows));
+                const int lastRowPage = *rowPages.rbegin()->second.begin();
+                const PageWord* end = topmostOn(words, words.back().page, std::regex("Abschluss"));
+                const PageWord* sign = topmostOn(words, words.back().page, std::regex("Unterschrift"));
+                ASSERT_TRUE(end && sign) << "the closing block whole on the last page";
+                EXPECT_EQ(end->page, lastRowPage) << "the closing block without the list's last row";
+                EXPECT_TRUE(topmostOn(words, 1, row)) << "the list starts on the first page";
+                for (int page = 1; page <= words.back().page; ++page) {
+                    const PageWord* column = topmostOn(words, page, std::regex("Spalte"));
+                    EXPECT_TRUE(column) << "page " << page;
+                    if (!headBlock || !column)
+                        continue;
+                    const PageWord* head = topmostOn(words, page, std::regex("Belegkopf"));
+                    ASSERT_TRUE(head) << "page " << page;
+                    EXPECT_LE(head->bottom, column->top + 0.5) << "page " << page;
                 }
             }
         }
