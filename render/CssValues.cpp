@@ -18,7 +18,7 @@ struct TNamedId {
 };
 
 // Names that are recognised whole; the side variants of margin, padding and border follow a rule instead.
-constexpr std::array<TNamedId, 18> kWholeNames{{
+constexpr std::array<TNamedId, 22> kWholeNames{{
     {"text-align", cssTextAlign},
     {"vertical-align", cssVerticalAlign},
     {"box-sizing", cssBoxSizing},
@@ -37,6 +37,10 @@ constexpr std::array<TNamedId, 18> kWholeNames{{
     {"color", cssColor},
     {"background-color", cssBackgroundColor},
     {"background", cssBackground},
+    {"page-break-before", cssPageBreakBefore},
+    {"break-before", cssPageBreakBefore},
+    {"page-break-inside", cssPageBreakInside},
+    {"break-inside", cssPageBreakInside},
 }};
 
 constexpr std::array<std::string_view, 4> kSides{"top", "right", "bottom", "left"};
@@ -367,6 +371,12 @@ std::int32_t parseVerticalAlign(std::string_view text)
 {
     const std::int32_t i = indexIn(kVerticalAlign, trimmedLower(text));
     return i > 0 ? i : valignNone;
+}
+
+std::int32_t parseBreakInside(std::string_view text)
+{
+    const std::string word = trimmedLower(text);
+    return word == "avoid" ? breakAvoid : (word == "auto" ? breakAuto : breakNone);
 }
 
 std::int32_t parseColumnSpan(std::string_view text)

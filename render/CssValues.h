@@ -43,6 +43,8 @@ enum TCssPropertyId : std::int32_t {
     cssColor = 33,
     cssBackgroundColor = 34,
     cssBackground = 35,
+    cssPageBreakBefore = 36,
+    cssPageBreakInside = 37,
 };
 
 // The id of a property name (trimmed, ASCII letters lowered). The side variants of margin, padding and border are
@@ -127,6 +129,9 @@ struct TCssColor {
 std::int32_t parseTextAlign(std::string_view text);
 // vertical-align: baseline 1, top 2, bottom 3, middle 4; anything else 0.
 std::int32_t parseVerticalAlign(std::string_view text);
+// The words of page-break-before and page-break-inside (and of break-before, break-inside) the page ends heed.
+enum TCssBreak : std::int32_t { breakNone = 0, breakAvoid = 1, breakAuto = 2 };
+std::int32_t parseBreakInside(std::string_view text);
 // A table cell's colspan: a whole number from 1 to 1000 (as browsers cap it); 1 for anything else.
 std::int32_t parseColumnSpan(std::string_view text);
 // border-style: initial 0 ... outset 11. An unknown word gives false and index 0.

@@ -129,6 +129,9 @@ struct BoxHash {
               b.textAlign, b.verticalAlign, b.columnSpan})
             mix(v);
         mix(b.borderColor.color);
+        mix(b.keepWithRowAbove);
+        mix(b.breakInside);
+        mix(b.repeatsAsHead);
         return h;
     }
 };

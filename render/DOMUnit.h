@@ -291,6 +291,11 @@ private:
     std::unique_ptr<TFullLines> m_fullLines;
 };
 
+// What a table row is to the page ends: a row of the table's head (thead), repeated at the top of every later page
+// the table goes on over; the first or a further row of a group kept whole on its page (a tbody with
+// page-break-inside: avoid), whose first row is repeated where the group is taller than a page; or a plain row.
+enum class TRowRole : std::uint8_t { plain, head, groupFirst, groupMember };
+
 class TBlockElement : public TDrawElementBasis
 {
 public:
@@ -363,6 +368,7 @@ public:
     // Set by the table reflow on a cell narrower than its longest word: its text runs then wrap such a word after
     // its hyphens, or break it, inside the cell instead of running out of it.
     bool breakWordsAnywhere = false;
+    TRowRole rowRole = TRowRole::plain; // of a table row
 
 private:
     std::int32_t m_tagId;

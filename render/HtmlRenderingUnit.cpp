@@ -7,6 +7,7 @@
 #include "render/OutputAdapterForCanvasUnit.h"
 #include "render/PageBreaks.h"
 #include "render/StreamedRows.h"
+#include "render/TableSections.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
 
@@ -145,7 +146,7 @@ std::int32_t paginateRoundByRound(const TTops& open, float topMargin, TPageBreak
             if (e->page != 0)
                 continue;
             if (e->y >= bandStart && e->y < bandEnd)
-                placeOnPage(*e, page, bandStart, topMargin);
+                placeOnPage(*e, page, bandStart, breaks.pageTop(page));
             else if (nextBandStart == 0 || e->y < nextBandStart)
                 nextBandStart = e->y;
         }
@@ -175,7 +176,7 @@ std::int32_t paginateByTops(TTops& tops, float topMargin, TPageBreaks& breaks, b
     const auto first = std::lower_bound(tops.begin(), tops.end(), bandStart, topBelow);
     const auto end = std::lower_bound(first, tops.end(), firstEnd, topBelow);
     for (auto it = first; it != end; ++it)
-        placeOnPage(**it, 1, bandStart, topMargin);
+        placeOnPage(**it, 1, bandStart, breaks.pageTop(1));
     tops.erase(first, end);
 
     std::int32_t page = 1;
@@ -191,7 +192,7 @@ std::int32_t paginateByTops(TTops& tops, float topMargin, TPageBreaks& breaks, b
             return page;
         }
         for (; i < j; ++i)
-            placeOnPage(*tops[i], page, bandStart, topMargin);
+            placeOnPage(*tops[i], page, bandStart, breaks.pageTop(page));
     }
     return page;
 }
@@ -357,6 +358,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
     // once measured (end tags that cross each other, or a self-closed block, break it).
     bool nested = true;
     const int htmlEnd = html->endPartner->index();
+    TTableSections sections;
     // Hundreds of thousands of elements for a long list: the bar standing over the document moves through them.
     TStandingPanelBar bar;
     const TWorkProgress progress = bar.progress();
@@ -374,7 +376,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
         if (e.kind == tRowText) {
             // A row the parse kept as text: its table lays it out when it is drawn.
             if (TStreamedRows* rows = current->streamedRows())
-                rows->addRow(e.start - 1, e.end, current->children() ? current->children()->count() : 0);
+                rows->addRow(e.start - 1, e.end, current->children() ? current->children()->count() : 0,
+                             sections.nextRow(*current));
             else
                 addError(m_errors, Status::InternalError, "row kept as text outside its table");
             if (releaseParsed)
@@ -385,7 +388,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
             rows && e.tagId == tagTr && e.kind == tStartTag && e.endPartner) {
             // The row stays text: its elements go at once, and the drawing builds it again.
             const int last = e.endPartner->index();
-            rows->addRow(e.start - 1, e.endPartner->end, current->children() ? current->children()->count() : 0);
+            rows->addRow(e.start - 1, e.endPartner->end, current->children() ? current->children()->count() : 0,
+                         sections.nextRow(*current));
             for (int k = i; k <= last; ++k) {
                 if (TXmlElement* part = list->item(k); part && part->kind == tText)
                     list->releaseTextRun(k);
@@ -431,6 +435,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
                 block->ensureChildren();
                 m_streamed = true;
             }
+            if (e.tagId == tagTr && e.kind == tStartTag && current->tagId() == tagTable)
+                block->rowRole = sections.nextRow(*current);
             made = block.get();
             current->addChild(std::move(block));
             current = static_cast<TBlockElement*>(made);
@@ -442,6 +448,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
                 list->releaseTextRun(i);
             continue;
         } else {
+            if (current->tagId() == tagTable)
+                sections.tag(*current, e);
             auto element = inlineElementFor(*current, e);
             made = element.get();
             current->addChild(std::move(element));
@@ -670,6 +678,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         order.page = page;
         const std::size_t end = firstOfPage[static_cast<std::size_t>(page) + 1];
         m_breaks->drawGoingOn(page, *m_adapter, false);
+        m_breaks->drawHeads(page, [&](const TDrawVisit& visit) { drawVisit(visit, order, *m_adapter, *m_breaks); });
         for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i)
             drawVisit(byPage[i], order, *m_adapter, *m_breaks);
         m_breaks->drawGoingOn(page, *m_adapter, true);
@@ -750,8 +759,12 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
     std::size_t remainingFrom = 0; // remaining[remainingFrom..] have no band yet
 
     std::deque<TRowOnPages> rows;
+    std::deque<TRowOnPages> heads;        // rows drawn and kept to be drawn again at the top of later pages
     std::vector<TDrawElementBasis*> open; // the laid-out rows' elements without a page
     TPageBreaks breaks(contentHeight, static_cast<float>(m_adapter->marginTop));
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (g == 0 || groups[g].rows != groups[g - 1].rows)
+            breaks.addTableRows(groups[g].rows->rowExtents());
     breaks.addRows(known);
     bool stuck = false;
     bool aboveItsPage = false;
@@ -783,6 +796,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                         drawVisit(visit, order, adapter, breaks);
             };
             breaks.drawGoingOn(page, adapter, false);
+            breaks.drawHeads(page, [&](const TDrawVisit& visit) { drawVisit(visit, order, adapter, breaks); });
             for (const std::size_t i : knownOnPage) {
                 drawRowsBefore(i);
                 drawVisit(known[i], order, adapter, breaks);
@@ -799,12 +813,15 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                 return std::all_of(
                            row.laidOut.visits.begin(), row.laidOut.visits.end(),
                            [&](const TDrawVisit& v) { return v.element()->page >= 1 && v.element()->page <= page; }) &&
-                       (!row.laidOut.row || breaks.lastPageOf(*row.laidOut.row) <= page);
+                       (!row.laidOut.row || breaks.repeats(*row.laidOut.row) ||
+                        breaks.lastPageOf(*row.laidOut.row) <= page);
             };
             bool freed = false;
             while (!rows.empty() && drawn(rows.front())) {
                 if (rows.front().laidOut.row)
                     breaks.forget(*rows.front().laidOut.row);
+                if (rows.front().laidOut.row && breaks.repeats(*rows.front().laidOut.row))
+                    heads.push_back(std::move(rows.front())); // drawn again on later pages
                 rows.pop_front();
                 freed = true;
             }
@@ -823,7 +840,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
             const auto take = [&](std::size_t i) {
                 TDrawElementBasis& e = *known[i].element();
                 if (e.page == 0)
-                    placeOnPage(e, page, bandStart, topMargin);
+                    placeOnPage(e, page, bandStart, breaks.pageTop(page));
                 knownOnPage.push_back(i);
             };
             if (firstBand) {
@@ -843,7 +860,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                 return !(e->y < end && (!firstBand || e->y >= bandStart));
             });
             for (auto it = stays; it != open.end(); ++it)
-                placeOnPage(**it, page, bandStart, topMargin);
+                placeOnPage(**it, page, bandStart, breaks.pageTop(page));
             open.erase(stays, open.end());
             drawPage(knownOnPage);
             drawnBelow = end;
@@ -904,6 +921,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
         addError(m_errors, Status::InternalError, "table row above its page");
     m_adapter->zoom = 1.0;
     rows.clear();
+    heads.clear();
     m_drawOrder.clear();
     m_drawOrder.shrink_to_fit();
     if (releaseDrawn) {

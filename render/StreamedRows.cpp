@@ -144,7 +144,7 @@ bool TStreamedRows::canStream(const TXmlList& list, const TXmlElement& table)
     return !row && rows > 0;
 }
 
-void TStreamedRows::addRow(std::int32_t start, std::int32_t end, std::int32_t children)
+void TStreamedRows::addRow(std::int32_t start, std::int32_t end, std::int32_t children, TRowRole role)
 {
     if (m_groups.empty() || m_groups.back().beforeChild != children) {
         Group group;
@@ -153,7 +153,7 @@ void TStreamedRows::addRow(std::int32_t start, std::int32_t end, std::int32_t ch
         m_groups.push_back(std::move(group));
     }
     ++m_groups.back().count;
-    m_spans.push_back({start, end});
+    m_spans.push_back({start, end, role});
 }
 
 TBlockElement& TStreamedRows::root() const
@@ -358,6 +358,22 @@ std::int64_t TStreamedRows::heightSum() const
     return sum;
 }
 
+std::vector<TRowExtent> TStreamedRows::rowExtents() const
+{
+    std::vector<TRowExtent> extents;
+    extents.reserve(m_spans.size());
+    for (const Group& g : m_groups) {
+        // As layOutRow places them: each row's top where the one above it ends.
+        float y = g.y;
+        for (std::size_t k = 0; k < g.heights.size() && k < g.count; ++k) {
+            const float top = g.scale.y(y);
+            y += static_cast<float>(g.heights[k]);
+            extents.push_back({top, g.scale.y(y), m_spans.at(g.first + k).role});
+        }
+    }
+    return extents;
+}
+
 void TStreamedRows::setColumnWidths(std::vector<std::int32_t> widths, TOutputAdapter* adapter)
 {
     m_widths = std::move(widths);
@@ -370,6 +386,7 @@ TStreamedRows::LaidOutRow TStreamedRows::layOutRow(std::size_t index, float& x, 
     Built built = build(index);
     if (!built.row)
         return laidOut;
+    built.row->rowRole = m_spans.at(index).role;
     const TKeptStyle kept(m_adapter);
     const TQuietErrors quiet(root());
     TRequest request;

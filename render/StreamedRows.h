@@ -3,6 +3,7 @@
 // and their heights, and the drawing lays each out again, positions it, gives it its pages and frees it once they
 // are drawn. A list's layout then holds a page's worth of rows, not a tree of all of them.
 #include "render/DOMUnit.h"
+#include "render/PageBreaks.h"
 #include "render/TableReflowUnit.h"
 
 #include <cstdint>
@@ -60,7 +61,8 @@ public:
 
     // The row from start to end (0-based, end excluded) of the document's source text; children: the table's
     // children so far.
-    void addRow(std::int32_t start, std::int32_t end, std::int32_t children);
+    void addRow(std::int32_t start, std::int32_t end, std::int32_t children, TRowRole role = TRowRole::plain);
+    TRowRole role(std::size_t row) const { return m_spans.at(row).role; }
     std::size_t rowCount() const { return m_spans.size(); }
     const std::vector<Group>& groups() const { return m_groups; }
     Group& group(std::int32_t index) { return m_groups.at(static_cast<std::size_t>(index)); }
@@ -83,6 +85,8 @@ public:
     void setColumnWidths(std::vector<std::int32_t> widths, TOutputAdapter* adapter);
     // All rows' outer heights.
     std::int64_t heightSum() const;
+    // Every row's extent where the drawing puts it, in order, once the rows are wrapped and their groups placed.
+    std::vector<TRowExtent> rowExtents() const;
 
     // Lays the row out as the table's wrapping did and positions it at (x, y), laid out, which then stand below
     // it; its positions are stored as scale draws them.
@@ -105,6 +109,7 @@ private:
     struct Span {
         std::int32_t start;
         std::int32_t end;
+        TRowRole role;
     };
     std::vector<Span> m_spans;
     std::vector<Group> m_groups;

@@ -120,8 +120,24 @@ void applyBlockDeclaration(const TNamedValue& d, const TLengthContext& context, 
     case cssPaddingLeft:
         tokenToDeviceInt(d, 0, context, box.paddingLeft);
         break;
+    case cssPageBreakBefore:
+        box.keepWithRowAbove = parseBreakInside(first) == breakAvoid;
+        break;
+    case cssPageBreakInside:
+        box.breakInside = parseBreakInside(first);
+        break;
+    case cssDisplay: {
+        // A head group outside a table: the block stands again at the top of every later page its parent goes on
+        // over. Every other display is not the block's.
+        constexpr std::int32_t kTableHeaderGroup = 14;
+        std::int32_t display = 0;
+        if (parseDisplay(first, display) && display == kTableHeaderGroup)
+            box.repeatsAsHead = true;
+        else
+            reportNotTaken(errors, kBlockNotTaken, d);
+        break;
+    }
     case cssBoxSizing:
-    case cssDisplay:
     case cssFont:
         reportNotTaken(errors, kBlockNotTaken, d);
         break;

@@ -34,6 +34,13 @@ struct TBoxProps {
     std::int32_t textAlign = 0;     // 0 none, 1 left, 2 right, 3 center, 4 justify
     std::int32_t verticalAlign = 0; // 0 none, 1 baseline, 2 top, 3 bottom, 4 middle
     std::int32_t columnSpan = 1;    // the table columns a cell stands in (its colspan)
+    // page-break-before: avoid: no page end between the block and the table row above it.
+    bool keepWithRowAbove = false;
+    // page-break-inside: avoid keeps the block whole where it fits a page.
+    std::int32_t breakInside = 0; // TCssBreak
+    // display: table-header-group on a block outside a table: it stands again at the top of every later page the
+    // block holding it goes on over (a receipt's number and person).
+    bool repeatsAsHead = false;
 
     bool operator==(const TBoxProps&) const = default;
 };

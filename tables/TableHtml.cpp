@@ -143,10 +143,15 @@ int TTable::WriteHtmlTables(std::string_view tableAttributes, TGrowingString& ou
         }
         switch (r->Kind) {
         case kRowBody:
+            if (open.body && r->StartsGroup) {
+                out.appendStr("</tbody>\r\n");
+                open.body = false;
+            }
             if (!open.body) {
                 if (!open.table)
                     openTable(open, tableAttributes, out);
-                out.appendStr("<tbody>\r\n");
+                // A group's rows move to the next page together where they do not fit the rest of this one.
+                out.appendStr(r->StartsGroup ? "<tbody style=\"page-break-inside:avoid;\">\r\n" : "<tbody>\r\n");
                 open.body = true;
             }
             writeCells(*r, *Cols, false, out);

@@ -88,6 +88,8 @@ public:
     void CopyTextsToCaptions(TTableCols* cols) const;
 
     std::int32_t Kind = kRowBody;
+    // A body row that starts a group of rows kept together on a page (up to the next such row or other kind).
+    bool StartsGroup = false;
     TTable* Table;           // the table the row was made for; observes
     TObject* Data = nullptr; // owned through SetData
     std::u16string SortKey;

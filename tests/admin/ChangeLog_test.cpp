@@ -190,6 +190,34 @@ TEST_F(ChangeLogTest, ThePrintShowsEachFieldOfAChangeInARowOfItsOwn)
         EXPECT_EQ(row.size(), 5u);
 }
 
+// Each change of the print is one group of rows, which the page ends keep together: its first row (the one with
+// the date, type and record) starts the group, in one-line and in two-line mode, and the HTML the print is drawn
+// from holds one kept group per change.
+TEST_F(ChangeLogTest, EachChangeOfThePrintIsOneGroupOfRowsKeptTogether)
+{
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    for (const bool twoLines : {false, true}) {
+        SCOPED_TRACE(twoLines ? "two lines" : "one line");
+        (void)model.fillGrid(cells, twoLines, 0);
+        TTable table;
+        PrintTableOfGrid(cells, table);
+        int changes = 0;
+        for (int r = 1; r < table.count(); ++r) {
+            const bool starts = !table.row(r)->GetCellText(0).empty();
+            EXPECT_EQ(table.row(r)->StartsGroup, starts) << "row " << r;
+            changes += starts ? 1 : 0;
+        }
+        EXPECT_EQ(changes, 7);
+        const std::string html = TableToHtml(&table, "");
+        std::size_t groups = 0;
+        for (std::size_t at = html.find("<tbody style=\"page-break-inside:avoid;\">"); at != std::string::npos;
+             at = html.find("<tbody style=\"page-break-inside:avoid;\">", at + 1))
+            ++groups;
+        EXPECT_EQ(groups, 7u);
+        EXPECT_EQ(html.find("<tbody>"), std::string::npos) << "no row outside a change";
+    }
+}
+
 // The print shows what the window shows: a remark, kept as the comma text of its lines, as those lines (the window's
 // one-line cell joins them), and a key without a type as empty rather than as the 0 it is kept as; in both languages.
 TEST_F(ChangeLogTest, ThePrintShowsARemarkAsItsLinesAndNoKeyTypeAsEmpty)

@@ -628,6 +628,72 @@ TEST_F(OutputDispatch, AReceiptKeepsAHoldersVeryLongNameWholeOnThePage)
     }
 }
 
+// A loan or return overview of many keys: whatever the number of keys, the signature lines stand on the page of
+// "Handled by" and of the list's last row, and every page names the receipt's number and person and the list's
+// columns.
+TEST_F(OutputDispatch, AReceiptsSignaturesStandWithItsLastRows)
+{
+    struct Case {
+        const char* language;
+        const char* templateName;
+        TransferModeType mode;
+        const char* handledBy;
+        const char* signature;
+        const char* number;
+    };
+    for (const Case& c :
+         {Case{"de", "HandoverOverview", tmIssueOverview, "Bearbeitet von", "Unterschrift Empfänger", "Beleg-Nr."},
+          Case{"en", "ReturnOverview", tmReturnOverview, "Handled by", "Signature of returner", "Receipt no."}}) {
+        LanguageScope scope(std::string_view(c.language) == "de" ? lngGerman : lngEnglish);
+        useShippedTemplate(c.language, c.templateName);
+        order.TransferMode = c.mode;
+        // The counts around the one whose last row ends the first page.
+        for (int keys = 24; keys <= 38; ++keys) {
+            SCOPED_TRACE(std::string(c.templateName) + " " + std::to_string(keys));
+            TTable listed;
+            listed.SetText(0, 0, "Schlüsselname");
+            listed.SetText(1, 0, "Anlage");
+            listed.GetRow(0)->Kind = kRowHeading;
+            for (int k = 1; k <= keys; ++k) {
+                listed.SetText(0, k, "Taste-" + std::to_string(k));
+                listed.SetText(1, k, "Hauptanlage");
+            }
+            TPrintOrder::SetList(&order, &listed, false);
+            order.ResultFile = resultIn("overview.pdf");
+            const bool made = RunTemplate(&order);
+            TPrintOrder::SetList(&order, nullptr, false);
+            ASSERT_TRUE(made);
+            const std::string info = runTool("pdfinfo " + shellQuoted(order.ResultFile));
+            std::smatch pagesFound;
+            ASSERT_TRUE(std::regex_search(info, pagesFound, std::regex("Pages: +(\\d+)")));
+            const int pages = std::stoi(pagesFound[1]);
+            std::string receipt;
+            for (int page = 1; page <= pages; ++page) {
+                const std::string n = std::to_string(page);
+                const std::string text = runTool("pdftotext -enc UTF-8 -layout -f " + n + " -l " + n + " " +
+                                                 shellQuoted(order.ResultFile) + " -");
+                std::smatch number;
+                ASSERT_TRUE(std::regex_search(text, number, std::regex(std::string(c.number) + " +(\\d+)")))
+                    << "page " << page << " names no receipt:\n"
+                    << text;
+                if (page == 1)
+                    receipt = number[1];
+                EXPECT_EQ(number[1], receipt) << "page " << page;
+                EXPECT_NE(text.find("Müller <Hausmeister> & Co"), std::string::npos) << "page " << page;
+                EXPECT_NE(text.find("Schlüsselname"), std::string::npos) << "page " << page << " names no column";
+                const bool signs = text.find(c.signature) != std::string::npos;
+                EXPECT_EQ(signs, page == pages) << "page " << page;
+                EXPECT_EQ(text.find(c.handledBy) != std::string::npos, page == pages) << "page " << page;
+                if (signs) {
+                    EXPECT_NE(text.find("Taste-" + std::to_string(keys) + " "), std::string::npos)
+                        << "the signatures without the list's last row:\n"
+                        << text;
+                }
+            }
+        }
+    }
+}
+
 struct NameCase {
     const char* name;
     bool nilOrder;

@@ -1315,8 +1315,8 @@ TEST_F(HtmlToPdfTest, ARowTallerThanAPageIsCutBetweenItsLinesAndFramedOnBothPart
         const BoxedWord* head = nullptr;
         int next = 0;
         for (const BoxedWord& w : words) {
-            if (w.text == "Kopf")
-                head = &w;
+            if (w.text == "Kopf" && !head)
+                head = &w; // the head where the table starts (later pages repeat it)
             if (w.text.size() < 2 || w.text[0] != 't' || !std::isdigit(static_cast<unsigned char>(w.text[1])))
                 continue;
             EXPECT_EQ(w.text, "t" + std::to_string(next++)) << "the lines in their order";
