@@ -71,12 +71,15 @@ void writeCells(const TTableRow& row, const TTableCols& cols, bool heading, TGro
         const TTableCell* cell = row.cell(i);
         const bool right = cell && cell->IsRightAligned();
         std::string text = htmlEscapeCellText(cell ? cell->GetText() : std::string());
+        // Every line end a cell holds breaks its line, whoever wrote it: a remark's lines come joined by LF, a
+        // file's text may hold CR LF or a lone CR.
+        for (const std::string_view lineEnd : {"&#13;&#10;", "&#13;", "&#10;"})
+            replaceAll(text, lineEnd, "<br>");
         if (heading) {
             line += right ? "<th style=\"text-align:right;\">" : "<th style=\"text-align:left;\">";
             line += text;
             line += "</th>";
         } else {
-            replaceAll(text, "&#13;&#10;", "<br>");
             line += right ? "<td style=\"text-align:right;\">" : "<td>";
             line += text;
             line += "</td>";

@@ -8,6 +8,8 @@
 #include "tables/ExcelUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "output/WordDocOLEUnit.h"
+#include "foundation/ZipReader.h"
 #include "tables/TableUnit.h"
 #include "shell/DesktopServices.h"
 #include "shell/ShellWait.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -288,6 +291,52 @@ TEST_F(ListOutput, NoOrderOrNoTableOutputsNothing)
     EXPECT_FALSE(OutputDsInfoList(nullptr, &cols, &order, false));
     EXPECT_FALSE(OutputDsInfoList(&list, nullptr, &order, false));
     EXPECT_FALSE(isFile(order.ResultFile));
+}
+
+// A remark typed on three lines printed as one run-on paragraph in the PDF and Word lists: the list's value joined
+// the remark's lines with blanks (its spreadsheet kept them), and the HTML table broke a cell's line only at CR LF.
+// Each line the remark holds, whatever ends it (an editor's line, LF, CR LF or CR), is a line of the cell.
+TEST_F(ListOutput, ARemarkOfSeveralLinesPrintsOnSeveralLines)
+{
+    // As the editors keep a remark typed on lines: each line an item of a comma text.
+    db.setField(key, "r", "\"Zeile eins\",\"Zeile zwei\",\"Zeile drei\",Ende");
+    // As a file may bring one: line ends inside the text.
+    db.setField(secondKey, "r", "\"Erste Notiz\r\nZweite Notiz\rDritte Notiz\nVierte Notiz\"");
+    addField(&cols, "key.remark", "Bemerkung", true);
+    const std::vector<std::string> lines{"Zeile eins",  "Zeile zwei",   "Zeile drei",   "Ende",
+                                         "Erste Notiz", "Zweite Notiz", "Dritte Notiz", "Vierte Notiz"};
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(&list, &cols));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->GetCell(3, 1)->Text, "Zeile eins\nZeile zwei\nZeile drei\nEnde");
+
+    // The PDF: each line of the remark a line of its own.
+    TPrintOrder order;
+    printToPdf(order);
+    ASSERT_TRUE(OutputDsInfoList(&list, &cols, &order, false));
+    std::vector<std::string> printed;
+    std::istringstream text(listPdfText(order.ResultFile));
+    for (std::string line; std::getline(text, line);)
+        printed.push_back(line);
+    // The first line stands beside the row's other cells.
+    for (const std::string& line : lines)
+        EXPECT_NE(std::find_if(printed.begin(), printed.end(),
+                               [&line](const std::string& p) { return p == line || p.ends_with(" " + line); }),
+                  printed.end())
+            << line;
+
+    // The Word list: the lines as breaks of the cell's paragraph.
+    TValuesSampler sampler;
+    sampler.ZeroDocNumber = true;
+    sampler.ListObject = table.get();
+    const std::string docx = dir.path().string() + "/list.docx";
+    ASSERT_TRUE(FillWordTemplate(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx",
+                                 &sampler, docx, kWordFormatDocx));
+    TZipReader zip;
+    std::string xml;
+    ASSERT_TRUE(zip.open(docx) && zip.read("word/document.xml", xml));
+    for (const char* broken : {"Zeile eins</w:t><w:br/>", "Zeile zwei</w:t><w:br/>", "Zeile drei</w:t><w:br/>",
+                               "Erste Notiz</w:t><w:br/>", "Zweite Notiz</w:t><w:br/>", "Dritte Notiz</w:t><w:br/>"})
+        EXPECT_NE(xml.find(broken), std::string::npos) << broken;
 }
 
 } // namespace
