@@ -382,7 +382,7 @@ TColumnEms columnEms(const TTable& table, int columns, TTableFaces& faces, bool 
         const TTableRow* row = table.row(r);
         const bool heading = row->Kind == kRowHeading;
         for (int c = 0; c < row->count() && c < columns; ++c) {
-            const std::string text = row->cell(c)->GetText();
+            const std::string text = DateAndTimeJoined(row->cell(c)->GetText());
             if (!text.empty())
                 addCell((heading ? ems.headings : ems.values)[static_cast<std::size_t>(c)], text, heading, faces,
                         pieces);
@@ -620,7 +620,7 @@ std::string tableXml(const TTable& table, int columns, const std::string& prefix
             x += "<" + w + ":tc><" + w + ":tcPr><" + w + ":tcW " + w + ":w=\"" + std::to_string(width) + "\" " + w +
                  ":type=\"dxa\"/></" + w + ":tcPr>";
             const TTableCell* cell = c < row->count() ? row->cell(c) : nullptr;
-            const std::string text = cell ? cell->GetText() : std::string();
+            const std::string text = cell ? DateAndTimeJoined(cell->GetText()) : std::string();
             if (text.empty()) {
                 x += "<" + w + ":p/>";
             } else {

@@ -5,6 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "output/CvDatasetInfoUnit.h"
 #include "output/DefaultColumns.h"
+#include "output/OutputDispatch.h"
 #include "tables/ExcelUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +31,10 @@
 namespace
 {
 
-std::string listPdfText(const std::string& file)
+std::string listPdfText(const std::string& file, const std::string& options = {})
 {
     std::string out;
-    if (FILE* pipe = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
+    if (FILE* pipe = ::popen(("pdftotext " + options + "'" + file + "' - 2>/dev/null").c_str(), "r")) {
         char buffer[4096];
         std::size_t n = 0;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
@@ -337,6 +339,66 @@ TEST_F(ListOutput, ARemarkOfSeveralLinesPrintsOnSeveralLines)
     for (const char* broken : {"Zeile eins</w:t><w:br/>", "Zeile zwei</w:t><w:br/>", "Zeile drei</w:t><w:br/>",
                                "Erste Notiz</w:t><w:br/>", "Zweite Notiz</w:t><w:br/>", "Dritte Notiz</w:t><w:br/>"})
         EXPECT_NE(xml.find(broken), std::string::npos) << broken;
+}
+
+// The history print broke every "18.12.2026 06:54" onto two lines, landscape and with empty columns beside it: a
+// blank between a date and its time was a place to wrap, and the date column's share of a wide list was narrower
+// than both. Every print's cell keeps a date and the time after it on one line, in the PDF and in Word.
+TEST_F(ListOutput, ADateAndTimeAreOneFigureInEveryPrint)
+{
+    TTable table;
+    const std::vector<std::string> heading{"Datum", "Aktion",   "Schlüssel", "Anzahl", "von",
+                                           "an",    "Benutzer", "Bemerkung", "Beleg"};
+    for (std::size_t c = 0; c < heading.size(); ++c)
+        table.SetText(static_cast<int>(c), 0, " " + heading[c]);
+    table.GetRow(0)->Kind = kRowHeading;
+    const std::vector<std::string> stamps{"18.12.2026 06:54", "2026-12-18 07:05", "12/18/2026  23:59:30"};
+    for (int r = 1; r <= 24; ++r) {
+        table.SetText(0, r, " " + stamps[static_cast<std::size_t>(r) % stamps.size()]);
+        table.SetText(1, r, " Ausgabe");
+        table.SetText(2, r, " Hauptschlüssel Verwaltungsgebäude Nordflügel " + std::to_string(r));
+        table.SetText(3, r, " 1");
+        table.SetText(4, r, " Schlüsselschrank Pforte Haupteingang");
+        table.SetText(5, r, " Schönberger-Hausmann, Friederike Elisabeth");
+        table.SetText(6, r, " Verwalter");
+        table.SetText(7, r, r % 2 ? " Ersatz für den verlorenen Schlüssel der Hausverwaltung" : "");
+        table.SetText(8, r, " 00" + std::to_string(40 + r));
+    }
+    const std::regex onOneLine("(18\\.12\\.2026|2026-12-18|12/18/2026)(?: |\xC2\xA0)+(06:54|07:05|23:59:30)");
+    const auto stampsOnOneLine = [&](const std::string& text) {
+        return static_cast<int>(
+            std::distance(std::sregex_iterator(text.begin(), text.end(), onOneLine), std::sregex_iterator()));
+    };
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "upright");
+        TPrintOrder order;
+        order.TransferMode = tmList;
+        order.OutputKind = kOutputPdf;
+        order.OwnEngine = true;
+        order.Landscape = landscape;
+        order.ResultFile = dir.path().string() + "/history.pdf";
+        TStatusResult status;
+        MakePdf(status, TableToHtmlPage(&table, "Protokoll"), &order);
+        ASSERT_EQ(status.code, Status::Ok);
+        const std::string text = listPdfText(order.ResultFile, "-layout ");
+        EXPECT_EQ(stampsOnOneLine(text), 24) << text;
+    }
+    // Word: a blank that does not break joins them.
+    TValuesSampler sampler;
+    sampler.ZeroDocNumber = true;
+    sampler.ListObject = &table;
+    const std::string docx = dir.path().string() + "/history.docx";
+    ASSERT_TRUE(FillWordTemplate(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx",
+                                 &sampler, docx, kWordFormatDocx));
+    TZipReader zip;
+    std::string xml;
+    ASSERT_TRUE(zip.open(docx) && zip.read("word/document.xml", xml));
+    EXPECT_NE(xml.find("18.12.2026\xC2\xA0"
+                       "06:54"),
+              std::string::npos);
+    EXPECT_NE(xml.find("12/18/2026\xC2\xA0"
+                       "23:59:30"),
+              std::string::npos);
 }
 
 } // namespace
