@@ -611,10 +611,14 @@ std::string tableXml(const TTable& table, int columns, const std::string& prefix
     for (const int width : widths)
         x += "<" + w + ":gridCol " + w + ":w=\"" + std::to_string(width) + "\"/>";
     x += "</" + w + ":tblGrid>";
+    // The heading rows the table starts with stand again at the top of every page the table continues on.
+    const int repeated = table.HeaderRowCount();
     for (int r = 0; r < table.count(); ++r) {
         const TTableRow* row = table.row(r);
         const bool heading = row->Kind == kRowHeading;
         x += "<" + w + ":tr>";
+        if (r < repeated)
+            x += "<" + w + ":trPr><" + w + ":tblHeader/></" + w + ":trPr>";
         for (int c = 0; c < columns; ++c) {
             const int width = widths[static_cast<std::size_t>(c)];
             x += "<" + w + ":tc><" + w + ":tcPr><" + w + ":tcW " + w + ":w=\"" + std::to_string(width) + "\" " + w +
