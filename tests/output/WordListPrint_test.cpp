@@ -1,5 +1,5 @@
 // Lists filled into the shipped Word list templates as a clerk prints them, and the pages LibreOffice makes of them:
-// the head row on every page.
+// the head row on every page, names and figures broken only where the lists' rule lets a line end.
 #include "tables/FieldTestDatabase.h"
 #include "support/TestPaths.h"
 
@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,117 @@ TEST_F(WordListPrint, EveryLongListNamesItsColumnsOnEveryPage)
         SCOPED_TRACE("page " + std::to_string(p + 1));
         ASSERT_GE(pages[p].size(), heading.size());
         EXPECT_EQ(std::vector<std::string>(pages[p].begin(), pages[p].begin() + 4), heading);
+    }
+}
+
+// An English key list of eight fields, thirty rows, its key names hyphenated names with figures in them as the first
+// word of their cells, printed through the standard template (set at 10.5 pt) and a template of one's own 7 cm wide
+// (set in pieces): LibreOffice broke 9 of 30 rows inside a part ("Lager-Nord-2026-1" / "2-15 [K-47589-B]",
+// "Werkstatt-Halle-14-" / "Tor", "Tiefgarage-Ebene-" / "3-A"), where the document had marked the hyphens
+// non-breaking. Every line now ends only where the lists' rule lets it: at a blank, after the hyphen between two
+// names, or between pieces of four letters or more that the document marks with optional hyphens; a figure whole.
+TEST_F(WordListPrint, WordListsRenderedByLibreOfficeBreakOnlyWhereTheRuleAllows)
+{
+    // Each name with the parts a line may end between (a figure joined to the letters beside it stays one part).
+    const std::vector<std::vector<std::string>> names{
+        {"Lager-", "Nord-2026-12-15", "[K-47589-B]"},
+        {"Werkstatt-", "Halle-14-Tor"},
+        {"Tiefgarage-", "Ebene-3-A"},
+        {"Fahrradkeller-", "Ost-7"},
+        {"Werkstatt-", "Halle-14-Nord", "8"},
+        {"Heizungskeller-", "Nord"},
+    };
+    const std::vector<std::string> heading{"Key",  "Locking no.", "Area",  "Locking system",
+                                           "Type", "In stock",    "Total", "Remark"};
+    TTable table;
+    for (std::size_t c = 0; c < heading.size(); ++c)
+        table.SetText(static_cast<int>(c), 0, heading[c]);
+    table.GetRow(0)->Kind = kRowHeading;
+    const auto nameText = [](const std::vector<std::string>& parts) {
+        std::string text;
+        for (const std::string& part : parts)
+            text += (text.empty() || text.back() == '-' ? "" : " ") + part;
+        return text;
+    };
+    for (int r = 1; r <= 30; ++r) {
+        const std::vector<std::string>& name = names[static_cast<std::size_t>(r) % names.size()];
+        table.SetText(0, r, nameText(name));
+        table.SetText(1, r, "K-" + std::to_string(47580 + r));
+        table.SetText(2, r, r % 2 ? "North wing" : "Basement");
+        table.SetText(3, r, "Main system 2026");
+        table.SetText(4, r, "Master key");
+        table.SetText(5, r, std::to_string(r % 4));
+        table.SetText(6, r, std::to_string(r % 9 + 1));
+        table.SetText(7, r, r % 3 ? "" : "Spare in the safe");
+    }
+    // Every text a line may hold of a cell's word: consecutive parts, and pieces between optional hyphens.
+    std::set<std::string> allowed;
+    for (const std::vector<std::string>& name : names)
+        for (std::size_t a = 0; a < name.size(); ++a)
+            for (std::size_t b = a; b < name.size(); ++b) {
+                std::string joined;
+                for (std::size_t k = a; k <= b; ++k)
+                    joined += name[k];
+                allowed.insert(joined);
+            }
+    for (int r = 0; r <= 30; ++r)
+        for (int c = 0; c < 8; ++c) {
+            std::istringstream words(table.GetCell(c, r) ? table.GetCell(c, r)->Text : std::string());
+            for (std::string word; words >> word;)
+                allowed.insert(word);
+        }
+    const std::vector<std::pair<std::string, std::string>> prints{
+        {"standard", shippedListTemplate(out, "en", false)},
+        {"narrow", shippedListTemplate(out, "en", true)},
+    };
+    std::vector<std::string> files;
+    std::map<std::string, std::set<std::string>> pieces; // per print: texts between optional hyphens
+    for (const auto& [name, templateFile] : prints) {
+        files.push_back(fill(table, templateFile, name));
+        const std::string xml = listDocumentXml(files.back());
+        // In the document: a narrow blank after each hyphen a line may end at, none inside a figure.
+        EXPECT_NE(xml.find("Lager-</w:t></w:r><w:r><w:rPr>"), std::string::npos) << name;
+        EXPECT_EQ(xml.find("2026-"), std::string::npos) << name << ": the figure's hyphens do not break";
+        std::string text = std::regex_replace(xml, std::regex("<w:softHyphen/>"), "\x1f");
+        text = std::regex_replace(text, std::regex("<w:noBreakHyphen/>"), "-");
+        text = std::regex_replace(text, std::regex("</w:p>"), " ");
+        text = std::regex_replace(text, std::regex("<[^>]*>"), "");
+        // A word set to break in pieces: a line holds one piece or several in a row, with the hyphen shown where
+        // the line ends inside the word.
+        std::istringstream words(text);
+        for (std::string word; words >> word;) {
+            std::vector<std::string> segments{""};
+            for (const char c : word) {
+                if (c == '\x1f')
+                    segments.emplace_back();
+                else
+                    segments.back().push_back(c);
+            }
+            if (segments.size() < 2)
+                continue;
+            for (std::size_t a = 0; a < segments.size(); ++a)
+                for (std::size_t b = a; b < segments.size(); ++b) {
+                    std::string piece;
+                    for (std::size_t k = a; k <= b; ++k)
+                        piece += segments[k];
+                    pieces[name].insert(b + 1 < segments.size() ? piece + "-" : piece);
+                }
+        }
+    }
+    if (!convert(files))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    for (const auto& [name, templateFile] : prints) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> brokenInsideAPart;
+        int keyNames = 0;
+        for (const std::vector<std::string>& page : listPdfPageWords(out.file(name + ".pdf")))
+            for (const std::string& word : page) {
+                keyNames += word.starts_with("Lager") || word.starts_with("Werkstatt");
+                if (allowed.count(word) == 0 && pieces[name].count(word) == 0)
+                    brokenInsideAPart.push_back(word);
+            }
+        EXPECT_GE(keyNames, 15) << "the key names are printed";
+        EXPECT_TRUE(brokenInsideAPart.empty()) << testing::PrintToString(brokenInsideAPart);
     }
 }
 
