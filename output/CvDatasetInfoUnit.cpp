@@ -37,10 +37,10 @@ private:
     TPrintOrder* m_order;
 };
 
-// The column's value of the record; with remarkLines the remark keeps its line breaks.
-std::string valueOfRecord(const TTableCol* col, std::int32_t record, bool remarkLines)
+// The column's value of the record; a remark keeps the lines it was typed on.
+std::string valueOfRecord(const TTableCol* col, std::int32_t record)
 {
-    if (remarkLines && col->Field && col->Field->DBField == "(r)")
+    if (col->Field && col->Field->DBField == "(r)")
         return RemarkLinesText(record);
     return ColumnValueOfRecord(col, record);
 }
@@ -79,8 +79,7 @@ bool TDsInfoList::AddSelected(TDsInfoList* list, const TItemList* selection)
     return true;
 }
 
-TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, bool remarkLines,
-                            const TWorkProgress& progress)
+TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, const TWorkProgress& progress)
 {
     if (!list || !cols)
         return nullptr;
@@ -97,7 +96,7 @@ TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, boo
         TTableRow* row = table->GetRow(table->count());
         for (int c = 0; c < cols->count(); ++c)
             if (const TTableCol* col = cols->col(c); col && !col->Hidden)
-                addCell(row, info ? valueOfRecord(col, info->Id, remarkLines) : std::string(), col->RightAligned);
+                addCell(row, info ? valueOfRecord(col, info->Id) : std::string(), col->RightAligned);
     }
     return table.release();
 }
@@ -112,11 +111,10 @@ bool OutputDsInfoList(const TDsInfoList* list, const TTableCols* cols, TPrintOrd
 {
     if (!order)
         return false;
-    // A spreadsheet cell holds the remark's lines as they are; a printed cell shows them on one line. Exported, a
-    // quarter of the work is reading the records' values, the rest writing them.
+    // Exported, a quarter of the work is reading the records' values, the rest writing them.
     const bool exporting = !order->ExportFile.empty();
     const TWorkProgress report = exporting ? panelProgress(OutputWaitPanel()) : TWorkProgress();
-    const std::unique_ptr<TTable> table(TableFromDsInfoList(list, cols, exporting, partOfProgress(report, 0, 25)));
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(list, cols, partOfProgress(report, 0, 25)));
     if (!table)
         return false;
     return outputTable(table.get(), order, open, partOfProgress(report, 25, 100));

@@ -32,11 +32,10 @@ public:
 };
 
 // A heading row of the visible columns' captions, then one row per record with the visible columns' values; every
-// cell takes its column's right alignment. With remarkLines a remark column holds the remark's lines, each but the
-// last ending in a line break (for a spreadsheet, whose cell keeps them), else the remark on one line. Nil without
-// list or columns; the caller frees the table. progress hears of each record's row.
-TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, bool remarkLines = false,
-                            const TWorkProgress& progress = {});
+// cell takes its column's right alignment. A remark column holds the remark's lines, each but the last ending in a
+// line break: a spreadsheet's cell keeps them, a printed cell shows them on lines of their own. Nil without list or
+// columns; the caller frees the table. progress hears of each record's row.
+TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols, const TWorkProgress& progress = {});
 
 // The table as a spreadsheet when the order names an ExportFile (no template runs then); otherwise the table is
 // the sampler's list for the order's template only while it runs (the caller keeps it), and with open the

@@ -52,6 +52,21 @@ std::size_t wordEndFrom(std::string_view text, std::size_t i);
 // of a word with a digit non-breaking hyphens.
 std::string textElement(const std::string& prefix, std::string_view text);
 
+// A place inside a text where a line may end that the text itself does not show: an optional hyphen (shown only
+// where the line ends), or a blank too narrow to see. The blank is a break each word processor honours wherever the
+// word stands: LibreOffice ignores the break after a hyphen in a word that begins a line and holds non-breaking
+// hyphens, and cuts the word anywhere instead ("Lager-Nord-2026-1" / "2-15").
+struct TextCut {
+    enum class Kind { OptionalHyphen, NarrowBlank };
+    std::size_t at; // byte offset in the text, before which the cut stands
+    Kind kind;
+};
+
+// textElement with the cuts (ascending) in place, for a run with the run properties given ("<w:rPr>...</w:rPr>" or
+// empty); a narrow blank is a run of its own with blankProps.
+std::string textElement(const std::string& prefix, std::string_view text, const std::vector<TextCut>& cuts,
+                        const std::string& runProps, const std::string& blankProps);
+
 // One occurrence of a search text in a paragraph's merged text and what replaces it.
 struct Hit {
     std::size_t pos;

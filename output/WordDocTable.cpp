@@ -382,7 +382,7 @@ TColumnEms columnEms(const TTable& table, int columns, TTableFaces& faces, bool 
         const TTableRow* row = table.row(r);
         const bool heading = row->Kind == kRowHeading;
         for (int c = 0; c < row->count() && c < columns; ++c) {
-            const std::string text = row->cell(c)->GetText();
+            const std::string text = DateAndTimeJoined(row->cell(c)->GetText());
             if (!text.empty())
                 addCell((heading ? ems.headings : ems.values)[static_cast<std::size_t>(c)], text, heading, faces,
                         pieces);
@@ -541,42 +541,38 @@ std::vector<int> columnWidths(const TTable& table, int columns, int available, i
     return widths;
 }
 
-// The cell's text as runs' text elements: where the table is set at its smallest and a word does not fit its
-// column, optional hyphens split it into pieces of four letters or more that do, so that the word processor breaks
-// it there rather than anywhere; a figure stays whole.
-std::string cellTextXml(const std::string& prefix, const std::string& text, bool bold, const TTableSize& size,
-                        int width, TTableFaces& faces)
+// The cell's text as runs' text elements, in a run of the properties given. In a word with a figure, after each
+// hyphen where the lists' rule lets a line end, a blank too narrow to see: LibreOffice cut such a name that begins a
+// line anywhere rather than after its hyphen ("Werkstatt-Halle-14-" / "Tor"), and the column holds each part whole.
+// Where the table is set at its smallest and a word does not fit its column, optional hyphens split it into pieces of
+// four letters or more that do, so that the word processor breaks it there rather than anywhere; a figure stays whole.
+std::string cellTextXml(const std::string& prefix, const std::string& text, bool bold, const std::string& runProps,
+                        const std::string& blankProps, const TTableSize& size, int width, TTableFaces& faces)
 {
-    if (!size.breaks)
-        return textElement(prefix, text);
     const double room = static_cast<double>(size.room(width)) / (size.halfPoints * 10);
     const double hyphen = faces.hyphen(bold);
-    std::vector<std::size_t> cuts; // byte offsets in text
+    std::vector<TextCut> cuts;
     std::size_t wordStart = 0;
     while (wordStart < text.size()) {
         const std::size_t wordEnd = wordEndFrom(text, wordStart);
         const std::string_view word = std::string_view(text).substr(wordStart, wordEnd - wordStart);
-        if (!word.empty()) {
+        if (!word.empty() && (size.breaks || word.find('-') != std::string_view::npos)) {
             const TWordCharacters characters = faces.characters(word, bold);
+            // Only a word with a figure holds non-breaking hyphens; LibreOffice wraps the others after their hyphens.
+            const bool figure = isNumberLike(word);
             std::size_t from = 0;
             for (const std::size_t to : wordParts(word, characters)) {
-                if (!partIsFigure(word, characters, from, to))
+                if (size.breaks && !partIsFigure(word, characters, from, to))
                     for (const std::size_t piece : piecesWithin(characters, from, to, hyphen, room))
-                        cuts.push_back(wordStart + characters.ends[piece - 1]);
+                        cuts.push_back({wordStart + characters.ends[piece - 1], TextCut::Kind::OptionalHyphen});
+                if (to < characters.count() && figure)
+                    cuts.push_back({wordStart + characters.ends[to - 1], TextCut::Kind::NarrowBlank});
                 from = to;
             }
         }
         wordStart = wordEnd + std::max<std::size_t>(lineEndAt(text, wordEnd), 1);
     }
-    if (cuts.empty())
-        return textElement(prefix, text);
-    std::string x;
-    std::size_t from = 0;
-    for (const std::size_t cut : cuts) {
-        x += textElement(prefix, std::string_view(text).substr(from, cut - from)) + "<" + prefix + ":softHyphen/>";
-        from = cut;
-    }
-    return x + textElement(prefix, std::string_view(text).substr(from));
+    return textElement(prefix, text, cuts, runProps, blankProps);
 }
 
 std::string tableXml(const TTable& table, int columns, const std::string& prefix, int available, int documentHalfPoints,
@@ -611,28 +607,36 @@ std::string tableXml(const TTable& table, int columns, const std::string& prefix
     for (const int width : widths)
         x += "<" + w + ":gridCol " + w + ":w=\"" + std::to_string(width) + "\"/>";
     x += "</" + w + ":tblGrid>";
+    // The heading rows the table starts with stand again at the top of every page the table continues on.
+    const int repeated = table.HeaderRowCount();
     for (int r = 0; r < table.count(); ++r) {
         const TTableRow* row = table.row(r);
         const bool heading = row->Kind == kRowHeading;
         x += "<" + w + ":tr>";
+        if (r < repeated)
+            x += "<" + w + ":trPr><" + w + ":tblHeader/></" + w + ":trPr>";
         for (int c = 0; c < columns; ++c) {
             const int width = widths[static_cast<std::size_t>(c)];
             x += "<" + w + ":tc><" + w + ":tcPr><" + w + ":tcW " + w + ":w=\"" + std::to_string(width) + "\" " + w +
                  ":type=\"dxa\"/></" + w + ":tcPr>";
             const TTableCell* cell = c < row->count() ? row->cell(c) : nullptr;
-            const std::string text = cell ? cell->GetText() : std::string();
+            const std::string text = cell ? DateAndTimeJoined(cell->GetText()) : std::string();
             if (text.empty()) {
                 x += "<" + w + ":p/>";
             } else {
                 x += "<" + w + ":p>";
                 if (cell->IsRightAligned())
                     x += "<" + w + ":pPr><" + w + ":jc " + w + ":val=\"right\"/></" + w + ":pPr>";
-                x += "<" + w + ":r>";
-                if (heading)
-                    x += "<" + w + ":rPr><" + w + ":b/><" + w + ":bCs/>" + size + "</" + w + ":rPr>";
-                else if (!size.empty())
-                    x += "<" + w + ":rPr>" + size + "</" + w + ":rPr>";
-                x += cellTextXml(prefix, text, heading, set, width, faces) + "</" + w + ":r></" + w + ":p>";
+                const std::string bold = heading ? "<" + w + ":b/><" + w + ":bCs/>" : std::string();
+                const std::string runProps =
+                    bold.empty() && size.empty() ? std::string() : "<" + w + ":rPr>" + bold + size + "</" + w + ":rPr>";
+                // The narrow blank: one hundredth of a blank's width, in the run's size so that the line keeps its
+                // height.
+                const std::string blankProps =
+                    "<" + w + ":rPr>" + bold + "<" + w + ":w " + w + ":val=\"1\"/>" + size + "</" + w + ":rPr>";
+                x += "<" + w + ":r>" + runProps +
+                     cellTextXml(prefix, text, heading, runProps, blankProps, set, width, faces) + "</" + w + ":r></" +
+                     w + ":p>";
             }
             x += "</" + w + ":tc>";
         }

@@ -245,6 +245,12 @@ std::size_t wordEndFrom(std::string_view text, std::size_t i)
 
 std::string textElement(const std::string& prefix, std::string_view text)
 {
+    return textElement(prefix, text, {}, {}, {});
+}
+
+std::string textElement(const std::string& prefix, std::string_view text, const std::vector<TextCut>& cuts,
+                        const std::string& runProps, const std::string& blankProps)
+{
     const std::string open = "<" + prefix + ":t xml:space=\"preserve\">";
     const std::string close = "</" + prefix + ":t>";
     std::string out = open;
@@ -254,7 +260,18 @@ std::string textElement(const std::string& prefix, std::string_view text)
     std::size_t wordStart = 0;
     std::size_t wordEnd = 0;
     bool figure = false;
+    auto cut = cuts.begin();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        for (; cut != cuts.end() && cut->at <= i; ++cut) {
+            if (cut->at < i)
+                continue;
+            if (cut->kind == TextCut::Kind::OptionalHyphen)
+                out += close + "<" + prefix + ":softHyphen/>" + open;
+            else
+                out += close + "</" + prefix + ":r><" + prefix + ":r>" + blankProps + "<" + prefix +
+                       ":t xml:space=\"preserve\"> </" + prefix + ":t></" + prefix + ":r><" + prefix + ":r>" +
+                       runProps + open;
+        }
         const char c = text[i];
         if (i >= wordEnd) {
             wordStart = i;

@@ -70,13 +70,16 @@ void writeCells(const TTableRow& row, const TTableCols& cols, bool heading, TGro
         first = false;
         const TTableCell* cell = row.cell(i);
         const bool right = cell && cell->IsRightAligned();
-        std::string text = htmlEscapeCellText(cell ? cell->GetText() : std::string());
+        std::string text = htmlEscapeCellText(DateAndTimeJoined(cell ? cell->GetText() : std::string()));
+        // Every line end a cell holds breaks its line, whoever wrote it: a remark's lines come joined by LF, a
+        // file's text may hold CR LF or a lone CR.
+        for (const std::string_view lineEnd : {"&#13;&#10;", "&#13;", "&#10;"})
+            replaceAll(text, lineEnd, "<br>");
         if (heading) {
             line += right ? "<th style=\"text-align:right;\">" : "<th style=\"text-align:left;\">";
             line += text;
             line += "</th>";
         } else {
-            replaceAll(text, "&#13;&#10;", "<br>");
             line += right ? "<td style=\"text-align:right;\">" : "<td>";
             line += text;
             line += "</td>";
@@ -105,6 +108,100 @@ void writeHtmlBlock(const TTableRow& row, TGrowingString& out)
 }
 
 } // namespace
+
+namespace
+{
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Groups of digits joined by one kind of separator, as many groups as given and each at most four digits long.
+bool digitGroups(std::string_view text, std::string_view separators, std::size_t groups)
+{
+    char separator = 0;
+    std::size_t digits = 0;
+    std::size_t found = 1;
+    for (const char c : text) {
+        if (isAsciiDigit(c)) {
+            if (++digits > 4)
+                return false;
+        } else if (separators.find(c) != std::string_view::npos && digits > 0 && (!separator || c == separator)) {
+            separator = c;
+            digits = 0;
+            ++found;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && found == groups;
+}
+
+// "18.12.2026", "12/18/2026", "2026-12-18", "18.12.26"; a bracket may open before it.
+bool isDateWord(std::string_view word)
+{
+    while (!word.empty() && (word.front() == '(' || word.front() == '['))
+        word.remove_prefix(1);
+    return digitGroups(word, "./-", 3);
+}
+
+// "06:54", "6:54:10"; punctuation may close after it.
+bool isTimeWord(std::string_view word)
+{
+    while (!word.empty() && std::string_view(",;)]").find(word.back()) != std::string_view::npos)
+        word.remove_suffix(1);
+    const std::size_t colon = word.find(':');
+    if (colon == std::string_view::npos || colon < 1 || colon > 2)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (!isAsciiDigit(word[i]))
+            return false;
+    // Minutes, and seconds after them: two digits each.
+    const std::string_view rest = word.substr(colon);
+    if (rest.size() != 3 && rest.size() != 6)
+        return false;
+    for (std::size_t at = 0; at < rest.size(); at += 3)
+        if (rest[at] != ':' || !isAsciiDigit(rest[at + 1]) || !isAsciiDigit(rest[at + 2]))
+            return false;
+    return true;
+}
+
+bool isWordEnd(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+std::string DateAndTimeJoined(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 4);
+    std::size_t wordStart = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != ' ') {
+            if (isWordEnd(text[i]))
+                wordStart = i + 1;
+            out += text[i++];
+            continue;
+        }
+        std::size_t blanksEnd = i;
+        while (blanksEnd < text.size() && text[blanksEnd] == ' ')
+            ++blanksEnd;
+        std::size_t nextEnd = blanksEnd;
+        while (nextEnd < text.size() && !isWordEnd(text[nextEnd]))
+            ++nextEnd;
+        if (i > wordStart && nextEnd > blanksEnd && isDateWord(text.substr(wordStart, i - wordStart)) &&
+            isTimeWord(text.substr(blanksEnd, nextEnd - blanksEnd)))
+            out += "\xC2\xA0";
+        else
+            out.append(text.substr(i, blanksEnd - i));
+        i = blanksEnd;
+        wordStart = blanksEnd;
+    }
+    return out;
+}
 
 std::string htmlEscapeCellText(std::string_view text)
 {

@@ -224,3 +224,6 @@ std::string TableToHtml(const TTable* table, std::string_view tableAttributes);
 std::string HtmlEscapeTitle(std::string_view title);
 // The five XML entities and NUL, LF and CR as character references; bytes that are no UTF-8 become U+FFFD.
 std::string htmlEscapeCellText(std::string_view text);
+// A cell's text as a print writes it: a date and the time after it ("18.12.2026 06:54", "2026-12-18  06:54:10")
+// joined by one blank that does not break (U+00A0), so that the two stay one figure on one line.
+std::string DateAndTimeJoined(std::string_view text);

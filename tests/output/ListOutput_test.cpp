@@ -5,9 +5,12 @@
 #include "foundation/MsgDlgUnit.h"
 #include "output/CvDatasetInfoUnit.h"
 #include "output/DefaultColumns.h"
+#include "output/OutputDispatch.h"
 #include "tables/ExcelUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "output/WordDocOLEUnit.h"
+#include "foundation/ZipReader.h"
 #include "tables/TableUnit.h"
 #include "shell/DesktopServices.h"
 #include "shell/ShellWait.h"
@@ -20,16 +23,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-std::string listPdfText(const std::string& file)
+std::string listPdfText(const std::string& file, const std::string& options = {})
 {
     std::string out;
-    if (FILE* pipe = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
+    if (FILE* pipe = ::popen(("pdftotext " + options + "'" + file + "' - 2>/dev/null").c_str(), "r")) {
         char buffer[4096];
         std::size_t n = 0;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
@@ -288,6 +293,112 @@ TEST_F(ListOutput, NoOrderOrNoTableOutputsNothing)
     EXPECT_FALSE(OutputDsInfoList(nullptr, &cols, &order, false));
     EXPECT_FALSE(OutputDsInfoList(&list, nullptr, &order, false));
     EXPECT_FALSE(isFile(order.ResultFile));
+}
+
+// A remark typed on three lines printed as one run-on paragraph in the PDF and Word lists: the list's value joined
+// the remark's lines with blanks (its spreadsheet kept them), and the HTML table broke a cell's line only at CR LF.
+// Each line the remark holds, whatever ends it (an editor's line, LF, CR LF or CR), is a line of the cell.
+TEST_F(ListOutput, ARemarkOfSeveralLinesPrintsOnSeveralLines)
+{
+    // As the editors keep a remark typed on lines: each line an item of a comma text.
+    db.setField(key, "r", "\"Zeile eins\",\"Zeile zwei\",\"Zeile drei\",Ende");
+    // As a file may bring one: line ends inside the text.
+    db.setField(secondKey, "r", "\"Erste Notiz\r\nZweite Notiz\rDritte Notiz\nVierte Notiz\"");
+    addField(&cols, "key.remark", "Bemerkung", true);
+    const std::vector<std::string> lines{"Zeile eins",  "Zeile zwei",   "Zeile drei",   "Ende",
+                                         "Erste Notiz", "Zweite Notiz", "Dritte Notiz", "Vierte Notiz"};
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(&list, &cols));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->GetCell(3, 1)->Text, "Zeile eins\nZeile zwei\nZeile drei\nEnde");
+
+    // The PDF: each line of the remark a line of its own.
+    TPrintOrder order;
+    printToPdf(order);
+    ASSERT_TRUE(OutputDsInfoList(&list, &cols, &order, false));
+    std::vector<std::string> printed;
+    std::istringstream text(listPdfText(order.ResultFile));
+    for (std::string line; std::getline(text, line);)
+        printed.push_back(line);
+    // The first line stands beside the row's other cells.
+    for (const std::string& line : lines)
+        EXPECT_NE(std::find_if(printed.begin(), printed.end(),
+                               [&line](const std::string& p) { return p == line || p.ends_with(" " + line); }),
+                  printed.end())
+            << line;
+
+    // The Word list: the lines as breaks of the cell's paragraph.
+    TValuesSampler sampler;
+    sampler.ZeroDocNumber = true;
+    sampler.ListObject = table.get();
+    const std::string docx = dir.path().string() + "/list.docx";
+    ASSERT_TRUE(FillWordTemplate(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx",
+                                 &sampler, docx, kWordFormatDocx));
+    TZipReader zip;
+    std::string xml;
+    ASSERT_TRUE(zip.open(docx) && zip.read("word/document.xml", xml));
+    for (const char* broken : {"Zeile eins</w:t><w:br/>", "Zeile zwei</w:t><w:br/>", "Zeile drei</w:t><w:br/>",
+                               "Erste Notiz</w:t><w:br/>", "Zweite Notiz</w:t><w:br/>", "Dritte Notiz</w:t><w:br/>"})
+        EXPECT_NE(xml.find(broken), std::string::npos) << broken;
+}
+
+// The history print broke every "18.12.2026 06:54" onto two lines, landscape and with empty columns beside it: a
+// blank between a date and its time was a place to wrap, and the date column's share of a wide list was narrower
+// than both. Every print's cell keeps a date and the time after it on one line, in the PDF and in Word.
+TEST_F(ListOutput, ADateAndTimeAreOneFigureInEveryPrint)
+{
+    TTable table;
+    const std::vector<std::string> heading{"Datum", "Aktion",   "Schlüssel", "Anzahl", "von",
+                                           "an",    "Benutzer", "Bemerkung", "Beleg"};
+    for (std::size_t c = 0; c < heading.size(); ++c)
+        table.SetText(static_cast<int>(c), 0, " " + heading[c]);
+    table.GetRow(0)->Kind = kRowHeading;
+    const std::vector<std::string> stamps{"18.12.2026 06:54", "2026-12-18 07:05", "12/18/2026  23:59:30"};
+    for (int r = 1; r <= 24; ++r) {
+        table.SetText(0, r, " " + stamps[static_cast<std::size_t>(r) % stamps.size()]);
+        table.SetText(1, r, " Ausgabe");
+        table.SetText(2, r, " Hauptschlüssel Verwaltungsgebäude Nordflügel " + std::to_string(r));
+        table.SetText(3, r, " 1");
+        table.SetText(4, r, " Schlüsselschrank Pforte Haupteingang");
+        table.SetText(5, r, " Schönberger-Hausmann, Friederike Elisabeth");
+        table.SetText(6, r, " Verwalter");
+        table.SetText(7, r, r % 2 ? " Ersatz für den verlorenen Schlüssel der Hausverwaltung" : "");
+        table.SetText(8, r, " 00" + std::to_string(40 + r));
+    }
+    const std::regex onOneLine("(18\\.12\\.2026|2026-12-18|12/18/2026)(?: |\xC2\xA0)+(06:54|07:05|23:59:30)");
+    const auto stampsOnOneLine = [&](const std::string& text) {
+        return static_cast<int>(
+            std::distance(std::sregex_iterator(text.begin(), text.end(), onOneLine), std::sregex_iterator()));
+    };
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "upright");
+        TPrintOrder order;
+        order.TransferMode = tmList;
+        order.OutputKind = kOutputPdf;
+        order.OwnEngine = true;
+        order.Landscape = landscape;
+        order.ResultFile = dir.path().string() + "/history.pdf";
+        TStatusResult status;
+        MakePdf(status, TableToHtmlPage(&table, "Protokoll"), &order);
+        ASSERT_EQ(status.code, Status::Ok);
+        const std::string text = listPdfText(order.ResultFile, "-layout ");
+        EXPECT_EQ(stampsOnOneLine(text), 24) << text;
+    }
+    // Word: a blank that does not break joins them.
+    TValuesSampler sampler;
+    sampler.ZeroDocNumber = true;
+    sampler.ListObject = &table;
+    const std::string docx = dir.path().string() + "/history.docx";
+    ASSERT_TRUE(FillWordTemplate(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/List.docx",
+                                 &sampler, docx, kWordFormatDocx));
+    TZipReader zip;
+    std::string xml;
+    ASSERT_TRUE(zip.open(docx) && zip.read("word/document.xml", xml));
+    EXPECT_NE(xml.find("18.12.2026\xC2\xA0"
+                       "06:54"),
+              std::string::npos);
+    EXPECT_NE(xml.find("12/18/2026\xC2\xA0"
+                       "23:59:30"),
+              std::string::npos);
 }
 
 } // namespace

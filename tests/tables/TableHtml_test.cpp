@@ -103,11 +103,14 @@ const std::vector<HtmlCase> kHtmlCases = {
     {"LineEndsAndEscapes",
      [](TTable& t) {
          addRows(t, kRowHeading, {{"two\r\nlines", "lone\nfeed"}});
-         addRows(t, kRowBody, {{"two\r\nlines", "lone\nfeed", "it's <b>&\"", std::string("nul\0!", 5)}});
+         addRows(t, kRowBody,
+                 {{"two\r\nlines", "lone\nfeed", "it's <b>&\"", std::string("nul\0!", 5), "cr\rend\n\nblank",
+                   "&#10;typed"}});
      },
-     kTable + "<thead>\r\n<tr>" + kThLeft + "two&#13;&#10;lines</th>\t" + kThLeft + "lone&#10;feed</th></tr>\r\n" +
-         "</thead>\r\n<tbody>\r\n<tr><td>two<br>lines</td>\t<td>lone&#10;feed</td>\t" +
-         "<td>it&apos;s &lt;b&gt;&amp;&quot;</td>\t<td>nul&#0;!</td></tr>\r\n</tbody>\r\n</table>\r\n"},
+     kTable + "<thead>\r\n<tr>" + kThLeft + "two<br>lines</th>\t" + kThLeft + "lone<br>feed</th></tr>\r\n" +
+         "</thead>\r\n<tbody>\r\n<tr><td>two<br>lines</td>\t<td>lone<br>feed</td>\t" +
+         "<td>it&apos;s &lt;b&gt;&amp;&quot;</td>\t<td>nul&#0;!</td>\t<td>cr<br>end<br><br>blank</td>\t" +
+         "<td>&amp;#10;typed</td></tr>\r\n</tbody>\r\n</table>\r\n"},
 };
 
 class TableHtmlCase : public ::testing::TestWithParam<HtmlCase>
