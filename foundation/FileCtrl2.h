@@ -55,7 +55,8 @@ BOMType loadTextFile(std::string& text, const std::string& name, Status& status,
 // Saving a whole file without ever losing the old one: the target is held as createFileForWrite holds it (read-only
 // flag cleared, refused while someone else has it open), the new content goes into a temporary file beside it,
 // and commit() puts that in place with one rename. Until then, and after any failure, the old file is untouched;
-// a save that is not committed takes its temporary file away again.
+// a save that is not committed takes its temporary file away again. A running program's file, which nobody can open
+// for writing, is replaced the same way without the hold: the program goes on with its old file.
 class TFileReplacement
 {
 public:
@@ -75,12 +76,15 @@ public:
     [[nodiscard]] Status commit();
     // Drops the new content; false when its temporary file could not be deleted.
     bool discard();
+    // errno of the last failed open or commit (0 when none said one).
+    int lastError() const { return m_error; }
 
 private:
     std::string m_target;
     std::string m_temporary;
     TFileHandle m_targetHold;
     int m_fd = -1;
+    int m_error = 0;
 };
 
 // Rewriting a file in place, for saves that must keep the file itself (its owner, group, links and identity):
@@ -119,6 +123,8 @@ private:
                                       const TWorkProgress& progress = {});
 [[nodiscard]] Status saveStringToFile(const std::string& name, std::string_view bytes,
                                       const TWorkProgress& progress = {});
+// saveStringToFile, telling in cause the errno of a failure (0 when the system gave none).
+[[nodiscard]] Status saveStringToFileTellingCause(const std::string& name, std::string_view bytes, int& cause);
 
 // Copies in blocks; true only when every byte arrived. The copy replaces a former target only when complete (a
 // failed copy leaves it as it was). keepTime gives the target the source's modification time.

@@ -34,23 +34,36 @@ std::string followLink(const std::string& name)
 bool TFileReplacement::open(const std::string& target)
 {
     (void)discard();
-    if (!isValidFullFileName(target))
+    m_error = 0;
+    if (!isValidFullFileName(target)) {
+        m_error = EINVAL;
         return false;
+    }
     const std::string path = followLink(target);
     if (filectrl2::pathExists(path)) {
         // Held as createFileForWrite holds it, without emptying it: nobody else may have it open meanwhile.
         const FileLockOptions options{
             .kind = LockKind::Exclusive, .create = false, .truncate = false, .writable = true};
         if (m_targetHold.acquire(path, options) != LockOutcome::Acquired) {
-            if (!isOk(clearReadOnly(path)))
+            // A running program's file: the kernel lets nobody open it for writing while it runs, so nobody writes
+            // it meanwhile, and the rename leaves the program its old file.
+            const bool running = m_targetHold.lastError() == ETXTBSY;
+            if (!running && !isOk(clearReadOnly(path))) {
+                m_error = m_targetHold.lastError();
                 return false;
-            filectrl2::sleepMs(50);
-            if (m_targetHold.acquire(path, options) != LockOutcome::Acquired)
-                return false;
+            }
+            if (!running) {
+                filectrl2::sleepMs(50);
+                if (m_targetHold.acquire(path, options) != LockOutcome::Acquired) {
+                    m_error = m_targetHold.lastError();
+                    return false;
+                }
+            }
         }
     }
     m_fd = openTempFileBeside(path, m_temporary);
     if (m_fd < 0) {
+        m_error = errno;
         m_targetHold.release();
         return false;
     }
@@ -66,10 +79,14 @@ Status TFileReplacement::commit()
     const bool synced = ::fsync(m_fd) == 0;
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (!synced || !closed)
+    if (!synced || !closed) {
+        m_error = errno;
         return Status::FileWriteError;
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        m_error = errno;
         return Status::CannotRenameFile;
+    }
     (void)syncFolderOf(m_target);
     m_temporary.clear();
     m_targetHold.release();
@@ -156,4 +173,24 @@ Status TFileRewrite::restore()
     m_file.release();
     m_old.clear();
     return back ? Status::Ok : Status::FileWriteError;
+}
+
+Status saveStringToFileTellingCause(const std::string& name, std::string_view bytes, int& cause)
+{
+    cause = 0;
+    if (name.empty())
+        return Status::FilenameMissing;
+    TFileReplacement file;
+    if (!file.open(name)) {
+        cause = file.lastError();
+        return Status::CannotCreateFile;
+    }
+    if (!filectrl2::writeAll(file.fd(), bytes.data(), bytes.size())) {
+        cause = errno;
+        return Status::FileWriteError;
+    }
+    const Status committed = file.commit();
+    if (!isOk(committed))
+        cause = file.lastError();
+    return committed;
 }

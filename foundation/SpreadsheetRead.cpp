@@ -7,6 +7,7 @@
 #include "foundation/XlsReader.h"
 #include "foundation/XlsxSteps.h"
 #include "foundation/TextBytes.h"
+#include "foundation/Utf16.h"
 #include "foundation/ZipReader.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
@@ -620,11 +621,29 @@ bool isSpreadsheetFileName(std::string_view fileName)
 namespace
 {
 
+// UTF-16 text as the spreadsheet programs' "Unicode text" exports write it: a byte-order mark, little-endian (FF FE)
+// or big-endian (FE FF).
+bool isUtf16Text(std::string_view bytes)
+{
+    return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
+std::string utf16TextToUtf8(std::string_view bytes)
+{
+    std::string littleEndian(bytes.substr(2));
+    if (bytes[0] == '\xFE')
+        for (std::size_t i = 0; i + 1 < littleEndian.size(); i += 2)
+            std::swap(littleEndian[i], littleEndian[i + 1]);
+    return utf16ToUtf8(utf16LEBytesToUnits(littleEndian));
+}
+
 // The rows of CSV bytes; false, with the rows left incomplete, as soon as they exceed the largest sheet.
 bool parseCsv(std::string_view bytes, TSheetRows& rows)
 {
     std::string text;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    if (isUtf16Text(bytes))
+        text = utf16TextToUtf8(bytes);
+    else if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         text = bytes.substr(3);
     else if (isValidUtf8(bytes))
         text = bytes;
@@ -730,8 +749,8 @@ TSheetFault readCsvFile(const std::string& fileName, Sheet& sheet)
     }
     if (in.bad())
         return TSheetFault::Unreadable;
-    // A file with NUL bytes is no text (UTF-16 CSV is not read).
-    if (bytes.find('\0') != std::string::npos)
+    // Other than UTF-16 with its byte-order mark, a file with NUL bytes is no text.
+    if (!isUtf16Text(bytes) && bytes.find('\0') != std::string::npos)
         return TSheetFault::BadEncoding;
     // parseCsv refuses only rows beyond a sheet's last row.
     return parseCsv(bytes, sheet) ? TSheetFault::None : TSheetFault::TooLarge;

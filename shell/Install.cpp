@@ -11,6 +11,7 @@
 #include "foundation/TextChars.h"
 #include "platform/Folders.h"
 #include "shell/InstallSetup.h"
+#include "shell/InstallShared.h"
 #include "shell/LanguageFile.h"
 #include "shell/ProgramFiles.h"
 #include "shell/StartModeEntries.h"
@@ -19,6 +20,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace installshared;
 
 namespace
 {
@@ -40,6 +44,22 @@ TCopyHook& copyHook()
     static TCopyHook hook;
     return hook;
 }
+
+std::function<int(const std::string&)>& writeFault()
+{
+    static std::function<int(const std::string&)> fault;
+    return fault;
+}
+
+int faultFor(const std::string& path)
+{
+    return writeFault() ? writeFault()(path) : 0;
+}
+
+} // namespace
+
+namespace installshared
+{
 
 std::string withoutTrailingSlash(std::string folder)
 {
@@ -57,7 +77,36 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(begin, end - begin + 1));
 }
 
-} // namespace
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto cut = path.find_last_of('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+bool isInsideFolder(const fs::path& canonicalPath, const fs::path& canonicalFolder)
+{
+    auto folder = canonicalFolder.begin();
+    auto path = canonicalPath.begin();
+    for (; folder != canonicalFolder.end(); ++folder, ++path) {
+        if (folder->empty())
+            continue; // a trailing separator
+        if (path == canonicalPath.end() || *path != *folder)
+            return false;
+    }
+    return true;
+}
+
+} // namespace installshared
+
+void setInstallWriteFaultForTesting(std::function<int(const std::string& path)> fault)
+{
+    writeFault() = std::move(fault);
+}
 
 void setInstallCopyHook(TCopyHook hook)
 {
@@ -81,10 +130,28 @@ bool TInstall::MakeFolder(const std::string& folder)
     const std::string parent = cut == std::string::npos ? std::string() : path.substr(0, cut == 0 ? 1 : cut);
     if (parent.empty() || parent == path || !MakeFolder(parent))
         return false;
-    if (!std::filesystem::create_directory(path, error) || error)
+    if (const int fault = faultFor(path); fault != 0) {
+        noteFailure(static_cast<int>(Status::CannotCreateFolder), path, fault);
         return false;
+    }
+    if (!std::filesystem::create_directory(path, error) || error) {
+        noteFailure(static_cast<int>(Status::CannotCreateFolder), path, error ? error.value() : EEXIST);
+        return false;
+    }
     m_createdFolders.push_back(path);
     return true;
+}
+
+void TInstall::noteFailure(int status, const std::string& path, int error)
+{
+    m_failureError = error;
+    m_failure =
+        errorTextWithDetail(static_cast<Status>(status), error == 0 ? path : path + " (" + std::strerror(error) + ")");
+}
+
+bool TInstall::failedForRights() const
+{
+    return m_failureError == EACCES || m_failureError == EPERM;
 }
 
 bool TInstall::WriteFile(const std::string& path, std::string_view bytes)
@@ -94,8 +161,12 @@ bool TInstall::WriteFile(const std::string& path, std::string_view bytes)
     const auto cut = path.find_last_of('/');
     if (cut != std::string::npos && cut > 0 && !MakeFolder(path.substr(0, cut)))
         return false;
-    if (saveStringToFile(path, bytes) != Status::Ok)
+    int error = faultFor(path);
+    const Status saved = error != 0 ? Status::CannotCreateFile : saveStringToFileTellingCause(path, bytes, error);
+    if (saved != Status::Ok) {
+        noteFailure(static_cast<int>(saved), path, error);
         return false;
+    }
     RecordFile(path);
     return true;
 }
@@ -123,7 +194,6 @@ namespace
 
 constexpr std::uint8_t kOrderRecordType = '(';
 constexpr std::uint8_t kOrderGroup = 1;
-constexpr const char* kInstallLogName = "install.log";
 constexpr const char* kVendorId = "Olvar.Clavora";
 
 std::string localStamp(const char* format)
@@ -145,211 +215,13 @@ bool displayReachable()
     return false;
 }
 
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const auto cut = path.find_last_of('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-bool isInsideFolder(const fs::path& canonicalPath, const fs::path& canonicalFolder)
-{
-    auto folder = canonicalFolder.begin();
-    auto path = canonicalPath.begin();
-    for (; folder != canonicalFolder.end(); ++folder, ++path) {
-        if (folder->empty())
-            continue; // a trailing separator
-        if (path == canonicalPath.end() || *path != *folder)
-            return false;
-    }
-    return true;
-}
-
 TProgramLauncher& launcher()
 {
     static TProgramLauncher start;
     return start;
 }
 
-TInvokingUserLookup& invokingUserLookup()
-{
-    static TInvokingUserLookup lookup;
-    return lookup;
-}
-
-std::optional<TInvokingUser> pkexecUser()
-{
-    const char* value = std::getenv("PKEXEC_UID");
-    if (!runningAsRoot() || !value || !*value)
-        return std::nullopt;
-    char* end = nullptr;
-    const unsigned long uid = std::strtoul(value, &end, 10);
-    if (*end != 0 || uid == 0)
-        return std::nullopt;
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir || found->pw_dir[0] != '/')
-        return std::nullopt;
-    return TInvokingUser{found->pw_dir, static_cast<unsigned>(found->pw_uid), static_cast<unsigned>(found->pw_gid)};
-}
-
-// The desktop folder of a home: XDG_DESKTOP_DIR of its "user-dirs.dirs" when it names one below the home,
-// else "Desktop".
-std::string desktopOfHome(const std::string& home)
-{
-    std::ifstream dirs(home + "/.config/user-dirs.dirs");
-    std::string line;
-    while (std::getline(dirs, line)) {
-        const std::string key = "XDG_DESKTOP_DIR=\"$HOME/";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 2 || line.back() != '"')
-            continue;
-        const std::string rest = line.substr(key.size(), line.size() - key.size() - 1);
-        if (!rest.empty() && rest.find("..") == std::string::npos)
-            return home + "/" + rest;
-    }
-    return home + "/Desktop";
-}
-
-// The per-user launcher folders: the invoking user's under pkexec, else the running user's.
-std::string launcherDesktopFolder()
-{
-    if (const auto user = invokingUser())
-        return desktopOfHome(user->home);
-    return desktopFolder(false);
-}
-
-std::string launcherApplicationsFolder()
-{
-    if (const auto user = invokingUser())
-        return user->home + "/.local/share/applications";
-    const std::string data = userDataFolder();
-    return data.empty() ? std::string() : data + "/applications";
-}
-
-// Makes the folder's missing parts; under pkexec those below the invoking user's home become theirs.
-bool makeUserFolder(const std::string& folder)
-{
-    const auto user = invokingUser();
-    std::vector<fs::path> made;
-    std::error_code error;
-    for (fs::path p = fs::path(folder); !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
-        made.push_back(p);
-        if (p == p.parent_path())
-            break;
-    }
-    if (!createFolders(folder))
-        return false;
-    if (user)
-        for (const fs::path& p : made)
-            if (isInsideFolder(p, fs::path(user->home)))
-                (void)::chown(p.c_str(), user->uid, user->gid);
-    return true;
-}
-
-// The program a launcher starts: the first word of its "Exec=" line, read as the desktop entry's rules write it
-// (shell/ProgramFiles.cpp): the value's string escapes first, then the quoting, where a backslash takes the next
-// character as it is, and "%%" stands for "%".
-std::string launcherProgram(const fs::path& launcher)
-{
-    std::ifstream in(launcher);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("Exec=", 0) != 0)
-            continue;
-        std::string value;
-        for (std::size_t i = 5; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                const char next = line[++i];
-                value += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
-            } else {
-                value += line[i];
-            }
-        }
-        std::string program;
-        bool quoted = false;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            const char c = value[i];
-            if (quoted && c == '\\' && i + 1 < value.size())
-                program += value[++i];
-            else if (c == '"')
-                quoted = !quoted;
-            else if (!quoted && (c == ' ' || c == '\t'))
-                break;
-            else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%')
-                program += value[i++];
-            else
-                program += c;
-        }
-        return program;
-    }
-    return {};
-}
-
-std::map<std::string, std::string> readManifest(const std::string& path)
-{
-    std::map<std::string, std::string> values;
-    std::string text;
-    if (loadFileToString(text, path) != Status::Ok)
-        return values;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-        begin = end + 1;
-    }
-    return values;
-}
-
-// The launchers the installation wrote lie outside the installation folder: only those exact files go as well.
-bool isOwnLauncher(const fs::path& canonicalPath, const std::string& displayName)
-{
-    if (canonicalPath.filename() != displayName + ".desktop" &&
-        canonicalPath.filename() != uninstallLauncherName(displayName))
-        return false;
-    std::error_code error;
-    for (const std::string& folder :
-         {desktopFolder(false), desktopFolder(true), launcherDesktopFolder(), userDataFolder() + "/applications",
-          launcherApplicationsFolder(), std::string("/usr/local/share/applications")}) {
-        if (!folder.empty() && fs::canonical(folder, error) == canonicalPath.parent_path())
-            return true;
-    }
-    return false;
-}
-
-// The uninstall command of the manifest: the program and its one argument.
-constexpr const char* kUninstallArgument = "action=uninstall";
-// Given by the uninstall to its run with administrator rights, which then asks nothing (it may have no display).
-constexpr const char* kUninstallConfirmed = "uninstall.confirmed";
-
 } // namespace
-
-std::string uninstallLauncherName(const std::string& displayName)
-{
-    return displayName + "-uninstall.desktop";
-}
-
-void setInvokingUserLookup(TInvokingUserLookup lookup)
-{
-    invokingUserLookup() = std::move(lookup);
-}
-
-std::optional<TInvokingUser> invokingUser()
-{
-    return invokingUserLookup() ? invokingUserLookup()() : pkexecUser();
-}
 
 std::string CheckInstallTarget(const std::string& folder)
 {
@@ -424,12 +296,17 @@ int TInstall::Prepare(bool withHook)
             return refused;
     }
     if (!MakeFolder(m_order->DestPath8)) {
-        m_options->ErrorText = errorTextWithDetail(Status::CannotCreateFolder, m_order->DestPath8);
+        m_options->ErrorText =
+            m_failure.empty() ? errorTextWithDetail(Status::CannotCreateFolder, m_order->DestPath8) : m_failure;
+        m_options->RightsMissing = failedForRights();
         return static_cast<int>(Status::CannotCreateFolder);
     }
     const Status writable = testFolderWritable(m_order->DestPath8, false);
     if (writable != Status::Ok) {
-        m_options->ErrorText = errorTextWithDetail(writable, m_order->DestPath8);
+        const int error = ::access(m_order->DestPath8.c_str(), W_OK) == 0 ? 0 : errno;
+        m_options->ErrorText = errorTextWithDetail(
+            writable, error == 0 ? m_order->DestPath8 : m_order->DestPath8 + " (" + std::strerror(error) + ")");
+        m_options->RightsMissing = error == EACCES || error == EPERM;
         return static_cast<int>(writable);
     }
     return static_cast<int>(Status::Ok);
@@ -442,7 +319,9 @@ int TInstall::runCopyHook(bool copying, const char* missingText, const char* fai
         return static_cast<int>(Status::ParameterError);
     }
     if (!installCopyHook()(*this, true, copying)) {
-        m_options->ErrorText = failedText;
+        // The copy's own cause where a folder or file said one, else the step's number.
+        m_options->ErrorText = m_failure.empty() ? failedText : m_failure;
+        m_options->RightsMissing = failedForRights();
         return static_cast<int>(Status::Error);
     }
     return static_cast<int>(Status::Ok);
@@ -452,6 +331,7 @@ int TInstall::Run(bool withHook)
 {
     if (!m_options || !m_order)
         return static_cast<int>(Status::ParameterError);
+    takeEarlierLog();
     if (withHook) {
         if (const int refused = runCopyHook(true, "Error #48", "Error #49"); refused != static_cast<int>(Status::Ok))
             return refused;
@@ -466,73 +346,13 @@ int TInstall::Run(bool withHook)
         AddStartMenuLink();
     if (m_order->UninstallEntry)
         AddUninstallLink();
+    removeStaleLaunchers();
     WriteInstallLog();
     m_options->Succeeded = true;
     m_options->ProgramStarted = false;
     if (m_order->StartAfterInstall)
         m_options->ProgramStarted = StartInstalledProgram(ProgramExePath());
     return static_cast<int>(Status::Ok);
-}
-
-bool TInstall::AddProgramLink(const std::string& folder)
-{
-    const std::string program = ProgramExePath();
-    if (program.empty() || folder.empty() || !m_options)
-        return false;
-    return addLauncher(program, "", folder, m_options->DisplayName, m_options->DisplayName + ".desktop", {});
-}
-
-bool TInstall::addLauncher(const std::string& program, const std::string& arguments, const std::string& folder,
-                           const std::string& name, const std::string& launcherFile, TShortcutExtras extras)
-{
-    extras.icon = m_order->DestPath8 + kProgramIconFile;
-    if (!CreateShortcut(program, arguments, folder, name, extras))
-        return false;
-    const std::string launcher = includeTrailingPathDelimiter(folder) + launcherFile;
-    // Under pkexec a launcher in the invoking user's home is theirs, as if they had made it.
-    if (const auto user = invokingUser(); user && isInsideFolder(fs::path(launcher), fs::path(user->home)))
-        (void)::chown(launcher.c_str(), user->uid, user->gid);
-    RecordFile(launcher);
-    return true;
-}
-
-bool TInstall::AddDesktopLink()
-{
-    // A Linux desktop has no desktop folder of all users: the icon goes to the desktop of the user who installs (under
-    // pkexec the one who asked, not root), also for "all users", whose menu entry is the machine's.
-    const std::string desktop = launcherDesktopFolder();
-    if (desktop.empty() || (invokingUser() && !makeUserFolder(desktop)))
-        return false;
-    return AddProgramLink(desktop);
-}
-
-std::string TInstall::MakeMenuFolder()
-{
-    // The menu lists the launchers of the applications folder; for all users the machine's one (as root).
-    const bool system = m_order && m_order->AllUsers && runningAsRoot();
-    const std::string folder = system ? std::string("/usr/local/share/applications") : launcherApplicationsFolder();
-    if (folder.empty() || (!system && invokingUser() ? !makeUserFolder(folder) : !MakeFolder(folder)))
-        return {};
-    return folder;
-}
-
-bool TInstall::AddStartMenuLink()
-{
-    const std::string folder = MakeMenuFolder();
-    return !folder.empty() && AddProgramLink(folder);
-}
-
-bool TInstall::AddUninstallLink()
-{
-    const std::string program = ProgramExePath();
-    const std::string folder = program.empty() ? std::string() : MakeMenuFolder();
-    if (folder.empty())
-        return false;
-    const std::string name = uninstallLauncherName(m_options->DisplayName);
-    TShortcutExtras extras;
-    extras.title = "Uninstall " + m_options->DisplayName;
-    extras.localTitles = {{"de", m_options->DisplayName + " deinstallieren"}};
-    return addLauncher(program, kUninstallArgument, folder, name, name, extras);
 }
 
 bool TInstall::WriteUninstallEntry()
@@ -542,7 +362,15 @@ bool TInstall::WriteUninstallEntry()
     const std::string folder = uninstallManifestFolder(runningAsRoot());
     if (folder.empty() || !createFolders(folder))
         return false;
-    const std::string key = m_options->ProductId + localStamp(" %Y-%m-%d %H.%M.%S");
+    // An update keeps the installation's manifest (one for every installation, however often it is updated); the
+    // others that name its folder describe the same installation and go.
+    std::string key = m_options->ProductId + localStamp(" %Y-%m-%d %H.%M.%S");
+    const std::vector<std::string> earlier = manifestsOf(m_options->ProductId, m_order->DestPath8);
+    for (const std::string& manifest : earlier)
+        if (folderOf(manifest) == folder) {
+            key = fs::path(manifest).stem().string();
+            break;
+        }
     const std::string program = ProgramExePath();
     std::string uninstall;
     AddCmdLineArg(uninstall, program);
@@ -556,6 +384,11 @@ bool TInstall::WriteUninstallEntry()
                              "\nInstallDate=" + localStamp("%Y%m%d") + "\nNoModify=1\nNoRepair=1\n";
     if (saveStringToFile(folder + key + ".ini", text) != Status::Ok)
         return false;
+    for (const std::string& manifest : earlier)
+        if (manifest != folder + key + ".ini") {
+            std::error_code error;
+            fs::remove(manifest, error);
+        }
     m_logValues.push_back("UninstallKey=" + key);
     return true;
 }
@@ -570,11 +403,55 @@ bool TInstall::WriteInstallLog()
     log += "PgmVersion=" + m_options->Version + "\r\n";
     for (const std::string& value : m_logValues)
         log += value + "\r\n";
+    for (const std::string& value : m_earlierValues)
+        if (std::none_of(m_logValues.begin(), m_logValues.end(), [&](const std::string& own) {
+                return own.substr(0, own.find('=')) == value.substr(0, value.find('='));
+            }))
+            log += value + "\r\n";
+    // What earlier runs made stays listed, each file and folder once: the uninstall removes all installations made.
+    std::vector<std::string> files = m_earlierFiles;
     for (const std::string& file : m_writtenFiles)
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const std::string& known) { return equalsIgnoringAsciiCase(known, file); }))
+            files.push_back(file);
+    for (const std::string& file : files)
         log += "File=" + file + "\r\n";
-    for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it)
-        log += "Dir=" + *it + "\r\n";
+    std::vector<std::string> folders(m_createdFolders.rbegin(), m_createdFolders.rend());
+    for (const std::string& folder : m_earlierFolders)
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    for (const std::string& folder : folders)
+        log += "Dir=" + folder + "\r\n";
     return saveStringToFile(m_order->DestPath8 + "System/" + kInstallLogName, log) == Status::Ok;
+}
+
+void TInstall::takeEarlierLog()
+{
+    m_earlierFiles.clear();
+    m_earlierFolders.clear();
+    m_earlierValues.clear();
+    std::string text;
+    Status status = Status::Ok;
+    loadTextFile(text, m_order->DestPath8 + "System/" + kInstallLogName, status);
+    if (status != Status::Ok)
+        return;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = trimmed(std::string_view(text).substr(begin, end - begin));
+        begin = end + 1;
+        if (startsWithIgnoringAsciiCase(line, "file=") && line.size() > 5) {
+            if (std::none_of(m_earlierFiles.begin(), m_earlierFiles.end(),
+                             [&](const std::string& known) { return equalsIgnoringAsciiCase(known, line.substr(5)); }))
+                m_earlierFiles.push_back(line.substr(5));
+        } else if (startsWithIgnoringAsciiCase(line, "dir=") && line.size() > 4) {
+            m_earlierFolders.push_back(line.substr(4));
+        } else if (startsWithIgnoringAsciiCase(line, "UninstallKey=")) {
+            m_earlierValues.push_back(line);
+        }
+    }
 }
 
 std::string InstallDoneMessage(bool withHint)
@@ -702,7 +579,7 @@ bool VerifyInstallOrder(const std::string& base64, const TInstallOrderRec& order
     return true;
 }
 
-namespace
+namespace installshared
 {
 
 // What the exit code of a run with administrator rights says: done, no way to ask for the rights (pkexec missing), the
@@ -741,7 +618,7 @@ std::string lastReason(const std::string& errorOutput)
     return reason;
 }
 
-} // namespace
+} // namespace installshared
 
 TElevatedInstallResult RunElevatedInstall(TInstallOrderRec& order)
 {
@@ -793,135 +670,6 @@ bool InstallFromCommandLine(const TPgmParams& params, TInstallOptions& options)
     return InstallFromOrder(bytes, options);
 }
 
-namespace
-{
-
-std::vector<std::string> manifestsOf(const std::string& productId, const std::string& programFolder)
-{
-    std::vector<std::string> found;
-    const std::string prefix = asciiUpperCopy(productId) + " ";
-    for (const bool systemWide : {true, false}) {
-        const std::string folder = uninstallManifestFolder(systemWide);
-        std::error_code error;
-        if (folder.empty() || !fs::is_directory(folder, error))
-            continue;
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder, error))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            if (asciiUpperCopy(name).rfind(prefix, 0) != 0 || !endsWithIgnoringAsciiCase(name, ".ini"))
-                continue;
-            const auto values = readManifest(folder + name);
-            const auto icon = values.find("DisplayIcon");
-            if (icon != values.end() &&
-                includeTrailingPathDelimiter(folderOf(icon->second)) == includeTrailingPathDelimiter(programFolder))
-                found.push_back(folder + name);
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-std::string FindUninstallKey(const std::string& productId, const std::string& programFolder)
-{
-    const auto found = manifestsOf(productId, programFolder);
-    return found.empty() ? std::string() : found.front();
-}
-
-void DeleteUninstallKeys(const std::string& productId, const std::string& programFolder)
-{
-    for (int i = 0; i < 3; ++i) {
-        const std::string key = FindUninstallKey(productId, programFolder);
-        std::error_code error;
-        if (key.empty() || !fs::remove(key, error))
-            return;
-    }
-}
-
-int Uninstall(TInstallOptions& options)
-{
-    const std::string programFolder = includeTrailingPathDelimiter(gPgmSet.programFolder);
-    const std::string logFile = programFolder + "System/" + kInstallLogName;
-    std::string text;
-    Status status = Status::Ok;
-    loadTextFile(text, logFile, status);
-    if (status != Status::Ok || text.empty())
-        return static_cast<int>(Status::FileNotFound);
-
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        begin = end + 1;
-    }
-    std::error_code error;
-    const fs::path installFolder = fs::canonical(programFolder, error);
-    if (error)
-        return static_cast<int>(Status::FileNotFound);
-    // Only what lies inside the installation folder is removed; a log naming anything else is not obeyed there.
-    auto inside = [&](const std::string& path, bool folder) {
-        std::error_code e;
-        const fs::path parent = fs::canonical(fs::path(path).parent_path(), e);
-        if (e)
-            return false;
-        const fs::path full = parent / fs::path(path).filename();
-        // A launcher outside the installation goes only when it starts this installation's program.
-        if (!folder && isOwnLauncher(full, options.DisplayName)) {
-            const fs::path program = fs::weakly_canonical(launcherProgram(full), e);
-            if (!e && !program.empty() && isInsideFolder(program, installFolder))
-                return true;
-            std::fprintf(stderr, "Clavora: not removed, a launcher of another installation: %s\n", path.c_str());
-            return false;
-        }
-        if (!isInsideFolder(full, installFolder) || (!folder && full == installFolder)) {
-            std::fprintf(stderr, "Clavora: not removed, outside the installation folder: %s\n", path.c_str());
-            return false;
-        }
-        return true;
-    };
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (!startsWithIgnoringAsciiCase(*it, "file="))
-            continue;
-        const std::string path = it->substr(5);
-        const std::string extension = asciiLowerCopy(fs::path(path).extension().string());
-        if (extension == ".cvd" || extension == ".cvl" || extension == ".filg" || extension == ".bdb")
-            continue;
-        std::error_code e;
-        const fs::file_status state = fs::symlink_status(path, e);
-        if (e || state.type() == fs::file_type::not_found || fs::is_directory(state) || !inside(path, false))
-            continue;
-        fs::remove(path, e);
-    }
-    fs::remove(logFile, error);
-
-    std::vector<std::string> folders;
-    for (const std::string& line : lines)
-        if (startsWithIgnoringAsciiCase(line, "dir="))
-            folders.push_back(line.substr(4));
-    auto removeEmpty = [&](const std::string& folder) {
-        std::error_code e;
-        if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, e)) || !inside(folder, true))
-            return;
-        if (fs::is_empty(folder, e) && !e)
-            fs::remove(folder, e);
-    };
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-        removeEmpty(*it);
-    for (const std::string& folder : folders)
-        removeEmpty(fs::path(folder).parent_path().string());
-
-    DeleteUninstallKeys(options.ProductId, programFolder);
-    return static_cast<int>(Status::Ok);
-}
-
 bool RunsWithAdministratorRights(const TPgmParams& params)
 {
     const std::string action = asciiLowerCopy(params.getParamValue("action"));
@@ -946,52 +694,8 @@ int RunPostInstall(const TPgmParams& params)
         text += "\r" + options.ErrorText;
     if (displayReachable())
         showError(text);
-    return endStartWithFailure(kExitFailure, "Clavora.RunPostInstall()",
-                               "installation failed: " + (options.ErrorText.empty() ? "unknown" : options.ErrorText));
-}
-
-int RunUninstall()
-{
-    const std::string logFile = includeTrailingPathDelimiter(gPgmSet.programFolder) + "System/" + kInstallLogName;
-    std::error_code error;
-    if (!fs::is_regular_file(logFile, error))
-        return kExitOk;
-    if (gLngEnv && !EnsureLanguageFile(gPgmSet, *gLngEnv))
-        return endStartWithFailure(kExitFailure, "Clavora.RunUninstall()", "the language file is missing");
-    // The run with administrator rights was asked for by this user's run, which asked the question already.
-    const bool confirmed = runningAsRoot() && PgmParams().findParam(kUninstallConfirmed) > 0;
-    if (!confirmed && askYesCancel(lngTranslated("Uninstall Clavora now?", lngEnglish)) != mrYes)
-        return kExitOk;
-    // An installation the user cannot change (made as root, in /opt) is removed by a run with administrator rights,
-    // as it was installed.
-    if (!runningAsRoot() && ::access(gPgmSet.programFolder.c_str(), W_OK) != 0) {
-        const std::string program = gPgmSet.programFile.empty() ? PgmExeFileName() : gPgmSet.programFile;
-        std::string errorOutput;
-        const int code =
-            RunElevatedAndWait(program, {"multistart", kUninstallArgument, kUninstallConfirmed}, &errorOutput);
-        const TElevatedInstall outcome = elevatedOutcome(code);
-        if (outcome == TElevatedInstall::Installed) {
-            showInfo(lngTranslated("Clavora has been uninstalled. Your data files are kept.", lngEnglish));
-            return kExitOk;
-        }
-        std::string cause = lngTranslated("Clavora could not be uninstalled.", lngEnglish) + "\r";
-        if (outcome == TElevatedInstall::Unavailable)
-            cause += lngTranslated("The folder of the program cannot be changed without administrator rights, and "
-                                   "they cannot be requested on this computer (pkexec is not installed).",
-                                   lngEnglish);
-        else if (outcome == TElevatedInstall::Refused)
-            cause += lngTranslated("The request for administrator rights was refused or cancelled.", lngEnglish);
-        else
-            cause += lastReason(errorOutput);
-        showError(cause + "\r" + gPgmSet.programFolder);
-        return endStartWithFailure(kExitFailure, "Clavora.RunUninstall()",
-                                   "uninstall with administrator rights: " + std::to_string(code));
-    }
-    TInstallOptions options;
-    InstallDefaults(options);
-    if (Uninstall(options) != static_cast<int>(Status::Ok))
-        return endStartWithFailure(kExitFailure, "Clavora.RunUninstall()", "the install log cannot be read");
-    if (!confirmed)
-        showInfo(lngTranslated("Clavora has been uninstalled. Your data files are kept.", lngEnglish));
-    return kExitOk;
+    // One line on standard error: the installing window shows its last line as the reason.
+    std::string reason = options.ErrorText.empty() ? "unknown" : options.ErrorText;
+    std::replace(reason.begin(), reason.end(), '\r', ' ');
+    return endStartWithFailure(kExitFailure, "Clavora.RunPostInstall()", "installation failed: " + reason);
 }

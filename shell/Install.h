@@ -25,6 +25,8 @@ struct TInstallOptions {
     bool Succeeded = false;
     bool ProgramStarted = false;
     std::string ErrorText;
+    // The failure came from rights this user lacks: a run with administrator rights may succeed where this failed.
+    bool RightsMissing = false;
 };
 
 struct TInstallOrderRec {
@@ -55,10 +57,13 @@ public:
     int Prepare(bool withHook);
     int Run(bool withHook);
 
+    // MakeFolder and WriteFile note why they failed (failure()).
     bool MakeFolder(const std::string& folder);
     bool WriteFile(const std::string& path, std::string_view bytes);
     void RecordFile(const std::string& path);
     std::string ProgramExePath() const;
+    // The launchers are named after the installation (installationLauncherName), so that installations in several
+    // folders keep theirs apart.
     bool AddProgramLink(const std::string& folder);
     bool AddDesktopLink();
     bool AddStartMenuLink();
@@ -72,8 +77,17 @@ public:
     const std::vector<std::string>& createdFolders() const { return m_createdFolders; }
     const std::vector<std::string>& writtenFiles() const { return m_writtenFiles; }
     const std::vector<std::string>& logValues() const { return m_logValues; }
+    // What stopped the last folder or file that could not be made: the status text, the path and the system's word.
+    const std::string& failure() const { return m_failure; }
 
 private:
+    void noteFailure(int status, const std::string& path, int error);
+    bool failedForRights() const;
+    // An update keeps what the installation's earlier runs recorded in its log, so that the uninstall removes it.
+    void takeEarlierLog();
+    // The launchers of installations that are gone (their program missing) and this installation's launchers of an
+    // older name go.
+    void removeStaleLaunchers();
     // The launcher of the program (with its arguments) in folder under the title name, with the program's icon: its
     // file there (launcherFile) belongs to the invoking user where it lies in their home, and is recorded.
     bool addLauncher(const std::string& program, const std::string& arguments, const std::string& folder,
@@ -85,6 +99,11 @@ private:
     std::vector<std::string> m_createdFolders;
     std::vector<std::string> m_writtenFiles;
     std::vector<std::string> m_logValues;
+    std::vector<std::string> m_earlierFiles;
+    std::vector<std::string> m_earlierFolders; // as the earlier log lists them, deepest first
+    std::vector<std::string> m_earlierValues;
+    std::string m_failure;
+    int m_failureError = 0;
     TInstallOptions* m_options;
     TInstallOrderRec* m_order;
 };
@@ -106,8 +125,29 @@ using TInvokingUserLookup = std::function<std::optional<TInvokingUser>()>;
 void setInvokingUserLookup(TInvokingUserLookup lookup);
 std::optional<TInvokingUser> invokingUser();
 
-// The file name of the uninstall launcher ("<DisplayName>-uninstall.desktop").
-std::string uninstallLauncherName(const std::string& displayName);
+// The file names of an installation's launchers: "<DisplayName>-<id>.desktop" and
+// "<DisplayName>-<id>-uninstall.desktop", the id eight hexadecimal digits that the installation's folder gives, the
+// same at every update.
+std::string installationLauncherName(const std::string& displayName, const std::string& installFolder);
+std::string uninstallLauncherName(const std::string& displayName, const std::string& installFolder);
+// Removes the launchers of the product (named "<DisplayName>...desktop", made by an installation: their icon the
+// installation's) whose program is gone, and, when installFolder is given, those of that installation under another
+// name than its own; in the user's desktop and menu folders (under pkexec the asking user's), with machineMenu as
+// root in the machine's menu too.
+void RemoveStaleLaunchers(const std::string& displayName, const std::string& installFolder, bool machineMenu);
+
+// The machine's folders an installation uses: the folder of programs ("/opt") and the menu of all users
+// ("/usr/local/share/applications"). Tests point them into their temporary folders; empty texts restore them.
+std::string systemProgramsFolder();
+std::string systemApplicationsFolder();
+void setSystemInstallFolders(const std::string& programs, const std::string& applications);
+
+// Tests make a folder or a file of the installation fail as the file system would: an errno for the path, 0 for
+// none; nullptr restores the file system's own answers.
+void setInstallWriteFaultForTesting(std::function<int(const std::string& path)> fault);
+
+// The processes of this user (all, as root) that run the program file, other than this one.
+std::vector<int> RunningProgramProcesses(const std::string& programPath);
 
 // The folder of the uninstall manifests: system-wide when running as root, else the user's data folder.
 std::string uninstallManifestFolder(bool systemWide);

@@ -139,7 +139,7 @@ void setInstallFolderChooser(TInstallFolderChooser chooser)
 
 std::string programFilesFolder()
 {
-    return "/opt";
+    return systemProgramsFolder();
 }
 
 std::string userProfileInstallRoot()
@@ -486,12 +486,20 @@ bool TInstallForm::install(const std::string& target)
     }
     // The box names the cause that stopped it, with the copy's own error: the folder cannot be written (and no
     // elevated run was asked for), this computer cannot give administrator rights, they were refused, or the run
-    // with them failed.
+    // with them failed. Administrator rights are asked for only where rights were missing: another cause (a file in
+    // the folder's way, a full disk) stays what it is with them.
     std::string text = lngNumberedText(kTextFailed) + "\r";
     if (folderRefused(status))
         text += installTexts().text(5) + "\r";
     if (!options.ErrorText.empty())
         text += options.ErrorText + "\r";
+    if (!options.RightsMissing) {
+        while (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        showError(text);
+        enableAgain();
+        return false;
+    }
     text += "\r";
     if (AdminCheck->isChecked()) {
         // The elevated run has no display of its own under pkexec: this instance shows the outcome and starts the

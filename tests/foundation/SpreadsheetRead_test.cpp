@@ -123,6 +123,32 @@ TEST(ReadSpreadsheet, ContentNotNameTellsTheFormat)
     }
 }
 
+// Exported as "Unicode text", a table is UTF-16 with its byte-order mark, little- or big-endian, tab-separated: read
+// as the program that wrote it reads it, umlauts and characters beyond the basic plane included.
+TEST(ReadSpreadsheet, AUtf16TextWithByteOrderMarkIsReadAsItsWriterReadsIt)
+{
+    testsupport::TempDir temp;
+    const std::u16string text = u"Name\tOrt\r\n\"M\u00fcller, J\u00fcrgen\"\tG\u00f6rlitz \U0001F511\r\n";
+    std::string littleEndian = "\xFF\xFE";
+    std::string bigEndian = "\xFE\xFF";
+    for (const char16_t unit : text) {
+        littleEndian += static_cast<char>(unit & 0xFF);
+        littleEndian += static_cast<char>(unit >> 8);
+        bigEndian += static_cast<char>(unit >> 8);
+        bigEndian += static_cast<char>(unit & 0xFF);
+    }
+    for (const auto& [name, bytes] : {std::pair{"le.csv", littleEndian}, std::pair{"be.txt", bigEndian}}) {
+        testsupport::writeFileBytes(temp.file(name), bytes);
+        TSheetRows rows;
+        TSheetFault fault = TSheetFault::Damaged;
+        ASSERT_TRUE(readFirstSheet(temp.file(name), rows, &fault)) << name;
+        EXPECT_EQ(fault, TSheetFault::None);
+        EXPECT_EQ(rows,
+                  (TSheetRows{{"Name", "Ort"}, {"M\xC3\xBCller, J\xC3\xBCrgen", "G\xC3\xB6rlitz \xF0\x9F\x94\x91"}}))
+            << name;
+    }
+}
+
 // Small files that claim more cell text than a sheet may hold: refused with a log line naming the limit, whatever
 // the cells could expand to, and never an ended program. Each sheet here would take 300 MB or more when read.
 TEST(ReadSpreadsheet, SheetsBeyondTheCellBudgetAreRefused)
@@ -253,11 +279,8 @@ TEST(SpreadsheetRead, ARefusedFileSaysWhy)
         {"letter.xlsx", std::nullopt, TSheetFault::NotATable},
         {"cut.xlsx", "PK\x03\x04 cut off before its directory", TSheetFault::Damaged},
         {"nosheet.xlsx", std::nullopt, TSheetFault::Damaged},
-        {"utf16.csv",
-         std::string("\xFF\xFE"
-                     "A\0;\0B\0",
-                     8),
-         TSheetFault::BadEncoding},
+        // NUL bytes without the byte-order mark of UTF-16: no text.
+        {"nuls.csv", std::string("A\0;\0B\0", 6), TSheetFault::BadEncoding},
         {"huge.csv", std::string(), TSheetFault::TooLarge},
     };
     for (const Case& c : cases) {

@@ -154,6 +154,22 @@ TEST_F(ImportProfileTest, DateFormatIsChosenByOrderWhateverTheSeparator)
     EXPECT_EQ(gDateOrder, order) << "the program's date format comes back";
 }
 
+// A table saved as "Unicode text" (UTF-16 with its byte-order mark, tab-separated) loads as its CSV twin does.
+TEST_F(ImportProfileTest, AUnicodeTextTableLoadsIntoTheGrid)
+{
+    const std::u16string text = u"Bezeichnung\tSchlie\u00dfanlage\tAnzahl\r\nK1\tAnlage1\t3\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    ASSERT_TRUE(model->loadTable(write("keys.txt", bytes), false));
+    EXPECT_EQ(model->grid().cell(0, 2), "K1");
+    EXPECT_EQ(model->grid().cell(1, 1), "Schlie\xC3\x9F"
+                                        "anlage");
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
 TEST_F(ImportProfileTest, RefusedTablesAndProfilesSayWhyAndTheLoadedTableStays)
 {
     write("keys.csv", kKeysCsv);
@@ -175,7 +191,7 @@ TEST_F(ImportProfileTest, RefusedTablesAndProfilesSayWhyAndTheLoadedTableStays)
         {"alt.xls", testsupport::readFileBytes(testsupport::fixturePath("foundation/xls/hostile1.xls")), false,
          TFileReason::Damaged},
         {"bild.png", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), false, TFileReason::NotATable},
-        {"utf16.csv", std::string("\xFF\xFEK\0;\0", 6), false, TFileReason::BadEncoding},
+        {"nuls.csv", std::string("K\0;\0", 4), false, TFileReason::BadEncoding},
         {"leer.csv", "", false, TFileReason::EmptyTable},
         {"weg.csv", std::nullopt, false, TFileReason::NotFound},
         {"keys.txt.ipo", std::nullopt, true, TFileReason::NotFound},

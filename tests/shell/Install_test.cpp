@@ -4,6 +4,8 @@
 #include "foundation/CommandStrUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MetafileConverter.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
@@ -17,11 +19,17 @@
 #include "shell/InstallSetup.h"
 #include "shell/MainProgram.h"
 #include "shell/StartModeEntries.h"
+#include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -114,6 +122,8 @@ protected:
         setenv("XDG_CONFIG_HOME", (m_dir.path() / "home/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_dir.path() / "home/data").c_str(), 1);
         setCommonFolderRoots((m_dir.path() / "etc").string(), (m_dir.path() / "var").string());
+        // The machine's folder of programs and menu (the tests run as root too) are the test's own.
+        setSystemInstallFolders(m_dir.file("opt"), m_dir.file("usr/applications"));
         setDebugMessageSink([](const std::string&) {});
         setProgramLauncher([this](const std::string& program, const std::vector<std::string>& arguments) {
             m_launches.push_back({program, arguments});
@@ -125,8 +135,11 @@ protected:
     }
     void TearDown() override
     {
+        stopProgram();
         setProgramLauncher(nullptr);
         setInvokingUserLookup(nullptr);
+        setInstallWriteFaultForTesting(nullptr);
+        setSystemInstallFolders({}, {});
         setDebugMessageSink(nullptr);
         setCommonFolderRoots({}, {});
         resetProgramFileSections();
@@ -135,7 +148,7 @@ protected:
             setenv(name.c_str(), value.c_str(), 1);
     }
 
-    void writeBundle(bool complete, bool withHelper = false)
+    void writeBundle(bool complete, bool withHelper = false, const std::string& extraSystemFile = {})
     {
         TGrowingMem buffer;
         ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &buffer));
@@ -146,12 +159,13 @@ protected:
             for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper, kXlsHelper})
                 programs.emplace_back(helper, "helper");
         ASSERT_TRUE(AddSection(kSectionPgmFiles, fileGroupOf(programs), true, &buffer));
-        ASSERT_TRUE(
-            AddSection(kSectionMiscSysFiles,
-                       fileGroupOf({{"System/Fields.csv", "fields"},
-                                    {"System/Languages/Clavora.lng", testsupport::smallestProgramLanguageFile()},
-                                    {"System/Languages/DemoTour.lng", "tour"}}),
-                       true, &buffer));
+        std::vector<std::pair<std::string, std::string>> system = {
+            {"System/Fields.csv", "fields"},
+            {"System/Languages/Clavora.lng", testsupport::smallestProgramLanguageFile()},
+            {"System/Languages/DemoTour.lng", "tour"}};
+        if (!extraSystemFile.empty())
+            system.emplace_back(extraSystemFile, "new");
+        ASSERT_TRUE(AddSection(kSectionMiscSysFiles, fileGroupOf(system), true, &buffer));
         ASSERT_TRUE(AddSection(kSectionLngDE, fileGroupOf({{"System/Languages/de/Help/a.htm", "de"}}), true, &buffer));
         if (complete) {
             ASSERT_TRUE(
@@ -190,11 +204,56 @@ protected:
         return names;
     }
 
+    // Runs a real program from the installation's program file (a copy of sleep), as a started program runs it: the
+    // kernel then lets nobody open that file for writing.
+    void runInstalledProgram()
+    {
+        const std::string program = m_target + kProgramFileName;
+        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+        fs::permissions(program, fs::perms::owner_all);
+        m_running = ::fork();
+        ASSERT_GE(m_running, 0);
+        if (m_running == 0) {
+            ::execl(program.c_str(), program.c_str(), "300", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 500 && RunningProgramProcesses(program).empty(); ++i)
+            ::usleep(10000);
+        ASSERT_EQ(RunningProgramProcesses(program), std::vector<int>{m_running});
+        const int fd = ::open(program.c_str(), O_WRONLY);
+        EXPECT_EQ(fd < 0 ? errno : 0, ETXTBSY);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void stopProgram()
+    {
+        if (m_running <= 0)
+            return;
+        ::kill(m_running, SIGKILL);
+        ::waitpid(m_running, nullptr, 0);
+        m_running = 0;
+    }
+    // Every path below the folder.
+    static std::vector<std::string> tree(const std::string& folder)
+    {
+        std::vector<std::string> paths;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+            paths.push_back(entry.path().string());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    // The launchers' names of the installation in m_target.
+    std::string programLauncher() const { return installationLauncherName("Clavora", m_target); }
+    std::string uninstallLauncher() const { return uninstallLauncherName("Clavora", m_target); }
+
     testsupport::TempDir m_dir;
     TPgmSet m_saved;
     std::vector<std::pair<std::string, std::string>> m_env;
     std::vector<TLaunch> m_launches;
     std::string m_target;
+    pid_t m_running = 0;
 };
 
 TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
@@ -219,8 +278,8 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
                                  std::regex("Folder\\.Id=Olvar\\.Clavora\\.System\r\nApp\\.Id=Olvar\\.Clavora\r\n"
                                             "App\\.Version=.+\r\nFolder\\.GUID=\\{[0-9A-F-]{36}\\}\r\n")));
 
-    const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
-    const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
+    const std::string desktopLink = m_dir.path().string() + "/home/Desktop/" + programLauncher();
+    const std::string menuLink = m_dir.path().string() + "/home/data/applications/" + programLauncher();
     EXPECT_NE(readInstalledFile(desktopLink).find("Exec=\"" + m_target + kProgramFileName + "\""), std::string::npos);
     // The launchers show the program's icon where the installation put it.
     for (const std::string& link : {desktopLink, menuLink})
@@ -245,7 +304,7 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
           "System/Languages/DemoTour.lng", "System/Languages/de/Help/a.htm", "System/Languages/en/Help/a.htm",
           "Anleitung_CLAVORA.pdf", "UserGuide.pdf", "System/wkHtmlToX64.dll", "System/FolderId.ini", "Clavora.ini"})
         expected += "File=" + m_target + file + "\r\n";
-    const std::string uninstallLink = m_dir.path().string() + "/home/data/applications/Clavora-uninstall.desktop";
+    const std::string uninstallLink = m_dir.path().string() + "/home/data/applications/" + uninstallLauncher();
     expected += "File=" + desktopLink + "\r\nFile=" + menuLink + "\r\nFile=" + uninstallLink + "\r\n";
     const auto firstDir = log.find("Dir=");
     EXPECT_EQ(log.substr(0, firstDir), expected);
@@ -302,23 +361,23 @@ TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
     TInstallOptions options;
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     for (const std::string& link :
-         {alice + "/Schreibtisch/Clavora.desktop", alice + "/.local/share/applications/Clavora.desktop"})
+         {alice + "/Schreibtisch/" + programLauncher(), alice + "/.local/share/applications/" + programLauncher()})
         EXPECT_NE(readInstalledFile(link).find("Exec=\"" + m_target + kProgramFileName + "\""), std::string::npos)
             << link;
-    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
-    EXPECT_FALSE(fs::exists(m_dir.path() / "home/data/applications/Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop" / programLauncher()));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/data/applications" / programLauncher()));
 
     gPgmSet.programFolder = m_target;
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
-    EXPECT_FALSE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
-    EXPECT_FALSE(fs::exists(alice + "/.local/share/applications/Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(alice + "/Schreibtisch/" + programLauncher()));
+    EXPECT_FALSE(fs::exists(alice + "/.local/share/applications/" + programLauncher()));
 
     // Icons "for all users": there is no desktop of all users, so the desktop icon is the asking user's, not root's.
     order.StartMenuLink = false;
     order.AllUsers = true;
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
-    EXPECT_TRUE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
-    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
+    EXPECT_TRUE(fs::exists(alice + "/Schreibtisch/" + programLauncher()));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop" / programLauncher()));
 }
 
 // The words of a launcher's "Exec=" line as the freedesktop.org desktop entry standard reads them: the value's string
@@ -371,7 +430,7 @@ TEST_F(Installer, AnInstallWithTheUninstallEntryWritesAnUninstallLauncherAndTheU
     TInstallOptions options;
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     const std::string menu = m_dir.path().string() + "/home/data/applications/";
-    const std::string launcher = readInstalledFile(menu + "Clavora-uninstall.desktop");
+    const std::string launcher = readInstalledFile(menu + uninstallLauncher());
     for (const std::string& line :
          {std::string("[Desktop Entry]\nType=Application\nName=Uninstall Clavora\n"),
           std::string("\nName[de]=Clavora deinstallieren\n"), "\nIcon=" + m_target + kProgramIconFile + "\n"})
@@ -388,14 +447,14 @@ TEST_F(Installer, AnInstallWithTheUninstallEntryWritesAnUninstallLauncherAndTheU
 
     gPgmSet.programFolder = m_target;
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
-    EXPECT_FALSE(fs::exists(menu + "Clavora-uninstall.desktop"));
-    EXPECT_FALSE(fs::exists(menu + "Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(menu + uninstallLauncher()));
+    EXPECT_FALSE(fs::exists(menu + programLauncher()));
     EXPECT_TRUE(manifests().empty());
 
     order.UninstallEntry = false;
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
-    EXPECT_TRUE(fs::exists(menu + "Clavora.desktop"));
-    EXPECT_FALSE(fs::exists(menu + "Clavora-uninstall.desktop"));
+    EXPECT_TRUE(fs::exists(menu + programLauncher()));
+    EXPECT_FALSE(fs::exists(menu + uninstallLauncher()));
 }
 
 // A launcher of the same name that another installation has written since is not this installation's to remove.
@@ -405,8 +464,8 @@ TEST_F(Installer, UninstallKeepsALauncherThatStartsAnotherInstallation)
     order.DesktopLink = order.StartMenuLink = true;
     TInstallOptions options;
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
-    const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
-    const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
+    const std::string desktopLink = m_dir.path().string() + "/home/Desktop/" + programLauncher();
+    const std::string menuLink = m_dir.path().string() + "/home/data/applications/" + programLauncher();
     const std::string other = "[Desktop Entry]\nType=Application\nName=Clavora\nExec=\"/opt/other/Clavora\"\n";
     ASSERT_EQ(saveStringToFile(desktopLink, other), Status::Ok);
 
@@ -430,6 +489,145 @@ TEST_F(Installer, WithoutTheUninstallOptionThereIsNoManifestAndAnExistingSetting
     EXPECT_EQ(log.find("Clavora.ini"), std::string::npos);
     EXPECT_EQ(readInstalledFile(m_target + "Clavora.ini"), "Lng=de");
     EXPECT_TRUE(m_launches.empty());
+}
+
+// Updated while it runs, the installation replaces the program file whole beside the running program, which goes on
+// with its old file; the update is complete, every file new.
+TEST_F(Installer, AnUpdateWhileTheProgramRunsNamesTheRunningProgramOrReplacesItWhole)
+{
+    TInstallOrderRec order;
+    order.StartMenuLink = order.UninstallEntry = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    ASSERT_EQ(saveStringToFile(m_target + "ReadMe.txt", "old read me"), Status::Ok);
+    runInstalledProgram();
+    const std::vector<std::string> files = tree(m_target);
+
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    EXPECT_EQ(readInstalledFile(m_target + kProgramFileName), "program");
+    EXPECT_EQ(readInstalledFile(m_target + "ReadMe.txt"), "read me");
+    EXPECT_EQ(::kill(m_running, 0), 0) << "the running program goes on";
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(m_running) + "/exe", error).string(),
+              m_target + kProgramFileName + " (deleted)");
+    EXPECT_EQ(RunningProgramProcesses(m_target + kProgramFileName), std::vector<int>{m_running});
+    // Nothing of the writing is left beside the files.
+    EXPECT_EQ(tree(m_target), files);
+}
+
+// A copy that fails names the file and the system's cause in place of its step's number, and says whether rights
+// were missing: only then may administrator rights help.
+TEST_F(Installer, AFailedCopyNamesTheFileAndItsCauseAndWhetherRightsWereMissing)
+{
+    struct Case {
+        int error;
+        bool rights;
+    };
+    for (const Case c : {Case{EACCES, true}, Case{EPERM, true}, Case{ENOSPC, false}, Case{EROFS, false}}) {
+        const std::string denied = m_target + "System/Fields.csv";
+        setInstallWriteFaultForTesting([&](const std::string& path) { return path == denied ? c.error : 0; });
+        TInstallOptions options;
+        EXPECT_FALSE(install({}, options));
+        EXPECT_EQ(options.ErrorText,
+                  errorTextWithDetail(Status::CannotCreateFile, denied + " (" + std::strerror(c.error) + ")"));
+        EXPECT_EQ(options.RightsMissing, c.rights) << c.error;
+    }
+    // A folder that cannot be made, before anything is copied.
+    m_target = m_dir.file("fresh") + "/";
+    setInstallWriteFaultForTesting([&](const std::string& path) { return path + "/" == m_target ? EACCES : 0; });
+    TInstallOptions options;
+    EXPECT_FALSE(install({}, options));
+    EXPECT_EQ(options.ErrorText,
+              errorTextWithDetail(Status::CannotCreateFolder,
+                                  m_target.substr(0, m_target.size() - 1) + " (" + std::strerror(EACCES) + ")"));
+    EXPECT_TRUE(options.RightsMissing);
+}
+
+// Installed three times into one folder (with launchers and the uninstall entry, the settings file kept from the
+// first), the uninstall leaves nothing the installations made: no file, no folder, no manifest, no launcher.
+TEST_F(Installer, AnUninstallAfterAnUpdateLeavesNothingTheInstallationsMade)
+{
+    const std::string home = m_dir.file("home");
+    fs::create_directories(home + "/Desktop");
+    fs::create_directories(home + "/data/applications");
+    const std::vector<std::string> homeBefore = tree(home);
+    TInstallOrderRec order;
+    order.DesktopLink = order.StartMenuLink = order.UninstallEntry = true;
+    for (int run = 0; run < 3; ++run) {
+        TInstallOptions options;
+        ASSERT_TRUE(install(order, options)) << options.ErrorText;
+        EXPECT_EQ(manifests().size(), 1u) << "an update keeps the installation's manifest";
+    }
+    // An update may bring folders of its own.
+    writeBundle(true, false, "System/Templates/Word/a.docx");
+    {
+        TInstallOptions options;
+        ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    }
+    gPgmSet.programFolder = m_target;
+    TInstallOptions options;
+    InstallDefaults(options);
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
+    EXPECT_FALSE(fs::exists(m_target)) << testing::PrintToString(tree(m_target));
+    EXPECT_EQ(tree(home), homeBefore);
+    EXPECT_FALSE(fs::exists(uninstallManifestFolder(::geteuid() == 0)));
+}
+
+// Two installations of one user keep their launchers apart; launchers of an installation whose folder was deleted
+// go with the next install and with an uninstall, and an installation's launchers of the former name go when it is
+// updated. Launchers that no installation made stay.
+TEST_F(Installer, EveryInstallationHasItsOwnLaunchersAndThoseOfAGoneOneGo)
+{
+    const std::string desktop = m_dir.file("home/Desktop") + "/";
+    const std::string menu = m_dir.file("home/data/applications") + "/";
+    TInstallOrderRec order;
+    order.DesktopLink = order.StartMenuLink = order.UninstallEntry = true;
+    const std::string first = m_target;
+    const std::string second = m_dir.file("second") + "/";
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    m_target = second;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    EXPECT_NE(installationLauncherName("Clavora", first), installationLauncherName("Clavora", second));
+    for (const std::string& target : {first, second}) {
+        for (const std::string& launcher : {desktop + installationLauncherName("Clavora", target),
+                                            menu + installationLauncherName("Clavora", target)})
+            EXPECT_NE(readInstalledFile(launcher).find("Exec=\"" + target + kProgramFileName + "\""),
+                      std::string::npos);
+        EXPECT_NE(readInstalledFile(menu + uninstallLauncherName("Clavora", target)).find(target + kProgramFileName),
+                  std::string::npos);
+    }
+    EXPECT_EQ(installationLauncherName("Clavora", first),
+              installationLauncherName("Clavora", first.substr(0, first.size() - 1)));
+
+    // The user deletes the second folder by hand; an own launcher and one of an older install of the first folder
+    // under the former name lie beside.
+    fs::remove_all(second);
+    const std::string own = "[Desktop Entry]\nType=Application\nName=Clavora\nExec=/nowhere/clavora\n";
+    ASSERT_EQ(saveStringToFile(menu + "Clavora mine.desktop", own), Status::Ok);
+    const std::string former = "[Desktop Entry]\nType=Application\nName=Clavora\nExec=\"" + first + kProgramFileName +
+                               "\"\nIcon=" + first + kProgramIconFile + "\n";
+    ASSERT_EQ(saveStringToFile(desktop + "Clavora.desktop", former), Status::Ok);
+    m_target = first;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    for (const std::string& gone :
+         {desktop + installationLauncherName("Clavora", second), menu + installationLauncherName("Clavora", second),
+          menu + uninstallLauncherName("Clavora", second), desktop + "Clavora.desktop"})
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    EXPECT_EQ(readInstalledFile(menu + "Clavora mine.desktop"), own);
+    EXPECT_TRUE(fs::exists(desktop + installationLauncherName("Clavora", first)));
+
+    // A folder deleted by hand after this install: the uninstall of another installation takes its launchers.
+    m_target = second;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    fs::remove_all(first);
+    gPgmSet.programFolder = second;
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
+    std::vector<std::string> left;
+    for (const std::string& folder : {desktop, menu})
+        for (const auto& entry : fs::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Clavora mine.desktop"});
 }
 
 struct FailureCase {
@@ -563,7 +761,7 @@ TEST_F(Installer, UninstallRemovesWhatTheInstallMadeAndKeepsData)
                              "System/FolderId.ini", "System/Languages/en", "System/Languages/de/Help"})
         EXPECT_FALSE(fs::exists(m_target + gone)) << gone;
     EXPECT_TRUE(fs::exists(m_target + "System/Languages/de"));
-    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop" / programLauncher()));
     const auto left = manifests();
     ASSERT_EQ(left.size(), 2u); // of four for this folder three go; the other folder's stays
     EXPECT_TRUE(fs::exists(other));
@@ -636,6 +834,42 @@ TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
 
 INSTANTIATE_TEST_SUITE_P(Answered, UninstallStart, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "Cancel"; });
+
+// Started with "lng=de", the uninstall asks and tells in German, and its question says while the program runs.
+TEST_F(Installer, TheUninstallSpeaksTheStationsLanguageAndSaysWhileTheProgramRuns)
+{
+    TInstallOrderRec order;
+    order.UninstallEntry = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    runInstalledProgram();
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    env.switchLanguage(lngEnglish, lngEnglish);
+    TLngEnvironment* const savedLanguage = gLngEnv;
+    gLngEnv = &env;
+    const TPgmParams savedParams = PgmParams();
+    PgmParams() = TPgmParams({"action=uninstall", "lng=de"});
+    gPgmSet.programFolder = m_target;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost scoped(&dialogs);
+    dialogs.answer(mrCancel);
+    EXPECT_EQ(RunUninstall(), kExitOk);
+    EXPECT_TRUE(fs::exists(m_target + "System/install.log"));
+    stopProgram();
+    dialogs.answer(mrYes);
+    EXPECT_EQ(RunUninstall(), kExitOk);
+    PgmParams() = savedParams;
+    gLngEnv = savedLanguage;
+    ASSERT_EQ(dialogs.requests().size(), 3u);
+    EXPECT_EQ(dialogs.requests()[0].text,
+              "Clavora l\xC3\xA4uft gerade. Bitte beenden Sie es zuerst: sonst l\xC3\xA4uft es "
+              "ohne seine Programmdateien weiter, bis es endet.\r\rClavora jetzt "
+              "deinstallieren?");
+    EXPECT_EQ(dialogs.requests()[1].text, "Clavora jetzt deinstallieren?");
+    EXPECT_EQ(dialogs.requests()[2].text, "Clavora wurde deinstalliert. Ihre Datendateien bleiben erhalten.");
+    EXPECT_FALSE(fs::exists(m_target));
+}
 
 // Plays pkexec for the uninstall: records the request, answers with the scripted exit code.
 class RecordingPkexec final : public ProcessLauncher

@@ -29,7 +29,8 @@
 // The language file is taken as loaded. "errorlog=<file>" among the switches names the error log, "stderr=<file>"
 // takes the standard error, "cwd=<folder>" makes that folder the working folder, "signalatstart" sends the program a
 // SIGTERM that it takes while it starts, before its message loop runs, "commonroots=<folder>" puts the machine's
-// common folders below that folder. Boxes the start shows before "ready" are printed after it.
+// common folders, its folder of programs and its menu below that folder. Boxes the start shows before "ready" are
+// printed after it.
 // Started by an installation (with "ShowMsg=") while CLAVORA_STATION_STARTS names a file, it only appends the line
 // "<its program file>|<its working folder>|<its user id>" to that file and ends.
 #include "app/Subsystems.h"
@@ -40,6 +41,7 @@
 #include "foundation/XlsReader.h"
 #include "platform/Folders.h"
 #include "output/HtmlConverter.h"
+#include "shell/Install.h"
 #include "shell/ShellSession.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
@@ -260,9 +262,11 @@ int main(int argc, char** argv)
             signalAtStart = true;
         else if (arg.starts_with("cwd="))
             (void)::chdir(std::string(arg.substr(4)).c_str());
-        else if (arg.starts_with("commonroots="))
-            setCommonFolderRoots(std::string(arg.substr(12)) + "/etc", std::string(arg.substr(12)) + "/var");
-        else if (arg.starts_with("stderr="))
+        else if (arg.starts_with("commonroots=")) {
+            const std::string root(arg.substr(12));
+            setCommonFolderRoots(root + "/etc", root + "/var");
+            setSystemInstallFolders(root + "/opt", root + "/applications");
+        } else if (arg.starts_with("stderr="))
             (void)std::freopen(std::string(arg.substr(7)).c_str(), "w", stderr);
         else
             switches.emplace_back(arg);

@@ -6,6 +6,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "shell/Install.h"
 #include "shell/InstallSetup.h"
 #include "shell/MakeSetup.h"
 #include "support/MetafileSamples.h"
@@ -255,7 +256,8 @@ TEST_P(InstallFromSetup, TheSetupBuiltFromTheBuildFolderInstallsAProgramThatStar
     EXPECT_TRUE(S_ISREG(file.st_mode));
     EXPECT_NE(file.st_mode & S_IXUSR, 0u);
     EXPECT_EQ(file.st_uid, uid);
-    for (const std::string& launcher : {home + "/Desktop/Clavora.desktop", home + "/data/applications/Clavora.desktop"})
+    const std::string launcherName = installationLauncherName("Clavora", target);
+    for (const std::string& launcher : {home + "/Desktop/" + launcherName, home + "/data/applications/" + launcherName})
         EXPECT_EQ(launcherProgram(launcher), installed) << launcher;
     const std::string manifests = (asRoot ? dir.file("common/etc") : home + "/data") + "/Olvar/Clavora/installations";
     std::vector<std::string> icons;

@@ -32,8 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -60,7 +65,7 @@ std::string numbered(std::initializer_list<int> numbers)
 }
 
 // Plays pkexec: records each request and answers with the scripted exit code. With grant, it first lifts the
-// obstacle that kept the first run out (the rights the elevated run has) and installs in this process from the
+// missing rights that kept the first run out (the rights the elevated run has) and installs in this process from the
 // order on the argument vector.
 class PkexecLauncher final : public ProcessLauncher
 {
@@ -70,8 +75,7 @@ public:
         requests.push_back(request);
         int code = exitCode;
         if (grant) {
-            std::error_code error;
-            fs::remove(obstacle, error);
+            setInstallWriteFaultForTesting(nullptr);
             TInstallOptions options;
             InstallDefaults(options);
             const std::vector<std::string> arguments(request.arguments.begin() + 1, request.arguments.end());
@@ -93,7 +97,6 @@ public:
     bool grant = false;
     int exitCode = 126; // pkexec: the rights were refused
     std::string errorOutput;
-    std::string obstacle;
 };
 
 class InstallFormTest : public testing::Test
@@ -113,6 +116,9 @@ protected:
         setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
         setCommonFolderRoots(m_dir.file("etc"), m_dir.file("var"));
+        // Whatever the machine's /opt holds, the window proposes and looks into the test's own.
+        m_opt = m_dir.file("opt");
+        setSystemInstallFolders(m_opt, m_dir.file("usr/applications"));
         setDebugMessageSink([](const std::string&) {});
         setProgramLauncher([this](const std::string& program, const std::vector<std::string>& arguments) {
             m_started.push_back(program);
@@ -137,6 +143,8 @@ protected:
         setInstallFolderChooser(nullptr);
         setEarlierInstallFolder({});
         setCommonFolderRoots({}, {});
+        setSystemInstallFolders({}, {});
+        setInstallWriteFaultForTesting(nullptr);
         resetProgramFileSections();
         gPgmSet = m_savedPgmSet;
         gLngEnv = m_savedLng;
@@ -190,13 +198,20 @@ protected:
         return fs::is_regular_file(folder + kProgramFileName) && fs::is_regular_file(folder + "System/install.log");
     }
 
-    // A regular file where the target's parent folder should be: the first run cannot make the target.
+    // A regular file where the target's parent folder should be: the first run cannot make the target, and no rights
+    // would help.
     std::string blockTarget()
     {
         const std::string obstacle = m_dir.file("target");
         EXPECT_EQ(saveStringToFile(obstacle, "in the way"), Status::Ok);
-        m_pkexec.obstacle = obstacle;
         return obstacle;
+    }
+    // The target's parent folder may not be made by this user (as a folder in /opt); pkexec's grant lifts that.
+    std::string denyTarget()
+    {
+        const std::string denied = m_dir.file("target");
+        setInstallWriteFaultForTesting([denied](const std::string& path) { return path == denied ? EACCES : 0; });
+        return errorTextWithDetail(Status::CannotCreateFolder, denied + " (" + std::strerror(EACCES) + ")");
     }
 
     testsupport::TempDir m_dir;
@@ -212,6 +227,7 @@ protected:
     std::vector<std::string> m_opened;
     std::string m_home;
     std::string m_target;
+    std::string m_opt;
 };
 
 TEST_F(InstallFormTest, CaptionTextsAndDefaultsInGermanAndEnglish)
@@ -281,13 +297,27 @@ TEST_F(InstallFormTest, ProposesTheEarlierFolderUnlessBelowSApps)
 
     setEarlierInstallFolder("s:\\apps\\Clavora");
     auto refused = makeForm();
-    EXPECT_EQ(refused->PathEd->text().toStdString(), "/opt/Olvar/Clavora/");
+    EXPECT_EQ(refused->PathEd->text().toStdString(), m_opt + "/Olvar/Clavora/");
     EXPECT_EQ(refused->initialFolder(), m_home);
 
     refused->UserProfileBtnClick();
     EXPECT_EQ(refused->PathEd->text().toStdString(), m_home + "/.local/opt/Olvar/Clavora/");
     refused->ProgramFilesBtnClick();
-    EXPECT_EQ(refused->PathEd->text().toStdString(), "/opt/Olvar/Clavora/");
+    EXPECT_EQ(refused->PathEd->text().toStdString(), m_opt + "/Olvar/Clavora/");
+}
+
+// Where the program is installed system-wide, the window looks into that installation's folder, and the tests ask
+// their own folder of programs: an installation on the machine changes none of their answers.
+TEST_F(InstallFormTest, TheInstallTestsPassWithTheProgramInstalledOnTheMachine)
+{
+    EXPECT_EQ(makeForm()->initialFolder(), m_home);
+    fs::create_directories(m_opt + "/Olvar");
+    EXPECT_EQ(makeForm()->initialFolder(), m_opt + "/Olvar");
+    fs::create_directories(m_opt + "/Olvar/Clavora/System");
+    auto form = makeForm();
+    EXPECT_EQ(form->initialFolder(), m_opt + "/Olvar/Clavora");
+    EXPECT_EQ(form->PathEd->text().toStdString(), m_opt + "/Olvar/Clavora/");
+    EXPECT_EQ(programFilesFolder(), m_opt);
 }
 
 struct ChooseCase {
@@ -308,16 +338,22 @@ TEST_P(ChooseFolder, AddsTheFolderNameWhereThePathLacksIt)
     });
     auto form = makeForm();
     form->ChooseFolderBtnClick();
-    EXPECT_EQ(form->PathEd->text().toStdString(), GetParam().path);
+    if (*GetParam().path) {
+        EXPECT_EQ(form->PathEd->text().toStdString(), GetParam().path);
+    }
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], std::make_pair(std::string("Ordner auswählen"), m_home));
+    if (std::string(GetParam().chosen).empty()) {
+        EXPECT_EQ(form->PathEd->text().toStdString(), m_opt + "/Olvar/Clavora/");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChooseFolder,
                          testing::Values(ChooseCase{"/x/Tools", "/x/Tools/Clavora/"},
                                          ChooseCase{"/x/Tools/", "/x/Tools/Clavora/"},
                                          ChooseCase{"/x/Clavora/Sub", "/x/Clavora/Sub/"},
-                                         ChooseCase{"", "/opt/Olvar/Clavora/"}));
+                                         // Cancelled: the proposal below the folder of programs stays.
+                                         ChooseCase{"", ""}));
 
 struct RefusalCase {
     const char* name;
@@ -415,7 +451,7 @@ TEST_P(Success, EndsWithOkAndTheDoneTextUnlessTheProgramStarts)
     form->StartPgmCheck->setChecked(start);
     EXPECT_EQ(pressOk(*form, "  " + m_target + "  "), mrOk);
     EXPECT_TRUE(installed(m_target));
-    EXPECT_TRUE(fs::is_regular_file(m_home + "/Desktop/Clavora.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(m_home + "/Desktop/" + installationLauncherName("Clavora", m_target)));
     EXPECT_TRUE(m_pkexec.requests.empty());
     if (start) {
         EXPECT_TRUE(m_dialogs.requests().empty());
@@ -443,7 +479,7 @@ class Elevated : public InstallFormTest, public testing::WithParamInterface<Elev
 
 TEST_P(Elevated, AFailedCopyRunsPkexecWithTheOrderAndItsOutcomeDecides)
 {
-    blockTarget();
+    denyTarget();
     m_pkexec.grant = GetParam().grant;
     auto form = makeForm();
     form->StartPgmCheck->setChecked(GetParam().startProgram);
@@ -508,7 +544,7 @@ TEST_P(StartFails, TheDoneTextSaysThatTheProgramDidNotStart)
 {
     const bool elevated = GetParam();
     if (elevated) {
-        blockTarget();
+        denyTarget();
         m_pkexec.grant = true;
     }
     m_startWorks = false;
@@ -530,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, StartFails, testing::Bool(),
 
 TEST_F(InstallFormTest, AFailureWithoutAdminRightsShowsTheTextsAndKeepsTheDialog)
 {
-    blockTarget();
+    const std::string cause = denyTarget();
     auto form = makeForm();
     form->AdminCheck->setChecked(false);
     EXPECT_EQ(pressOk(*form, m_target), 0);
@@ -538,8 +574,7 @@ TEST_F(InstallFormTest, AFailureWithoutAdminRightsShowsTheTextsAndKeepsTheDialog
     ASSERT_EQ(m_dialogs.requests().size(), 1u);
     EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Error);
     EXPECT_EQ(m_dialogs.last().text,
-              "Die Installation ist leider fehlgeschlagen.\rDer Ordner kann nicht beschrieben werden:\r" +
-                  errorTextWithDetail(Status::CannotCreateFolder, m_target) +
+              "Die Installation ist leider fehlgeschlagen.\rDer Ordner kann nicht beschrieben werden:\r" + cause +
                   "\r\rBitte wählen Sie einen anderen Ordner, oder fordern Sie Admin-Rechte an.\r\rOhne "
                   "Administrator-Rechte können Sie in Ihr Benutzerprofil installieren:\r" +
                   m_home + "/.local/opt/Olvar/Clavora/");
@@ -568,7 +603,7 @@ class AdminCause : public InstallFormTest, public testing::WithParamInterface<Ca
 
 TEST_P(AdminCause, AnInstallThatCannotGetAdministratorRightsNamesTheCause)
 {
-    blockTarget();
+    const std::string denied = denyTarget();
     m_pkexec.installed = GetParam().pkexecInstalled;
     m_pkexec.exitCode = GetParam().exitCode;
     m_pkexec.errorOutput = GetParam().errorOutput;
@@ -579,8 +614,8 @@ TEST_P(AdminCause, AnInstallThatCannotGetAdministratorRightsNamesTheCause)
     ASSERT_EQ(m_dialogs.requests().size(), 1u);
     EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Error);
     EXPECT_EQ(m_dialogs.last().text,
-              "Die Installation ist leider fehlgeschlagen.\rDer Ordner kann nicht beschrieben werden:\r" +
-                  errorTextWithDetail(Status::CannotCreateFolder, m_target) + "\r\r" + GetParam().cause +
+              "Die Installation ist leider fehlgeschlagen.\rDer Ordner kann nicht beschrieben werden:\r" + denied +
+                  "\r\r" + GetParam().cause +
                   "\r\rOhne Administrator-Rechte können Sie in Ihr Benutzerprofil installieren:\r" + m_home +
                   "/.local/opt/Olvar/Clavora/");
     EXPECT_TRUE(form->OkBtn->isEnabled());
@@ -589,8 +624,7 @@ TEST_P(AdminCause, AnInstallThatCannotGetAdministratorRightsNamesTheCause)
     m_env.switchLanguage(lngEnglish, lngEnglish);
     auto english = makeForm();
     const std::string profileTarget = m_home + "/.local/opt/Olvar/Clavora/";
-    fs::create_directories(m_home);
-    ASSERT_EQ(saveStringToFile(m_home + "/.local", "in the way"), Status::Ok);
+    setInstallWriteFaultForTesting([this](const std::string& path) { return path == m_home + "/.local" ? EACCES : 0; });
     EXPECT_EQ(pressOk(*english, profileTarget), 0);
     const std::string text = m_dialogs.last().text;
     EXPECT_EQ(text.rfind("Unfortunately the installation failed.\rThe folder cannot be written:\r", 0), 0u) << text;
@@ -606,9 +640,62 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{"Refused", true, 126, "Error executing command as another user: Not authorized\n",
                   "Die Anfrage nach Administrator-Rechten wurde abgelehnt oder abgebrochen.\rError executing command "
                   "as another user: Not authorized"},
-        CauseCase{"ElevatedRunFailed", true, 1, "Clavora: installation failed: Error #49\n",
-                  "Die Installation mit Administrator-Rechten ist fehlgeschlagen:\rError #49"}),
+        CauseCase{"ElevatedRunFailed", true, 1,
+                  "Clavora: installation failed: Kann Datei nicht erstellen /opt/Olvar/Clavora/clavora (No space left "
+                  "on device)\n",
+                  "Die Installation mit Administrator-Rechten ist fehlgeschlagen:\rKann Datei nicht erstellen "
+                  "/opt/Olvar/Clavora/clavora (No space left on device)"}),
     [](const testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
+
+// A copy that fails for another cause than rights (here a file where the folder should be) names that cause and the
+// path, and asks for no administrator rights, which would not help.
+TEST_F(InstallFormTest, AFailureNotForRightsNamesItsCauseAndAsksForNoAdministratorRights)
+{
+    const std::string obstacle = blockTarget();
+    auto form = makeForm();
+    ASSERT_TRUE(form->AdminCheck->isChecked());
+    EXPECT_EQ(pressOk(*form, m_target), 0);
+    EXPECT_TRUE(m_pkexec.requests.empty());
+    ASSERT_EQ(m_dialogs.requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_EQ(m_dialogs.last().text,
+              "Die Installation ist leider fehlgeschlagen.\rDer Ordner kann nicht beschrieben werden:\r" +
+                  errorTextWithDetail(Status::CannotCreateFolder, obstacle + " (" + std::strerror(EEXIST) + ")"));
+    EXPECT_TRUE(form->OkBtn->isEnabled());
+}
+
+// Updating the installation whose program runs (the installed file executing) succeeds from the window with no
+// question for rights: the running program keeps its old file.
+TEST_F(InstallFormTest, AnUpdateWhileTheProgramRunsSucceedsFromTheWindow)
+{
+    auto form = makeForm();
+    form->StartPgmCheck->setChecked(false);
+    ASSERT_EQ(pressOk(*form, m_target), mrOk);
+    const std::string program = m_target + kProgramFileName;
+    fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+    fs::permissions(program, fs::perms::owner_all);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::execl(program.c_str(), program.c_str(), "300", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 500 && RunningProgramProcesses(program).empty(); ++i)
+        ::usleep(10000);
+    auto update = makeForm();
+    update->StartPgmCheck->setChecked(false);
+    m_dialogs.answer(mrYes); // "update the installation?"
+    const int result = pressOk(*update, m_target);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(m_pkexec.requests.empty());
+    ASSERT_GE(m_dialogs.requests().size(), 2u);
+    EXPECT_EQ(m_dialogs.last().text, InstallDoneMessage(false));
+    std::string bytes;
+    EXPECT_EQ(loadFileToString(bytes, program), Status::Ok);
+    EXPECT_EQ(bytes, "program");
+}
 
 // The menu command proposes the folder of the settings file the registry names and ends the program only on OK.
 TEST_F(InstallFormTest, TheMenuCommandProposesTheRegisteredInstallation)
