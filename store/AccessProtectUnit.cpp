@@ -70,6 +70,18 @@ TAccessProtection::TAccessProtection(std::string lockFilePath) : m_lockFilePath(
     m_referenceCount = 1;
 }
 
+void TAccessProtection::setRightsOf(std::string file)
+{
+    if (file != m_rightsOf)
+        m_site.reset();
+    if (!m_site && !file.empty() && m_lockFilePath == file + std::string(kLockFileExtension)) {
+        const std::size_t slash = file.rfind('/');
+        if (slash != std::string::npos)
+            m_site = std::make_unique<TSiteRightsScope>(file.substr(0, slash + 1), file);
+    }
+    m_rightsOf = std::move(file);
+}
+
 TAccessProtection::~TAccessProtection()
 {
     closeFile();

@@ -6,8 +6,10 @@
 // the program the lock is re-entrant through tickets; the file is released when the last ticket comes back. One object
 // exists per lock-file path and is shared by reference count.
 #include "platform/FileLock.h"
+#include "platform/SiteRights.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +46,10 @@ public:
     std::uint64_t holdNumber() const { return m_holdNumber; }
     const std::string& lockFilePath() const { return m_lockFilePath; }
     // The file whose rights the lock file takes when an attempt makes it (the data file for its write lock, that write
-    // lock for the record locks and the log lock): as open to the others as the files the site opened up.
-    void setRightsOf(std::string file) { m_rightsOf = std::move(file); }
+    // lock for the record locks and the log lock): as open to the others as the files the site opened up. A data
+    // file's own write lock (the file's name + ".wpf") also names the file's folder a site (platform/SiteRights.h):
+    // while the lock object lives, every file and folder the program makes there takes the data file's rights.
+    void setRightsOf(std::string file);
     const std::string& rightsOf() const { return m_rightsOf; }
     int referenceCount() const { return m_referenceCount; }
     const std::vector<std::int32_t>& tickets() const { return m_tickets; }
@@ -75,6 +79,7 @@ private:
     std::vector<std::int32_t> m_tickets;
     std::string m_lockFilePath;
     std::string m_rightsOf;
+    std::unique_ptr<TSiteRightsScope> m_site;
     bool m_held = false;
     std::uint64_t m_holdNumber = 0;
     int m_referenceCount = 0;
