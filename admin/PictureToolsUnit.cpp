@@ -1,9 +1,11 @@
 #include "admin/PictureToolsUnit.h"
 
+#include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/MyMetafile.h"
 #include "shell/PictureHelpers.h"
 #include "store/CoreLogs.h"
+#include "platform/SiteRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +179,7 @@ std::string MakeJpegFile(const std::string& fileName, std::string* reason)
 bool CopyFileReplacing(const std::string& source, const std::string& target)
 {
     const QString to = QString::fromStdString(target);
-    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+    if (!createFolders(QFileInfo(to).absolutePath().toStdString()))
         return false;
     QFile from(QString::fromStdString(source));
     if (!from.open(QIODevice::ReadOnly))
@@ -204,5 +206,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& target)
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    if (!out.commit())
+        return false;
+    // A picture of the client's: as open to its other users as its data file.
+    giveMadeRightsByName(target);
+    return true;
 }

@@ -215,7 +215,8 @@ std::string desktopFolder(bool common);
 // The user's documents folder with a trailing delimiter, asked once and kept.
 std::string documentsFolder();
 
-// Makes the folder and its missing parents (mode 0777 less the umask).
+// Makes the folder and its missing parents: mode 0777 less the umask, beside a data file the site's rights
+// (makeFoldersWithRights). False with errno when it is not a folder afterwards.
 bool createFolders(const std::string& folder);
 // 12 no folder, 54 cannot create, 53 missing, 14 no free test name, 40 / 45 / 49 creating, writing or deleting
 // the test file failed, 9 writable.

@@ -4,6 +4,7 @@
 #include "foundation/DateClock.h"
 #include "foundation/FileCtrl2Private.h"
 #include "platform/AtomicFile.h"
+#include "platform/SiteRights.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 
@@ -186,9 +187,7 @@ bool createFolders(const std::string& folder)
 {
     if (folder.empty())
         return false;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec);
+    return makeFoldersWithRights(folder);
 }
 
 Status testFolderWritable(const std::string& folder, bool create)

@@ -15,12 +15,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
+#include "platform/SiteRights.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,16 @@ std::function<void()> g_appendStopped;
 std::function<TLogAppendFault(const std::string&, std::size_t&)> g_appendFault;
 bool g_pieceCutRefused = false;
 std::function<bool(std::size_t)> g_readFault;
+// Why the last append to each log failed (its errno), while it has not succeeded since.
+std::map<std::string, int> g_appendFaults;
+
+void noteAppendOutcome(const std::string& fileName, int error)
+{
+    if (error == 0)
+        g_appendFaults.erase(fileName);
+    else
+        g_appendFaults[fileName] = error;
+}
 
 std::int64_t sizeOfOpenFile(int fd)
 {
@@ -50,15 +62,15 @@ std::int64_t sizeOfOpenFile(int fd)
 
 // Opens the log to append to it, for reading too: its form and how it ends are looked at first, and a log this
 // workstation may not read is not appended to. A missing file is made with its missing folders. -1 when it cannot be
-// opened.
+// opened. The file and its folders are made with the rights of the site's data file (platform/SiteRights.h): every
+// other user who may write the data file may write and read them too.
 int openLogForAppend(const std::string& fileName)
 {
     int fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        createFolders(extractFilePath(fileName));
-        fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            fd = ::open(fileName.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+        if (!createFolders(extractFilePath(fileName)))
+            return -1;
+        fd = openMakingWithRights(fileName, O_RDWR | O_APPEND | O_CLOEXEC);
     }
     return fd;
 }
@@ -386,8 +398,12 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
     if (fileName.empty())
         return false;
     int fd = openLogForAppend(fileName);
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        logStatus(3, Status::CannotOpenFile, "LogFilesUnit.appendToLogFile()", std::strerror(error), fileName);
+        noteAppendOutcome(fileName, error);
         return false;
+    }
     // A log of the earlier program (UTF-16) is converted first: its lines have no single-byte line end, and a line
     // appended behind its last one would be glued to it. A log whose form is not known (a read that fails) is not
     // appended to, nor one still not in the line form after its conversion: its lines stay with their owner.
@@ -423,6 +439,7 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
     const std::int64_t start = begun ? sizeOfOpenFile(fd) : -1;
     ok = ok && (!empty || out.add(kLogFileHead));
     ok = ok && fill(out) && out.flush();
+    int failure = ok ? 0 : (fault == TLogAppendFault::DiskFull ? ENOSPC : errno);
     if (!out.ok() && g_appendStopped)
         g_appendStopped();
     // A test's stop is a kill: nothing after it runs, and the piece stays for the next append to cut.
@@ -431,7 +448,10 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
         return false;
     }
     const std::int64_t end = start + static_cast<std::int64_t>(out.written());
-    ok = syncLog(fd, fault) && ok;
+    const bool logSynced = syncLog(fd, fault);
+    if (!logSynced && failure == 0)
+        failure = errno;
+    ok = logSynced && ok;
     bool synced = true;
     const auto cutBack = [&](int cutFd) {
         return start >= 0 &&
@@ -441,6 +461,8 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
     if (!cut)
         endLeftPiece(fd, fileName, start, end, *identity, fault);
     const bool closed = closeLog(fd, fault);
+    if (!closed && failure == 0)
+        failure = errno;
     if (ok && !closed)
         cut = cutBack(-1);
     ok = ok && closed;
@@ -452,9 +474,16 @@ bool appendToLogFileInPieces(const std::string& fileName, const std::function<bo
                   fileName);
     if (!cut && left)
         *left = {std::max<std::int64_t>(start, 0), std::max<std::int64_t>(end, 0)};
+    noteAppendOutcome(fileName, ok ? 0 : failure != 0 ? failure : EIO);
     if (ok && g_appendObserver)
         g_appendObserver(fileName);
     return ok;
+}
+
+int logAppendFault(const std::string& fileName)
+{
+    const auto it = g_appendFaults.find(fileName);
+    return it == g_appendFaults.end() ? 0 : it->second;
 }
 
 bool readLogBytesAt(int fd, char* buffer, std::size_t count, std::int64_t offset)

@@ -71,6 +71,9 @@ bool appendToLogFile(const std::string& fileName, std::string_view bytes, TLogAp
 // the append fails). Still one open and one sync, however many pieces.
 bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill,
                              TLogAppendLeft* left = nullptr, std::int64_t ownFrom = -1);
+// Why the last append to the log failed (the errno: missing rights, no room, an input/output error), while no append
+// to it has succeeded since; 0 otherwise. Told beside the file's name where its lines could not be written.
+int logAppendFault(const std::string& fileName);
 
 // Where a log's lines end, one rule for every reader of a log (the lines a reader holds, the settle's search, the
 // replay, the purge) and for the append's cut: CR LF, an LF alone and a CR alone each end a line. The program ends

@@ -1,6 +1,7 @@
 #include "import/ImportJournalUnit.h"
 
 #include "foundation/CommaText.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
@@ -13,6 +14,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
+#include "platform/SiteRights.h"
 
 #include <algorithm>
 #include <charconv>
@@ -234,8 +236,7 @@ bool SaveImportJournal(const std::vector<std::string>& lines, std::string& path)
         return false;
     path = folder;
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec))
+    if (!createFolders(folder))
         return false;
     std::string bytes = "\xEF\xBB\xBF";
     // The file is read by people in a spreadsheet: its header speaks the user's language, as the window does.
@@ -251,6 +252,8 @@ bool SaveImportJournal(const std::vector<std::string>& lines, std::string& path)
         std::filesystem::remove(path, ec);
         return false;
     }
+    // Read by every user of the client, as its data file is.
+    giveMadeRightsByName(path);
     return true;
 }
 

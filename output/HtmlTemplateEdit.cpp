@@ -1,5 +1,6 @@
 #include "output/HtmlTemplateEdit.h"
 
+#include "foundation/FileCtrl2.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -9,6 +10,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "store/DataFileUnit.h"
+#include "platform/SiteRights.h"
 
 #include <QString>
 
@@ -121,8 +123,7 @@ TMoveTemplateResult MoveTemplateFileToPrintTemplates(const std::string& file, st
         (void)showError(lngNumberedText(kTextTargetExists) + "\r" + fs::path(candidate).filename().string());
         return TMoveTemplateResult::TargetExists;
     }
-    fs::create_directories(folder, error);
-    if (!fs::is_directory(folder, error)) {
+    if (!createFolders(folder)) {
         (void)showError(lngNumberedText(kTextFolderNotCreated));
         return TMoveTemplateResult::FolderNotCreated;
     }
@@ -138,6 +139,8 @@ TMoveTemplateResult MoveTemplateFileToPrintTemplates(const std::string& file, st
         result = TMoveTemplateResult::Copied;
     }
     fs::permissions(candidate, fs::perms::owner_write, fs::perm_options::add, error);
+    // One of the client's templates now: as open to its other users as its data file.
+    giveMadeRightsByName(candidate);
     target = candidate;
     return result;
 }
@@ -155,6 +158,7 @@ bool CopyStandardWordTemplate(std::uint8_t recordKind, std::int32_t transferKind
         (void)showError(lngNumberedText(kTextSaveDefaultFailed));
         return false;
     }
+    giveMadeRightsByName(target);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/SiteRights.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -58,6 +60,9 @@ int openTempFileIn(const std::string& folder, std::string& name, std::string_vie
         std::string candidate = base + std::string(prefix) + std::to_string(g_tempCounter) + ext;
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
+            // Beside a data file it is as open to the others as the site's files from the start: a rename puts it in
+            // the place of one of them, or it stays as a kept copy.
+            giveMadeRights(fd, candidate);
             name = std::move(candidate);
             return fd;
         }
@@ -90,10 +95,7 @@ std::string createTempFileBeside(const std::string& target, std::string_view pre
 
 void adoptPermissions(int fd, const std::string& target)
 {
-    struct stat old {
-    };
-    if (fd >= 0 && ::stat(target.c_str(), &old) == 0)
-        (void)::fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
+    adoptRightsOf(fd, target);
 }
 
 bool replaceFileWith(const std::string& temporary, const std::string& target, bool keepBackup)
@@ -105,8 +107,7 @@ bool replaceFileWith(const std::string& temporary, const std::string& target, bo
     struct stat old {
     };
     const bool targetExists = ::stat(target.c_str(), &old) == 0;
-    if (targetExists)
-        ::chmod(temporary.c_str(), (old.st_mode & 07777) | S_IWUSR);
+    adoptRightsOfByName(temporary, target);
     if (keepBackup) {
         const std::string backup = target + ".bak";
         if (::unlink(backup.c_str()) != 0 && errno != ENOENT)

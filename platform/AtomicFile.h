@@ -17,20 +17,22 @@ bool syncFolderOf(const std::string& path);
 std::string createTempFileBeside(const std::string& target, std::string_view prefix = "Tmp",
                                  std::string_view extension = ".tmp");
 // The same, handing over the new file opened for reading and writing (-1 on failure, name then empty); mode is
-// masked by the umask. openTempFileIn makes it in the given folder instead of beside a file.
+// masked by the umask, except beside a data file, where the file takes the site's rights (platform/SiteRights.h).
+// openTempFileIn makes it in the given folder instead of beside a file.
 int openTempFileIn(const std::string& folder, std::string& name, std::string_view prefix = "Tmp",
                    std::string_view extension = ".tmp", unsigned mode = 0666);
 int openTempFileBeside(const std::string& target, std::string& name, std::string_view prefix = "Tmp",
                        std::string_view extension = ".tmp", unsigned mode = 0666);
 
-// Gives the open new file the permission bits of the file it is to replace (the owner keeps write access), so
-// that a replaced file is no more open to others than before. Nothing when target does not exist.
+// Gives the open new file the permission bits and the group of the file it is to replace (the owner keeps write
+// access; the group where the owner is a member of it), so that a replaced file is no more and no less open to others
+// than before. Where target does not exist, the rights of the site it lies in (platform/SiteRights.h).
 void adoptPermissions(int fd, const std::string& target);
 
 // Puts the finished temporary file in place of target with one rename and syncs the folder. With keepBackup the
 // former target stays as target + ".bak" (an older backup is replaced); the target name is never without a file.
-// The temporary file takes the permission bits of the file it replaces. False when the rename fails (errno set);
-// the temporary file then still exists.
+// The temporary file takes the permission bits and the group of the file it replaces (adoptPermissions). False when the
+// rename fails (errno set); the temporary file then still exists.
 [[nodiscard]] bool replaceFileWith(const std::string& temporary, const std::string& target, bool keepBackup = false);
 
 // Writes all bytes to a file descriptor, repeating short writes; the number written (less than asked on error).

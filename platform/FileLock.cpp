@@ -1,5 +1,7 @@
 #include "platform/FileLock.h"
 
+#include "platform/SiteRights.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,28 +48,7 @@ int openCreatingWithRightsOf(const std::string& path, int flags, const std::stri
             return -1;
         }
     }
-    flags &= ~(O_CREAT | O_EXCL);
-    int fd = -1;
-    // Made by this call or found there: only a file this call made gets the rights, never one another user owns.
-    for (int round = 0; round < 3; ++round) {
-        do {
-            fd = ::open(path.c_str(), flags);
-        } while (fd == -1 && errno == EINTR);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
-        do {
-            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-        } while (fd == -1 && errno == EINTR);
-        if (fd >= 0) {
-            struct stat model = {};
-            if (!rightsOf.empty() && ::stat(rightsOf.c_str(), &model) == 0)
-                (void)::fchmod(fd, (model.st_mode & 0666) | S_IRUSR | S_IWUSR);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return fd;
-    }
-    return fd;
+    return openMakingWithRights(path, flags, rightsOf);
 }
 
 void setLockConflictErrorForTesting(int error)

@@ -55,9 +55,10 @@ private:
     std::string m_path;
 };
 
-// open(2) of a file that is made where missing (flags without O_CREAT): a file this call makes takes the read and
-// write rights of the file rightsOf (where that is there; owner reading and writing always) rather than those the
-// umask leaves, so that a lock file made new is as open to the others as the files a site opened up for them.
+// open(2) of a file that is made where missing (flags without O_CREAT): a file this call makes takes the rights of the
+// file rightsOf, or where none is named those of the site it lies in (openMakingWithRights, platform/SiteRights.h),
+// rather than those the umask leaves, so that a lock file made new is as open to the others as the files a site opened
+// up for them.
 int openCreatingWithRightsOf(const std::string& path, int flags, const std::string& rightsOf);
 
 // Makes every FileLock::acquire and openCreatingWithRightsOf of a path for which fault answers an errno other than 0

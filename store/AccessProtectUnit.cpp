@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -26,8 +27,9 @@ constexpr std::string_view kLockFileExtension = ".wpf";
 
 // The user cancelled a wait for the write access; cleared when an access is granted or the action has ended.
 bool g_waitGivenUp = false;
-// The last refusal came from missing rights; cleared as g_waitGivenUp.
-bool g_rightsMissing = false;
+// The lock file the last refusal could not make or open, with the errno: missing rights, a folder gone, no room, an
+// input/output error. Cleared as g_waitGivenUp.
+TLockFileFault g_lockFault;
 
 // Every lock object of the run. The objects are owned here; variables elsewhere only observe them.
 std::vector<std::unique_ptr<TAccessProtection>>& allLocks()
@@ -68,6 +70,18 @@ void TAccessProtection::leaveHolderName()
 TAccessProtection::TAccessProtection(std::string lockFilePath) : m_lockFilePath(std::move(lockFilePath))
 {
     m_referenceCount = 1;
+}
+
+void TAccessProtection::setRightsOf(std::string file)
+{
+    if (file != m_rightsOf)
+        m_site.reset();
+    if (!m_site && !file.empty() && m_lockFilePath == file + std::string(kLockFileExtension)) {
+        const std::size_t slash = file.rfind('/');
+        if (slash != std::string::npos)
+            m_site = std::make_unique<TSiteRightsScope>(file.substr(0, slash + 1), file);
+    }
+    m_rightsOf = std::move(file);
 }
 
 TAccessProtection::~TAccessProtection()
@@ -121,13 +135,18 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
     // The display's death while this waits (at the question, over the wait panel) cuts off whatever was to be saved.
     const TAccountIfCutOff cutOff(&WriteAccessRefusedTold);
     bool granted = false;
+    TLockFileFault fault;
     for (;;) {
         granted = attemptRound(waitParent, ticket);
         if (granted)
             break;
-        g_rightsMissing = rightsMissing();
+        fault = lockFileFault() ? TLockFileFault{m_lockFilePath, m_file.lastError()} : TLockFileFault{};
+        g_lockFault = fault;
         logStatus(4, Status::CannotCreateFile, "TAccessProtection.Start()",
-                  g_rightsMissing ? "(no right to write the lock file)" : std::string(), m_lockFilePath);
+                  g_lockFault.path.empty()
+                      ? std::string()
+                      : "(lock file not made or opened: " + std::string(std::strerror(g_lockFault.error)) + ")",
+                  m_lockFilePath);
         // Once the user gave up waiting, the rest of that action is refused without asking again. A question asked
         // while this process holds another write access or record locks would keep the other workstations out until
         // answered: refused then too, the caller's message shown once they are free.
@@ -135,19 +154,22 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
         // reason logged, so that the run ends rather than waiting for an answer that never comes.
         if (NobodyAnswers()) {
             logUnanswered("TAccessProtection.Start()",
-                          (g_rightsMissing ? rightsQuestion() : refusalReason()) + " (" + m_lockFilePath + ")");
+                          (lockFileFault() ? faultQuestion() : refusalReason()) + " (" + m_lockFilePath + ")");
             break;
         }
         if (g_waitGivenUp || boxesMustWait())
             break;
-        if (!askTryAgain(g_rightsMissing ? rightsQuestion() : refusalQuestion())) {
+        if (!askTryAgain(lockFileFault() ? faultQuestion() : refusalQuestion())) {
             g_waitGivenUp = true;
             break;
         }
     }
     if (granted) {
         g_waitGivenUp = false;
-        g_rightsMissing = false;
+        g_lockFault = {};
+    } else {
+        // Set again: the program waits for its user at the question, and that forgets the action's state.
+        g_lockFault = fault;
     }
     return granted;
 }
@@ -171,16 +193,17 @@ bool TAccessProtection::attemptRound(QWidget* waitParent, std::int32_t& ticket)
             granted(ticket);
             return true;
         }
-        // Rights do not come in 300 ms: asked at once.
-        if (rightsMissing())
+        // Only a lock another station holds goes by itself: a lock file that cannot be made or opened (no rights, its
+        // folder gone, no room, an input/output error) is told at once.
+        if (lockFileFault())
             return false;
     }
     return false;
 }
 
-bool TAccessProtection::rightsMissing() const
+bool TAccessProtection::lockFileFault() const
 {
-    return m_lastOutcome == LockOutcome::CannotOpen && isRightsError(m_file.lastError());
+    return m_lastOutcome == LockOutcome::CannotOpen;
 }
 
 void TAccessProtection::granted(std::int32_t& ticket)
@@ -224,9 +247,10 @@ std::string TAccessProtection::refusalQuestion() const
     return refusalReason() + "\r" + MiniDBText(14);
 }
 
-std::string TAccessProtection::rightsQuestion() const
+std::string TAccessProtection::faultQuestion() const
 {
-    return LockFileRightsText(m_file.lastError(), m_lockFilePath) + "\r" + MiniDBText(24);
+    const int error = m_file.lastError();
+    return LockFileFaultText(error, m_lockFilePath) + "\r" + MiniDBText(isRightsError(error) ? 24 : 28);
 }
 
 void TAccessProtection::Finish(std::int32_t ticket)
@@ -292,7 +316,12 @@ bool WriteAccessWaitGivenUp()
 
 bool WriteAccessRightsMissing()
 {
-    return g_rightsMissing;
+    return !g_lockFault.path.empty() && isRightsError(g_lockFault.error);
+}
+
+TLockFileFault WriteAccessLockFault()
+{
+    return g_lockFault;
 }
 
 bool isRightsError(int error)
@@ -303,13 +332,13 @@ bool isRightsError(int error)
 void ForgetWriteAccessWaitGivenUp()
 {
     g_waitGivenUp = false;
-    g_rightsMissing = false;
+    g_lockFault = {};
 }
 
 void resetAccessProtectionsForTesting()
 {
     g_waitGivenUp = false;
-    g_rightsMissing = false;
+    g_lockFault = {};
     allLocks().clear();
     g_ticketCounter = 0;
     GlobalAccessProtection = makePathlessGlobal();

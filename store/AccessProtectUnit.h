@@ -6,8 +6,10 @@
 // the program the lock is re-entrant through tickets; the file is released when the last ticket comes back. One object
 // exists per lock-file path and is shared by reference count.
 #include "platform/FileLock.h"
+#include "platform/SiteRights.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +30,9 @@ public:
     // left its name (WriteAccessHolder): "Try again" makes ten attempts more, Cancel refuses. After a Cancel, the
     // further Starts of the same action refuse after their ten attempts without asking (see WriteAccessWaitGivenUp).
     // While this process holds another lock (boxesMustWait) nothing is asked: the refusal is the caller's to show.
-    // A lock file that cannot be made or opened for lack of rights is not waited for: the question says that rights
-    // are missing instead (see WriteAccessRightsMissing).
+    // A lock file that cannot be made or opened is not waited for: only a lock another station holds goes by itself.
+    // The question says at once what it is, naming the file (missing rights, a read-only medium, its folder gone, no
+    // room, an input/output error; see WriteAccessLockFault).
     // Where nobody answers (NobodyAnswers) nothing is asked either: the reason is logged and the access refused.
     [[nodiscard]] bool Start(QWidget* waitParent, std::int32_t& ticket);
     // One attempt, without waiting or asking: for work that may as well come later (a retry on a timer).
@@ -44,8 +47,10 @@ public:
     std::uint64_t holdNumber() const { return m_holdNumber; }
     const std::string& lockFilePath() const { return m_lockFilePath; }
     // The file whose rights the lock file takes when an attempt makes it (the data file for its write lock, that write
-    // lock for the record locks and the log lock): as open to the others as the files the site opened up.
-    void setRightsOf(std::string file) { m_rightsOf = std::move(file); }
+    // lock for the record locks and the log lock): as open to the others as the files the site opened up. A data
+    // file's own write lock (the file's name + ".wpf") also names the file's folder a site (platform/SiteRights.h):
+    // while the lock object lives, every file and folder the program makes there takes the data file's rights.
+    void setRightsOf(std::string file);
     const std::string& rightsOf() const { return m_rightsOf; }
     int referenceCount() const { return m_referenceCount; }
     const std::vector<std::int32_t>& tickets() const { return m_tickets; }
@@ -57,24 +62,25 @@ private:
     friend void ReleaseAccessProtection(TAccessProtection*& lock);
 
     bool tryOpen();
-    // The last attempt could not make or open the lock file for lack of rights (see WriteAccessRightsMissing).
-    bool rightsMissing() const;
+    // The last attempt could not make or open the lock file (see WriteAccessLockFault).
+    bool lockFileFault() const;
     void leaveHolderName();
     // Held from now on: the ticket, and the record locks whose release waited for this access are given back.
     void granted(std::int32_t& ticket);
     bool attemptRound(QWidget* waitParent, std::int32_t& ticket);
     std::string refusalReason() const;
     std::string refusalQuestion() const;
-    std::string rightsQuestion() const;
+    std::string faultQuestion() const;
     void closeFile();
 
     FileLock m_file;
-    // What the last attempt found: only a lock file that could not be made or opened can lack rights (a lock another
-    // station holds may answer EACCES too, on some file systems).
+    // What the last attempt found: only a lock file that could not be made or opened is a fault (a lock another station
+    // holds may answer EACCES too, on some file systems).
     LockOutcome m_lastOutcome = LockOutcome::Acquired;
     std::vector<std::int32_t> m_tickets;
     std::string m_lockFilePath;
     std::string m_rightsOf;
+    std::unique_ptr<TSiteRightsScope> m_site;
     bool m_held = false;
     std::uint64_t m_holdNumber = 0;
     int m_referenceCount = 0;
@@ -100,6 +106,16 @@ bool WriteAccessWaitGivenUp();
 // be made or opened (a read-only medium, a folder the user may not write), not held by another workstation. The
 // refusal that follows says so.
 bool WriteAccessRightsMissing();
+// A lock file that could not be made or opened, with the errno of the open: path empty where none.
+struct TLockFileFault {
+    std::string path;
+    int error = 0;
+    bool writing = false; // it opened, and could not be written
+    friend bool operator==(const TLockFileFault&, const TLockFileFault&) = default;
+};
+// The write access refused last in the action that runs now was refused because its lock file could not be made or
+// opened (any cause, missing rights among them): the refusal that follows says what it is.
+TLockFileFault WriteAccessLockFault();
 // An errno that says this user may not make or open a lock file (EACCES, EPERM, EROFS), not that it is held.
 bool isRightsError(int error);
 // The action has ended (the program waits for the user again): the next refused access asks again.

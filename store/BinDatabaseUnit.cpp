@@ -3,6 +3,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
+#include "platform/SiteRights.h"
 #include "store/AccessProtectUnit.h"
 
 #include <algorithm>
@@ -114,11 +115,12 @@ bool TBinDatabase::readStore(const std::string& fileName, std::vector<TFatEntryR
                              FileIdentity& identity) const
 {
     const std::string folder = std::filesystem::path(fileName).parent_path().string();
-    if (!folder.empty() && !std::filesystem::is_directory(folder) && !createFolders(folder)) {
+    if (!folder.empty() && !createFolders(folder)) {
         logStatus(3, Status::CannotCreateFolder, "TBinDatabase.open()", {}, folder);
         return false;
     }
-    FileDescriptor fd(::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    // Made new with the rights of the site's data file, as the photos are every user's.
+    FileDescriptor fd(openMakingWithRights(fileName, O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) {
         logStatus(3, Status::CannotOpenFile, "TBinDatabase.open()", {}, fileName);
         return false;

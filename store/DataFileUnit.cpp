@@ -513,8 +513,7 @@ void settlePlaces(TMiniDB& db, const TClientPlace& place, TClaimReport& report)
                 report.told.push_back(placeText(3, partsNamed(moved)));
             }
         }
-        std::error_code error;
-        fs::create_directories(place.folder, error);
+        (void)createFolders(place.folder);
         const std::string note = identity + "\r\n" + fs::path(db.fileItself()).filename().string() + "\r\n";
         if (saveStringToFile(ownerNoteOf(place), note) != Status::Ok)
             logStatus(2, Status::CannotCreateFile, kClaimRoutine, "", ownerNoteOf(place));

@@ -5,6 +5,7 @@
 #include "foundation/CommaText.h"
 #include "foundation/DateClock.h"
 #include "foundation/ErrorUnit.h"
+#include "foundation/FileFaultText.h"
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
@@ -209,7 +210,7 @@ void tellUnwrittenLines(bool kept, const std::vector<std::string>& files)
 {
     std::string fileNames;
     for (const std::string& file : files)
-        fileNames += (fileNames.empty() ? "" : "\r") + file;
+        fileNames += (fileNames.empty() ? "" : "\r") + FileWithFaultText(file, logAppendFault(file));
     std::string text = lngNumberedText1(kept ? kTextHistoryLinesKept : kTextHistoryLinesInMemory, fileNames);
     lngReplacePlaceholder(text, "#13#", "\r");
     logStatus(3, Status::FileWriteError, "HistoryUnit.KeepUnwrittenHistoryLines()",

@@ -55,42 +55,6 @@ std::string makeCommaText(const std::vector<std::string>& items)
     return list.commaText();
 }
 
-std::string systemUserName()
-{
-    struct passwd pw {
-    };
-    struct passwd* result = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name)
-        return result->pw_name;
-    return {};
-}
-
-std::string systemHostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name) != 0)
-        return {};
-    name[HOST_NAME_MAX] = 0;
-    return name;
-}
-
-std::optional<std::string> g_lockIdentity;
-std::optional<std::string> g_currentIdentity;
-
-std::string makeInstanceTag()
-{
-    auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    int ms =
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", monthTicks(tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms));
-    return buf;
-}
-
 std::string lineName(const std::string& line)
 {
     return line.substr(0, line.find('='));
@@ -335,35 +299,44 @@ bool listHasItem(const std::vector<std::string>& items, const std::string& item)
 
 std::atomic<std::int64_t> lockFileReads{0};
 
-// The record-lock file the last access could not make or open for lack of rights, with that errno.
-std::pair<std::string, int>& recordLockFileRightsMissing()
+// The record-lock file the last access could not make, open, read or write, with that errno.
+TLockFileFault& recordLockFileFault()
 {
-    static std::pair<std::string, int> missing;
-    return missing;
+    static TLockFileFault fault;
+    return fault;
 }
 
-// Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart. A file this user may not make or
-// open is given up at once: waiting gives no rights.
+// Reads the whole file for a read-modify-write. A file that cannot be made or opened is given up at once: no other
+// station holds it (it is read under the write access), and waiting brings neither rights, nor its folder, nor room. A
+// read that fails is tried three times, 300 ms apart.
 bool openAndRead(LockFile& file, const std::string& path, const std::string& rightsOf, std::string& text)
 {
     lockFileReads.fetch_add(1, std::memory_order_relaxed);
-    recordLockFileRightsMissing() = {};
+    recordLockFileFault() = {};
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (attempt > 1)
             storeWait(kReadPauseMs);
         if (!file.open(path, true, rightsOf)) {
-            if (isRightsError(file.error())) {
-                recordLockFileRightsMissing() = {path, file.error()};
-                return false;
-            }
-            continue;
+            recordLockFileFault() = {path, file.error()};
+            return false;
         }
         if (auto read = file.readAll()) {
             text = std::move(*read);
             return true;
         }
+        recordLockFileFault() = {path, errno};
         file.close();
     }
+    return false;
+}
+
+// Writes the lines over the file; a failure is noted with its cause (no room, an input/output error).
+bool writeLines(LockFile& file, const std::string& path, const std::string& text)
+{
+    errno = 0;
+    if (file.writeAll(text))
+        return true;
+    recordLockFileFault() = {path, errno != 0 ? errno : EIO, true};
     return false;
 }
 
@@ -438,7 +411,7 @@ void TItemsLock::endRun(const std::string& lockFilePath)
     std::unique_ptr<RunCopy> run = std::move(*found);
     g_runCopies.erase(found);
     // Locks taken and given back within the run leave the file as it was.
-    if (const std::string text = joinLines(run->lines); text != run->read && !run->file.writeAll(text))
+    if (const std::string text = joinLines(run->lines); text != run->read && !writeLines(run->file, run->path, text))
         logStatus(4, Status::FileWriteError, "ItemsLock.endRun()", "(record locks not written)", run->path);
     run->file.close();
     run->writeAccess->Finish(run->ticket);
@@ -450,78 +423,9 @@ std::int64_t RecordLockFileOpens()
     return lockFileOpens.load(std::memory_order_relaxed);
 }
 
-// ---- identity ----
-
-std::string makeLockIdentity(std::string_view userName, std::string_view hostName)
+TLockFileFault RecordLockFileFault()
 {
-    std::u16string user = utf8ToUtf16(userName);
-    std::u16string host = utf8ToUtf16(trimBlanks(hostName));
-    if (user.empty() || user.size() > 255)
-        user = u"NoName";
-    if (host.size() <= 1 || host.size() > 256)
-        host = u"NoName";
-    std::string identity = asciiWithCharRefs(user);
-    std::string encodedHost = asciiWithCharRefs(host);
-    if (!equalsIgnoringAsciiCase(identity, encodedHost))
-        identity += "@" + encodedHost;
-    return identity;
-}
-
-std::string LockIdentity()
-{
-    if (!g_lockIdentity)
-        g_lockIdentity = makeLockIdentity(systemUserName(), systemHostName());
-    return *g_lockIdentity;
-}
-
-void setWorkstationNames(std::string_view userName, std::string_view hostName)
-{
-    g_lockIdentity = makeLockIdentity(userName, hostName);
-    g_currentIdentity.reset();
-}
-
-std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int milliseconds)
-{
-    std::uint32_t seconds = static_cast<std::uint32_t>(dayOfMonth * 86400 + hour * 3600 + minute * 60 + second);
-    return seconds * 500 + static_cast<std::uint32_t>(milliseconds / 2);
-}
-
-namespace
-{
-
-// Made when the program starts, so that two instances started apart get different tags.
-std::string g_instanceTag = makeInstanceTag();
-
-} // namespace
-
-const std::string& instanceTag()
-{
-    return g_instanceTag;
-}
-
-void setInstanceTag(std::string_view tag)
-{
-    g_instanceTag = std::string(tag);
-}
-
-void SetLockIdentity(bool perInstance)
-{
-    g_currentIdentity = perInstance ? LockIdentity() + "@@" + instanceTag() : LockIdentity();
-}
-
-std::string currentLockIdentity()
-{
-    return g_currentIdentity ? *g_currentIdentity : LockIdentity();
-}
-
-std::pair<std::string, int> RecordLockFileRightsMissing()
-{
-    return recordLockFileRightsMissing();
-}
-
-std::string displayIdentity(std::string_view identity)
-{
-    return std::string(identity.substr(0, identity.find("@@")));
+    return recordLockFileFault();
 }
 
 std::string WriteAccessHolder(const std::string& writeLockFilePath, const std::string& recordLockFilePath)
@@ -794,7 +698,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     if (conflict.empty() && changed) {
         if (run)
             run->lines = std::move(lines);
-        else if (!file.writeAll(joinLines(lines)))
+        else if (!writeLines(file, m_lockFilePath, joinLines(lines)))
             conflict = "*";
     }
     if (conflict.empty() && action == kLock)

@@ -16,6 +16,9 @@
 // are queued at once, and given back as soon as this program takes the write access again (its next save, or the
 // retry timer). While they wait, a second mark beside the presence mark says so, and the refusal another workstation
 // meets names it: the program there could not give its lock back yet.
+#include "store/AccessProtectUnit.h" // TLockFileFault
+#include "store/LockIdentity.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,30 +43,11 @@ private:
     int m_fd = -1;
 };
 
-// ---- Workstation identity ----
-
-// user name "@" host name (the host left out when it equals the user), both with character references; computed
-// once per run from the system unless set by setWorkstationNames.
-std::string LockIdentity();
-// The pure rule behind LockIdentity, on UTF-8 names.
-std::string makeLockIdentity(std::string_view userName, std::string_view hostName);
-// Replaces the names the identity is made of (tests; several workstations simulated on one machine).
-void setWorkstationNames(std::string_view userName, std::string_view hostName);
-// The instance tag: the time within the month in 2 ms steps, in hexadecimal.
-std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int milliseconds);
-const std::string& instanceTag();
-// Replaces the instance tag (tests; several instances of one workstation simulated in one process).
-void setInstanceTag(std::string_view tag);
-// The identity record locks use from now on: LockIdentity, with "@@" and the instance tag when per instance.
-void SetLockIdentity(bool perInstance);
-// The identity record locks use (LockIdentity until SetLockIdentity runs).
-std::string currentLockIdentity();
-// An identity as messages show it: cut before "@@".
-std::string displayIdentity(std::string_view identity);
-// The record-lock file the last record-lock access (a lock, a release, the whole file's lock) could not make or open
-// for lack of rights (EACCES, EPERM, EROFS), with that errno: a refusal named "*" that no workstation holds; an empty
-// path where the last access opened its file or failed otherwise.
-std::pair<std::string, int> RecordLockFileRightsMissing();
+// The record-lock file the last record-lock access (a lock, a release, the whole file's lock) could not make, open,
+// read or write, with that errno (missing rights, a read-only medium, its folder gone, no room, an input/output
+// error): a refusal named "*" that no workstation holds. An empty path where the last access went through its file or
+// failed for another reason (the write access refused).
+TLockFileFault RecordLockFileFault();
 
 // The workstation that holds the write access of a data file, as messages show it: the name its holder left in the
 // write-access lock file, when that workstation runs (its presence mark on the record-lock file). Empty where it

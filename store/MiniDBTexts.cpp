@@ -7,7 +7,14 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 
+#include "foundation/FileFaultText.h"
+
 #include <cerrno>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -75,6 +82,17 @@ TLngUnitTexts& miniDbTexts()
             {46, "Der Mandant wurde nicht ge\xC3\xB6"
                  "ffnet: Der Name %1 ist eine Schleife symbolischer Verkn\xC3\xBCpfungen und f\xC3\xBChrt zu keiner "
                  "Datei."},
+            {27, "Die Sperrdatei %1 kann nicht angelegt oder ge\xC3\xB6"
+                 "ffnet werden: %2."},
+            {28, "Bis dahin kann hier nichts gespeichert werden.#13##13#Erneut versuchen: sobald das behoben ist."
+                 "#13#Abbrechen: was Sie gerade tun, wird nicht gespeichert."},
+            {29, "Es wurde nichts gespeichert: %1"},
+            {30, "Sie d\xC3\xBCrfen die Sperrdatei %1 nicht schreiben: sie geh\xC3\xB6rt dem Benutzer %2, der "
+                 "sie nicht f\xC3\xBCr Sie ge\xC3\xB6"
+                 "ffnet hat."},
+            {31, "Die Sperrdatei %1 kann nicht geschrieben werden: %2."},
+            {32, "Der Mandant wurde nicht ge\xC3\xB6"
+                 "ffnet: %1"},
         });
     return table;
 }
@@ -101,9 +119,51 @@ std::string MiniDBTextParam(int n, std::string_view param)
     return text;
 }
 
-std::string LockFileRightsText(int error, std::string_view path)
+namespace
 {
-    return MiniDBTextParam(error == EROFS ? 23 : 22, path);
+
+// The user who owns a lock file this user may not write in a folder this user may write: the cause is that file
+// alone. Empty where that is not so.
+std::string ownerOfUnwritableLockFile(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    struct stat st {
+    };
+    if (::access(folder.c_str(), W_OK | X_OK) != 0 || ::stat(path.c_str(), &st) != 0 ||
+        ::access(path.c_str(), W_OK) == 0)
+        return {};
+    if (st.st_uid == ::geteuid())
+        return {};
+    std::vector<char> buffer(16384);
+    struct passwd pw {
+    };
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(st.st_uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return std::to_string(st.st_uid);
+}
+
+} // namespace
+
+std::string LockFileFaultText(int error, std::string_view path, bool writing)
+{
+    const std::string file(path);
+    if (writing)
+        return withValues(MiniDBText(31), {file, FileFaultText(error)});
+    if (error == EROFS)
+        return MiniDBTextParam(23, path);
+    if (isRightsError(error)) {
+        if (const std::string owner = ownerOfUnwritableLockFile(file); !owner.empty())
+            return withValues(MiniDBText(30), {file, owner});
+        return MiniDBTextParam(22, path);
+    }
+    return withValues(MiniDBText(27), {file, FileFaultText(error)});
+}
+
+std::string LockFileFaultText(const TLockFileFault& fault)
+{
+    return LockFileFaultText(fault.error, fault.path, fault.writing);
 }
 
 std::string MiniDBLanguageText(int n)
@@ -129,14 +189,14 @@ std::string MiniDBLanguageText(int n)
     }
 }
 
-// A record-lock refusal no workstation holds: the user's missing rights to the record-lock file where they are the
-// cause, not another workstation's work.
+// A record-lock refusal no workstation holds: what kept the record-lock file from being made, opened or written where
+// that is the cause (missing rights, its folder gone, no room, an input/output error), not another workstation's work.
 static std::string recordLocksRefusedWithoutHolder()
 {
-    const auto [path, error] = RecordLockFileRightsMissing();
-    if (path.empty())
+    const TLockFileFault fault = RecordLockFileFault();
+    if (fault.path.empty())
         return MiniDBText(4);
-    return LockFileRightsText(error, path);
+    return LockFileFaultText(fault);
 }
 
 void ShowDbAccessRefused(std::string_view identity, bool saving)
@@ -156,7 +216,7 @@ std::string ExclusiveAccessRefusedText(std::string_view identity)
     // A holder whose release only waits for the write access is not at work: the refusal says it ends by itself.
     if (HolderReleaseWaits(identity))
         return MiniDBText(17) + "\r" + MiniDBTextParam(16, displayIdentity(identity)) + "\r" + MiniDBText(6);
-    if (identity == "*" && !RecordLockFileRightsMissing().first.empty())
+    if (identity == "*" && !RecordLockFileFault().path.empty())
         return recordLocksRefusedWithoutHolder();
     return MiniDBTextParam(9, identity);
 }
@@ -168,6 +228,8 @@ TToldText WriteAccessRefusedTold()
         return TToldText::ofTable(miniDbTexts(), 18);
     if (WriteAccessRightsMissing())
         return TToldText::ofTable(miniDbTexts(), 25);
+    if (const TLockFileFault fault = WriteAccessLockFault(); !fault.path.empty())
+        return TToldText::ofTable(miniDbTexts(), 29, {LockFileFaultText(fault)});
     return WriteAccessWaitGivenUp() ? TToldText::ofTable(miniDbTexts(), 15) : TToldText::asItStands(CoreText(27));
 }
 

@@ -2,6 +2,7 @@
 // The database unit's texts (section "MultiItemsDB") and its refusal messages.
 #include "foundation/HeldLocks.h" // showErrorWhenFree
 #include "foundation/ToldText.h"
+#include "store/AccessProtectUnit.h" // TLockFileFault
 
 #include <string>
 #include <string_view>
@@ -10,8 +11,11 @@
 std::string MiniDBText(int n);
 // The same with "%1" replaced.
 std::string MiniDBTextParam(int n, std::string_view param);
-// A lock file at path this user may not make or open (the open's errno): a read-only medium, or missing rights.
-std::string LockFileRightsText(int error, std::string_view path);
+// A lock file at path that could not be made or opened (the open's errno), or with writing, not written: a read-only
+// medium; missing rights (where only the file is another user's, that user named); any other cause in the user's words
+// (FileFaultText: its folder gone, no room, an input/output error). The file is named in each.
+std::string LockFileFaultText(int error, std::string_view path, bool writing = false);
+std::string LockFileFaultText(const TLockFileFault& fault);
 // A numbered text of the language file (98, 100, 110) used by the load-error text.
 std::string MiniDBLanguageText(int n);
 

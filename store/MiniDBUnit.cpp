@@ -1,6 +1,7 @@
 #include "store/MiniDBUnit.h"
 
 #include "foundation/FileCtrl2.h"
+#include "foundation/FileFaultText.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/MsgDlgUnit.h"
@@ -19,6 +20,7 @@
 #include "platform/FileIdentity.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -630,9 +632,11 @@ void TMiniDB::setDirectSave(bool direct)
 void TMiniDB::writeSnapshot(const std::string& path)
 {
     fs::path folder = fs::path(path).parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec)) {
-        showErrorWhenFree(errorText(Status::CannotCreateFolder) + "\r" + folder.string());
+    // Made with the site's rights (createFolders), so that every other user can add to it; a folder this user may not
+    // even look into is told as that, not as missing.
+    if (!folder.empty() && !createFolders(folder.string())) {
+        const int error = errno;
+        showErrorWhenFree(errorText(Status::CannotCreateFolder) + "\r" + FileWithFaultText(folder.string(), error));
         return;
     }
     // Whoever finds the snapshot missing writes it, so it goes through a temporary file that is put in place

@@ -1,6 +1,8 @@
 #include "store/SaveOutcome.h"
 
+#include "foundation/FileFaultText.h"
 #include "foundation/HeldLocks.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/MiniDBUnit.h"
@@ -90,7 +92,9 @@ void showKeptLines(const TKeptLines& kept, bool ofThisChange, TSaveAction action
         number = kept.changeLog ? (several ? texts.changeLinesNotWritten : texts.changeLineNotWritten)
                                 : (several ? texts.linesNotWritten : texts.lineNotWritten);
     }
-    const std::string text = numberedWith(number, kept.file, kept.linesOfThisChange);
+    // The log named with why it could not be written (no rights, no room, ...), where an append said so.
+    const std::string text =
+        numberedWith(number, FileWithFaultText(kept.file, logAppendFault(kept.file)), kept.linesOfThisChange);
     // Settling runs under the write access: an open box would keep every other workstation out.
     showWhenLocksFree([text] { (void)showWarning(text); });
 }

@@ -231,7 +231,7 @@ bool writeSnapshotOnce(TMiniDB& db, const std::string& path)
     if (fs::exists(path, ec))
         return true;
     const fs::path folder = fs::path(path).parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec)) {
+    if (!folder.empty() && !createFolders(folder.string())) {
         logStatus(2, Status::CannotCreateFolder, "TimeBackUnit.writeSnapshotOnce()", {}, folder.string());
         return false;
     }

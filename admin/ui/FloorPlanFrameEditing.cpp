@@ -14,6 +14,7 @@
 #include "shell/ui/FloorplanPlace.h"
 #include "shell/PictureHelpers.h"
 #include "store/CoreTexts.h"
+#include "platform/SiteRights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -322,8 +323,8 @@ void TFloorPlanFrame::DelPlan1Click()
     if (!DeleteFloorplanSymbols(plan)) {
         if (!picture.isEmpty()) {
             QSaveFile restored(q(file));
-            if (restored.open(QIODevice::WriteOnly) && restored.write(picture) == picture.size())
-                (void)restored.commit();
+            if (restored.open(QIODevice::WriteOnly) && restored.write(picture) == picture.size() && restored.commit())
+                giveMadeRightsByName(file);
         }
         return;
     }

@@ -321,6 +321,9 @@ void reportOpeningFailed(const TMiniDB& db, const std::string& dataPath)
     else if (!ProgramEndedBySystem() && WriteAccessRightsMissing())
         // The lock files cannot be made or opened: no station holds the file, the user may not write there.
         showError(MiniDBText(26));
+    else if (const TLockFileFault fault = WriteAccessLockFault(); !ProgramEndedBySystem() && !fault.path.empty())
+        // Nor for another cause (its folder gone, no room, an input/output error): said as it is, the file named.
+        showError(MiniDBTextParam(32, LockFileFaultText(fault)));
     else if (ProgramEndedBySystem() || WriteAccessWaitGivenUp())
         // Kept out by another workstation's save while the question stood: no right is missing.
         showError(MiniDBText(ProgramEndedBySystem() ? 20 : 19));

@@ -6,12 +6,19 @@
 #include "store/CoreModelTestSupport.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
+#include "foundation/FileFaultText.h"
+#include "foundation/LngUnit.h"
+#include "foundation/ToldText.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -397,6 +404,95 @@ TEST_F(AccessProtectTest, ALockFileTheUserMayNotWriteIsToldAsMissingRightsNotAsA
         ForgetWriteAccessWaitGivenUp();
     }
     setLockConflictErrorForTesting(0);
+}
+
+// A lock file that cannot be made or opened for any other cause - its folder gone (a stick pulled out, a share not
+// mounted behind a link), no room or quota left, an input/output error - is no other station's save either. Before,
+// ten attempts, "The client is being saved at another workstation right now", then "you cancelled waiting". Now the
+// question says at once what it is, naming the file, and so does the refusal after it.
+// Answers as the user does, while the program waits for its user as it does at a question: that forgets the state of
+// the action under way (ForgetWriteAccessWaitGivenUp runs whenever the event loop is about to wait).
+class WaitingForTheUser : public TScriptedDialogHost
+{
+public:
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        ForgetWriteAccessWaitGivenUp();
+        return TScriptedDialogHost::execute(request);
+    }
+};
+
+TEST_F(AccessProtectTest, ALockFileThatCannotBeMadeIsToldAtOnceWithItsCause)
+{
+    WaitingForTheUser user;
+    const TScopedDialogHost host(&user);
+    const std::string gone = dir.file("gone") + "/Data.cvd.wpf";
+    const std::string path = dir.file("Data.cvd.wpf");
+    struct Case {
+        std::string file;
+        int error; // injected; 0: as the system answers
+        int cause;
+    };
+    const Case cases[] = {
+        {gone, 0, ENOENT},      {path, ENOENT, ENOENT}, {path, ENOSPC, ENOSPC},
+        {path, EDQUOT, EDQUOT}, {path, EIO, EIO},       {path, ELOOP, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        setFileLockOpenFaultForTesting([&](const std::string& p) { return p == c.file ? c.error : 0; });
+        TAccessProtection* lock = nullptr;
+        GetAccessProtection(c.file, lock);
+        const std::size_t waits = ui.waits.size();
+        const std::size_t asked = user.requests().size();
+        user.answer(mrCancel);
+        std::int32_t ticket = 0;
+        EXPECT_FALSE(lock->Start(nullptr, ticket));
+        EXPECT_EQ(ui.waits.size(), waits) << "nothing to wait for";
+        ASSERT_EQ(user.requests().size(), asked + 1);
+        const std::string told = LockFileFaultText(c.cause, c.file);
+        EXPECT_EQ(told, withValues(MiniDBText(27), {c.file, FileFaultText(c.cause)}));
+        EXPECT_EQ(user.requests().back().text, told + "\r" + MiniDBText(28));
+        EXPECT_EQ(WriteAccessLockFault(), (TLockFileFault{c.file, c.cause}));
+        EXPECT_FALSE(WriteAccessRightsMissing());
+        EXPECT_EQ(WriteAccessRefusedText(), withValues(MiniDBText(29), {told}));
+        ForgetWriteAccessWaitGivenUp();
+        ReleaseAccessProtection(lock);
+    }
+    setFileLockOpenFaultForTesting({});
+    // The causes each in their own words.
+    EXPECT_NE(FileFaultText(ENOENT), FileFaultText(ENOSPC));
+    EXPECT_NE(FileFaultText(EIO), FileFaultText(EDQUOT));
+    EXPECT_NE(FileFaultText(EIO).find(lngTranslated("Ein-/Ausgabefehler des Datentr\xC3\xA4gers")), std::string::npos);
+}
+
+// The client's folder is open to the user; only the lock file is another user's, who kept it to himself. Before, "You
+// may not write in the client's folder"; now the message names that file and its owner.
+TEST_F(AccessProtectTest, ALockFileOfAnotherUserInAWritableFolderIsToldAsThatFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user needs a second user";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("shared");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string path = folder + "/Data.cvd.wpf";
+    testsupport::writeFileBytes(path, "");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const std::string expected = withValues(MiniDBText(30), {path, "root"});
+    ui.dialogs().answer(mrCancel);
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::_Exit(2);
+            TAccessProtection lock(path);
+            std::int32_t ticket = 0;
+            const bool refused = !lock.Start(nullptr, ticket) && WriteAccessRightsMissing();
+            std::_Exit(refused && LockFileFaultText(WriteAccessLockFault()) == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Where the folder itself is closed to the user, the folder is named as before.
+    EXPECT_EQ(LockFileFaultText(EACCES, dir.file("closed/Data.cvd.wpf")),
+              MiniDBTextParam(22, dir.file("closed/Data.cvd.wpf")));
 }
 
 } // namespace

@@ -226,6 +226,7 @@ TEST_F(ItemLockTest, TwoRunningProgramsOfOneIdentityKeepEachOthersIds)
     EXPECT_EQ(fileText(), "anna@pc1=4\r\n");
 }
 
+// A record-lock file that cannot be opened is no other workstation's: refused at once, its cause named.
 TEST_F(ItemLockTest, UnreachableLockFileGivesStar)
 {
     std::filesystem::create_directory(dir.file("blocked.wpi"));
@@ -234,7 +235,8 @@ TEST_F(ItemLockTest, UnreachableLockFileGivesStar)
     LockedIds ids{"1"};
     EXPECT_EQ(lock.setDBAccess(TItemsLock::kLock, &ids), "*");
     EXPECT_TRUE(ids.empty());
-    EXPECT_EQ(ui.waits, (std::vector<int>{300, 300}));
+    EXPECT_TRUE(ui.waits.empty());
+    EXPECT_EQ(RecordLockFileFault(), (TLockFileFault{dir.file("blocked.wpi"), EISDIR}));
 }
 
 // A record-lock file this user may not make or open (a read-only medium, a folder of another user) is no other
@@ -254,7 +256,7 @@ TEST_F(ItemLockTest, ARecordLockFileTheUserMayNotWriteIsToldAsMissingRights)
         LockedIds ids{"1"};
         EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &ids), "*");
         EXPECT_EQ(ui.waits.size(), waits) << "nothing to wait for";
-        EXPECT_EQ(RecordLockFileRightsMissing(), std::make_pair(path, c.error));
+        EXPECT_EQ(RecordLockFileFault(), (TLockFileFault{path, c.error}));
         EXPECT_EQ(ExclusiveAccessRefusedText("*"), MiniDBTextParam(c.text, path));
         ShowDbAccessRefused("*", false);
         const std::vector<std::string> errors = ui.errorBoxes();
@@ -265,7 +267,30 @@ TEST_F(ItemLockTest, ARecordLockFileTheUserMayNotWriteIsToldAsMissingRights)
     setFileLockOpenFaultForTesting({});
     LockedIds ids{"1"};
     EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &ids), "");
-    EXPECT_TRUE(RecordLockFileRightsMissing().first.empty()) << "the next access that opens its file forgets it";
+    EXPECT_TRUE(RecordLockFileFault().path.empty()) << "the next access that opens its file forgets it";
+}
+
+// Any other cause at the record-lock file (its folder gone, no room, an input/output error) is told as it is, the
+// file named, at once: before, two waits and "Write access could not be reserved".
+TEST_F(ItemLockTest, ARecordLockFileThatCannotBeMadeIsToldWithItsCause)
+{
+    const std::string path = lockFile();
+    for (const int error : {ENOENT, ENOSPC, EDQUOT, EIO}) {
+        SCOPED_TRACE(error);
+        setFileLockOpenFaultForTesting([&](const std::string& p) { return p == path ? error : 0; });
+        const std::size_t waits = ui.waits.size();
+        LockedIds ids{"1"};
+        EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &ids), "*");
+        EXPECT_EQ(ui.waits.size(), waits) << "nothing to wait for";
+        EXPECT_EQ(RecordLockFileFault(), (TLockFileFault{path, error}));
+        EXPECT_EQ(ExclusiveAccessRefusedText("*"), LockFileFaultText(error, path));
+        ShowDbAccessRefused("*", true);
+        const std::vector<std::string> errors = ui.errorBoxes();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.back().find(LockFileFaultText(error, path)), std::string::npos) << errors.back();
+        EXPECT_EQ(errors.back().find(MiniDBText(4)), std::string::npos) << errors.back();
+    }
+    setFileLockOpenFaultForTesting({});
 }
 
 TEST(LockIdentity, NamesAndReferences)

@@ -3,6 +3,7 @@
 #include "foundation/LngUnit.h"
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
+#include "foundation/FileFaultText.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
@@ -25,6 +26,7 @@ TEST(ShippedLanguageFile, TranslatesEveryUnitText)
     (void)MiniDBText(1);
     (void)CoreText(1);
     (void)LostHistoryLinesText(1, "");
+    (void)FileFaultText(0);
 
     ASSERT_NE(gTextTables, nullptr);
     int checked = 0;
