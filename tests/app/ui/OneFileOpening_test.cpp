@@ -8,6 +8,7 @@
 #include "foundation/PgmSet.h"
 #include "frames/ui/FrameKeysView.h"
 #include "shell/ShellPages.h"
+#include "store/CoreGlobals.h"
 #include "store/DataFileUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
@@ -18,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <filesystem>
 #include <map>
