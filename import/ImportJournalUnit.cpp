@@ -212,7 +212,7 @@ std::string ImportJournalHeaderShown()
     return shown;
 }
 
-std::string importJournalFolder()
+std::optional<std::string> importJournalFolder()
 {
     return ClientFolder("ImportJournal");
 }
@@ -229,9 +229,10 @@ std::string importJournalFileName()
 bool SaveImportJournal(const std::vector<std::string>& lines, std::string& path)
 {
     path.clear();
-    const std::string folder = importJournalFolder();
-    if (folder.empty())
+    const std::optional<std::string> journals = importJournalFolder();
+    if (!journals)
         return false;
+    const std::string& folder = *journals;
     path = folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

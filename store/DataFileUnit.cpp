@@ -239,6 +239,10 @@ TLngUnitTexts& placeTexts()
             {10, "In diesem Ordner liegt eine weitere Kopie dieser Datei: %1#13#Jede beh\xC3\xA4lt von jetzt an "
                  "eigenen Verlauf, eigene Zeitreise und eigene Bilder; was in der einen ge\xC3\xA4ndert wird, fehlt "
                  "in der anderen."},
+            {11, "F\xC3\xBCr diese Datei ist bis zu ihrem n\xC3\xA4"
+                 "chsten \xC3\x96"
+                 "ffnen kein Ort f\xC3\xBCr Verlauf, Zeitreise, Bilder und Vorlagen eingerichtet; nichts davon "
+                 "wird geschrieben."},
         });
     return table;
 }
@@ -717,21 +721,28 @@ bool GiveNewFileIdentity(TMiniDB& db)
     return stored == guidToStr(guid);
 }
 
-std::string ClientFolder(std::string_view name)
+std::optional<std::string> ClientFolder(std::string_view name)
 {
     if (ClientPlaceUnsettled())
-        return {};
+        return std::nullopt;
     std::string folder;
     if (const TClientPlace place = ClientPlace(); !place.folder.empty() && !place.currentClient)
         folder = clientFolderPath(place.folder, place.shortName, name);
     else
         registerEntryFilePath(folder, gCurrentClientEntry, name);
+    if (folder.empty())
+        return std::nullopt;
     return folder;
 }
 
-std::string ClientTimeTravelFolder()
+std::optional<std::string> ClientTimeTravelFolder()
 {
     return ClientFolder(kTimeTravelFolderName);
+}
+
+std::string ClientPlaceMissingText()
+{
+    return placeText(11);
 }
 
 std::string FileShortName(std::string_view fileName)
