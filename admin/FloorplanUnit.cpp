@@ -106,17 +106,22 @@ std::string EncodeFloorText(const std::string& floor)
     return hexBytes(upper);
 }
 
-std::string FloorplanFolder()
+std::optional<std::string> FloorplanFolder()
 {
-    const std::string folder = ClientFolder("Images");
-    return folder.empty() ? std::string() : folder + "Floorplan/";
+    const std::optional<std::string> folder = ClientFolder("Images");
+    if (!folder)
+        return std::nullopt;
+    return *folder + "Floorplan/";
 }
 
 std::string FloorplanPictureFileName(std::int32_t building, const std::string& floor)
 {
+    const std::optional<std::string> folder = FloorplanFolder();
+    if (!folder)
+        return {};
     char id[16];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(building));
-    return FloorplanFolder() + id + "-" + EncodeFloorText(floor) + ".jpg";
+    return *folder + id + "-" + EncodeFloorText(floor) + ".jpg";
 }
 
 std::string FloorplanLinkField(const std::string& floor)

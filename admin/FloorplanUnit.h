@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,11 @@ struct TFloorplanPropsRec {
 // page as two upper-case hex digits. A text the code page cannot hold whole is encoded by its UTF-8 bytes, so that
 // two floors whose names differ only in such characters never share one picture.
 std::string EncodeFloorText(const std::string& floor);
-// The client's floor-plan folder with a trailing "/" ("Images/Floorplan/" in the client's data folder).
-std::string FloorplanFolder();
-// Building id as at least four upper-case hex digits, "-", the encoded floor, ".jpg", in FloorplanFolder().
+// The client's floor-plan folder with a trailing "/" ("Images/Floorplan/" in the client's data folder); none while
+// the client has no folder of pictures (ClientFolder): a plan is then neither added nor deleted.
+std::optional<std::string> FloorplanFolder();
+// Building id as at least four upper-case hex digits, "-", the encoded floor, ".jpg", in FloorplanFolder(); empty
+// without that folder (never a name alone, which would lie in the working folder).
 std::string FloorplanPictureFileName(std::int32_t building, const std::string& floor);
 // The building's field naming an external file linked to the floor: "FpLnk" + the encoded floor.
 std::string FloorplanLinkField(const std::string& floor);

@@ -59,10 +59,11 @@ TPersonPurgeSteps storePurgeSteps()
     TPersonPurgeSteps steps;
     steps.anonymize = [](std::int32_t id) { return AnonymizeInHistory(id); };
     steps.purgeTimeTravel = [](std::int32_t id) {
-        const std::string folder = ClientTimeTravelFolder();
-        if (folder.empty())
-            return true;
-        return PurgeItemFromTimeTravel(folder, id, nullptr, [] {
+        // None without a data folder, where no time travel is; a file without its places keeps the name in its own.
+        const std::optional<std::string> folder = ClientTimeTravelFolder();
+        if (!folder)
+            return !ClientPlaceUnsettled();
+        return PurgeItemFromTimeTravel(*folder, id, nullptr, [] {
             if (personsDesktop().pumpMessages)
                 personsDesktop().pumpMessages();
             return true;
@@ -471,6 +472,11 @@ bool TFramePersons::FinallyDeletePerson1Click()
     TMiniDB* base = db();
     if (CurrentId == 0 || !base || RightDenied(gUserAuth, RightsArea))
         return false;
+    // A file without its places would keep the name in the history and time travel that come back with them.
+    if (ClientPlaceUnsettled()) {
+        (void)showError(ClientPlaceMissingText());
+        return false;
+    }
     const std::int32_t id = CurrentId;
     if (!confirmWindow(personsNumbered1(160, base->formatItem(id, false, 40)) + "\r" + personsNumbered(164) + "\r" +
                        personsNumbered(165)))

@@ -98,8 +98,8 @@ bool IsPlainJfif(std::string_view bytes)
 
 std::string PhotoStoreFileName()
 {
-    const std::string folder = ClientFolder("Images");
-    return folder.empty() ? std::string() : folder + "Persons.bdb";
+    const std::optional<std::string> folder = ClientFolder("Images");
+    return folder ? *folder + "Persons.bdb" : std::string();
 }
 
 bool OpenPhotoStore(bool create)
@@ -189,7 +189,7 @@ TAddPhotoStart StartAddPhoto(std::int32_t currentId, int editState)
         return TAddPhotoStart::SaveFirst;
     }
     if (!OpenPhotoStore(true)) {
-        (void)showError(PersonPhotoText(21));
+        (void)showError(ClientFolder("Images") ? PersonPhotoText(21) : ClientPlaceMissingText());
         return TAddPhotoStart::NoStore;
     }
     return TAddPhotoStart::Ready;

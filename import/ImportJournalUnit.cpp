@@ -214,7 +214,7 @@ std::string ImportJournalHeaderShown()
     return shown;
 }
 
-std::string importJournalFolder()
+std::optional<std::string> importJournalFolder()
 {
     return ClientFolder("ImportJournal");
 }
@@ -231,9 +231,10 @@ std::string importJournalFileName()
 bool SaveImportJournal(const std::vector<std::string>& lines, std::string& path)
 {
     path.clear();
-    const std::string folder = importJournalFolder();
-    if (folder.empty())
+    const std::optional<std::string> journals = importJournalFolder();
+    if (!journals)
         return false;
+    const std::string& folder = *journals;
     path = folder;
     std::error_code ec;
     if (!createFolders(folder))

@@ -11,6 +11,7 @@
 // All database work happens on MainDB inside the importer's write bracket; nothing here opens or closes one.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,9 +102,9 @@ private:
     std::unique_ptr<TAccountIfCutOff> m_scope;
 };
 
-// The open client's journal folder ("ImportJournal", "-" + short name, ClientFolder), with trailing "/"; empty when
-// unknown.
-std::string importJournalFolder();
+// The open client's journal folder ("ImportJournal", "-" + short name, ClientFolder), with trailing "/"; none while
+// the client has none.
+std::optional<std::string> importJournalFolder();
 // "yyyy-mm-dd hh.nn.ss.csv" for the current local time (the clock seam).
 std::string importJournalFileName();
 // Writes the lines (UTF-8 with byte order mark, CR LF) into a new file of the journal folder, creating the folders.

@@ -24,6 +24,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/DataFileUnit.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryJournal.h"
 #include "store/ItemKinds.h"
@@ -930,8 +931,9 @@ bool ImportKwdPlanFile(const std::string& fileName)
     FreeImportJournalLines();
     if (!journal.empty()) {
         std::string path;
+        // No path: the file has no places (ClientFolder) to keep a journal in.
         if (!SaveImportJournal(journal, path))
-            showError(CoreText(134) + "\r" + path);
+            showError(path.empty() ? ClientPlaceMissingText() : CoreText(134) + "\r" + path);
         ShowImportJournal(journal);
     }
     return checked && !nothingSaved && !import.cancelled();

@@ -104,7 +104,7 @@ std::string MarginOfText(std::string_view text)
     return n ? std::to_string(*n) : std::string("-1");
 }
 
-std::string PrintTemplatesFolder()
+std::optional<std::string> PrintTemplatesFolder()
 {
     return ClientFolder("PrintTemplates");
 }
@@ -116,10 +116,15 @@ TMoveTemplateResult MoveTemplateFileToPrintTemplates(const std::string& file, st
         (void)showError(lngTranslated("File not found", lngEnglish) + "\r" + file);
         return TMoveTemplateResult::FileNotFound;
     }
-    const std::string folder = PrintTemplatesFolder();
+    const std::optional<std::string> templates = PrintTemplatesFolder();
+    if (!templates) {
+        (void)showError(ClientPlaceMissingText());
+        return TMoveTemplateResult::FolderNotCreated;
+    }
+    const std::string& folder = *templates;
     const std::string candidate = folder + fs::path(file).filename().string();
     std::error_code error;
-    if (folder.empty() || fs::exists(candidate, error)) {
+    if (fs::exists(candidate, error)) {
         (void)showError(lngNumberedText(kTextTargetExists) + "\r" + fs::path(candidate).filename().string());
         return TMoveTemplateResult::TargetExists;
     }

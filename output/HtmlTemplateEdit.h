@@ -5,6 +5,7 @@
 #include "output/TemplateDefUnit.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,8 +54,8 @@ bool MarginTextValid(std::string_view text);
 // The edit's whole number, or "-1" for a text that is none.
 std::string MarginOfText(std::string_view text);
 
-// The client's "PrintTemplates" folder with a trailing "/"; empty without a data folder.
-std::string PrintTemplatesFolder();
+// The client's "PrintTemplates" folder with a trailing "/"; none while the client has none (ClientFolder).
+std::optional<std::string> PrintTemplatesFolder();
 
 enum class TMoveTemplateResult { Moved, Copied, FileNotFound, TargetExists, FolderNotCreated, CopyFailed };
 // Moves the file into "PrintTemplates" (copies it when moving fails, never over an existing file); target receives

@@ -427,7 +427,8 @@ bool LiesInTimeTravelFolder(const std::string& path)
     std::vector<fs::path> clientFolders;
     if (const TClientPlace place = ClientPlace(); !place.folder.empty())
         clientFolders.emplace_back(place.folder);
-    clientFolders.emplace_back(fs::path(ClientTimeTravelFolder()).parent_path().parent_path());
+    if (const std::optional<std::string> timeTravel = ClientTimeTravelFolder())
+        clientFolders.emplace_back(fs::path(*timeTravel).parent_path().parent_path());
     clientFolders.emplace_back(gPgmSet.dataPath);
     clientFolders.emplace_back(gBaseDataFolder);
     if (const std::string last = regReadString(false, kRegLastSubscriber); last.find('\t') != std::string::npos)

@@ -36,10 +36,10 @@ std::string loginText()
 
 int StartTimeTravelAt(TDateTime utc, const std::string& currentItems, std::string* failure)
 {
-    const std::string folder = ClientTimeTravelFolder();
-    if (folder.empty())
+    const std::optional<std::string> folder = ClientTimeTravelFolder();
+    if (!folder)
         return 1;
-    const auto log = makeTimebackLog(folder);
+    const auto log = makeTimebackLog(*folder);
     return StartTimeTravelInstance(log.get(), utc, gPgmSet.dataPath, currentItems, loginText(),
                                    getInstanceTempFolder(true), gPgmSet, failure);
 }

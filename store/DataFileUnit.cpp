@@ -10,6 +10,7 @@
 #include "foundation/ProgramModes.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/Utf16.h"
+#include "platform/FileIdentity.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -235,6 +236,13 @@ TLngUnitTexts& placeTexts()
             {7, "Der Schreibzugriff auf die Datei war nicht zu bekommen."},
             {8, "Die Datei konnte nicht gespeichert werden."},
             {9, "%1 konnte nicht umbenannt werden"},
+            {10, "In diesem Ordner liegt eine weitere Kopie dieser Datei: %1#13#Jede beh\xC3\xA4lt von jetzt an "
+                 "eigenen Verlauf, eigene Zeitreise und eigene Bilder; was in der einen ge\xC3\xA4ndert wird, fehlt "
+                 "in der anderen."},
+            {11, "F\xC3\xBCr diese Datei ist bis zu ihrem n\xC3\xA4"
+                 "chsten \xC3\x96"
+                 "ffnen kein Ort f\xC3\xBCr Verlauf, Zeitreise, Bilder und Vorlagen eingerichtet; nichts davon "
+                 "wird geschrieben."},
         });
     return table;
 }
@@ -301,6 +309,7 @@ std::string renamedPart(const std::string& part, const TClientPlace& from, const
 struct TOwnerNote {
     std::string identity;
     std::string fileName; // of the file that took the places, in their folder
+    std::string fileId;   // its device and inode at its last save ("<device>:<inode>"); none in an older note
 };
 
 TOwnerNote readOwnerNote(const std::string& path)
@@ -309,14 +318,60 @@ TOwnerNote readOwnerNote(const std::string& path)
     if (loadFileToStringMax(path, text, 4096) != Status::Ok)
         return {};
     TOwnerNote note;
-    const std::size_t firstEnd = text.find_first_of("\r\n");
-    note.identity = text.substr(0, firstEnd);
-    if (firstEnd != std::string::npos) {
-        const std::size_t second = text.find_first_not_of("\r\n", firstEnd);
-        if (second != std::string::npos)
-            note.fileName = text.substr(second, text.find_first_of("\r\n", second) - second);
+    std::string* const lines[] = {&note.identity, &note.fileName, &note.fileId};
+    std::size_t start = 0;
+    for (std::string* line : lines) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        *line = text.substr(start, end - start);
+        start = text.find_first_not_of("\r\n", end);
+        if (start == std::string::npos)
+            break;
     }
     return note;
+}
+
+// What tells the file from a copy of it: its device and inode, which a rename keeps and a copy does not. Empty when
+// it cannot be read.
+std::string fileIdOf(const std::string& file)
+{
+    const FileIdentity identity = readFileIdentity(file);
+    return identity.exists ? std::to_string(identity.device) + ":" + std::to_string(identity.inode) : std::string();
+}
+
+bool writeOwnerNote(const TClientPlace& place, const TOwnerNote& note)
+{
+    return saveStringToFile(ownerNoteOf(place),
+                            note.identity + "\r\n" + note.fileName + "\r\n" + note.fileId + "\r\n") == Status::Ok;
+}
+
+// The note of the open file's own places, kept so that each save notes the file's device and inode anew (a save
+// that replaces the file gives it a new inode): a rename is then told from a copy whenever the places are chosen.
+struct TNotedPlaces {
+    const TMiniDB* db = nullptr;
+    std::string file; // the file itself, as opened
+    TClientPlace place;
+    TOwnerNote note;
+};
+TNotedPlaces& notedPlaces()
+{
+    static TNotedPlaces noted;
+    return noted;
+}
+
+void noteFileAfterSave(TMiniDB& db)
+{
+    TNotedPlaces& noted = notedPlaces();
+    if (noted.db != &db || noted.file != db.fileItself())
+        return;
+    std::string fileId = fileIdOf(db.fileItself());
+    if (fileId.empty() || fileId == noted.note.fileId)
+        return;
+    // The places stay another's where a claim elsewhere kept them aside meanwhile.
+    if (readOwnerNote(ownerNoteOf(noted.place)).identity != noted.note.identity)
+        return;
+    noted.note.fileId = std::move(fileId);
+    if (!writeOwnerNote(noted.place, noted.note))
+        logStatus(2, Status::CannotCreateFile, "DataFileUnit.noteFileAfterSave()", "", ownerNoteOf(noted.place));
 }
 
 std::string readOwner(const TClientPlace& place)
@@ -376,26 +431,37 @@ bool movePlaces(const TClientPlace& from, const TClientPlace& to, std::vector<st
     return true;
 }
 
-// Keeps the places aside under the first short name "<short>~<n>" none of whose places is there; a "~" is in no
-// short name, so no client or file takes them.
+// Keeps the places aside under the first short name "<short>~<n>" none of whose places is there and which no data
+// file of the folder has: a "~" is in no short name a client or a file is given, but a file named "Data-<short>~<n>"
+// takes what follows "Data-".
 bool keepAside(const TClientPlace& place, std::vector<std::string>& movedTo, std::string& failure)
 {
     TClientPlace aside = place;
     for (int n = 1;; ++n) {
         aside.shortName = place.shortName + "~" + std::to_string(n);
-        if (!ClientPlaceExists(aside))
+        std::error_code error;
+        if (!ClientPlaceExists(aside) && !fs::exists(ClientFileIn(place.folder, "Data-" + aside.shortName), error))
             break;
     }
     return movePlaces(place, aside, movedTo, failure);
 }
 
-// Places in the folder whose owner's note names this identity, and which no file there holds now: places kept aside
-// ("<short>~<n>"), or those the file had under the name it had before it was renamed. The most recently written
-// first; the file's own name excluded.
-std::vector<TClientPlace> placesOfIdentity(const TClientPlace& place, const std::string& identity)
+// Whether the places are those of a file in their folder now: the file their note names is there and has them
+// (places kept aside, "<short>~<n>", are no file's, whatever their note names).
+bool heldByAFileThere(const TClientPlace& places, const TOwnerNote& note)
+{
+    if (note.fileName.empty())
+        return places.shortName.find('~') == std::string::npos;
+    const std::string file = places.folder + note.fileName;
+    std::error_code error;
+    return fs::exists(file, error) && ClientPlaceOf(file).shortName == places.shortName;
+}
+
+// Every place in the folder (but the file's own name) whose owner's note names this identity, with its note.
+std::vector<std::pair<TClientPlace, TOwnerNote>> placesNoted(const TClientPlace& place, const std::string& identity)
 {
     const std::string notePrefix = std::string(kHistoryDefaultPrefix) + "-";
-    std::vector<std::pair<fs::file_time_type, TClientPlace>> found;
+    std::vector<std::pair<TClientPlace, TOwnerNote>> found;
     std::error_code error;
     for (fs::directory_iterator it(place.folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
@@ -405,29 +471,63 @@ std::vector<TClientPlace> placesOfIdentity(const TClientPlace& place, const std:
             name.substr(notePrefix.size(), name.size() - notePrefix.size() - kOwnerExtension.size());
         if (shortName.empty() || shortName == place.shortName)
             continue;
-        const TOwnerNote note = readOwnerNote(it->path().string());
+        TOwnerNote note = readOwnerNote(it->path().string());
         if (note.identity != identity)
-            continue;
-        std::error_code gone;
-        const bool keptAside = shortName.find('~') != std::string::npos;
-        if (!keptAside && (note.fileName.empty() || fs::exists(place.folder + note.fileName, gone)))
             continue;
         TClientPlace other = place;
         other.shortName = shortName;
-        fs::file_time_type newest{};
+        found.emplace_back(std::move(other), std::move(note));
+    }
+    return found;
+}
+
+// Places in the folder whose owner's note names this identity, and which no file there holds now: places kept aside
+// ("<short>~<n>"), or those the file had under the name it had before it was renamed. First those noted with the
+// file's device and inode (the file itself, renamed; a copy has others), then the most recently written.
+std::vector<TClientPlace> placesOfIdentity(const TClientPlace& place, const std::string& identity,
+                                           const std::string& fileItself)
+{
+    struct Candidate {
+        bool itself;
+        fs::file_time_type newest;
+        TClientPlace place;
+    };
+    const std::string fileId = fileIdOf(fileItself);
+    std::vector<Candidate> found;
+    for (auto& [other, note] : placesNoted(place, identity)) {
+        if (heldByAFileThere(other, note))
+            continue;
+        auto newest = fs::file_time_type::min();
         for (const std::string& part : placeParts(other)) {
             std::error_code timeError;
-            newest = std::max(newest, fs::last_write_time(place.folder + part, timeError));
+            if (const auto time = fs::last_write_time(place.folder + part, timeError); !timeError)
+                newest = std::max(newest, time);
         }
-        found.emplace_back(newest, other);
+        found.push_back({!fileId.empty() && note.fileId == fileId, newest, std::move(other)});
     }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second.shortName < b.second.shortName;
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.itself != b.itself)
+            return a.itself;
+        return a.newest != b.newest ? a.newest > b.newest : a.place.shortName < b.place.shortName;
     });
     std::vector<TClientPlace> places;
-    for (auto& [time, other] : found)
-        places.push_back(std::move(other));
+    for (Candidate& candidate : found)
+        places.push_back(std::move(candidate.place));
     return places;
+}
+
+// The other data files in the folder that hold places of this identity: copies of the file, which each keep
+// history and pictures of their own from now on.
+std::vector<std::string> copiesThere(const TClientPlace& place, const std::string& identity,
+                                     const std::string& fileItself)
+{
+    std::vector<std::string> names;
+    for (const auto& [other, note] : placesNoted(place, identity))
+        if (heldByAFileThere(other, note) && !note.fileName.empty() &&
+            !isSameFile(place.folder + note.fileName, fileItself))
+            names.push_back(note.fileName);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool isDataFileName(const fs::path& file)
@@ -450,21 +550,23 @@ bool folderPlacesOfAnEarlierVersion(const TClientPlace& folderPlace)
                        [&prefix](const std::string& part) { return isYearLogName(part, prefix); });
 }
 
-// Whether file is the only data file of its folder.
+// Whether file is the only data file of its folder: every data file name there leads to it (a link to it beside it
+// is no second file; a link to another file is one).
 bool onlyDataFileOfFolder(const std::string& file)
 {
     std::error_code error;
-    int count = 0;
     bool itself = false;
     for (fs::directory_iterator it(fs::path(file).parent_path(), error), end; !error && it != end;
          it.increment(error)) {
         std::error_code typeError;
         if (!isDataFileName(it->path()) || !it->is_regular_file(typeError))
             continue;
-        ++count;
-        itself = itself || isSameFile(it->path(), file);
+        std::error_code sameError;
+        if (!fs::equivalent(it->path(), file, sameError))
+            return false;
+        itself = true;
     }
-    return !error && count == 1 && itself;
+    return !error && itself;
 }
 
 // Under the write access: the places at the file's name become the file's own, as the owner's note says. A claim
@@ -501,7 +603,7 @@ void settlePlaces(TMiniDB& db, const TClientPlace& place, TClaimReport& report)
         // The file's own places under another name come back to it; else, where it is the only data file of its
         // folder, the places an earlier version wrote for it there.
         if (!ClientPlaceExists(place)) {
-            const std::vector<TClientPlace> its = placesOfIdentity(place, identity);
+            const std::vector<TClientPlace> its = placesOfIdentity(place, identity, db.fileItself());
             if (!its.empty()) {
                 if (!movePlaces(its.front(), place, moved, report.failure))
                     return;
@@ -513,9 +615,12 @@ void settlePlaces(TMiniDB& db, const TClientPlace& place, TClaimReport& report)
                 report.told.push_back(placeText(3, partsNamed(moved)));
             }
         }
+        // Two copies in one folder keep apart from now on: the user had better know before changing either.
+        if (const std::vector<std::string> copies = copiesThere(place, identity, db.fileItself()); !copies.empty())
+            report.told.push_back(placeText(10, partsNamed(copies)));
         (void)createFolders(place.folder);
-        const std::string note = identity + "\r\n" + fs::path(db.fileItself()).filename().string() + "\r\n";
-        if (saveStringToFile(ownerNoteOf(place), note) != Status::Ok)
+        const TOwnerNote note{identity, fs::path(db.fileItself()).filename().string(), fileIdOf(db.fileItself())};
+        if (!writeOwnerNote(place, note))
             logStatus(2, Status::CannotCreateFile, kClaimRoutine, "", ownerNoteOf(place));
     }
     // An earlier version's places that no file can be told to own never go to one later (a "Data" file copied in).
@@ -537,7 +642,7 @@ bool placesUsableAsTheyAre(TMiniDB& db, const TClientPlace& place)
         return owner == identity;
     if (ClientPlaceExists(place))
         return true;
-    return identity.empty() || placesOfIdentity(place, identity).empty();
+    return identity.empty() || placesOfIdentity(place, identity, db.fileItself()).empty();
 }
 
 } // namespace
@@ -556,6 +661,7 @@ bool ClientPlaceExists(const TClientPlace& place)
 void ClaimClientPlace()
 {
     unsettledFile().clear();
+    notedPlaces() = {};
     // A file that cannot be saved (damaged, with further names) is not known to own the places at its name, and a
     // second name's places are another opening's: it writes into none. Its message said why.
     if (MainDB && MainDB->isOpen() && MainDB->savingRefusedForFault() && !TimeTravelActive) {
@@ -566,12 +672,22 @@ void ClaimClientPlace()
     if (!place.ownedByFile || TimeTravelActive || MainDB->loadState() != TMiniDB::kLoadOk)
         return;
     TMiniDB& db = *MainDB;
+    db.setSavedHook(&noteFileAfterSave);
+    // The places are the file's own: each save notes the file's inode in them from now on.
+    const auto noteOwnPlaces = [&db, &place] {
+        const std::int32_t settings = db.findSettingsRecord();
+        const std::string identity = settings ? db.getField(settings, "GUID") : std::string();
+        if (TOwnerNote note = readOwnerNote(ownerNoteOf(place)); !identity.empty() && note.identity == identity)
+            notedPlaces() = {&db, db.fileItself(), place, std::move(note)};
+    };
     // The usual opening: the places are the file's already, and no earlier version's wait beside them.
     if (const std::int32_t settings = db.findSettingsRecord(); settings != 0) {
         const std::string identity = db.getField(settings, "GUID");
         if (!identity.empty() && readOwner(place) == identity &&
-            !folderPlacesOfAnEarlierVersion({place.folder, {}, false, false}))
+            !folderPlacesOfAnEarlierVersion({place.folder, {}, false, false})) {
+            noteOwnPlaces();
             return;
+        }
     }
     TClaimReport report;
     {
@@ -587,6 +703,8 @@ void ClaimClientPlace()
         unsettledFile() = db.fileName();
         logStatus(2, Status::Error, kClaimRoutine, report.failure, db.fileName());
         report.told.push_back(placeText(5, report.failure));
+    } else {
+        noteOwnPlaces();
     }
     std::string told;
     for (const std::string& text : report.told)
@@ -608,21 +726,28 @@ bool GiveNewFileIdentity(TMiniDB& db)
     return stored == guidToStr(guid);
 }
 
-std::string ClientFolder(std::string_view name)
+std::optional<std::string> ClientFolder(std::string_view name)
 {
     if (ClientPlaceUnsettled())
-        return {};
+        return std::nullopt;
     std::string folder;
     if (const TClientPlace place = ClientPlace(); !place.folder.empty() && !place.currentClient)
         folder = clientFolderPath(place.folder, place.shortName, name);
     else
         registerEntryFilePath(folder, gCurrentClientEntry, name);
+    if (folder.empty())
+        return std::nullopt;
     return folder;
 }
 
-std::string ClientTimeTravelFolder()
+std::optional<std::string> ClientTimeTravelFolder()
 {
     return ClientFolder(kTimeTravelFolderName);
+}
+
+std::string ClientPlaceMissingText()
+{
+    return placeText(11);
 }
 
 std::string FileShortName(std::string_view fileName)

@@ -8,6 +8,7 @@
 class TMiniDB;
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,25 +58,32 @@ bool ClientPlaceExists(const TClientPlace& place);
 // - places of another identity at its name (a file made again under a used name, another file copied over it) are kept
 //   aside under another short name ("<short>~<n>", nothing deleted);
 // - where its name's places are free, its own come back: kept aside before, or under the name it had before a rename
-//   (their file gone);
+//   (their file gone); never places a file of the folder holds. Of several, those noted with the file's device and
+//   inode (the note takes them anew at each save: a rename keeps them, a copy has others), else the newest;
 // - else, where it is the only data file of a folder without "Data", the places an earlier version wrote there for it
-//   ("Log<year>.cvl", "TimeTravel/" ...); such places that no file can be told to own are kept aside ("~<n>").
+//   ("Log<year>.cvl", "TimeTravel/" ...); such places that no file can be told to own are kept aside ("~<n>");
+// - a copy of it in the same folder with places of its own is told.
 // Every move is told once. A claim that cannot finish (no write access, a failed save, a part that cannot be renamed)
 // moves nothing, leaves the file without places until its next opening (ClientPlaceUnsettled) and says why. Nothing for
 // other places.
 void ClaimClientPlace();
-// True while the open file's places could not be settled at its opening: it has none (ClientPlace, ClientFolder
-// empty), and the history log shows and writes nothing.
+// True while the open file's places could not be settled at its opening: it has none (ClientPlace empty, ClientFolder
+// none), and the history log shows and writes nothing.
 bool ClientPlaceUnsettled();
 // Gives the file open in db an identity of its own (a copy the program makes is another file); saved with db's next
 // save. False when none could be drawn or stored.
 bool GiveNewFileIdentity(TMiniDB& db);
 // The open client's folder of that name (one of the per-client folders "TimeTravel", "Images", "PrintTemplates",
 // "ImportJournal"): the client's folder + name (+ "-" + short name) + "/". The current client's are those of its
-// register entry (registerEntryFilePath), also while no database is open; empty when no data folder is known.
-std::string ClientFolder(std::string_view name);
+// register entry (registerEntryFilePath), also while no database is open. None while the open file's places are
+// unsettled or no data folder is known: nothing of a client is written outside its places, and a command that would
+// write there refuses with ClientPlaceMissingText.
+std::optional<std::string> ClientFolder(std::string_view name);
 // ClientFolder("TimeTravel").
-std::string ClientTimeTravelFolder();
+std::optional<std::string> ClientTimeTravelFolder();
+// Why a file of the client is written nowhere now (ClientFolder is none): the file has no places until its next
+// opening.
+std::string ClientPlaceMissingText();
 // The short name a client of its own has that is kept in the file of that name: the name itself where it is a short
 // name (isValidShortName), else its letters, digits, "-" and "." with "-" for every other character, cut to 22
 // characters, then "-" and 8 hex digits of the whole name, which keep two names apart that read alike there.

@@ -576,6 +576,8 @@ bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
     if (ok) {
         advanceStamp(target, replaced);
         (void)getFileSizeAndTime(target, written);
+        if (path.empty() && m_savedHook)
+            m_savedHook(*this);
         if (path.empty())
             reachSaveStep(TSaveStep::DataFileWritten);
     }

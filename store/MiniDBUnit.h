@@ -394,6 +394,9 @@ public:
     // what a layer above keeps read from the file; null for none.
     using TDroppedChangeHook = void (*)(TMiniDB& db);
     void setDroppedChangeHook(TDroppedChangeHook hook) { m_droppedChangeHook = hook; }
+    // Called after each save that wrote the data file itself, while the write access is held; null for none.
+    using TSavedHook = void (*)(TMiniDB& db);
+    void setSavedHook(TSavedHook hook) { m_savedHook = hook; }
     IRecordChangeLog* changeLog() const { return m_changeLog.get(); }
     // One record id whose write-backs are not logged (its own write-back follows), or kLogNone for a quiet run: the
     // records a quiet run writes are logged once, with their last lines, when it ends (past states and the change-log
@@ -579,6 +582,7 @@ private:
     // An inner bracket was abandoned: the outermost end drops the change instead of saving it.
     bool m_updateAbandoned = false;
     TDroppedChangeHook m_droppedChangeHook = nullptr;
+    TSavedHook m_savedHook = nullptr;
     bool m_saveAtOnce = true;
     std::array<TNameBuilder, 256> m_nameBuilders{};
     std::array<TListFormatter, 256> m_listFormatters{};

@@ -187,7 +187,8 @@ void TChangeLogForm::LoadMonth()
     m_recordBeforeLoad = currentRecord();
     emptyGrid(true);
     MonthLabel->setText(QString::fromStdString(changelog::MonthLabel(model.monthDate)));
-    const std::string folder = timeTravelFolder.empty() ? ClientTimeTravelFolder() : timeTravelFolder;
+    const std::string folder =
+        timeTravelFolder.empty() ? ClientTimeTravelFolder().value_or(std::string()) : timeTravelFolder;
     if (model.loadMonth(folder) == TLoadResult::Damaged) {
         int y = 0;
         int m = 0;

@@ -15,6 +15,7 @@
 #include "shell/PictureHelpers.h"
 #include "store/CoreTexts.h"
 #include "platform/SiteRights.h"
+#include "store/DataFileUnit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,6 +58,15 @@ bool chooseFile(const std::string& title, const std::string& filter, std::string
 bool doorsRightDenied()
 {
     return RightDenied(gUserAuth, UserCanEditDoors);
+}
+
+// Whether the client has a folder for its plans' pictures; else the user is told why none is added or deleted.
+bool floorplanFolderOrRefusal()
+{
+    if (FloorplanFolder())
+        return true;
+    (void)showError(ClientPlaceMissingText());
+    return false;
 }
 
 void tellDoorsPage()
@@ -256,7 +266,7 @@ void TFloorPlanFrame::FloorplanProps1Click()
 
 void TFloorPlanFrame::AddPlan1Click()
 {
-    if (m_addingPlan || CurrentBuilding == 0 || doorsRightDenied())
+    if (m_addingPlan || CurrentBuilding == 0 || doorsRightDenied() || !floorplanFolderOrRefusal())
         return;
     // In the full-screen window the floor is chosen in its box: while none is, the picture would go to a floor the
     // window does not show (and could not show again).
@@ -301,7 +311,7 @@ void TFloorPlanFrame::AddPlan1Click()
 
 void TFloorPlanFrame::DelPlan1Click()
 {
-    if (CurrentBuilding == 0 || doorsRightDenied())
+    if (CurrentBuilding == 0 || doorsRightDenied() || !floorplanFolderOrRefusal())
         return;
     if (msgDlg(FloorPlanFrameText(5), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
         return;

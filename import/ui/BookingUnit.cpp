@@ -184,7 +184,7 @@ void RunImportJournalDialog(const std::string& name)
     TBookingForm* form = BookingForm();
     std::string fileName = name;
     if (fileName.empty()) {
-        const std::string folder = importJournalFolder();
+        const std::string folder = importJournalFolder().value_or(std::string());
         std::error_code ec;
         if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
             showInfo(BookingText(1));

@@ -337,8 +337,8 @@ void startClientChangeLog(TMiniDB& db)
 {
     if (DataReadOnly || SandboxMode || TimeTravelActive)
         return;
-    if (const std::string timeTravelFolder = ClientTimeTravelFolder(); !timeTravelFolder.empty())
-        (void)startTimeback(db, timeTravelFolder);
+    if (const std::optional<std::string> timeTravelFolder = ClientTimeTravelFolder())
+        (void)startTimeback(db, *timeTravelFolder);
 }
 
 // The past state of a time-travel start: no history, no saving, the change logs replayed up to its date.

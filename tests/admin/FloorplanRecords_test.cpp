@@ -20,7 +20,7 @@ TEST(FloorplanFileNames, BuildingInHexAndFloorBytesInHex)
     const TMandantInfoRec* savedClient = gCurrentClientEntry;
     gBaseDataFolder = "/tmp/clavora-plan-names/";
     gCurrentClientEntry = nullptr;
-    const std::string folder = FloorplanFolder();
+    const std::string folder = FloorplanFolder().value();
     EXPECT_TRUE(folder.ends_with("Images/Floorplan/")) << folder;
     const FileNameCase cases[] = {
         {5, "EG", "0005-4547.jpg"},

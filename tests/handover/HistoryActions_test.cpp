@@ -198,7 +198,7 @@ TEST_F(HistoryActionsTest, TheTakeBackIsOfferedWhileTheIssuesHoldingStands)
 TEST_F(HistoryActionsTest, ATimeTravelThatCannotStartSaysWhy)
 {
     // The time-travel folder of the open database, in the test's folder.
-    const std::string folder = ClientTimeTravelFolder();
+    const std::string folder = ClientTimeTravelFolder().value();
     ASSERT_FALSE(folder.empty());
     const history::THistoryLine issue = line(7);
     std::string snapshot;

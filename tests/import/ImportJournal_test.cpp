@@ -256,7 +256,7 @@ TEST_F(ImportJournalTest, ShortNameNeverLeadsOutOfTheDataFolder)
         // No database open: the register entry's folders.
         TMiniDB* const open = std::exchange(MainDB, nullptr);
         const TMandantInfoRec* const current = std::exchange(gCurrentClientEntry, &entry);
-        const std::string folder = importJournalFolder();
+        const std::string folder = importJournalFolder().value_or(std::string());
         gCurrentClientEntry = current;
         MainDB = open;
         ASSERT_FALSE(folder.empty()) << shortName;

@@ -77,7 +77,7 @@ protected:
     }
 
     std::string folder() const { return dir.path().string() + "/"; }
-    std::string journalFolder() const { return importJournalFolder(); }
+    std::string journalFolder() const { return importJournalFolder().value_or(std::string()); }
 
     // A file of the test's folder with these bytes.
     std::string file(const std::string& name, const std::string& bytes)

@@ -128,18 +128,18 @@ TEST_F(TemplateEdit, MarginEdits)
 TEST_F(TemplateEdit, MovingAWordFileIntoPrintTemplates)
 {
     const std::string source = file(outside.path().string() + "/Quittung.docx", "neu");
-    file(PrintTemplatesFolder() + "Quittung.docx", "alt");
+    file(PrintTemplatesFolder().value() + "Quittung.docx", "alt");
     std::string target;
     EXPECT_EQ(MoveTemplateFileToPrintTemplates(source, target), TMoveTemplateResult::TargetExists);
     ASSERT_EQ(dialogs.requests().size(), 1U);
     EXPECT_EQ(dialogs.last().text, lngNumberedText(kTextTargetExists) + "\rQuittung.docx");
     EXPECT_TRUE(fs::exists(source)) << "nothing moved";
-    EXPECT_EQ(testsupport::readFileBytes(PrintTemplatesFolder() + "Quittung.docx"), "alt");
+    EXPECT_EQ(testsupport::readFileBytes(PrintTemplatesFolder().value() + "Quittung.docx"), "alt");
 
-    fs::remove(PrintTemplatesFolder() + "Quittung.docx");
+    fs::remove(PrintTemplatesFolder().value() + "Quittung.docx");
     fs::permissions(source, fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(MoveTemplateFileToPrintTemplates(source, target), TMoveTemplateResult::Moved);
-    EXPECT_EQ(target, PrintTemplatesFolder() + "Quittung.docx");
+    EXPECT_EQ(target, PrintTemplatesFolder().value() + "Quittung.docx");
     EXPECT_FALSE(fs::exists(source));
     EXPECT_EQ(testsupport::readFileBytes(target), "neu");
     EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none) << "no longer read-only";

@@ -106,7 +106,7 @@ protected:
     std::string pictureFile(const std::string& floor = "EG") { return FloorplanPictureFileName(40, floor); }
     void writePlan(int width = 400, int height = 300, const std::string& floor = "EG")
     {
-        std::filesystem::create_directories(FloorplanFolder());
+        std::filesystem::create_directories(FloorplanFolder().value());
         ASSERT_TRUE(planPicture(width, height).save(QString::fromStdString(pictureFile(floor)), "JPEG", 95));
     }
     QImage shown() const { return frame->Image->pixmap().toImage(); }
@@ -127,7 +127,7 @@ TEST_F(FloorplanFrameTest, NoBuildingNoPictureAndBrokenPicture)
     EXPECT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
     EXPECT_FALSE(frame->PlanShown());
     EXPECT_TRUE(frame->InfoPanel->isVisible());
-    std::filesystem::create_directories(FloorplanFolder());
+    std::filesystem::create_directories(FloorplanFolder().value());
     testsupport::writeFileBytes(pictureFile(), "\xFF\xD8\xFF\xE0 broken");
     frame->ResetPictureCache();
     EXPECT_FALSE(frame->LoadFloor(40, "EG", 0, frame));
@@ -435,7 +435,7 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     EXPECT_NE(filters[0].find(";*.?mf|"), std::string::npos) << filters[0];
     EXPECT_TRUE(filters[0].ends_with("|WMF/EMF|*.?mf")) << filters[0];
     ASSERT_TRUE(std::filesystem::exists(pictureFile()));
-    EXPECT_EQ(pictureFile(), FloorplanFolder() + "0028-4547.jpg");
+    EXPECT_EQ(pictureFile(), FloorplanFolder().value() + "0028-4547.jpg");
     EXPECT_EQ(testsupport::readFileBytes(pictureFile()).substr(6, 4), "JFIF");
     ASSERT_TRUE(frame->PlanShown());
     EXPECT_EQ(shown().size(), QSize(320, 240));
@@ -533,7 +533,7 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     EXPECT_EQ(dialogs.last().text, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden.");
     EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept);
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FloorplanFolder()))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FloorplanFolder().value()))
         ++files;
     EXPECT_EQ(files, 1);
     EXPECT_EQ(shown().size(), QSize(320, 240));
@@ -1040,7 +1040,7 @@ protected:
     }
     void writePlan(std::int32_t building, const std::string& floor)
     {
-        std::filesystem::create_directories(FloorplanFolder());
+        std::filesystem::create_directories(FloorplanFolder().value());
         ASSERT_TRUE(
             planPicture(200, 100).save(QString::fromStdString(FloorplanPictureFileName(building, floor)), "JPEG"));
     }

@@ -670,7 +670,7 @@ TEST_F(SettingsWiringTest, TwoFilesOfAFolderWithoutItsOwnDataFileNeverShareAHist
             ASSERT_TRUE(shellSession().LoggedIn);
             renameKey(form, key, opened.name);
             opened.photoStore = PhotoStoreFileName();
-            opened.timeTravel = ClientTimeTravelFolder();
+            opened.timeTravel = ClientTimeTravelFolder().value_or(std::string());
             if (opened.file == stick + "A.cvd")
                 exportRestart = exportAndChooseIt(form, exported);
             EXPECT_TRUE(errors().empty()) << errors().front();
@@ -757,7 +757,7 @@ TEST_F(SettingsWiringTest, AFileMadeAgainUnderAUsedNameStartsWithoutTheOldHistor
         EXPECT_TRUE(historyOf(key).empty());
         EXPECT_FALSE(HasPersonPhoto(person));
         std::vector<std::string> snapshots;
-        for (const auto& entry : fs::recursive_directory_iterator(ClientTimeTravelFolder()))
+        for (const auto& entry : fs::recursive_directory_iterator(ClientTimeTravelFolder().value()))
             if (entry.path().extension() == ".cvd")
                 snapshots.push_back(entry.path().string());
         ASSERT_EQ(snapshots.size(), 1u) << "this month's, of its own";
@@ -962,9 +962,9 @@ TEST_F(ClaimedPlacesTest, AClaimThatCannotFinishMovesNothingAndShowsNoOtherFiles
             logIn(form);
             ASSERT_TRUE(shellSession().LoggedIn);
             EXPECT_TRUE(historyOf(key).empty()) << "none of the other file's history";
-            EXPECT_EQ(ClientTimeTravelFolder(), "");
+            EXPECT_EQ(ClientTimeTravelFolder(), std::nullopt);
             EXPECT_EQ(PhotoStoreFileName(), "");
-            EXPECT_EQ(PrintTemplatesFolder(), "");
+            EXPECT_EQ(PrintTemplatesFolder(), std::nullopt);
             renameKey(form, key, name2);
             EXPECT_TRUE(historyOf(key).empty());
             EXPECT_TRUE(errors().empty()) << errors().front();
@@ -1021,8 +1021,8 @@ TEST_F(ClaimedPlacesTest, AClaimWithoutTheWriteAccessMovesNothingAndShowsNoOther
             // file has no places until it gets them.
             if (MainDB->isOpen()) {
                 EXPECT_TRUE(ClientPlaceUnsettled());
-                EXPECT_EQ(ClientTimeTravelFolder(), "");
-                EXPECT_EQ(PrintTemplatesFolder(), "");
+                EXPECT_EQ(ClientTimeTravelFolder(), std::nullopt);
+                EXPECT_EQ(PrintTemplatesFolder(), std::nullopt);
             }
             logIn(form);
             if (shellSession().LoggedIn) {

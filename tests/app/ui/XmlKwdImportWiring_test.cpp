@@ -185,7 +185,7 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
 
     runLoggedIn([&](TClavoraForm& form) {
         ASSERT_TRUE(MainDB && MainDB->isOpen());
-        const std::string journals = importJournalFolder();
+        const std::string journals = importJournalFolder().value_or(std::string());
         ASSERT_FALSE(journals.empty());
 
         const Seen first = menuWithFile(form, "ImportKWD1", kwd);

@@ -309,7 +309,7 @@ TEST_F(HtmlEditorTest, WordModeShowsTheFileStateAndMovesTheFileIntoPrintTemplate
 {
     const std::string away = outside.path().string() + "/Eigen.docx";
     write(away, "docx");
-    write(PrintTemplatesFolder() + "Belegt.docx", "alt");
+    write(PrintTemplatesFolder().value() + "Belegt.docx", "alt");
     const std::string taken = outside.path().string() + "/Belegt.docx";
     write(taken, "neu");
     const std::int32_t id = templateRecord("Word", "");
@@ -333,16 +333,17 @@ TEST_F(HtmlEditorTest, WordModeShowsTheFileStateAndMovesTheFileIntoPrintTemplate
         setTemplateFileChoosers([&](const std::string&) { return away; }, nullptr);
         f.SelectWordFileBtnClick();
         f.MoveFileBtnClick();
-        EXPECT_EQ(f.FilenameEd->text().toStdString(), PathToDataPathMacro(PrintTemplatesFolder() + "Eigen.docx"));
+        EXPECT_EQ(f.FilenameEd->text().toStdString(),
+                  PathToDataPathMacro(PrintTemplatesFolder().value() + "Eigen.docx"));
         EXPECT_EQ(f.FileLabel1->text().toStdString(), lngNumberedText(kTextInsideDataFolder));
         EXPECT_FALSE(f.MoveFileBtn->isEnabled());
         w.SetModalResult(kModalCancel);
     });
     setTemplateFileChoosers(nullptr, nullptr);
-    EXPECT_TRUE(fs::exists(PrintTemplatesFolder() + "Eigen.docx"));
+    EXPECT_TRUE(fs::exists(PrintTemplatesFolder().value() + "Eigen.docx"));
     EXPECT_FALSE(fs::exists(away));
     // The move saved the template at once.
-    EXPECT_EQ(db.getField(id, "WordFN"), PathToDataPathMacro(PrintTemplatesFolder() + "Eigen.docx"));
+    EXPECT_EQ(db.getField(id, "WordFN"), PathToDataPathMacro(PrintTemplatesFolder().value() + "Eigen.docx"));
     EXPECT_FALSE(db.getField(id, "useWord").empty());
 }
 
