@@ -18,7 +18,7 @@
 struct TMadeRights {
     mode_t fileMode = 0600;
     mode_t folderMode = 0700;
-    // The group to give: -1 where the model's group is the maker's own group already or the maker is not a member.
+    // The model's group, given where the maker may give it (a member of it, or root); -1 where it may not.
     gid_t group = static_cast<gid_t>(-1);
 };
 

@@ -4,11 +4,13 @@
 #include "HistoryJournalTestSupport.h"
 
 #include "support/FileSizeLimit.h"
+#include "foundation/FileFaultText.h"
 #include "store/SaveOutcome.h"
 #include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -324,18 +326,20 @@ TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
     if (c.changeLog)
         m_changeLog->buildFileName(failing, timebackMonthKey(nowUtc()));
     const bool several = c.twoLines || c.changeLog;
+    TEnglishMessages english;
+    ASSERT_TRUE(english.loaded);
+    // The log is named with why its lines could not be written: a folder stands at its name.
+    const std::string named = failing + " (" + FileFaultText(EISDIR) + ")";
     const std::string atTheHandover =
-        c.atTheHandover + failing + "\r" +
+        c.atTheHandover + named + "\r" +
         (several ? "The handover is saved; the lines are added when the client is opened next or at the next "
                    "change."
                  : "The handover is saved; the line is added when the client is opened next or at the next "
                    "change.");
     const std::string atTheOpening =
         std::string(c.changeLog ? "Change-log" : "History") +
-        " lines still due from an earlier change could not be written:\r" + failing +
+        " lines still due from an earlier change could not be written:\r" + named +
         "\rThey stay kept and are added when the client is opened next or at the next change.";
-    TEnglishMessages english;
-    ASSERT_TRUE(english.loaded);
     fs::remove(failing);
     fs::create_directories(failing);
     ASSERT_TRUE(c.twoLines ? issueToBoth() : issueOne());
@@ -378,9 +382,11 @@ TEST_F(HistoryJournalTest, TheWarningOfAPlainSaveNamesTheChange)
     fs::create_directories(monthLog);
     db.setField(K3, "r", "edited");
     db.releaseCurrent();
+    // The log is named with why its line could not be written: a folder stands at its name.
+    const std::string cause = " (" + FileFaultText(EISDIR) + ")";
     english.end();
     EXPECT_EQ(ui.boxes(TMsgDlgType::Warning),
-              std::vector<std::string>{"The change-log line of this change could not be written:\r" + monthLog +
+              std::vector<std::string>{"The change-log line of this change could not be written:\r" + monthLog + cause +
                                        "\rThe change is saved; the line is added when the client is opened next or "
                                        "at the next change."});
     EXPECT_EQ(reopened()->getField(K3, "r"), "edited");

@@ -2,6 +2,7 @@
 // Meier, issues and takes back from Schulz with the dates swapped, and takes back from Meier without issue date;
 // afterwards K1's stock is as before, nobody holds it, and the history has the four handovers.
 #include "import/HandoverImportPassTestSupport.h"
+#include "foundation/FileFaultText.h"
 
 #include "handover/StationTestSupport.h"
 #include "support/LanguageTables.h"
@@ -22,6 +23,8 @@
 #include "store/LogFilesLock.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -545,7 +548,9 @@ TEST_F(HandoverImportRun, LinesOfThePassAndOfARowAfterTheQuestionAreToldOnce)
     std::string question = CoreText(111);
     lngReplacePlaceholder(question, "#13#", "\r");
     // The import is named, not the handover inside it.
+    // The log named with why its lines could not be written: a folder stands at its name.
     const std::string warning = "The 2 history lines of this import could not be written:\r" + HistoryFileName("2021") +
+                                " (" + FileFaultText(EISDIR) + ")" +
                                 "\rThe import is saved; the lines are added when the client is opened next or at "
                                 "the next change.";
     gLngEnv = savedLanguage;
