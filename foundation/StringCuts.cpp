@@ -291,3 +291,41 @@ void wipeString(std::string& s)
     s.clear();
     s.shrink_to_fit();
 }
+
+namespace
+{
+
+// The position at or before at that begins a UTF-8 character.
+std::size_t characterEdge(std::string_view text, std::size_t at)
+{
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+} // namespace
+
+std::string withLongLinesCut(std::string_view text, std::size_t most)
+{
+    std::string shown;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (line.size() <= most || most < 8) {
+            shown.append(line);
+        } else {
+            const std::size_t half = most / 2;
+            shown.append(line.substr(0, characterEdge(line, half)));
+            shown.append(" \u2026 ");
+            shown.append(line.substr(characterEdge(line, line.size() - half)));
+        }
+        if (end == text.size())
+            break;
+        shown.push_back(text[end]);
+        start = end + 1;
+    }
+    return shown;
+}

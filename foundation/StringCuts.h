@@ -51,3 +51,8 @@ std::string padNumbersForSort(std::string_view s);
 [[nodiscard]] bool trySetLengthUtf8(std::string& s, std::int64_t n);
 // Overwrites every byte the string holds (its spare room too) with zeros, then empties it.
 void wipeString(std::string& s);
+
+// A text to be shown in a window: every line longer than most bytes keeps its beginning and its end, cut in the
+// middle at a character's edge with " … " (a path of a megabyte in a settings file would keep a box's layout busy
+// for minutes). Line ends are "\n", "\r" or both.
+std::string withLongLinesCut(std::string_view text, std::size_t most = 1000);

@@ -70,17 +70,31 @@ public:
 
     State validate(QString& input, int&) const override
     {
+        if (input.isEmpty() && !m_limit.TakesEmpty)
+            return Intermediate;
         if (!m_field || !m_field->isModified() || input.isEmpty() || isStorableFigure(input, m_limit))
             return Acceptable;
         // A minus begins a figure below 0.
         if (m_limit.Lowest < 0 && input == QStringLiteral("-"))
             return Intermediate;
-        const std::string word = refusalWord(m_limit, input);
-        QToolTip::showText(m_field->mapToGlobal(QPoint(0, m_field->height())), QString::fromStdString(word), m_field);
+        say(input);
         return Invalid;
+    }
+    // Asked where an empty text that the field does not take is to be left (Return in a grid cell's editor): the
+    // editor stays, and the word says what it takes.
+    void fixup(QString& input) const override
+    {
+        if (input.isEmpty() && m_field && !m_limit.TakesEmpty)
+            say(input);
     }
 
 private:
+    void say(const QString& input) const
+    {
+        const std::string word = refusalWord(m_limit, input);
+        QToolTip::showText(m_field->mapToGlobal(QPoint(0, m_field->height())), QString::fromStdString(word), m_field);
+    }
+
     QPointer<QLineEdit> m_field;
     TFigureLimit m_limit;
 };

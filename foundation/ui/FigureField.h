@@ -19,6 +19,8 @@ struct TFigureLimit {
     std::int64_t Highest = kLargestFigure;
     // Translated words naming the limit ("höchstens 999 je Übergabe"); empty where the range says it all.
     std::string Reason;
+    // An empty field is taken (it stands for the field's default); a grid cell's editor keeps it open instead.
+    bool TakesEmpty = true;
 };
 
 void makeFigureField(QLineEdit* field, int typedLength);

@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/LoopRun.h"
+#include "foundation/StringCuts.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WindowActivation.h"
 
@@ -27,7 +28,8 @@ namespace
 // The program's texts break lines with CR (or CR LF).
 QString displayText(const std::string& text, bool trimPadding)
 {
-    QString s = QString::fromStdString(text);
+    // A line of a megabyte (a path from a settings file) is cut: laid out whole it kept the box from showing.
+    QString s = QString::fromStdString(withLongLinesCut(text));
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // The blanks and line breaks behind a prompt only make room for a control placed below it; a layout

@@ -24,18 +24,38 @@ bool takesActivationOnShow(const QWidget* widget)
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// The activation goes to a window that shows while none of the program's holds it, unless the user took it to
+// another program: a window still shown lost it, and nothing of the program took it over. A window shown then (by a
+// timer, or at the end of work) waits for the user, and the typing stays in the program the user types in. A window
+// that closed or hid gave the activation up for the program's next one.
 class TActivationOnShow : public QObject
 {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && !QApplication::activeWindow()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (takesActivationOnShow(widget))
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            m_withAnotherProgram = false;
+            break;
+        case QEvent::WindowDeactivate:
+            if (widget->isWindow() && !QApplication::activeWindow())
+                m_withAnotherProgram = widget->isVisible() && !widget->isHidden(); // not as it is being hidden
+            break;
+        case QEvent::Show:
+            if (!QApplication::activeWindow() && !m_withAnotherProgram && takesActivationOnShow(widget))
                 ReactivateWindow(widget);
+            break;
+        default:
+            break;
         }
         return false;
     }
+
+private:
+    bool m_withAnotherProgram = false;
 };
 
 } // namespace

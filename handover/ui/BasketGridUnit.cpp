@@ -22,7 +22,10 @@ TBasketGrid::TBasketGrid(QWidget* parent) : TTableGrid(parent)
         const TBasketRow* r = getBasketTableRow(row);
         if (!r || (r->ItemKind != kKindKey && r->ItemKind != kKindKeyRing))
             return std::nullopt;
-        return TFigureLimit{};
+        // Emptied, the cell's editor stays open: Escape leaves the figure as it was.
+        TFigureLimit figure;
+        figure.TakesEmpty = false;
+        return figure;
     };
     keepFiguresWhole(this, {bcQuantity});
 }

@@ -684,8 +684,14 @@ namespace
 void showBasket(bool takeKeys)
 {
     TBasketForm* form = BasketFormCreated();
-    if (form->isVisible())
+    if (form->isVisible()) {
+        if (takeKeys) {
+            form->raise();
+            form->Grid->setFocus(Qt::OtherFocusReason);
+            ReactivateWindow(form);
+        }
         return;
+    }
     form->FillCombos();
     TClavoraForm* main = ClavoraMainWindow();
     if (main && main->isVisible()) {
@@ -761,13 +767,15 @@ namespace
 {
 
 // After rows were added: the grid shows them with sized columns, the window grows and, when asked, shows.
-void afterAdding(TBasketForm* form, bool show)
+// With show the window shows; with takeKeys too it takes the activation and the keys, as a command whose next step
+// is in the basket asks (all of a holder's keys put in for their return).
+void afterAdding(TBasketForm* form, bool show, bool takeKeys = false)
 {
     form->RefreshGrid(true);
     form->AdjustHeight();
     form->UpdateButtons();
     if (show)
-        ShowBasketForm();
+        showBasket(takeKeys);
 }
 
 } // namespace
@@ -801,8 +809,9 @@ bool AddTransfersToBasket(const TDoneTransfersList& done, bool show)
             if (const std::unique_ptr<TOwnerInfo> holding = HoldingOfDoneTransfer(*e, done.Holder);
                 holding && table->AddHolding(*holding))
                 ++added;
+    // The holder's keys are put in to be taken back there: the basket takes the keys.
     if (added > 0)
-        afterAdding(BasketForm(), show);
+        afterAdding(BasketForm(), show, show);
     return added > 0;
 }
 

@@ -313,7 +313,7 @@ void TFrameLogin::ShowOpeningRefused(const std::string& reason)
     LoginGroupBox->hide();
     FillGroupBox->hide();
     LoginOkBtn->setEnabled(false);
-    QString text = loginViewText(reason);
+    QString text = loginViewText(withLongLinesCut(reason));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     OpeningRefusedLabel->setText(text);
     OpeningRefusedLabel->show();

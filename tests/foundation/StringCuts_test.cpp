@@ -130,3 +130,13 @@ TEST(StringCuts, LengthsAndWiping)
     wipeString(secret);
     EXPECT_TRUE(secret.empty());
 }
+
+// A line longer than the most shown is cut in its middle at a character's edge; short lines and the line ends stay.
+TEST(StringCuts, LongLinesAreCutInTheMiddleAtACharactersEdge)
+{
+    EXPECT_EQ(withLongLinesCut("kurz\r\nauch kurz", 10), "kurz\r\nauch kurz");
+    EXPECT_EQ(withLongLinesCut("abcdefghijklmnopqrst\rxy", 10), "abcde \u2026 pqrst\rxy");
+    // "ü" is two bytes: the cut never splits it.
+    const std::string cut = withLongLinesCut("üüüüüüüüüü", 9);
+    EXPECT_EQ(cut, "üü \u2026 üü");
+}

@@ -337,3 +337,27 @@ TEST_F(QtDialogs, NoWaitPanelStandsBesideAnOpenBox)
         EXPECT_EQ(tealPixels(), 0);
     }
 }
+
+// A path of a megabyte read from a settings file, told in a box: the box shows its beginning and its end around a
+// cut, and the other lines whole. Before, the box laid the whole line out before showing, which kept the program busy
+// for minutes at its start, deaf to a request to end.
+TEST_F(QtDialogs, ABoxCutsALineOfAMegabyteAndKeepsTheOtherLines)
+{
+    const std::string path = "/daten/" + std::string(1 << 20, 'a') + "/ende";
+    QString text;
+    onModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->reject();
+    });
+    (void)showError("Keine Schreibrechte in\r" + path + "\rBitte prüfen.");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Keine Schreibrechte in"));
+    EXPECT_LE(lines[1].size(), 1010);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("/daten/aaa"))) << "where it begins";
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("aaa/ende"))) << "and where it ends";
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(" \u2026 ")));
+    EXPECT_EQ(lines[2], QStringLiteral("Bitte prüfen."));
+}

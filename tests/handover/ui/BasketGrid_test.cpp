@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -218,4 +219,33 @@ TEST_F(BasketGridTest, TheCellThatTakesTheTypingIsFramed)
     QApplication::processEvents();
     EXPECT_NE(edgeOf(cell), without) << "the current cell is framed";
     EXPECT_EQ(edgeOf(other), otherWithout) << "its neighbour in the row is not";
+}
+
+// The quantity typed into a key row's cell by keyboard alone: the first key opens the cell's editor, a key that
+// would make no figure is refused there with the word that names what the cell takes, and what is left is stored;
+// an emptied cell's editor stays at Return with the word, instead of dropping back to the old figure unsaid.
+TEST_F(BasketGridTest, AQuantityTypedIntoTheCellIsStoredOrItsKeyRefusedWithAWord)
+{
+    basket->AddRecord(K, "", 0);
+    refill();
+    host->activateWindow();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, bcQuantity));
+    QTest::keyClick(grid, Qt::Key_5);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid) << "the key opened the editor";
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QToolTip::hideText();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "an empty quantity is not taken";
+    EXPECT_TRUE(QToolTip::isVisible());
+    QToolTip::hideText();
+    QTest::keyClicks(editor, "-2");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_NE(QToolTip::text().indexOf(QStringLiteral("0 bis 2147483647")), -1) << QToolTip::text().toStdString();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetEditText(bcQuantity, 1), "2");
+    QToolTip::hideText();
 }

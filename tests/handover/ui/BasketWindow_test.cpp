@@ -345,6 +345,23 @@ TEST_F(BasketWindowTest, LosingTheFocusHidesOnlyAnEmptyBasketAndTheLogoutHidesIt
     EXPECT_TRUE(form->isVisible());
 }
 
+// All keys of a holder put in for their return (the key-holders page's context menu) are taken back in the basket:
+// it takes the activation and its grid the keys at once. Before, the main window was given them back, and with a
+// window manager the keys typed next went there.
+TEST_F(BasketWindowTest, AllKeysOfAHolderPutInForTheirReturnGiveTheBasketTheKeys)
+{
+    issueTwoToP();
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(basketWindowsService().TakeBackAllOfHolder(P));
+    EXPECT_EQ(dataRows(), 1);
+    EXPECT_EQ(QApplication::activeWindow(), form);
+    EXPECT_EQ(form->focusWidget(), form->Grid);
+}
+
 // Without a window manager Alt+F4 closes the basket as it does with one, from the grid and from the issue panel;
 // the rows stay. Escape only hands the keys to the main window.
 TEST_F(BasketWindowTest, AltF4ClosesTheBasketAlsoWithoutAWindowManager)
