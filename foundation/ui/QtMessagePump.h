@@ -2,8 +2,9 @@
 // Fills the message-pump seam with Qt's event processing (QCoreApplication::processEvents); while the pump
 // holds the user's input, only the events that are not input; while it lets input reach the wait panels alone, the
 // rest is filtered: Escape presses the panel's Cancel, no shortcut or menu key of a window behind the wait starts a
-// command, and a window's close request stops the wait and closes the window after it (runOutsideWaits). A box
-// opened in front of the wait (by a timer or a request its pump ran) takes its input as it would without the wait.
+// command, and a window's close request closes the window after the wait (closeOutsideWaits). A box opened in front
+// of the wait (by a timer or a request its pump ran), and a popup opened in front, take their input as they would
+// without the wait.
 #include <functional>
 
 class QObject;
@@ -17,5 +18,7 @@ void installQtMessagePump();
 // request, as long as context lives (the same context and key asked again run once); otherwise action runs now.
 // Answers whether it ran now.
 bool runOutsideWaits(QObject* context, const char* key, std::function<void()> action);
-// The window's close asked for where a wait may stand: QWidget::close() now, or after the wait (runOutsideWaits).
+// The window's close asked for where a wait may stand: QWidget::close() now, or after the wait. The wait standing in
+// that window stops (and every wait begun in it until the close ran), as runOutsideWaits stops them; a wait standing
+// in another window goes on to its own end, and the window closes after it.
 void closeOutsideWaits(QWidget* window);
