@@ -246,7 +246,8 @@ struct TSignalWatchEnd {
     }
 };
 
-// Watches for SIGTERM and SIGHUP from the start on: one that comes before the message loop runs is acted on there.
+// Watches for the terminating signals (SIGTERM, SIGHUP, SIGINT) from the start on: one that comes before the message
+// loop runs is acted on there.
 std::unique_ptr<QSocketNotifier> watchSignals()
 {
     const int fd = watchTerminationSignals();
