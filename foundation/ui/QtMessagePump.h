@@ -12,6 +12,12 @@ class QWidget;
 
 void installQtMessagePump();
 
+// Where the pump finds the display gone, it runs handler once (the program's end as on a terminating signal) and
+// processes no event again: the toolkit would end the program at once, with the work below the pump never unwinding.
+void setDisplayLostHandler(std::function<void()> handler);
+// Whether the display is gone: the window system's connection is asked unless set (tests; empty restores it).
+void setDisplayLostProbe(std::function<bool()> probe);
+
 // What must never run inside a wait's pump, where the code waiting lies below it on the stack (a window's close, a
 // logout, the program's end): while a stoppable wait stands it stops the wait, and every wait the work begins after
 // it, and action runs once the waits have ended and no pump runs, with no box in front that was not there at the

@@ -483,4 +483,33 @@ TEST_F(WaitPumpTest, AWaitBegunWhileABoxStandsShowsItsCancelWhole)
     EXPECT_TRUE(boxArea.contains(cancelShown)) << "the Cancel was cut off";
 }
 
+// The display's connection breaks (a closed remote session, an X server that died) while the program works: the
+// toolkit ends the program on the spot in its next event processing, and the work below never unwinds (an import pass
+// kept none of its rows and told nothing). The pump that finds the display gone ends the program once as a
+// terminating signal does, and processes no event again, so that the work unwinds as after the signal.
+TEST_F(WaitPumpTest, APumpThatFindsTheDisplayGoneEndsTheProgramAsASignalDoes)
+{
+    int ended = 0;
+    setDisplayLostHandler([&ended] { ++ended; });
+    bool gone = false;
+    setDisplayLostProbe([&gone] { return gone; });
+    int processed = 0;
+    QTimer::singleShot(0, &m_window, [&processed] { ++processed; });
+    ProcessMessagesCounted();
+    EXPECT_EQ(processed, 1) << "a display that lives: the events run";
+    EXPECT_EQ(ended, 0);
+
+    gone = true;
+    QTimer::singleShot(0, &m_window, [&processed] { ++processed; });
+    ProcessMessagesCounted();
+    ProcessMessagesCounted();
+    EXPECT_EQ(ended, 1) << "the program's end was asked once";
+    EXPECT_EQ(processed, 1) << "an event was processed after the display was gone";
+
+    setDisplayLostProbe({});
+    setDisplayLostHandler({});
+    QTest::qWait(20);
+    EXPECT_EQ(processed, 2);
+}
+
 } // namespace
