@@ -220,19 +220,25 @@ std::function<void()>& displayLostHandler()
 
 bool g_displayLost = false;
 
+// The toolkit ends the program on the spot (exit() inside its event processing) once it meets a broken display: seen
+// here first, the program ends as on a terminating signal, its work unwinding as there (an import pass keeps its rows
+// before the stop), and no event is processed again on the way.
+bool displayGone()
+{
+    if (g_displayLost)
+        return true;
+    if (!displayLostProbe() || !displayLostProbe()())
+        return false;
+    g_displayLost = true;
+    if (displayLostHandler())
+        displayLostHandler()();
+    return true;
+}
+
 void qtPump()
 {
-    // The toolkit ends the program on the spot (exit() inside its event processing) once it meets a broken display:
-    // seen here first, the program ends as on a terminating signal, its work unwinding as there (an import pass keeps
-    // its rows before the stop), and no event is processed again on the way.
-    if (g_displayLost)
+    if (displayGone())
         return;
-    if (displayLostProbe() && displayLostProbe()()) {
-        g_displayLost = true;
-        if (displayLostHandler())
-            displayLostHandler()();
-        return;
-    }
     if (messagePumpHoldsInput()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return;
@@ -255,6 +261,12 @@ void qtPump()
 void installQtMessagePump()
 {
     setMessagePump(&qtPump);
+}
+
+void processEventsWhileTheDisplayLives()
+{
+    if (!displayGone())
+        QCoreApplication::processEvents();
 }
 
 void setDisplayLostHandler(std::function<void()> handler)

@@ -15,6 +15,9 @@ void installQtMessagePump();
 // Where the pump finds the display gone, it runs handler once (the program's end as on a terminating signal) and
 // processes no event again: the toolkit would end the program at once, with the work below the pump never unwinding.
 void setDisplayLostHandler(std::function<void()> handler);
+// QCoreApplication::processEvents for a loop that pumps on its own (the table import's pass), seeing the display's
+// death as the program's pump does.
+void processEventsWhileTheDisplayLives();
 // Whether the display is gone: the window system's connection is asked unless set (tests; empty restores it).
 void setDisplayLostProbe(std::function<bool()> probe);
 

@@ -486,7 +486,8 @@ TEST_F(WaitPumpTest, AWaitBegunWhileABoxStandsShowsItsCancelWhole)
 // The display's connection breaks (a closed remote session, an X server that died) while the program works: the
 // toolkit ends the program on the spot in its next event processing, and the work below never unwinds (an import pass
 // kept none of its rows and told nothing). The pump that finds the display gone ends the program once as a
-// terminating signal does, and processes no event again, so that the work unwinds as after the signal.
+// terminating signal does, and processes no event again, so that the work unwinds as after the signal. So does the
+// table import's pass, which pumps on its own.
 TEST_F(WaitPumpTest, APumpThatFindsTheDisplayGoneEndsTheProgramAsASignalDoes)
 {
     int ended = 0;
@@ -503,6 +504,7 @@ TEST_F(WaitPumpTest, APumpThatFindsTheDisplayGoneEndsTheProgramAsASignalDoes)
     QTimer::singleShot(0, &m_window, [&processed] { ++processed; });
     ProcessMessagesCounted();
     ProcessMessagesCounted();
+    processEventsWhileTheDisplayLives(); // as the table import's pass pumps
     EXPECT_EQ(ended, 1) << "the program's end was asked once";
     EXPECT_EQ(processed, 1) << "an event was processed after the display was gone";
 
