@@ -151,6 +151,17 @@ bool isHelperProgram(const std::string& path)
     return !path.empty() && path.front() == '/' && ::access(path.c_str(), X_OK) == 0;
 }
 
+bool childHasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    for (;;) {
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == pid;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
 THelperRun runHelperProgram(const std::string& program, const std::vector<std::string>& arguments,
                             std::string_view input, IHelperAnswer& answer, const THelperLimits& limits,
                             const THelperWaitShown& wait)
@@ -193,10 +204,13 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
     ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
-    TWaitBound bound(deadline, [pid] {
-        ::kill(-pid, SIGKILL);
-        ::kill(pid, SIGKILL);
-    });
+    TWaitBound bound(
+        deadline,
+        [pid] {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        },
+        [pid] { return childHasEnded(pid); });
     auto lastPump = Clock::now();
     std::optional<TStoppableWait> stoppable;
     if (wait.panel)
@@ -215,16 +229,24 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
     bool badAnswer = false;
     if (input.empty())
         closeFd(in[1]);
+    // Past the bound, a helper that ended has its answer read to what it left in the pipe.
+    bool ended = false;
     while (out[0] >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            timedOut = true;
-            break;
+        long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 && !ended) {
+            ended = childHasEnded(pid);
+            if (!ended) {
+                timedOut = true;
+                break;
+            }
         }
+        if (ended)
+            left = 0;
         std::array<pollfd, 2> fds{pollfd{out[0], POLLIN, 0}, pollfd{in[1], POLLOUT, 0}};
         const nfds_t count = in[1] >= 0 ? 2 : 1;
         const int ready = ::poll(fds.data(), count, static_cast<int>(std::min<long long>(left, kPumpIntervalMs)));
-        pumpNow();
+        if (!ended)
+            pumpNow();
         if (stopped)
             break;
         if (ready < 0) {
@@ -232,6 +254,9 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
                 continue;
             break;
         }
+        if (ended && ready == 0)
+            break; // all it wrote is read; a process it left behind may hold the pipe open
+
         if (count == 2 && fds[1].revents != 0) {
             if (fds[1].revents & POLLOUT) {
                 const ssize_t n = ::send(in[1], input.data() + written, input.size() - written, MSG_NOSIGNAL);
@@ -274,7 +299,7 @@ THelperRun runHelperProgram(const std::string& program, const std::vector<std::s
             running = true;
             break;
         }
-        if (Clock::now() >= deadline) {
+        if (Clock::now() >= deadline && !childHasEnded(pid)) {
             timedOut = true;
             running = true;
             break;

@@ -33,6 +33,10 @@ struct TChildStarted {
 };
 
 TChildStarted startChildProgram(const TChildStart& start);
+// Whether the child has ended (it is not reaped: waitpid still takes its status). A helper's time bound spares one
+// that ended: the bound is the helper's own time, and one that answered in it while this program did not run (stopped
+// by SIGSTOP, a suspended machine) did not take too long.
+bool childHasEnded(pid_t pid);
 
 // Exit codes the helpers share: the child's when the helper cannot be executed, and a helper's when the
 // address-space limit refused it memory (each helper ends so at its first refused allocation).

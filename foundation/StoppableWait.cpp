@@ -5,6 +5,7 @@
 #include "foundation/MessagePump.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -20,7 +21,16 @@ TLngUnitTexts& texts()
 
 int g_panelDelayMs = TStoppableWait::kPanelDelayMs;
 TStoppableWait* g_standing = nullptr;
-bool g_waitsStopped = false;
+// The places whose waits stop until released; a null place stands for every place.
+std::vector<const void*> g_stoppedPlaces;
+
+std::uint64_t g_waitsStopped = 0;
+
+bool stoppedAt(const void* place)
+{
+    return std::any_of(g_stoppedPlaces.begin(), g_stoppedPlaces.end(),
+                       [place](const void* stopped) { return !stopped || stopped == place; });
+}
 
 } // namespace
 
@@ -30,7 +40,8 @@ void setStoppableWaitPanelDelay(int milliseconds)
 }
 
 TStoppableWait::TStoppableWait(std::string text)
-    : m_text(std::move(text)), m_begun(Clock::now()), m_lastPump(m_begun), m_outer(g_standing)
+    : m_text(std::move(text)), m_begun(Clock::now()), m_lastPump(m_begun), m_outer(g_standing),
+      m_place(m_outer ? m_outer->m_place : waitPlaceNow())
 {
     if (!m_outer)
         g_standing = this;
@@ -44,12 +55,23 @@ TStoppableWait::~TStoppableWait()
 
 bool TStoppableWait::pump()
 {
-    if (g_waitsStopped)
-        m_stopped = true;
-    if (m_outer && !m_stopped)
-        m_stopped = m_outer->pump();
-    if (m_stopped || m_outer)
-        return m_stopped;
+    const bool before = m_stopped;
+    m_stopped = pumpOnce();
+    // Counted once, by the wait whose stop it is: one made inside another is stopped with it.
+    if (m_stopped && !before && !m_outer)
+        ++g_waitsStopped;
+    return m_stopped;
+}
+
+bool TStoppableWait::pumpOnce()
+{
+    if (m_stopped)
+        return true;
+    // One made inside another is part of it: its place, its panel, its stop.
+    if (m_outer)
+        return m_outer->pump();
+    if (stoppedAt(m_place))
+        return true;
     const auto now = Clock::now();
     if (now - m_lastPump < std::chrono::milliseconds(std::min(kPumpIntervalMs, g_panelDelayMs)))
         return false;
@@ -60,8 +82,7 @@ bool TStoppableWait::pump()
     else
         ProcessMessagesWithoutInputCounted();
     m_lastPump = Clock::now();
-    m_stopped = g_waitsStopped || (m_panel && m_panel->cancelled());
-    return m_stopped;
+    return stoppedAt(m_place) || (m_panel && m_panel->cancelled());
 }
 
 std::string readingFileWaitText(const std::string& fileName)
@@ -79,14 +100,24 @@ bool stoppableWaitStanding()
     return g_standing != nullptr;
 }
 
-void stopWaitsUntilReleased()
+std::uint64_t waitsStoppedSoFar()
 {
-    g_waitsStopped = true;
-    if (g_standing)
+    return g_waitsStopped;
+}
+
+const TStoppableWait* standingWait()
+{
+    return g_standing;
+}
+
+void stopWaitsUntilReleased(const void* place)
+{
+    g_stoppedPlaces.push_back(place);
+    if (g_standing && stoppedAt(g_standing->place()))
         (void)stopRunningLoops();
 }
 
 void releaseWaits()
 {
-    g_waitsStopped = false;
+    g_stoppedPlaces.clear();
 }

@@ -8,6 +8,7 @@
 #include "foundation/WaitPanelUnit.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,27 +27,40 @@ public:
     bool pump();
     bool stopped() const { return m_stopped; }
     bool panelShown() const { return m_panel != nullptr; }
+    IWaitPanel* panel() const { return m_panel.get(); }
+    // The window the wait stands in (waitPlaceNow() when it began).
+    const void* place() const { return m_place; }
 
 private:
     using Clock = std::chrono::steady_clock;
+    bool pumpOnce();
     std::string m_text;
     Clock::time_point m_begun;
     Clock::time_point m_lastPump;
     std::unique_ptr<IWaitPanel> m_panel;
     bool m_stopped = false;
     TStoppableWait* m_outer;
+    const void* m_place;
 };
 
 // Pumps the wait that lives now (a step of work under it that has no wait of its own: a sheet copied into a grid);
 // true once it was stopped, false while none lives.
 bool pumpStandingWait();
 
+// How many waits were stopped so far (by their Cancel, Escape, their window's close, the program's end): a piece of
+// work that compares it before and after knows that a wait of its own was stopped, and tells that once, in place of
+// the failures that follow from the stop.
+std::uint64_t waitsStoppedSoFar();
 // Whether a stoppable wait lives now (its pump may run anything the message loop runs).
 bool stoppableWaitStanding();
+// The outermost wait that lives now (the one whose panel stands), or null.
+const TStoppableWait* standingWait();
 // For a request that must not run inside a wait's pump (a window's close, a logout, the program's end): the wait that
 // lives now stops at its next pump, as its Cancel does (the loops working under it stop too), and so does every wait
-// begun until releaseWaits(), so that the next step of the same work does not keep the request waiting.
-void stopWaitsUntilReleased();
+// begun until releaseWaits(), so that the next step of the same work does not keep the request waiting. Given a place
+// (a window that closes), only the waits standing in that place stop: a wait the work begins meanwhile in another
+// window (one it opens) runs to its own end.
+void stopWaitsUntilReleased(const void* place = nullptr);
 void releaseWaits();
 
 // The panel's delay (kPanelDelayMs unless set; negative restores it), for tests that cannot wait for it.

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-TWaitBound::TWaitBound(Clock::time_point deadline, std::function<void()> end)
-    : m_deadline(deadline), m_end(std::move(end))
+TWaitBound::TWaitBound(Clock::time_point deadline, std::function<void()> end, std::function<bool()> done)
+    : m_deadline(deadline), m_end(std::move(end)), m_done(std::move(done))
 {
     // Without an application no loop runs that could open a box: the waiting loop's own look at the clock suffices.
     if (!QCoreApplication::instance())
@@ -16,9 +16,10 @@ TWaitBound::TWaitBound(Clock::time_point deadline, std::function<void()> end)
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
-        if (Clock::now() >= m_deadline)
-            endNow();
-        else // woken early by a coarse timer: the rest of the time
+        if (Clock::now() >= m_deadline) {
+            if (!m_done || !m_done())
+                endNow();
+        } else // woken early by a coarse timer: the rest of the time
             m_timer->start(
                 static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()).count()));
     });

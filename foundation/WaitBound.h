@@ -13,8 +13,9 @@ class TWaitBound
 public:
     using Clock = std::chrono::steady_clock;
 
-    // end runs once, on the thread that made the bound, when deadline passes while the bound lives.
-    TWaitBound(Clock::time_point deadline, std::function<void()> end);
+    // end runs once, on the thread that made the bound, when deadline passes while the bound lives, unless the work
+    // is done by then (done answers true: a helper that ended, whose answer stands).
+    TWaitBound(Clock::time_point deadline, std::function<void()> end, std::function<bool()> done = {});
     ~TWaitBound();
     TWaitBound(const TWaitBound&) = delete;
     TWaitBound& operator=(const TWaitBound&) = delete;
@@ -27,6 +28,7 @@ public:
 private:
     Clock::time_point m_deadline;
     std::function<void()> m_end;
+    std::function<bool()> m_done;
     bool m_ended = false;
     std::unique_ptr<QTimer> m_timer;
     void endNow();

@@ -49,6 +49,12 @@ TWaitPanelFactory& factory()
     return f;
 }
 
+TWaitPlaceProbe& placeProbe()
+{
+    static TWaitPlaceProbe probe;
+    return probe;
+}
+
 } // namespace
 
 IWaitPanel::IWaitPanel()
@@ -66,6 +72,17 @@ IWaitPanel::~IWaitPanel()
 void setWaitPanelFactory(TWaitPanelFactory f)
 {
     factory() = std::move(f);
+    placeProbe() = {}; // the factory's own, told after it
+}
+
+void setWaitPlaceProbe(TWaitPlaceProbe probe)
+{
+    placeProbe() = std::move(probe);
+}
+
+const void* waitPlaceNow()
+{
+    return placeProbe() ? placeProbe()() : nullptr;
 }
 
 std::unique_ptr<IWaitPanel> openWaitPanel(const std::string& message, const std::string& cancelCaption)

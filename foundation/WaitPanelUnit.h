@@ -34,6 +34,11 @@ public:
 using TWaitPanelFactory = std::function<std::unique_ptr<IWaitPanel>(const std::string&, const std::string&)>;
 
 void setWaitPanelFactory(TWaitPanelFactory factory);
+// Where a panel opened now would stand (its window, as an identity only); the widget layer tells it with the
+// factory, after it (a new factory forgets it). Null while nobody tells.
+using TWaitPlaceProbe = std::function<const void*()>;
+void setWaitPlaceProbe(TWaitPlaceProbe probe);
+const void* waitPlaceNow();
 // Never null: without a factory a panel that shows nothing and is never cancelled.
 std::unique_ptr<IWaitPanel> openWaitPanel(const std::string& message, const std::string& cancelCaption = {});
 

@@ -101,7 +101,8 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
     result.started = true;
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(run.timeoutMs);
-    TWaitBound bound(deadline, [pid] { ::kill(-pid, SIGKILL); });
+    TWaitBound bound(
+        deadline, [pid] { ::kill(-pid, SIGKILL); }, [pid] { return childHasEnded(pid); });
     std::array<pollfd, 2> fds{pollfd{out.readEnd(), POLLIN, 0}, pollfd{err.readEnd(), POLLIN, 0}};
     std::array<std::string*, 2> targets{&result.output, &result.errorOutput};
     int open = 2;
@@ -113,18 +114,28 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
         result.stopped = wait && wait->pump();
         return result.stopped;
     };
+    // Past the bound, a program that ended (in its own time, while this one did not run) has its output read to what
+    // it left in the pipes: it did not take too long.
+    bool ended = false;
     while (open > 0 && !result.timedOut) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            result.timedOut = true;
-            break;
+        long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 && !ended) {
+            ended = childHasEnded(pid);
+            if (!ended) {
+                result.timedOut = true;
+                break;
+            }
         }
+        if (ended)
+            left = 0;
         const int wake = wait ? TStoppableWait::kPumpIntervalMs : static_cast<int>(left);
         const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left, wake)));
-        if (pumpStops())
+        if (!ended && pumpStops())
             break;
         if (ready < 0 && errno != EINTR)
             break;
+        if (ended && ready == 0)
+            break; // a process it left behind may hold a pipe open
         for (std::size_t i = 0; i < fds.size() && ready > 0; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
@@ -153,7 +164,7 @@ TConverterRunResult runConverterProgram(const TConverterRun& run)
                 continue;
             return result;
         }
-        if (Clock::now() >= deadline) {
+        if (Clock::now() >= deadline && !childHasEnded(pid)) {
             result.timedOut = true;
             ::kill(-pid, SIGKILL);
             continue;

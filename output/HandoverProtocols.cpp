@@ -238,7 +238,7 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
         HidePleaseWait();
         wait.shown = false;
     }
-    if (!made)
+    if (!made && !order->Stopped)
         ShowPrintErrorMsg();
     return made;
 }
@@ -305,7 +305,7 @@ void BatchProtocols(TPrintOrder*& order)
             if (panel)
                 panel->setProgressPos(++done);
             ProcessMessagesCounted();
-            if ((panel && panel->cancelled()) || protocolTerminating() || !order)
+            if ((panel && panel->cancelled()) || protocolTerminating() || !order || order->Stopped)
                 break;
         }
     }

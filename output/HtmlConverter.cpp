@@ -201,18 +201,23 @@ std::vector<std::string> wkHtmlToPdfArguments(const TPrintOrder& order, const st
 namespace
 {
 
+int g_probeBoundMs = kProbeBoundMs;
+
 // Whether "--version" of the program says "with patched qt"; asked once per program path. Nothing when the user
-// stopped the question at its wait panel: the answer is not kept, and no conversion follows.
-std::optional<bool> askPatchedQt(const std::string& program)
+// stopped the question at its wait panel or the program did not answer it within its bound: the answer is not kept,
+// and no conversion follows (a program that cannot tell its version in 30 s is not waited for again).
+std::optional<bool> askPatchedQt(const std::string& program, bool& timedOut)
 {
+    timedOut = false;
     if (const auto known = g_patchedQt.find(program); known != g_patchedQt.end())
         return known->second;
     TConverterRun run;
     run.program = program;
     run.arguments = {"--version"};
-    run.timeoutMs = 30000;
+    run.timeoutMs = g_probeBoundMs;
     const TConverterRunResult result = runConverterProgram(run);
-    if (result.stopped)
+    timedOut = result.timedOut;
+    if (result.stopped || result.timedOut)
         return std::nullopt;
     const bool patched =
         result.exitCode == 0 && asciiLowerCopy(result.output).find("with patched qt") != std::string::npos;
@@ -221,6 +226,11 @@ std::optional<bool> askPatchedQt(const std::string& program)
 }
 
 } // namespace
+
+void setConverterProbeBound(int milliseconds)
+{
+    g_probeBoundMs = milliseconds < 0 ? kProbeBoundMs : milliseconds;
+}
 
 bool wkHtmlToPdfProgramPresent(const THtmlConverterSettings& settings)
 {
@@ -232,9 +242,10 @@ bool convertWithProgram(const THtmlConverterSettings& settings, const TPrintOrde
 {
     if (!wkHtmlToPdfProgramPresent(settings))
         return false;
-    const std::optional<bool> patched = askPatchedQt(settings.programPath);
+    bool probeTimedOut = false;
+    const std::optional<bool> patched = askPatchedQt(settings.programPath, probeTimedOut);
     if (!patched) {
-        errorOutput = "stopped";
+        errorOutput = probeTimedOut ? "timeout" : "stopped";
         return false;
     }
     TConverterRun run;

@@ -54,6 +54,10 @@ bool convertWithLibraryHelper(const THtmlConverterSettings& settings, const wkHt
 // with its patched Qt (the only build that draws them).
 std::vector<std::string> wkHtmlToPdfArguments(const TPrintOrder& order, const std::string& inputFile,
                                               bool withHeaderAndFooter);
+// The bound of the program's "--version" question (kProbeBoundMs unless set; negative restores it), for tests that
+// cannot wait for it.
+inline constexpr int kProbeBoundMs = 30000;
+void setConverterProbeBound(int milliseconds);
 // True when the configured program is there and may be run.
 bool wkHtmlToPdfProgramPresent(const THtmlConverterSettings& settings);
 // One conversion by the program: true when it ended with 0 and the PDF file is there. What it said on its error

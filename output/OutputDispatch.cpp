@@ -10,6 +10,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/StoppableWait.h"
 #include "output/AfterPDFUnit.h"
 #include "output/HtmlConverter.h"
 #include "output/HtmlToPdfRoads.h"
@@ -145,6 +146,24 @@ void MakePdf(TStatusResult& status, std::string html, TPrintOrder* order)
         makePdfWithOwnEngine(status, std::move(html), order);
 }
 
+namespace
+{
+
+// A wait of the output was stopped since stopsBefore and the output failed for that: said once, in the user's words,
+// in place of the failures that follow from it; the order keeps it for its callers.
+bool outputStopped(TPrintOrder* order, std::uint64_t stopsBefore)
+{
+    if (waitsStoppedSoFar() == stopsBefore)
+        return false;
+    if (!order->Stopped) {
+        order->Stopped = true;
+        (void)showInfo(lngGermanOrEnglish("Das Drucken wurde abgebrochen.", "The printing was stopped.").Text);
+    }
+    return true;
+}
+
+} // namespace
+
 bool RunHtmlTemplate(TPrintOrder* order)
 {
     TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
@@ -181,8 +200,11 @@ bool RunHtmlTemplate(TPrintOrder* order)
         order->OwnEngine = true;
 
     TStatusResult status;
+    const std::uint64_t stopsBefore = waitsStoppedSoFar();
     MakePdf(status, std::move(html), order);
     if (static_cast<std::uint32_t>(status.code) > static_cast<std::uint32_t>(Status::Ok)) {
+        if (outputStopped(order, stopsBefore))
+            return false;
         DebugShowMessage("Err #38a\r" + statusResultText(status));
         return false;
     }
@@ -219,9 +241,12 @@ bool RunWordTemplate(TPrintOrder* order)
     }
     // Filling works on a temporary copy of the template; only the PDF step needs LibreOffice.
     TWordError error = TWordError::None;
+    const std::uint64_t stopsBefore = waitsStoppedSoFar();
     const bool ok =
         FillWordTemplate(templateFile, sampler, order->ResultFile, asDocx ? kWordFormatDocx : kWordFormatPdf, &error);
     if (!ok) {
+        if (outputStopped(order, stopsBefore))
+            return false;
         if (error == TWordError::ConverterMissing)
             (void)showErrorNumbered(208);
         return false;
@@ -233,6 +258,8 @@ bool RunWordTemplate(TPrintOrder* order)
 
 bool RunTemplate(TPrintOrder* order)
 {
+    if (order)
+        order->Stopped = false;
     if (order && order->Template.IsWord)
         return RunWordTemplate(order);
     return RunHtmlTemplate(order);

@@ -99,7 +99,10 @@ public:
     std::string DocumentName;
     std::string ExportFile;
     std::string ResultFile;
-    bool ResultIsTemporary = false;   // deleted at program end unless the user keeps it
+    bool ResultIsTemporary = false; // deleted at program end unless the user keeps it
+    // The output was stopped at its wait (its Cancel, its window closed) and the user was told so: its callers tell no
+    // failure of their own.
+    bool Stopped = false;
     TObject* DoneTransfers = nullptr; // a TDoneTransfersList; owned when handed over so
 };
 

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <initializer_list>
 #include <unistd.h>
 
 namespace
 {
 
 int g_pipe[2] = {-1, -1};
+
+// Every end of the program that it can see before it is gone: the desktop's logout or a shutdown (SIGTERM), a closed
+// terminal (SIGHUP), Ctrl+C in the terminal that started it (SIGINT).
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void noteSignal(int signal)
 {
@@ -34,7 +37,7 @@ int watchTerminationSignals()
     action.sa_handler = &noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP})
+    for (const int signal : kTerminatingSignals)
         (void)::sigaction(signal, &action, nullptr);
     return g_pipe[0];
 }
@@ -50,6 +53,6 @@ int takeTerminationSignal(int fd)
 
 void stopWatchingTerminationSignals()
 {
-    for (const int signal : {SIGTERM, SIGHUP})
+    for (const int signal : kTerminatingSignals)
         (void)::signal(signal, SIG_DFL);
 }

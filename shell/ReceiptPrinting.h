@@ -63,6 +63,7 @@ enum class TPrintOutcome {
     NotAvailable, // no service installed: the notice was shown
     Cancelled,    // the dialog was closed without OK
     Failed,       // the output failed or produced nothing; the after-output step did not run
+    Stopped,      // the user stopped the output at its wait and was told so; nothing more is said
     Done,         // the document was produced and the after-output step ran
 };
 

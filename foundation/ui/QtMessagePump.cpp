@@ -17,6 +17,13 @@
 #include <utility>
 #include <vector>
 
+#if defined(CLAVORA_HAVE_XCB) && QT_CONFIG(xcb)
+#define CLAVORA_SEES_XCB_DEATH 1
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#endif
+
 namespace
 {
 
@@ -50,18 +57,12 @@ QPushButton* liveCancel(const TWaitPanel* panel)
     return cancel && panel->isVisible() && cancel->isEnabled() ? cancel : nullptr;
 }
 
-// The stoppable panel the input is meant for: one in the receiver's window, else the last one standing anywhere.
-QPushButton* cancelFor(const QWidget* receiver)
+// The Cancel of the wait that stands now, found from the wait itself: never another window's panel, and no window is
+// walked (one may be under destruction, its children half gone).
+QPushButton* standingCancel()
 {
-    QPushButton* found = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        for (const TWaitPanel* panel : window->findChildren<TWaitPanel*>())
-            if (QPushButton* cancel = liveCancel(panel)) {
-                if (receiver && receiver->window() == window)
-                    return cancel;
-                found = cancel;
-            }
-    return found;
+    const TStoppableWait* wait = standingWait();
+    return wait ? liveCancel(waitPanelWidget(wait->panel())) : nullptr;
 }
 
 // While a stoppable wait pumps: the panel's own controls take the input, and Escape presses its Cancel; no key of a
@@ -72,7 +73,10 @@ QPushButton* cancelFor(const QWidget* receiver)
 class TWaitPanelInputOnly : public QObject
 {
 public:
-    TWaitPanelInputOnly() : m_modalAtStart(QApplication::activeModalWidget()) {}
+    TWaitPanelInputOnly()
+        : m_modalAtStart(QApplication::activeModalWidget()), m_popupAtStart(QApplication::activePopupWidget())
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -82,8 +86,6 @@ public:
             QWidget* window = widgetOf(static_cast<QWindow*>(watched));
             if (!window || inFront(window))
                 return false;
-            if (QPushButton* cancel = cancelFor(window))
-                cancel->click();
             event->ignore();
             closeOutsideWaits(window);
             return true;
@@ -104,21 +106,26 @@ public:
             return true;
         }
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            if (QPushButton* cancel = cancelFor(widget))
+            if (QPushButton* cancel = standingCancel())
                 cancel->click();
         return true;
     }
 
 private:
-    // The widget lies in (or in a popup of) the modal window in front now, which came after this pump began.
+    // The widget lies in (or in a popup of) the modal window in front now, which came after this pump began, or in a
+    // popup without an opener (a file dialog's name completion): the popups open when the wait's panel came were
+    // closed, so that one opened since.
     bool inFront(const QWidget* widget) const
     {
         const QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_modalAtStart)
-            return false;
-        for (; widget; widget = widget->parentWidget())
+        if (modal == m_modalAtStart)
+            modal = nullptr;
+        for (; widget; widget = widget->parentWidget()) {
             if (widget == modal)
                 return true;
+            if (widget->isWindow() && widget->windowType() == Qt::Popup && !widget->parentWidget())
+                return widget != m_popupAtStart;
+        }
         return false;
     }
 
@@ -131,6 +138,7 @@ private:
     }
 
     QPointer<QWidget> m_modalAtStart;
+    QPointer<QWidget> m_popupAtStart;
 };
 
 // The requests held back until no wait pumps, in the order they came.
@@ -139,6 +147,9 @@ struct TOutsideWaits {
     std::string key;
     QPointer<QWindow> modalAtRequest;
     std::function<void()> action;
+    // Whether it stops the waits (those in place, or every one when null) until it runs, or lets them end on their own.
+    bool stops = true;
+    const void* place = nullptr;
 };
 
 std::vector<TOutsideWaits>& heldRequests()
@@ -170,8 +181,9 @@ void runHeldRequest()
             releaseWaits();
             if (live)
                 action();
-            if (!heldRequests().empty())
-                stopWaitsUntilReleased();
+            for (const TOutsideWaits& request : heldRequests())
+                if (request.stops)
+                    stopWaitsUntilReleased(request.place);
             break;
         }
     }
@@ -182,8 +194,51 @@ void runHeldRequest()
     }
 }
 
+// Whether the connection to the display broke (a closed remote session, an X server that died).
+bool displayConnectionBroken()
+{
+#ifdef CLAVORA_SEES_XCB_DEATH
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection) != 0;
+#else
+    return false;
+#endif
+}
+
+std::function<bool()>& displayLostProbe()
+{
+    static std::function<bool()> probe = &displayConnectionBroken;
+    return probe;
+}
+
+std::function<void()>& displayLostHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+bool g_displayLost = false;
+
+// The toolkit ends the program on the spot (exit() inside its event processing) once it meets a broken display: seen
+// here first, the program ends as on a terminating signal, its work unwinding as there (an import pass keeps its rows
+// before the stop), and no event is processed again on the way.
+bool displayGone()
+{
+    if (g_displayLost)
+        return true;
+    if (!displayLostProbe() || !displayLostProbe()())
+        return false;
+    g_displayLost = true;
+    if (displayLostHandler())
+        displayLostHandler()();
+    return true;
+}
+
 void qtPump()
 {
+    if (displayGone())
+        return;
     if (messagePumpHoldsInput()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return;
@@ -208,19 +263,46 @@ void installQtMessagePump()
     setMessagePump(&qtPump);
 }
 
-bool runOutsideWaits(QObject* context, const char* key, std::function<void()> action)
+void processEventsWhileTheDisplayLives()
+{
+    if (!displayGone())
+        QCoreApplication::processEvents();
+}
+
+void setDisplayLostHandler(std::function<void()> handler)
+{
+    displayLostHandler() = std::move(handler);
+}
+
+void setDisplayLostProbe(std::function<bool()> probe)
+{
+    displayLostProbe() = probe ? std::move(probe) : std::function<bool()>(&displayConnectionBroken);
+    g_displayLost = false;
+}
+
+namespace
+{
+
+bool holdOutsideWaits(QObject* context, const char* key, std::function<void()> action, bool stops, const void* place)
 {
     // Without an application no loop runs that could hold the request back.
     if (!stoppableWaitStanding() || !QCoreApplication::instance()) {
         action();
         return true;
     }
-    stopWaitsUntilReleased();
+    if (stops)
+        stopWaitsUntilReleased(place);
     std::vector<TOutsideWaits>& held = heldRequests();
-    for (const TOutsideWaits& request : held)
-        if (request.context == context && request.key == key)
+    for (TOutsideWaits& request : held)
+        if (request.context == context && request.key == key) {
+            // Asked again where it stops the wait now: it stops it.
+            if (stops && !request.stops) {
+                request.stops = true;
+                request.place = place;
+            }
             return false;
-    held.push_back({context, key, QGuiApplication::modalWindow(), std::move(action)});
+        }
+    held.push_back({context, key, QGuiApplication::modalWindow(), std::move(action), stops, place});
     QPointer<QTimer>& timer = heldRequestsTimer();
     if (!timer) {
         timer = new QTimer(QCoreApplication::instance());
@@ -232,11 +314,27 @@ bool runOutsideWaits(QObject* context, const char* key, std::function<void()> ac
     return false;
 }
 
+} // namespace
+
+bool runOutsideWaits(QObject* context, const char* key, std::function<void()> action)
+{
+    return holdOutsideWaits(context, key, std::move(action), true, nullptr);
+}
+
 void closeOutsideWaits(QWidget* window)
 {
-    (void)runOutsideWaits(window, "close", [window = QPointer<QWidget>(window)] {
-        // A window the work closed meanwhile is not asked again.
-        if (window && window->isVisible())
-            window->close();
-    });
+    // Only the window the wait stands in stops it; any other closes once the wait has ended, which goes on.
+    const TStoppableWait* wait = standingWait();
+    const bool own = wait && window && wait->place() == window->window();
+    if (own)
+        if (QPushButton* cancel = standingCancel())
+            cancel->click();
+    (void)holdOutsideWaits(
+        window, "close",
+        [window = QPointer<QWidget>(window)] {
+            // A window the work closed meanwhile is not asked again.
+            if (window && window->isVisible())
+                window->close();
+        },
+        own, own ? static_cast<const void*>(window->window()) : nullptr);
 }

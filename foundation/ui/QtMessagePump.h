@@ -2,8 +2,9 @@
 // Fills the message-pump seam with Qt's event processing (QCoreApplication::processEvents); while the pump
 // holds the user's input, only the events that are not input; while it lets input reach the wait panels alone, the
 // rest is filtered: Escape presses the panel's Cancel, no shortcut or menu key of a window behind the wait starts a
-// command, and a window's close request stops the wait and closes the window after it (runOutsideWaits). A box
-// opened in front of the wait (by a timer or a request its pump ran) takes its input as it would without the wait.
+// command, and a window's close request closes the window after the wait (closeOutsideWaits). A box opened in front
+// of the wait (by a timer or a request its pump ran), and a popup opened in front, take their input as they would
+// without the wait.
 #include <functional>
 
 class QObject;
@@ -11,11 +12,22 @@ class QWidget;
 
 void installQtMessagePump();
 
+// Where the pump finds the display gone, it runs handler once (the program's end as on a terminating signal) and
+// processes no event again: the toolkit would end the program at once, with the work below the pump never unwinding.
+void setDisplayLostHandler(std::function<void()> handler);
+// QCoreApplication::processEvents for a loop that pumps on its own (the table import's pass), seeing the display's
+// death as the program's pump does.
+void processEventsWhileTheDisplayLives();
+// Whether the display is gone: the window system's connection is asked unless set (tests; empty restores it).
+void setDisplayLostProbe(std::function<bool()> probe);
+
 // What must never run inside a wait's pump, where the code waiting lies below it on the stack (a window's close, a
 // logout, the program's end): while a stoppable wait stands it stops the wait, and every wait the work begins after
 // it, and action runs once the waits have ended and no pump runs, with no box in front that was not there at the
 // request, as long as context lives (the same context and key asked again run once); otherwise action runs now.
 // Answers whether it ran now.
 bool runOutsideWaits(QObject* context, const char* key, std::function<void()> action);
-// The window's close asked for where a wait may stand: QWidget::close() now, or after the wait (runOutsideWaits).
+// The window's close asked for where a wait may stand: QWidget::close() now, or after the wait. The wait standing in
+// that window stops (and every wait begun in it until the close ran), as runOutsideWaits stops them; a wait standing
+// in another window goes on to its own end, and the window closes after it.
 void closeOutsideWaits(QWidget* window);

@@ -48,7 +48,26 @@ class QtWaitPanel : public IWaitPanel
 {
 public:
     explicit QtWaitPanel(TWaitPanel* panel) : m_panel(panel) {}
-    ~QtWaitPanel() override { delete m_panel.data(); }
+    ~QtWaitPanel() override
+    {
+        delete m_panel.data();
+        for (const QPointer<TWaitPanel>& aside : m_aside)
+            if (aside)
+                aside->show();
+    }
+    // A wait the user can stop, begun under the panel of the work around it (the floor plan's "Please wait" while a
+    // door's picture converts): one panel stands, this one, and the other comes back after it.
+    void standAlone()
+    {
+        QWidget* window = m_panel ? m_panel->window() : nullptr;
+        if (!window)
+            return;
+        for (TWaitPanel* other : window->findChildren<TWaitPanel*>())
+            if (other != m_panel && !other->isHidden()) {
+                other->hide();
+                m_aside.emplace_back(other);
+            }
+    }
     void setText(const std::string& message) override
     {
         if (m_panel)
@@ -77,9 +96,11 @@ public:
     bool cancelled() const override { return m_panel && m_panel->cancelled(); }
     int progressMax() const override { return m_panel ? m_panel->progressMax() : -1; }
     int progressPos() const override { return m_panel ? m_panel->progressPos() : 0; }
+    TWaitPanel* widget() const { return m_panel.data(); }
 
 private:
     QPointer<TWaitPanel> m_panel;
+    std::vector<QPointer<TWaitPanel>> m_aside;
 };
 
 } // namespace
@@ -100,6 +121,7 @@ TWaitPanel::~TWaitPanel()
     if (m_grownWindow) {
         // Not placed again (and the window grown again) by the resize that gives the size back.
         m_grownWindow->removeEventFilter(this);
+        m_grownWindow->setMaximumSize(m_maximumBefore);
         m_grownWindow->resize(m_sizeBefore);
     }
 }
@@ -249,8 +271,12 @@ void TWaitPanel::placeInParent()
         if (!m_grownWindow) {
             m_grownWindow = host;
             m_sizeBefore = host->size();
+            m_maximumBefore = host->maximumSize();
         }
-        host->resize(std::max(host->width(), width()), std::max(host->height(), height()));
+        const QSize grown(std::max(host->width(), width()), std::max(host->height(), height()));
+        // Also one of a fixed size (a box) whose Cancel would be a strip at its edge.
+        host->setMaximumSize(m_maximumBefore.expandedTo(grown));
+        host->resize(grown);
     }
     // It stays centred when its holder is laid out or resized while the work runs.
     host->installEventFilter(this);
@@ -268,6 +294,13 @@ TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std
 {
     if (!parent)
         return nullptr;
+    // A popup open now (a menu, a combo box's list) would cover the panel and take the click on its Cancel: it goes,
+    // as by Escape.
+    for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
     auto* panel = new TWaitPanel(parent);
     panel->setText(message);
     if (!cancelCaption.empty())
@@ -295,18 +328,37 @@ TWaitPanelsAside::~TWaitPanelsAside()
             panel->show();
 }
 
+namespace
+{
+
+// The window a panel opened now stands in: the active one, or the fallback. A popup (a menu, a combo box's list) is
+// no place for it: the window it opened from is.
+QWidget* waitPanelWindow(QWidget* fallback)
+{
+    QWidget* window = QApplication::activeWindow();
+    while (window && window->windowType() == Qt::Popup)
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window ? window : fallback;
+}
+
+} // namespace
+
 void installWaitPanelFactory(QWidget* fallbackParent, std::function<std::string()> emptyText)
 {
     QPointer<QWidget> fallback(fallbackParent);
     setWaitPanelFactory(
         [fallback, emptyText = std::move(emptyText)](const std::string& message, const std::string& cancelCaption) {
-            QWidget* parent = QApplication::activeWindow();
-            if (!parent)
-                parent = fallback.data();
+            QWidget* parent = waitPanelWindow(fallback.data());
             const std::string text = message.empty() && emptyText ? emptyText() : message;
             TWaitPanel* panel = showWaitPanel(parent, text, cancelCaption);
-            return ownWaitPanel(panel);
+            if (!panel)
+                return std::unique_ptr<IWaitPanel>();
+            auto own = std::make_unique<QtWaitPanel>(panel);
+            if (!cancelCaption.empty())
+                own->standAlone();
+            return std::unique_ptr<IWaitPanel>(std::move(own));
         });
+    setWaitPlaceProbe([fallback]() -> const void* { return waitPanelWindow(fallback.data()); });
 }
 
 void disableControlsRecursive(QWidget* parent, std::unique_ptr<TControlList>& list)
@@ -338,6 +390,12 @@ void reEnableControls(QWidget* parent, std::unique_ptr<TControlList>& list, bool
         }
     if (freeList)
         list.reset();
+}
+
+TWaitPanel* waitPanelWidget(const IWaitPanel* panel)
+{
+    const auto* own = dynamic_cast<const QtWaitPanel*>(panel);
+    return own ? own->widget() : nullptr;
 }
 
 std::unique_ptr<IWaitPanel> ownWaitPanel(TWaitPanel* panel)

@@ -53,6 +53,7 @@ private:
     // A window smaller than the panel grows to hold it while it stands, and gets its size back after.
     QPointer<QWidget> m_grownWindow;
     QSize m_sizeBefore;
+    QSize m_maximumBefore;
     QLabel* m_label = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_cancelButton = nullptr;
@@ -81,6 +82,8 @@ private:
 
 // The panel behind the logic's wait-panel interface; deletes the panel with it unless its window deleted it first.
 std::unique_ptr<IWaitPanel> ownWaitPanel(TWaitPanel* panel);
+// The panel behind one that ownWaitPanel made, or null.
+TWaitPanel* waitPanelWidget(const IWaitPanel* panel);
 
 // Makes openWaitPanel() show a TWaitPanel over the active window (or the given fallback window). A panel asked for
 // without a message shows emptyText's answer, read when the panel opens so that it follows the language shown.

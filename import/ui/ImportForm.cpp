@@ -5,6 +5,7 @@
 #include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/UpDown.h"
+#include "foundation/ui/QtMessagePump.h"
 #include "import/ConcatCellsUnit.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
@@ -551,7 +552,7 @@ void TImportForm::pumpWhenDue()
     const bool held = !DataGrid->updatesEnabled();
     if (held)
         DataGrid->setUpdatesEnabled(true);
-    QApplication::processEvents();
+    processEventsWhileTheDisplayLives();
     if (held)
         DataGrid->setUpdatesEnabled(false);
     m_pumped.start();

@@ -179,8 +179,11 @@ TPrintResult TOutputReceiptPrinting::PrintList(const TPrintJob& job)
     PrintFieldsHook(holder.order->Template);
     result.outcome = TPrintOutcome::Failed;
     const std::optional<TPrintContent> content = job.content ? job.content(result.pick) : std::nullopt;
-    if (!content || !produce(*content, result.pick, holder.order, columns, job.recordKind))
+    if (!content || !produce(*content, result.pick, holder.order, columns, job.recordKind)) {
+        if (holder.order && holder.order->Stopped)
+            result.outcome = TPrintOutcome::Stopped;
         return result;
+    }
     if (holder.order->ExportFile.empty())
         AfterOutputActions(holder.order);
     ShowAfterPdf(holder.order);

@@ -67,7 +67,7 @@ bool TSelWin_Einzelquittung::Run(std::unique_ptr<TOwnerInfo> holding, std::uniqu
             if (status == Status::Ok) {
                 made = true;
                 ShowAfterPdf(Order);
-            } else {
+            } else if (!Order->Stopped) {
                 DebugShowMessage("Err #54");
             }
         }

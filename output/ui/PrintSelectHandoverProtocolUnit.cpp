@@ -97,7 +97,7 @@ void TSelWin_HandoverProtocol::Run(std::int64_t holder, std::unique_ptr<TDoneTra
             const Status status = Order->OnOutput ? Order->OnOutput(Order) : Status::Error2;
             if (status == Status::Ok)
                 ShowAfterPdf(Order);
-            else if (status == Status::Error)
+            else if (status == Status::Error && !Order->Stopped)
                 DebugShowMessage("Err #54b");
         }
     }

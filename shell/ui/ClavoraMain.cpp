@@ -36,6 +36,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -246,7 +247,8 @@ struct TSignalWatchEnd {
     }
 };
 
-// Watches for SIGTERM and SIGHUP from the start on: one that comes before the message loop runs is acted on there.
+// Watches for the terminating signals (SIGTERM, SIGHUP, SIGINT) from the start on: one that comes before the message
+// loop runs is acted on there.
 std::unique_ptr<QSocketNotifier> watchSignals()
 {
     const int fd = watchTerminationSignals();
@@ -272,6 +274,11 @@ TClavoraForm* ClavoraMainWindow()
 int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust)
 {
     const std::unique_ptr<QSocketNotifier, TSignalWatchEnd> signalWatch(watchSignals().release());
+    // The display's death, where the program sees it before the toolkit ends it, ends it as a closed terminal does.
+    setDisplayLostHandler([] { closeOnSignal(SIGHUP); });
+    struct TDisplayWatchEnd {
+        ~TDisplayWatchEnd() { setDisplayLostHandler({}); }
+    } const displayWatchEnd;
     installProgramServices();
     coreEnd().due();
     registerViews();

@@ -166,8 +166,36 @@ public:
         if (!top || !top->modalLoopRunning() || !top->isVisible() || top->isAncestorOf(home) || insideWaitPanel(home))
             return false;
         event->accept();
+        // The keys meant the question: they go to it, never nowhere (the menu bar that Alt alone gave them, a control
+        // behind that had them).
+        if (!m_redirecting && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+            if (QWidget* target = keysHome(const_cast<TWindowFrame*>(top))) {
+                QKeyEvent* key = static_cast<QKeyEvent*>(event);
+                QKeyEvent again(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                                key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                                static_cast<quint16>(key->count()));
+                m_redirecting = true;
+                QCoreApplication::sendEvent(target, &again);
+                m_redirecting = false;
+            }
         return true;
     }
+
+private:
+    // The control of the question that takes the keys: the one that had them last, or its first stop; given them now.
+    static QWidget* keysHome(TWindowFrame* frame)
+    {
+        QWidget* target = frame->focusWidget();
+        if (!target || !frame->isAncestorOf(target) || !target->isVisible() || !target->isEnabled()) {
+            const QList<QWidget*> stops = frame->tabStops();
+            target = stops.isEmpty() ? frame : stops.front();
+        }
+        if (QApplication::focusWidget() != target)
+            target->setFocus(Qt::OtherFocusReason);
+        return target;
+    }
+
+    bool m_redirecting = false;
 };
 
 void watchModalFrameInput()

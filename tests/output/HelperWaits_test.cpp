@@ -276,4 +276,45 @@ TEST_F(HelperWaitsTest, AHelperEndsWithTheProgramThatStartedIt)
     }
 }
 
+// A helper answers at once, but the program itself does not run for longer than the helper's time limit right after
+// starting it (stopped by SIGSTOP, a suspended machine; here: its wait panel opens that slowly). The helper's answer
+// stands: it did not take too long, and neither the helper nor an outside converter is counted as timed out.
+TEST_F(HelperWaitsTest, AHelperThatAnsweredInTimeDidNotTakeTooLongWhileTheProgramDidNotRun)
+{
+    setStoppableWaitPanelDelay(0);
+    setWaitPanelFactory([](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        std::this_thread::sleep_for(milliseconds(2500)); // the program does not run past the bound
+        return nullptr;
+    });
+    struct TAnswer : IHelperAnswer {
+        std::string text;
+        char buffer[64] = {};
+        char* room(std::size_t& size) override
+        {
+            size = sizeof buffer;
+            return buffer;
+        }
+        bool took(std::size_t n) override
+        {
+            text.append(buffer, n);
+            return true;
+        }
+    } answer;
+    const THelperRun helper =
+        runHelperProgram("/bin/sh", {"-c", "echo answered"}, {}, answer, {1000, std::uint64_t(1) << 30}, {true, "…"});
+    EXPECT_EQ(helper.end, THelperRun::TEnd::Exited);
+    EXPECT_EQ(helper.exitCode, 0);
+    EXPECT_EQ(answer.text, "answered\n");
+
+    TConverterRun run;
+    run.program = "/bin/sh";
+    run.arguments = {"-c", "echo converted"};
+    run.timeoutMs = 1000;
+    const TConverterRunResult converter = runConverterProgram(run);
+    EXPECT_FALSE(converter.timedOut);
+    EXPECT_EQ(converter.exitCode, 0);
+    EXPECT_EQ(converter.output, "converted\n");
+    setWaitPanelFactory({});
+}
+
 } // namespace

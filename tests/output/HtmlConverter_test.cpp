@@ -411,6 +411,27 @@ TEST_P(ProgramFailureTest, AnswersFalseAndLogsTheFailure)
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramFailureTest, ::testing::ValuesIn(kProgramFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A program that never answers "--version" is ended at that question's bound, and the conversion is not tried after
+// it (a second wait, of the conversion's 180 s): the print fails at once, timed out.
+TEST_F(ConverterTest, AProgramThatNeverTellsItsVersionIsNotWaitedForAgain)
+{
+    const std::string runs = temp.file("runs");
+    const std::string script = temp.file("wkhtmltopdf-hangs");
+    testsupport::writeFileBytes(script, "#!/bin/sh\necho run >> '" + runs + "'\nexec sleep 600\n");
+    ::chmod(script.c_str(), 0700);
+    THtmlConverterSettings settings;
+    settings.programPath = script;
+    setHtmlConverterSettings(&settings);
+    setConverterProbeBound(1000);
+    const std::string input = temp.file("page.htm");
+    testsupport::writeFileBytes(input, "<html>x</html>");
+    std::string errorOutput;
+    EXPECT_FALSE(convertWithProgram(settings, order, input, errorOutput));
+    setConverterProbeBound(-1);
+    EXPECT_EQ(errorOutput, "timeout");
+    EXPECT_EQ(lines(testsupport::readFileBytes(runs)).size(), 1u) << "the program was run again after its probe";
+}
+
 TEST_F(ConverterTest, HangingConverterIsEndedAtItsTimeBound)
 {
     const std::string script = temp.file("hang");

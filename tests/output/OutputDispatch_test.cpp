@@ -6,6 +6,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/StoppableWait.h"
 #include "foundation/WaitPanelUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ZipReader.h"
@@ -316,6 +317,49 @@ INSTANTIATE_TEST_SUITE_P(
         {"ConverterFails", "<html><body><p><!person.name/></p></body></html>", true, "Err #38a\rDLL error", ""},
     }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The PDF program never answers, at its version question or at the conversion, and the user presses Cancel at its
+// wait: one box says the printing was stopped, and none of the failures that follow from the stop is shown (before:
+// "Err #38a DLL error", then the callers' "Error while printing" and "Err #54v1"; the order tells them it was told).
+TEST_F(OutputDispatch, AStoppedConversionIsToldOnceInTheUsersWords)
+{
+    struct StoppedPanel : IWaitPanel {
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return true; }
+    };
+    setStoppableWaitPanelDelay(0);
+    setWaitPanelFactory([](const std::string&, const std::string& cancel) -> std::unique_ptr<IWaitPanel> {
+        if (cancel.empty())
+            return nullptr;
+        return std::make_unique<StoppedPanel>();
+    });
+    for (const bool atTheVersion : {true, false}) {
+        SCOPED_TRACE(atTheVersion ? "stopped at the version question" : "stopped at the conversion");
+        const std::string script = dir.path().string() + (atTheVersion ? "/hangs-at-version" : "/hangs-converting");
+        testsupport::writeFileBytes(script, std::string("#!/bin/sh\nif [ \"$1\" = --version ]; then ") +
+                                                (atTheVersion ? "exec sleep 600" : "echo 0.12.6; exit 0") +
+                                                "; fi\nexec sleep 600\n");
+        ::chmod(script.c_str(), 0700);
+        THtmlConverterSettings settings;
+        settings.programPath = script;
+        setHtmlConverterSettings(&settings);
+        const std::size_t boxesBefore = host.requests().size();
+        gPlainMessages.clear();
+        order.Template.HtmlText = "<html><body><p><!person.name/></p></body></html>";
+        order.OwnEngine = false;
+        order.ResultFile = resultIn("stopped.pdf");
+        EXPECT_FALSE(RunTemplate(&order));
+        EXPECT_TRUE(order.Stopped);
+        EXPECT_TRUE(gPlainMessages.empty()) << gPlainMessages.front();
+        ASSERT_EQ(host.requests().size(), boxesBefore + 1);
+        EXPECT_EQ(host.last().text, "Das Drucken wurde abgebrochen.");
+    }
+    setWaitPanelFactory({});
+    setStoppableWaitPanelDelay(-1);
+}
 
 TEST_F(OutputDispatch, AMissingTemplateIsReportedInTheUsersLanguage)
 {

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,8 +93,8 @@ TEST_F(TerminatingSignal, EndsTheProgramAsExitDoesKeepingTheLinesInMemory)
     const std::string yearLog = base + "Log" + yearKey() + ".cvl";
     const std::string journal = base + "Data.cvd.wph";
     int kept = 0;
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
         const fs::path yearLogAside = yearLog + ".aside";
         if (fs::exists(yearLog))
             fs::rename(yearLog, yearLogAside);

@@ -14,6 +14,11 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -316,6 +321,197 @@ TEST_F(WaitPumpTest, AWindowClosedWhileABoxOfTheWaitStandsClosesAfterTheBoxAndTh
         EXPECT_TRUE(testsupport::processEndedWithin(pid, seconds(5))) << pid;
         ::kill(pid, SIGKILL);
     }
+}
+
+// A wait that pumps until its own end (ms after it began) unless it is stopped first; answers whether it was stopped.
+bool waitFor(int ms, const std::function<void()>& during = {})
+{
+    const WaitClock::time_point end = WaitClock::now() + milliseconds(ms);
+    TStoppableWait wait("Bitte warten");
+    while (WaitClock::now() < end) {
+        if (wait.pump())
+            return true;
+        if (during)
+            during();
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return false;
+}
+
+// A wait stands in one window (the floor plan converting a door's picture) while the user closes another (the
+// basket) as the title bar's button asks: the wait runs on to its own end, the other window closes after it. Before,
+// the close pressed the Cancel of whatever panel stood ("Converting the metafile was stopped."). Closing the wait's
+// own window still stops it, and the window closes after it.
+TEST_F(WaitPumpTest, AWindowClosedDuringAnotherWindowsWaitLeavesThatWaitRunning)
+{
+    QWidget basket;
+    basket.resize(300, 200);
+    basket.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&basket));
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+
+    bool closedDuringTheWait = false;
+    QTimer::singleShot(300, &basket, [&basket] { basket.windowHandle()->close(); });
+    EXPECT_FALSE(waitFor(1500, [&] { closedDuringTheWait = closedDuringTheWait || !basket.isVisible(); }))
+        << "another window's close stopped the wait";
+    EXPECT_FALSE(closedDuringTheWait) << "the window closed inside the wait's pump";
+    for (const WaitClock::time_point until = WaitClock::now() + seconds(10);
+         basket.isVisible() && WaitClock::now() < until;)
+        QTest::qWait(20);
+    EXPECT_FALSE(basket.isVisible()) << "the window closed after the wait";
+
+    QTimer::singleShot(300, &m_window, [this] { m_window.windowHandle()->close(); });
+    const WaitClock::time_point begun = WaitClock::now();
+    EXPECT_TRUE(waitFor(20000)) << "the close of the wait's own window stopped it";
+    EXPECT_LT(WaitClock::now() - begun, seconds(10));
+    EXPECT_TRUE(m_window.isVisible()) << "the window closed inside the wait's pump";
+    for (const WaitClock::time_point until = WaitClock::now() + seconds(10);
+         m_window.isVisible() && WaitClock::now() < until;)
+        QTest::qWait(20);
+    EXPECT_FALSE(m_window.isVisible()) << "the window closed after its wait";
+}
+
+// The close of the wait's window is held, and the work, stopped, opens a window of its own and waits there (a box's
+// window asking what to do with what it has): that wait runs to its own end, where before every wait begun while the
+// close was held stopped at once. A wait begun in the closing window meanwhile still stops at once.
+TEST_F(WaitPumpTest, AWaitInAWindowTheWorkOpensRunsWhileAClosedWindowsCloseIsHeld)
+{
+    QTimer::singleShot(300, &m_window, [this] { m_window.windowHandle()->close(); });
+    ASSERT_TRUE(waitFor(20000)) << "the close stopped the wait";
+    ASSERT_TRUE(m_window.isVisible());
+    EXPECT_TRUE(waitFor(20000)) << "a wait in the closing window ran while its close was held";
+
+    QWidget opened;
+    opened.resize(300, 200);
+    opened.show();
+    // At once, as the work goes on without a turn of the loop (which would run the held close).
+    QApplication::setActiveWindow(&opened);
+    ASSERT_EQ(QApplication::activeWindow(), &opened);
+    EXPECT_FALSE(waitFor(1000)) << "the wait in the window the work opened stopped";
+    EXPECT_TRUE(m_window.isVisible()) << "the window closed inside a wait";
+    for (const WaitClock::time_point until = WaitClock::now() + seconds(10);
+         m_window.isVisible() && WaitClock::now() < until;)
+        QTest::qWait(20);
+    EXPECT_FALSE(m_window.isVisible()) << "the window closed after the waits";
+}
+
+// A popup in front of a wait counts as in front. A dialog opened during the wait (a file dialog) shows its name
+// completion, a popup without a parent: its list takes the keys (Down chooses its first line) and Escape closes it,
+// where before the wait took them and Escape stopped it. The dialog deleted with its list up leaves the wait standing
+// (no window under destruction is walked: before, the program crashed there). A menu open when a wait begins goes, so
+// that it neither covers the panel nor takes the click on its Cancel.
+TEST_F(WaitPumpTest, APopupInFrontOfAWaitTakesItsInputAndAPopupBehindItGoes)
+{
+    int chosenRow = -1;
+    bool listShown = false;
+    bool listClosedByEscape = false;
+    bool stoppedBeforeTheEnd = true;
+    QTimer::singleShot(200, &m_window, [&] {
+        auto* dialog = new QDialog(&m_window);
+        auto* edit = new QLineEdit(dialog);
+        auto* completer = new QCompleter(QStringList{QStringLiteral("Plan A"), QStringLiteral("Plan B")}, edit);
+        edit->setCompleter(completer);
+        QTimer::singleShot(0, dialog, [&, dialog, edit, completer] {
+            edit->setFocus();
+            QTest::keyClicks(edit, "P");
+            QWidget* list = completer->popup();
+            listShown = list->isVisible() && !list->parentWidget();
+            if (!listShown) {
+                dialog->reject();
+                return;
+            }
+            QTest::keyClick(list, Qt::Key_Down);
+            chosenRow = static_cast<QAbstractItemView*>(list)->currentIndex().row();
+            edit->clear();
+            QTest::keyClicks(edit, "P");
+            if (list->isVisible()) {
+                QTest::keyClick(list, Qt::Key_Escape);
+                listClosedByEscape = !list->isVisible();
+            }
+            edit->clear();
+            QTest::keyClicks(edit, "P");
+            dialog->deleteLater(); // with its list up
+        });
+        dialog->exec();
+    });
+    stoppedBeforeTheEnd = waitFor(3000);
+    EXPECT_TRUE(listShown) << "the name completion showed";
+    EXPECT_EQ(chosenRow, 0) << "the list took its keys";
+    EXPECT_TRUE(listClosedByEscape) << "Escape closed the list";
+    EXPECT_FALSE(stoppedBeforeTheEnd) << "a key to the list stopped the wait";
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Warenkorb"));
+    menu.popup(m_window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    bool clicked = false;
+    QTimer::singleShot(300, &m_window, [&] {
+        const QList<TWaitPanel*> panels = m_window.findChildren<TWaitPanel*>();
+        if (panels.size() == 1 && panels.front()->cancelButton() && !menu.isVisible()) {
+            QTest::mouseClick(panels.front()->cancelButton(), Qt::LeftButton);
+            clicked = true;
+        }
+    });
+    EXPECT_TRUE(waitFor(20000)) << "the click on Cancel stopped the wait";
+    EXPECT_TRUE(clicked) << "the menu stood over the panel";
+}
+
+// A wait begun while a box stands (its loop runs the work that waits) stands whole in the box, which grows to hold it:
+// before, the box kept its size and the panel's Cancel was a strip at its edge.
+TEST_F(WaitPumpTest, AWaitBegunWhileABoxStandsShowsItsCancelWhole)
+{
+    QRect cancelShown;
+    QRect boxArea;
+    QTimer::singleShot(0, &m_window, [&] {
+        QMessageBox* box = boxInFront();
+        if (!box)
+            return;
+        QApplication::setActiveWindow(box);
+        (void)waitFor(600, [&] {
+            const QList<TWaitPanel*> panels = box->findChildren<TWaitPanel*>();
+            if (panels.size() == 1 && panels.front()->cancelButton()) {
+                QPushButton* cancel = panels.front()->cancelButton();
+                cancelShown = QRect(cancel->mapTo(box, QPoint(0, 0)), cancel->size());
+                boxArea = box->rect();
+            }
+        });
+        box->done(0);
+    });
+    (void)askYesNo("Weiter?");
+    ASSERT_FALSE(cancelShown.isEmpty()) << "no panel stood in the box";
+    EXPECT_TRUE(boxArea.contains(cancelShown)) << "the Cancel was cut off";
+}
+
+// The display's connection breaks (a closed remote session, an X server that died) while the program works: the
+// toolkit ends the program on the spot in its next event processing, and the work below never unwinds (an import pass
+// kept none of its rows and told nothing). The pump that finds the display gone ends the program once as a
+// terminating signal does, and processes no event again, so that the work unwinds as after the signal. So does the
+// table import's pass, which pumps on its own.
+TEST_F(WaitPumpTest, APumpThatFindsTheDisplayGoneEndsTheProgramAsASignalDoes)
+{
+    int ended = 0;
+    setDisplayLostHandler([&ended] { ++ended; });
+    bool gone = false;
+    setDisplayLostProbe([&gone] { return gone; });
+    int processed = 0;
+    QTimer::singleShot(0, &m_window, [&processed] { ++processed; });
+    ProcessMessagesCounted();
+    EXPECT_EQ(processed, 1) << "a display that lives: the events run";
+    EXPECT_EQ(ended, 0);
+
+    gone = true;
+    QTimer::singleShot(0, &m_window, [&processed] { ++processed; });
+    ProcessMessagesCounted();
+    ProcessMessagesCounted();
+    processEventsWhileTheDisplayLives(); // as the table import's pass pumps
+    EXPECT_EQ(ended, 1) << "the program's end was asked once";
+    EXPECT_EQ(processed, 1) << "an event was processed after the display was gone";
+
+    setDisplayLostProbe({});
+    setDisplayLostHandler({});
+    QTest::qWait(20);
+    EXPECT_EQ(processed, 2);
 }
 
 } // namespace

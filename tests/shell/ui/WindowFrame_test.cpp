@@ -792,6 +792,74 @@ TEST_P(DialogKeys, TheDialogBlocksTheWindowBehindIt)
     EXPECT_EQ(shown.basketShown, 1);
 }
 
+// Alt pressed alone, as the keyboard sends it: the menu bar takes the keys when it is released.
+void pressAltAlone()
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
+    target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QTest::keyRelease(target, Qt::Key_Alt, Qt::AltModifier);
+}
+
+// A question that waits for its user ("Dokument speichern?") keeps the keys whatever the user does beside it: after
+// Alt pressed alone (which gives a window's menu bar the keys) and after a click into the window behind, Tab goes
+// round the question and Escape answers it. Before, the keys went to the menu bar or the window behind and were
+// dropped there: Escape, Tab, Return and Space did nothing until Alt again or the mouse.
+TEST_P(DialogKeys, EveryQuestionAnswersToTheKeyboardAfterAltAndAfterAClickBehind)
+{
+    {
+        KeyboardForm shown;
+        pressAltAlone();
+        ASSERT_EQ(QApplication::focusWidget(), shown.form->menuBar()) << "Alt alone gives the menu bar the keys";
+    }
+    struct Interruption {
+        const char* name;
+        std::function<void(KeyboardForm&)> act;
+    };
+    const Interruption interruptions[] = {
+        {"Alt alone", [](KeyboardForm&) { pressAltAlone(); }},
+        {"a click behind",
+         [](KeyboardForm& shown) {
+             // Into the page beside the dialog (its lower right corner).
+             QWidget* page = shown.form->clientArea();
+             QTest::mouseClick(shown.form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                               page->mapTo(shown.form, page->rect().bottomRight() - QPoint(5, 5)));
+         }},
+        {"a click into the menu bar",
+         [](KeyboardForm& shown) {
+             QMenuBar* bar = shown.form->menuBar();
+             QTest::mouseClick(shown.form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                               bar->mapTo(shown.form, QPoint(bar->width() - 5, bar->height() / 2)));
+         }},
+        {"a click behind, then Alt alone",
+         [](KeyboardForm& shown) {
+             QTest::mouseClick(shown.form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                               shown.outside->mapTo(shown.form, shown.outside->rect().center()));
+             pressAltAlone();
+         }},
+    };
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.name);
+        KeyboardForm shown;
+        TWindowFrame* frame = shown.form->NewWindowFrame(GetParam().backdrop);
+        const std::vector<QWidget*> controls = GetParam().fill(frame);
+        frame->resize(320, 320);
+        QWidget* afterTab = nullptr;
+        whileRunning([&] {
+            controls.front()->setFocus();
+            interruption.act(shown);
+            press(Qt::Key_Tab);
+            afterTab = QApplication::focusWidget();
+            press(Qt::Key_Escape);
+            if (!frame->isHidden())
+                frame->CloseWithResult(kModalOk);
+        });
+        EXPECT_EQ(frame->ShowModal(), kModalCancel) << "Escape answered the question";
+        EXPECT_TRUE(inside(frame, afterTab)) << "Tab went round the question";
+        EXPECT_EQ(shown.basketShown, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowFrame, DialogKeys,
                          ::testing::Values(DialogCase{"ContentWithBackdrop", true, fillContent},
                                            DialogCase{"ContentWithoutBackdrop", false, fillContent},
