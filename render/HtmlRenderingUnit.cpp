@@ -253,7 +253,9 @@ std::vector<TRowToFree> rowsByLastPage(TBlockElement& root, const TPageBreaks* b
     return rows;
 }
 
-void drawVisit(const TDrawVisit& visit, TDrawOrderRec& order, TOutputAdapter& adapter, const TPageBreaks& breaks)
+// whole: a head drawn again at a page's top, never a part of a block cut by a page end.
+void drawVisit(const TDrawVisit& visit, TDrawOrderRec& order, TOutputAdapter& adapter, const TPageBreaks& breaks,
+               bool whole = false)
 {
     if (visit.element()->page != order.page)
         return;
@@ -264,7 +266,7 @@ void drawVisit(const TDrawVisit& visit, TDrawOrderRec& order, TOutputAdapter& ad
     }
     const auto* block = static_cast<const TBlockElement*>(visit.element());
     TBlockPart part;
-    const TBlockPart* cut = breaks.partOn(*block, order.page, part) ? &part : nullptr;
+    const TBlockPart* cut = !whole && breaks.partOn(*block, order.page, part) ? &part : nullptr;
     if (visit.kind() == TDrawVisit::blockStart)
         block->drawBackground(adapter, cut);
     else
@@ -678,7 +680,8 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         order.page = page;
         const std::size_t end = firstOfPage[static_cast<std::size_t>(page) + 1];
         m_breaks->drawGoingOn(page, *m_adapter, false);
-        m_breaks->drawHeads(page, [&](const TDrawVisit& visit) { drawVisit(visit, order, *m_adapter, *m_breaks); });
+        m_breaks->drawHeads(page,
+                            [&](const TDrawVisit& visit) { drawVisit(visit, order, *m_adapter, *m_breaks, true); });
         for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i)
             drawVisit(byPage[i], order, *m_adapter, *m_breaks);
         m_breaks->drawGoingOn(page, *m_adapter, true);
@@ -796,7 +799,7 @@ void THtmlRenderer::drawStreamed(const std::function<void(std::int32_t page, std
                         drawVisit(visit, order, adapter, breaks);
             };
             breaks.drawGoingOn(page, adapter, false);
-            breaks.drawHeads(page, [&](const TDrawVisit& visit) { drawVisit(visit, order, adapter, breaks); });
+            breaks.drawHeads(page, [&](const TDrawVisit& visit) { drawVisit(visit, order, adapter, breaks, true); });
             for (const std::size_t i : knownOnPage) {
                 drawRowsBefore(i);
                 drawVisit(known[i], order, adapter, breaks);

@@ -101,9 +101,11 @@ void TPageBreaks::addRows(const TDrawOrder& visits)
         } else {
             if (copying && copying->tagId() != tagTr)
                 m_repeating.insert(block); // a row of a head block: drawn again with it
-            m_rowTopsSorted = m_rowTopsSorted && (m_rowTops.empty() || m_rowTops.back() <= block->y);
-            m_rowTops.push_back(block->y);
             const bool laidOutAlone = block->parent && block->parent->streamedRows();
+            if (!laidOutAlone) { // a row laid out from its text came with its table's rows
+                m_rowTopsSorted = m_rowTopsSorted && (m_rowTops.empty() || m_rowTops.back() <= block->y);
+                m_rowTops.push_back(block->y);
+            }
             if (!copying && (block->rowRole == TRowRole::head || block->rowRole == TRowRole::groupFirst ||
                              (laidOutAlone && insideHead(block->y)))) {
                 copying = block;

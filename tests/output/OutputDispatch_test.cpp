@@ -736,6 +736,26 @@ TEST_F(OutputDispatch, AReceiptsSignaturesStandWithItsLastRows)
             }
         }
     }
+    // A single receipt whose remark runs over a page: its second page names the receipt and the person too.
+    LanguageScope scope(lngGerman);
+    useShippedTemplate("de", "IssueKey");
+    order.TransferMode = tmIssue;
+    std::string remark;
+    for (int word = 0; word < 900; ++word)
+        remark += "Vermerk" + std::to_string(word) + " ";
+    TPrintOrder::GetValuesSampler(&order)->Values.setValue("handover.remark", remark);
+    order.ResultFile = resultIn("issue.pdf");
+    ASSERT_TRUE(RunTemplate(&order));
+    const std::string info = runTool("pdfinfo " + shellQuoted(order.ResultFile));
+    ASSERT_EQ(info.find("Pages:           1\n"), std::string::npos) << "the remark runs over a page";
+    for (int page = 2; info.find("Pages:           " + std::to_string(page) + "\n") == std::string::npos; ++page) {
+        ASSERT_LT(page, 10);
+        const std::string n = std::to_string(page);
+        const std::string text =
+            runTool("pdftotext -enc UTF-8 -layout -f " + n + " -l " + n + " " + shellQuoted(order.ResultFile) + " -");
+        EXPECT_NE(text.find("Beleg-Nr."), std::string::npos) << "page " << n << ":\n" << text;
+        EXPECT_NE(text.find("Müller <Hausmeister> & Co"), std::string::npos) << "page " << n;
+    }
 }
 
 struct NameCase {
