@@ -142,6 +142,13 @@ void makeAbsolutePath(std::string_view baseFolder, std::string& path)
     path = std::move(result);
 }
 
+std::string withFileExtension(std::string_view name, std::string_view extension)
+{
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.remove_suffix(1);
+    return std::string(name) + std::string(extension);
+}
+
 void textToFileName(std::string& result, std::string_view text, int maxLength)
 {
     std::string replaced;

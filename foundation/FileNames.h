@@ -44,6 +44,10 @@ inline void makeAbsolutePathW(std::string_view baseFolder, std::string& path)
 // to maxLength UTF-16 units when maxLength > 0 (never inside a surrogate pair), then trimmed at the end.
 void textToFileName(std::string& result, std::string_view text, int maxLength);
 
+// The name with the extension (".pdf") after it, the name's trailing dots and blanks left out: a name ending in "."
+// gave "Hans-Joachim 2..pdf".
+std::string withFileExtension(std::string_view name, std::string_view extension);
+
 // Replaces (or, for replacement 0, removes) every forbidden code point and cuts the name to maxLength code points
 // when maxLength > 0. Returns whether anything changed; only then is name written.
 bool replaceInvalidFileNameChars(std::string& name, char32_t replacement, int maxLength);

@@ -310,6 +310,7 @@ bool TFrameCabinet::Print(bool exportToSheet)
     job.documentKind = 10;
     job.choices = {TPrintChoice{word, 0, true, true}};
     job.showFields = false;
+    job.listName = word;
     job.preselectSpreadsheet = exportToSheet;
     job.lastTemplate = LastTemplate;
     const std::int32_t cabinet = CurrentId;

@@ -73,6 +73,7 @@ TPrintJob TKeyPrint::KeyListJob(bool presetExport)
                    {KeyPrintText(12), kPrintListedKeys, true, true},
                    {KeyPrintText(25), kPrintRingKeys, currentIsRing(), false}};
     job.preselectSpreadsheet = presetExport;
+    job.listName = ItemKindWord(kKindKey, true).Text;
     job.lastTemplate = KeyPrintTemplate;
     job.content = [this](const TPrintPick& pick) { return KeyListContent(pick); };
     return job;
@@ -93,6 +94,7 @@ TPrintJob TKeyPrint::HolderListJob()
         for (std::size_t c = 0; c < table.front().size(); ++c)
             job.tableFields.push_back({table.front()[c], c >= HolderFieldsTicked.size() || HolderFieldsTicked[c]});
     job.lastTemplate = HolderPrintTemplate;
+    job.listName = TranslateFromGerman("Besitzer-Liste").Text;
     job.content = [this](const TPrintPick& pick) { return HolderListContent(pick); };
     return job;
 }

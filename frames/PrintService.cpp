@@ -47,6 +47,7 @@ bool PrintRecordList(TMiniDB* base, const TRecordListPrint& print, std::string& 
     job.documentKind = 10;
     job.choices = {{print.shownCaption, 0, print.current != 0, false}, {print.listCaption, 1, true, true}};
     job.preselectSpreadsheet = print.preselectSpreadsheet;
+    job.listName = ItemKindWord(print.recordKind, true).Text;
     job.lastTemplate = lastTemplate;
     job.content = [&print, &lastTemplate](const TPrintPick& pick) -> std::optional<TPrintContent> {
         lastTemplate = pick.templateName;

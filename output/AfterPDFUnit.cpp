@@ -223,7 +223,7 @@ std::string CopySuggestedName(const TPrintOrder* order)
     textToFileName(name, order->DocumentName, 200);
     if (name.empty())
         return {};
-    return name + extractFileExt(extractFileName(TPrintOrder::SignedOrResultFile(order)));
+    return withFileExtension(name, extractFileExt(extractFileName(TPrintOrder::SignedOrResultFile(order))));
 }
 
 void DeleteResultFile(TPrintOrder* order)

@@ -328,7 +328,7 @@ std::string ProtocolFileName(std::int64_t holder, const std::string& prefix)
     const std::size_t first = part.find_first_not_of(' ');
     const std::size_t last = part.find_last_not_of(' ');
     part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
-    return prefix + part + ".pdf";
+    return withFileExtension(prefix + part, ".pdf");
 }
 
 std::string UniqueFileName(const std::string& fileName, std::set<std::string>& used)

@@ -75,7 +75,8 @@ bool TPrintSelectChoices::CloseQuery(TPrintOrder* order, int modalResult,
         return false;
     }
     if (order->OutputKind == kOutputSpreadsheet) {
-        const std::string file = chooseExportFile ? chooseExportFile(DefaultExcelFileName()) : std::string();
+        const std::string file =
+            chooseExportFile ? chooseExportFile(DefaultExcelFileName(order->ListName)) : std::string();
         if (file.empty())
             return false;
         order->ExportFile = file;

@@ -97,6 +97,7 @@ public:
     std::int32_t RunMode = kRunNormal;
     std::int32_t ResultState = kResultNothing;
     std::string DocumentName;
+    std::string ListName; // the name an export of the list proposes before today's date; empty: "Tabelle"
     std::string ExportFile;
     std::string ResultFile;
     bool ResultIsTemporary = false; // deleted at program end unless the user keeps it

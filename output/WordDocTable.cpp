@@ -368,6 +368,30 @@ void addCell(TEmNeeds& need, const std::string& text, bool bold, TTableFaces& fa
     }
 }
 
+// A cell's text as the table prints it: a date and its time one figure, and no blanks at the start of a line, which
+// the PDF lists do not draw either (a grid's cells begin with one): a word processor would indent the line by them
+// and, where the figure after them then no longer fits, cut the figure.
+std::string printedText(const TTableCell* cell)
+{
+    if (!cell)
+        return {};
+    const std::string joined = DateAndTimeJoined(cell->GetText());
+    std::string text;
+    text.reserve(joined.size());
+    bool lineStart = true;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        if (const std::size_t lineEnd = lineEndAt(joined, i)) {
+            text.append(joined, i, lineEnd);
+            i += lineEnd - 1;
+            lineStart = true;
+        } else if (!(lineStart && joined[i] == ' ')) {
+            text += joined[i];
+            lineStart = false;
+        }
+    }
+    return text;
+}
+
 // The heading rows' needs and the values' per column.
 struct TColumnEms {
     std::vector<TEmNeeds> headings;
@@ -382,7 +406,7 @@ TColumnEms columnEms(const TTable& table, int columns, TTableFaces& faces, bool 
         const TTableRow* row = table.row(r);
         const bool heading = row->Kind == kRowHeading;
         for (int c = 0; c < row->count() && c < columns; ++c) {
-            const std::string text = DateAndTimeJoined(row->cell(c)->GetText());
+            const std::string text = printedText(row->cell(c));
             if (!text.empty())
                 addCell((heading ? ems.headings : ems.values)[static_cast<std::size_t>(c)], text, heading, faces,
                         pieces);
@@ -620,7 +644,7 @@ std::string tableXml(const TTable& table, int columns, const std::string& prefix
             x += "<" + w + ":tc><" + w + ":tcPr><" + w + ":tcW " + w + ":w=\"" + std::to_string(width) + "\" " + w +
                  ":type=\"dxa\"/></" + w + ":tcPr>";
             const TTableCell* cell = c < row->count() ? row->cell(c) : nullptr;
-            const std::string text = cell ? DateAndTimeJoined(cell->GetText()) : std::string();
+            const std::string text = printedText(cell);
             if (text.empty()) {
                 x += "<" + w + ":p/>";
             } else {

@@ -54,6 +54,8 @@ struct TPrintJob {
     // are printed.
     std::vector<TPrintField> tableFields;
     bool preselectSpreadsheet = false;
+    // The list's name, which an export proposes with today's date after it ("Schlüssel 18.12.2026.xlsx").
+    std::string listName;
     std::string lastTemplate;
     // Called after OK with the user's pick; nullopt: nothing to output (the job counts as failed).
     std::function<std::optional<TPrintContent>(const TPrintPick&)> content;

@@ -42,15 +42,22 @@ int shrinkFontLowerBound(int size)
     return third < 4 ? 8 : third * 2;
 }
 
-std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse)
+std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse,
+                                 std::string_view extension)
 {
+    const auto withExtension = [extension](std::string_view name) {
+        for (std::string_view ext : {".xlsx", ".csv"})
+            if (endsWithIgnoringAsciiCase(name, ext))
+                name.remove_suffix(ext.size());
+        return std::string(name) + std::string(extension);
+    };
     if (firstUse)
-        return given.empty() ? std::string("Export") : std::string(withoutFolder(given));
-    const std::string_view name = withoutFolder(given.empty() ? current : given);
-    for (std::string_view ext : {".xlsx", ".csv"})
-        if (endsWithIgnoringAsciiCase(name, ext))
-            return std::string(name.substr(0, name.size() - ext.size()));
-    return std::string(current);
+        return withExtension(given.empty() ? std::string_view("Export") : withoutFolder(given));
+    for (const std::string_view name : {withoutFolder(given), withoutFolder(current)})
+        for (std::string_view ext : {".xlsx", ".csv"})
+            if (endsWithIgnoringAsciiCase(name, ext))
+                return withExtension(name);
+    return withExtension(withoutFolder(current));
 }
 
 const std::vector<TSaveKind>& saveKinds()

@@ -34,9 +34,12 @@ QRect centeredOnWorkArea(const QRect& workArea, int width, int height, int leftR
 // ShrinkFontToFit never goes below this size: two thirds, but 8 for fonts under 12 points.
 int shrinkFontLowerBound(int size);
 
-// The file name the shared export dialog shows. On first use the given name without folder, or "Export"; later
-// a name ending in ".xlsx" or ".csv" (any case) without its extension, else the dialog's name stays.
-std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse);
+// The file name the shared export dialog shows, ending in the extension of the kind it offers first (".xlsx" or
+// ".csv"): on first use the given name without folder, or "Export"; later the given name, else the dialog's last
+// one, either only when it ends in ".xlsx" or ".csv" (any case), which the kind's extension then replaces. The
+// dialog takes a changed kind's extension in place of the name's last one: without one, the year of a dated name.
+std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse,
+                                 std::string_view extension);
 // A kind of file the program saves: its extension (lower case, with the dot), the German source text of its save
 // dialog's title and the dialog's filter.
 struct TSaveKind {

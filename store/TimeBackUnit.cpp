@@ -253,6 +253,18 @@ bool writeMonthSnapshotIfMissing(TMiniDB& db, const TTimebackLog* log)
     return writeSnapshotOnce(db, path);
 }
 
+bool retakeMonthSnapshot(TMiniDB& db)
+{
+    const auto* log = dynamic_cast<const TTimebackLog*>(db.changeLog());
+    if (!log)
+        return false;
+    std::string path;
+    log->snapshotFileOfMonth(path, nowUtc());
+    std::error_code ec;
+    fs::remove(path, ec);
+    return writeSnapshotOnce(db, path);
+}
+
 // ---- replay ----
 
 bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, bool restore, std::int32_t* lastUser,

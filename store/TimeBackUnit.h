@@ -65,6 +65,10 @@ int TimebackSnapshotFor(const TTimebackLog* log, TDateTime time, std::string& pa
 bool writeSnapshotOnce(TMiniDB& db, const std::string& path);
 // Writes this UTC month's snapshot when the database has a log and the snapshot is missing.
 bool writeMonthSnapshotIfMissing(TMiniDB& db, const TTimebackLog* log);
+// Takes this UTC month's snapshot anew from the database as it is now, in place of the one its opening took: what the
+// program makes itself at a new client's first login (its main building and cabinet) belongs to the month's starting
+// state, where the change log shows no user making it. False without a time-travel log or when it cannot be written.
+bool retakeMonthSnapshot(TMiniDB& db);
 
 // Replays one change log onto the database: every line up to upTo is reported to changes (when given) and, with
 // restore, put back as the record's line; lastUser (when given) receives the last replayed line's user. Reading

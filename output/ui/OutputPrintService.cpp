@@ -163,6 +163,7 @@ TPrintResult TOutputReceiptPrinting::PrintList(const TPrintJob& job)
     TOrderHolder holder;
     holder.order->RecordKind = job.recordKind;
     holder.order->TransferMode = static_cast<TransferModeType>(job.documentKind);
+    holder.order->ListName = job.listName;
     TTableCols tableColumns;
     for (const TPrintField& field : job.tableFields) {
         TTableCol* col = tableColumns.GetCol(tableColumns.count());

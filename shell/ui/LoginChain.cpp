@@ -471,9 +471,13 @@ void AfterLogin(TClavoraForm& form)
         // sort by digit sequence again, so such a client keeps that default from its first login on.
         if (storeSession().LoggedInUserId != 0)
             NaturalSortKinds[3] = NaturalSortKinds[4] = NaturalSortKinds[6] = true;
-        TUpdateBracket update(*db);
-        SaveViewSort();
-        EnsureMainBuildingAndCabinet(false);
+        {
+            TUpdateBracket update(*db);
+            SaveViewSort();
+            EnsureMainBuildingAndCabinet(false);
+        }
+        // The records the program made here are no user's changes: the month's change log starts with them.
+        (void)retakeMonthSnapshot(*db);
     }
 
     shellSession().ViewTabDigits = PadViewTabDigits(shellSession().ViewTabDigits);

@@ -226,7 +226,8 @@ std::unique_ptr<QFileDialog> ExportSaveDialog(const std::string& fileName)
         makeSaveDialog(gExportMemory, lngTranslated("Export as Excel or CSV file", lngEnglish),
                        {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")}, QStringLiteral("xlsx"),
                        {".xlsx", ".csv"});
-    setDialogFileName(dialog.get(), exportDialogFileName(fileName, gExportMemory.fileName.toStdString(), firstUse));
+    setDialogFileName(dialog.get(), exportDialogFileName(fileName, gExportMemory.fileName.toStdString(), firstUse,
+                                                         "." + dialog->defaultSuffix().toStdString()));
     return dialog;
 }
 

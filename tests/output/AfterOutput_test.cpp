@@ -192,3 +192,16 @@ TEST_F(AfterOutput, APreviewOrNoFileShowsNoWindow)
 }
 
 } // namespace
+
+// A document's name ending in a dot ("Hans-Joachim 2.") was proposed as "... 2..pdf": the name's last dot gives way
+// to the extension's.
+TEST(CopySuggestedNames, ANameEndingInADotGetsTheExtensionsDotOnly)
+{
+    TPrintOrder order;
+    order.ResultIsTemporary = true;
+    order.ResultFile = "/tmp/list.pdf";
+    for (const char* name : {"Besitzer Hans-Joachim 2.", "Besitzer Hans-Joachim 2. ", "Besitzer Hans-Joachim 2"}) {
+        order.DocumentName = name;
+        EXPECT_EQ(CopySuggestedName(&order), "Besitzer Hans-Joachim 2.pdf") << name;
+    }
+}

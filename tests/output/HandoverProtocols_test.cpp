@@ -392,6 +392,9 @@ TEST_F(BatchProtocolsTest, NoListedHolderOrNoFolderStopsBeforeAnyFile)
     db.setField(P, "Nr", "");
     db.setField(P, "n", "A/B: C");
     EXPECT_EQ(ProtocolFileName(P, "/x/2025-02-20 "), "/x/2025-02-20 - A_B_ C.pdf");
+    // A name ending in a dot gets no second one before the extension.
+    db.setField(P, "n", "Hans-Joachim 2.");
+    EXPECT_EQ(ProtocolFileName(P, "/x/2025-02-20 "), "/x/2025-02-20 - Hans-Joachim 2.pdf");
 }
 
 } // namespace

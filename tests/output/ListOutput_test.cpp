@@ -11,6 +11,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "output/WordDocOLEUnit.h"
 #include "foundation/ZipReader.h"
+#include "tests/output/SofficeConvert.h"
 #include "tables/TableUnit.h"
 #include "shell/DesktopServices.h"
 #include "shell/ShellWait.h"
@@ -399,6 +400,14 @@ TEST_F(ListOutput, ADateAndTimeAreOneFigureInEveryPrint)
     EXPECT_NE(xml.find("12/18/2026\xC2\xA0"
                        "23:59:30"),
               std::string::npos);
+    // As LibreOffice prints it: the column holds the figure whole (the grid's blank before it, which a word
+    // processor would indent the line by, left out), so that the figure is not cut where the line ends.
+    if (!LibreOfficeAvailable())
+        return;
+    setLibreOfficeTimeLimit(270000);
+    ASSERT_TRUE(testsupport::sofficeConvert(dir, "pdf", {docx}, dir.path().string()));
+    setLibreOfficeTimeLimit(0);
+    EXPECT_EQ(stampsOnOneLine(listPdfText(dir.path().string() + "/history.pdf", "-layout ")), 24);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "output/HtmlConverter.h"
 #include "output/PrintSettingsUnit.h"
+#include "shell/ProgramFiles.h"
 #include "tables/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "shell/MainSettings.h"
@@ -150,6 +151,11 @@ TEST_F(PrintSelectCloseQuery, SpreadsheetAsksForTheFileAndACancelKeepsTheDialogO
     ASSERT_EQ(proposed.size(), 2u);
     EXPECT_NE(proposed[0].find(".xlsx"), std::string::npos);
     EXPECT_FALSE(order.SignPad);
+    // The list's name, today's date after it, and the extension.
+    order.ListName = "Schlüssel";
+    EXPECT_TRUE(c.CloseQuery(&order, mrOk, chooser("/tmp/list.xlsx")));
+    EXPECT_EQ(proposed.back(), DefaultExcelFileName("Schlüssel"));
+    EXPECT_TRUE(proposed.back().starts_with("Schlüssel ") && proposed.back().ends_with(".xlsx")) << proposed.back();
 }
 
 TEST_F(PrintSelectCloseQuery, CancelAndCloseReadTheChoicesButCheckNothing)

@@ -34,11 +34,13 @@ TEST(WinFonts, ShrinkLowerBound)
 
 TEST(WinDialogs, ExportAndPdfFileNames)
 {
-    EXPECT_EQ(exportDialogFileName("/home/a/Liste.xlsx", "", true), "Liste.xlsx");
-    EXPECT_EQ(exportDialogFileName("", "", true), "Export");
-    EXPECT_EQ(exportDialogFileName("/tmp/Schlüssel.CSV", "Export", false), "Schlüssel");
-    EXPECT_EQ(exportDialogFileName("notes.txt", "Export", false), "Export");
-    EXPECT_EQ(exportDialogFileName("", "Alt.xlsx", false), "Alt");
+    // The export's name with the extension of the kind the dialog offers first.
+    EXPECT_EQ(exportDialogFileName("/home/a/Liste.xlsx", "", true, ".xlsx"), "Liste.xlsx");
+    EXPECT_EQ(exportDialogFileName("/home/a/Liste 18.12.2026.xlsx", "", true, ".csv"), "Liste 18.12.2026.csv");
+    EXPECT_EQ(exportDialogFileName("", "", true, ".xlsx"), "Export.xlsx");
+    EXPECT_EQ(exportDialogFileName("/tmp/Schlüssel.CSV", "Export.xlsx", false, ".xlsx"), "Schlüssel.xlsx");
+    EXPECT_EQ(exportDialogFileName("notes.txt", "Export.csv", false, ".csv"), "Export.csv");
+    EXPECT_EQ(exportDialogFileName("", "Alt 18.12.2026.xlsx", false, ".csv"), "Alt 18.12.2026.csv");
 
     // The PDF's name is proposed with its extension.
     EXPECT_EQ(documentDialogFileName("", "", true, "Document", ".pdf"), "Document.pdf");

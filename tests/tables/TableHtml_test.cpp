@@ -213,3 +213,25 @@ TEST(TableHtmlProgress, WritingALongListMovesTheStandingBar)
         EXPECT_EQ(panel.max, 0) << count << " rows";
     }
 }
+
+// A date and the time after it become one figure (one blank that does not break between them); nothing else does.
+TEST(TableHtml, ADateAndItsTimeAreJoinedAndNothingElse)
+{
+    const std::string nbsp = "\xC2\xA0";
+    const std::pair<std::string, std::string> cases[] = {
+        {" 18.12.2026 06:54", " 18.12.2026" + nbsp + "06:54"},
+        {"2026-12-18  07:05:30", "2026-12-18" + nbsp + "07:05:30"},
+        {"(12/18/2026 6:05), Ausgabe", "(12/18/2026" + nbsp + "6:05), Ausgabe"},
+        {"am 18.12.26 06:54 Uhr", "am 18.12.26" + nbsp + "06:54 Uhr"},
+        {"Zeile\n18.12.2026 06:54", "Zeile\n18.12.2026" + nbsp + "06:54"},
+        {"18.12.2026 Ausgabe 06:54", "18.12.2026 Ausgabe 06:54"},
+        {"06:54 18.12.2026", "06:54 18.12.2026"},
+        {"Raum 12 06:54", "Raum 12 06:54"},
+        {"18.12-2026 06:54", "18.12-2026 06:54"},
+        {"18.12.2026 6:5", "18.12.2026 6:5"},
+        {"18.12.2026 06:545", "18.12.2026 06:545"},
+        {"18.12.2026\n06:54", "18.12.2026\n06:54"},
+    };
+    for (const auto& [text, joined] : cases)
+        EXPECT_EQ(DateAndTimeJoined(text), joined) << text;
+}

@@ -28,6 +28,10 @@
 #include "store/Passwords.h"
 #include "store/StoreWait.h"
 #include "store/TimeBackUnit.h"
+#include "store/ChangeEntries.h"
+#include "store/ItemKinds.h"
+#include "foundation/DateClock.h"
+#include "foundation/StringList.h"
 #include "shell/MainCommands.h"
 #include "support/LanguageTables.h"
 #include "support/FakeServices.h"
@@ -538,6 +542,47 @@ TEST_F(LoginChainTest, AClientWithoutNamedUsersLogsInAsNoName)
     std::ifstream in(HistoryFileName(stamp), std::ios::binary);
     lines.assign(std::istreambuf_iterator<char>(in), {});
     EXPECT_FALSE(lines.empty());
+}
+
+// A new client's first login makes its main building and cabinet, which the change log listed as made by the user at
+// that login. They belong to the month's starting state: the month's log shows no change of them.
+TEST_F(LoginChainTest, TheRecordsTheFirstLoginMakesAreNoChangeOfTheUser)
+{
+    dir("data/neu");
+    writeRegister({{"Neu", "Neue Filiale", base + "neu/"}});
+    form->hooks().gotoLogin(true);
+    chooseRow(1);
+    ASSERT_TRUE(db->isOpen());
+    ASSERT_TRUE(db->isNewFile());
+    typeLogin("irgendwer", "");
+    ASSERT_TRUE(shellSession().LoggedIn);
+    const std::int32_t building = db->firstActiveIdOfClass(kKindBuilding);
+    const std::int32_t cabinet = db->firstActiveIdOfClass(kKindCabinet);
+    ASSERT_GT(building, 0);
+    ASSERT_GT(cabinet, 0);
+    db->flushCacheAndSaveDB();
+
+    const auto* log = dynamic_cast<const TTimebackLog*>(db->changeLog());
+    ASSERT_NE(log, nullptr);
+    std::string snapshot;
+    ASSERT_EQ(TimebackSnapshotFor(log, nowUtc(), snapshot), 0);
+    TMiniDB past;
+    past.setSaveAtOnce(false);
+    ASSERT_TRUE(past.openPastFile(snapshot, "Clavora"));
+    past.attachChangeLog(nullptr);
+    past.setPastState();
+    past.setIdNotLogged(TMiniDB::kLogNone);
+    TStringList changes;
+    ASSERT_TRUE(replayTimebackFile(past, nowUtc() + 1, true, nullptr, &changes));
+    for (int i = 0; i < changes.count(); ++i) {
+        const auto* entry = static_cast<const TChangeEntry*>(changes.objects(i));
+        if (entry->recordId == building || entry->recordId == cabinet) {
+            EXPECT_EQ(changes[i], "") << entry->recordId;
+        }
+    }
+    ClearChangeEntries(changes);
+    EXPECT_TRUE(past.isActive(building));
+    EXPECT_TRUE(past.isActive(cabinet));
 }
 
 TEST_F(LoginChainTest, AUserWithoutPasswordSetsOneFirst)

@@ -266,8 +266,8 @@ TEST(ModalHelpers, SaveDialogsKeepTheirNames)
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("xlsx"));
     }
-    EXPECT_EQ(dialogFileName(ExportSaveDialog("/a/Bericht.CSV").get()), "Bericht");
-    EXPECT_EQ(dialogFileName(ExportSaveDialog("notes.txt").get()), "Bericht");
+    EXPECT_EQ(dialogFileName(ExportSaveDialog("/a/Bericht.CSV").get()), "Bericht.xlsx");
+    EXPECT_EQ(dialogFileName(ExportSaveDialog("notes.txt").get()), "Bericht.xlsx");
 
     EXPECT_EQ(dialogFileName(DocumentSaveDialog("").get()), "Dokument.pdf"); // no language file: the source text
     const std::unique_ptr<QFileDialog> pdf = DocumentSaveDialog("Quittung.pdf");
@@ -301,6 +301,35 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
         EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(QString::fromUtf8(name)))
             << filter << " " << typed << ": " << dialog->selectedFiles().constFirst().toStdString();
+    }
+}
+
+// The list export proposed "Tabelle 18.12.2026" without an extension from its second use on, and choosing
+// "Text/CSV" wrote "Tabelle 18.12.csv": the dialog took the year for the extension the chosen kind replaces. The
+// name is proposed with the kind's extension, which a change of kind replaces, at every use.
+TEST(ModalHelpers, TheExportProposesTheListsNameWithTheChosenKindsExtension)
+{
+    const TSaveDialogsKept kept;
+    testsupport::TempDir temp;
+    for (const int use : {1, 2, 3}) {
+        SCOPED_TRACE(use);
+        const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog("Tabelle 18.12.2026.xlsx");
+        dialog->setDirectory(QString::fromStdString(temp.path().string()));
+        auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(kinds && name);
+        // The kind the last use chose comes first: Excel at the first and third use, CSV at the second.
+        const bool csvFirst = use == 2;
+        EXPECT_EQ(name->text().toStdString(), csvFirst ? "Tabelle 18.12.2026.csv" : "Tabelle 18.12.2026.xlsx");
+        const int other = csvFirst ? 0 : 1;
+        kinds->setCurrentIndex(other);
+        emit kinds->activated(other);
+        EXPECT_EQ(name->text().toStdString(), csvFirst ? "Tabelle 18.12.2026.xlsx" : "Tabelle 18.12.2026.csv");
+        static_cast<QDialog*>(dialog.get())->accept();
+        ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+        EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(csvFirst ? "/Tabelle 18.12.2026.xlsx"
+                                                                           : "/Tabelle 18.12.2026.csv"))
+            << dialog->selectedFiles().constFirst().toStdString();
     }
 }
 
