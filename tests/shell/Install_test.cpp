@@ -551,6 +551,9 @@ TEST_F(Installer, AnUninstallAfterAnUpdateLeavesNothingTheInstallationsMade)
     fs::create_directories(home + "/Desktop");
     fs::create_directories(home + "/data/applications");
     const std::vector<std::string> homeBefore = tree(home);
+    // Below a folder of programs that exists; the vendor's folder is made by the installation.
+    fs::create_directories(m_dir.file("opt"));
+    m_target = m_dir.file("opt") + "/Olvar/Clavora/";
     TInstallOrderRec order;
     order.DesktopLink = order.StartMenuLink = order.UninstallEntry = true;
     for (int run = 0; run < 3; ++run) {
@@ -569,6 +572,8 @@ TEST_F(Installer, AnUninstallAfterAnUpdateLeavesNothingTheInstallationsMade)
     InstallDefaults(options);
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
     EXPECT_FALSE(fs::exists(m_target)) << testing::PrintToString(tree(m_target));
+    EXPECT_FALSE(fs::exists(m_dir.file("opt/Olvar")));
+    EXPECT_TRUE(fs::is_directory(m_dir.file("opt")));
     EXPECT_EQ(tree(home), homeBefore);
     EXPECT_FALSE(fs::exists(uninstallManifestFolder(::geteuid() == 0)));
 }
