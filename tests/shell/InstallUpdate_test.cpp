@@ -84,8 +84,9 @@ TEST_F(Installer, AFailedCopyNamesTheFileAndItsCauseAndWhetherRightsWereMissing)
 TEST_F(Installer, AnUninstallAfterAnUpdateLeavesNothingTheInstallationsMade)
 {
     const std::string home = m_dir.file("home");
+    // The desktop and the data folder are there, the menu's folder not yet: the installation makes it.
     fs::create_directories(home + "/Desktop");
-    fs::create_directories(home + "/data/applications");
+    fs::create_directories(home + "/data");
     const std::vector<std::string> homeBefore = tree(home);
     // Below a folder of programs that exists; the vendor's folder is made by the installation.
     fs::create_directories(m_dir.file("opt"));
