@@ -245,10 +245,27 @@ int Uninstall(TInstallOptions& options)
             folders.push_back(withoutTrailingSlash(line.substr(4)));
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::string& a, const std::string& b) { return depthOf(a) > depthOf(b); });
-    // The parents are not listed: one outside the installation is left without a word.
+    // A listed folder on the way to the installation folder was made by the installation as well ("Olvar" below
+    // the folder of programs), as was a listed menu folder that was missing: each goes when emptied. The parents are
+    // not listed: one outside the installation is left without a word.
+    std::vector<fs::path> menus;
+    for (const std::string& menu : {launcherApplicationsFolder(), systemApplicationsFolder(),
+                                    userDataFolder().empty() ? std::string() : userDataFolder() + "/applications"}) {
+        std::error_code e;
+        if (!menu.empty())
+            menus.push_back(fs::weakly_canonical(menu, e));
+    }
+    auto onTheWay = [&](const std::string& folder) {
+        std::error_code e;
+        const fs::path canonical = fs::canonical(folder, e);
+        return !e && canonical != canonical.root_path() && canonical != fs::path(homeFolder()) &&
+               (isInsideFolder(installFolder, canonical) ||
+                std::find(menus.begin(), menus.end(), canonical) != menus.end());
+    };
     auto removeEmpty = [&](const std::string& folder, bool listed) {
         std::error_code e;
-        if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, e)) || !inside(folder, true, listed))
+        if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, e)) ||
+            !((listed && onTheWay(folder)) || inside(folder, true, listed)))
             return;
         if (fs::is_empty(folder, e) && !e)
             fs::remove(folder, e);
