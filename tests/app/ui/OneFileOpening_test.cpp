@@ -91,7 +91,7 @@ TEST_F(OneFileOpeningTest, AFileWithASecondNameOpensReadOnlyAndWritesIntoNoPlace
             EXPECT_EQ(errors().back(), MiniDBTextParam(21, name));
             EXPECT_TRUE(DataReadOnly);
             EXPECT_TRUE(ClientPlaceUnsettled());
-            EXPECT_EQ(ClientTimeTravelFolder(), "");
+            EXPECT_FALSE(ClientTimeTravelFolder().has_value());
             logIn(form);
             ASSERT_TRUE(shellSession().LoggedIn);
             EXPECT_EQ(errors().size(), told + 1) << errors().back();
