@@ -10,18 +10,19 @@
 #include "foundation/ui/LngCaptions.h"
 #include "handover/BasketTableUnit.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "import/ui/BookingUnit.h"
 #include "shell/DesktopServices.h"
 #include "shell/ShellPages.h"
-#include "store/ItemKinds.h"
-#include "store/MiniDBGuards.h"
-#include "store/MiniDBUnit.h"
 #include "shell/ui/ClavoraForm.h"
-#include "import/ui/BookingUnit.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/RightsEditor.h"
 #include "shell/ui/UsersView.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
+#include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
 
 #include <QAction>
 #include <QApplication>
