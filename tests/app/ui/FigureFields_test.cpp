@@ -274,8 +274,9 @@ TEST_F(ProgramWiringTest, EveryFigureTypedIsStoredOrRefusedWithAWordInEveryField
         // The basket's quantity cell of the key's row, its editor open.
         QLineEdit* cellEditor = nullptr;
         const auto basketCell = [&]() -> QLineEdit* {
-            if (!BasketForm() || !BasketForm()->Grid->hasAnyItems())
+            if (!BasketForm() || !BasketForm()->Grid->hasAnyItems()) {
                 EXPECT_NE(AddRecordToBasket(key, "", 0, true), nullptr);
+            }
             TBasketGrid* grid = BasketForm()->Grid;
             BasketForm()->show();
             BasketForm()->activateWindow(); // the clerk clicks into the basket
@@ -387,14 +388,19 @@ TEST_F(ProgramWiringTest, EveryFigureTypedIsStoredOrRefusedWithAWordInEveryField
                 const TTyped expected = typedInto(member.limit, keysTyped);
                 EXPECT_EQ(field->text().toStdString(), expected.kept) << "the field shows what is kept";
                 EXPECT_EQ(said, expected.refused) << "a refusal is said, and only a refusal";
-                if (expected.refused)
+                if (expected.refused) {
                     EXPECT_NE(QToolTip::text().toStdString().find(member.word), std::string::npos)
                         << QToolTip::text().toStdString();
-                if (member.stored && !expected.kept.empty())
+                }
+                if (member.stored && !expected.kept.empty()) {
                     EXPECT_EQ(member.stored(), expected.kept) << "what is stored is what was typed";
+                }
             }
         hideWord();
         dialogs.answer(mrYes);
         transfer->TransferCancelBtn->click();
+        // The basket outlives the client: later cases of this process start with it empty and hidden.
+        ClearBasket();
+        HideBasketForm();
     });
 }
