@@ -3,6 +3,8 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/ProcessStart.h"
+#include "shell/Install.h"
+#include "shell/InstallSetup.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -95,7 +97,9 @@ bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view na
     for (char& c : displayName)
         if (c == '\n' || c == '\r')
             c = ' ';
-    const fs::path file = fs::path(folder) / AutostartFileName(name);
+    // Named after its installation, so that two installations keep their entries apart; the program's icon marks it
+    // as made by an installation, whose uninstall (or next install) removes it once the program is gone.
+    const fs::path file = fs::path(folder) / deadlineCheckLauncherName(std::string(name), std::string(programFile));
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
@@ -103,6 +107,7 @@ bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view na
         << "Type=Application\n"
         << "Name=" << displayName << "\n"
         << "Exec=" << AutostartExecLine(programFile, arguments) << "\n"
+        << "Icon=" << fs::path(programFile).parent_path().string() << "/" << kProgramIconFile << "\n"
         << "Terminal=false\n";
     out.close();
     return static_cast<bool>(out);

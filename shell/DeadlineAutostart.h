@@ -20,7 +20,8 @@ std::string AutostartExecLine(std::string_view programFile, const std::vector<st
 // in the default folder, and so does the language the program shows ("Lng=").
 std::vector<std::string> DeadlineCheckArguments();
 
-// Writes the entry (replacing an older one of that name); true when it was written completely.
+// Writes the entry, named after the program's installation (deadlineCheckLauncherName) and titled name, replacing an
+// older one of that name; true when it was written completely.
 [[nodiscard]] bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view name,
                                                 std::string_view programFile,
                                                 const std::vector<std::string>& arguments = {});

@@ -130,10 +130,14 @@ std::optional<TInvokingUser> invokingUser();
 // same at every update.
 std::string installationLauncherName(const std::string& displayName, const std::string& installFolder);
 std::string uninstallLauncherName(const std::string& displayName, const std::string& installFolder);
+// The file name of the deadline check's autostart entry of the installation whose program is programFile:
+// "<title>-<id>.desktop", as the autostart entries' names are made.
+std::string deadlineCheckLauncherName(const std::string& title, const std::string& programFile);
 // Removes the launchers of the product (named "<DisplayName>...desktop", made by an installation: their icon the
 // installation's) whose program is gone, and, when installFolder is given, those of that installation under another
 // name than its own; in the user's desktop and menu folders (under pkexec the asking user's), with machineMenu as
-// root in the machine's menu too.
+// root in the machine's menu too. In the user's autostart folder the deadline check's entries whose program is gone
+// go too, whatever their name (it is a language text).
 void RemoveStaleLaunchers(const std::string& displayName, const std::string& installFolder, bool machineMenu);
 
 // The machine's folders an installation uses: the folder of programs ("/opt") and the menu of all users

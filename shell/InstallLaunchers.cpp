@@ -7,6 +7,7 @@
 #include "foundation/TextChars.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
+#include "shell/DeadlineAutostart.h"
 #include "shell/InstallSetup.h"
 #include "shell/InstallShared.h"
 #include "shell/ProgramFiles.h"
@@ -242,6 +243,11 @@ std::string uninstallLauncherName(const std::string& displayName, const std::str
     return displayName + "-" + installationId(installFolder) + "-uninstall.desktop";
 }
 
+std::string deadlineCheckLauncherName(const std::string& title, const std::string& programFile)
+{
+    return AutostartFileName(title + "-" + installationId(fs::path(programFile).parent_path().string()));
+}
+
 void RemoveStaleLaunchers(const std::string& displayName, const std::string& installFolder, bool machineMenu)
 {
     if (displayName.empty())
@@ -253,12 +259,21 @@ void RemoveStaleLaunchers(const std::string& displayName, const std::string& ins
                                           ? std::set<std::string>()
                                           : std::set<std::string>{installationLauncherName(displayName, installFolder),
                                                                   uninstallLauncherName(displayName, installFolder)};
-    for (const std::string& folder : launcherFolders(machineMenu)) {
+    std::vector<std::string> folders = launcherFolders(machineMenu);
+    const std::size_t autostartFrom = folders.size();
+    for (const std::string& folder :
+         {userAutostartFolder(), invokingUser() ? invokingUser()->home + "/.config/autostart" : std::string()})
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::string& folder = folders[i];
+        // An autostart entry is named with a language text and may have another name in another language.
+        const bool autostart = i >= autostartFrom;
         std::vector<fs::path> launchers;
         for (const auto& item : fs::directory_iterator(folder, error)) {
             const std::string name = item.path().filename().string();
             std::error_code e;
-            if (name.rfind(displayName, 0) == 0 && endsWithIgnoringAsciiCase(name, ".desktop") &&
+            if ((autostart || name.rfind(displayName, 0) == 0) && endsWithIgnoringAsciiCase(name, ".desktop") &&
                 fs::is_regular_file(fs::symlink_status(item.path(), e)))
                 launchers.push_back(item.path());
         }
@@ -270,7 +285,7 @@ void RemoveStaleLaunchers(const std::string& displayName, const std::string& ins
                 continue;
             std::error_code e;
             const bool gone = !fs::exists(entry.program, e);
-            const bool renamed = !installation.empty() && !own.count(launcher.filename().string()) &&
+            const bool renamed = !autostart && !installation.empty() && !own.count(launcher.filename().string()) &&
                                  fs::weakly_canonical(fs::path(entry.program).parent_path(), e) == installation;
             if (gone || renamed)
                 fs::remove(launcher, e);

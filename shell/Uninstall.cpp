@@ -23,10 +23,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace installshared;
+
+namespace
+{
+// The lines of a manifest or install log, LF or CR LF ended.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        begin = end + 1;
+    }
+    return lines;
+}
+} // namespace
 
 namespace installshared
 {
@@ -37,18 +60,10 @@ std::map<std::string, std::string> readManifest(const std::string& path)
     std::string text;
     if (loadFileToString(text, path) != Status::Ok)
         return values;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : linesOf(text)) {
         const auto eq = line.find('=');
         if (eq != std::string::npos)
             values[line.substr(0, eq)] = line.substr(eq + 1);
-        begin = end + 1;
     }
     return values;
 }
@@ -183,18 +198,7 @@ int Uninstall(TInstallOptions& options)
     if (status != Status::Ok || text.empty())
         return static_cast<int>(Status::FileNotFound);
 
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        begin = end + 1;
-    }
+    const std::vector<std::string> lines = linesOf(text);
     std::error_code error;
     const fs::path installFolder = fs::canonical(programFolder, error);
     if (error)

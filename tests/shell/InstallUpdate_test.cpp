@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "shell/DeadlineAutostart.h"
 #include "shell/Install.h"
 #include "shell/InstallSetup.h"
 #include "support/LanguageTables.h"
@@ -117,11 +118,16 @@ TEST_F(Installer, AnUninstallAfterAnUpdateLeavesNothingTheInstallationsMade)
 
 // Two installations of one user keep their launchers apart; launchers of an installation whose folder was deleted
 // go with the next install and with an uninstall, and an installation's launchers of the former name go when it is
-// updated. Launchers that no installation made stay.
+// updated. Launchers that no installation made stay. The deadline check's autostart entries (written by the program)
+// follow the same rule.
 TEST_F(Installer, EveryInstallationHasItsOwnLaunchersAndThoseOfAGoneOneGo)
 {
     const std::string desktop = m_dir.file("home/Desktop") + "/";
     const std::string menu = m_dir.file("home/data/applications") + "/";
+    const std::string autostart = AutostartFolder();
+    ASSERT_EQ(autostart, m_dir.file("home/config/autostart") + "/");
+    const std::string check = "Clavora Fristenpr\xC3\xBC"
+                              "fung";
     TInstallOrderRec order;
     order.DesktopLink = order.StartMenuLink = order.UninstallEntry = true;
     const std::string first = m_target;
@@ -138,7 +144,14 @@ TEST_F(Installer, EveryInstallationHasItsOwnLaunchersAndThoseOfAGoneOneGo)
                       std::string::npos);
         EXPECT_NE(readInstalledFile(menu + uninstallLauncherName("Clavora", target)).find(target + kProgramFileName),
                   std::string::npos);
+        ASSERT_TRUE(CreateDeadlineCheckAutostart(autostart, check, target + kProgramFileName));
     }
+    EXPECT_NE(deadlineCheckLauncherName(check, first + kProgramFileName),
+              deadlineCheckLauncherName(check, second + kProgramFileName));
+    for (const std::string& target : {first, second})
+        EXPECT_NE(readInstalledFile(autostart + deadlineCheckLauncherName(check, target + kProgramFileName))
+                      .find("Exec=\"" + target + kProgramFileName + "\" DeadlineCheck"),
+                  std::string::npos);
     EXPECT_EQ(installationLauncherName("Clavora", first),
               installationLauncherName("Clavora", first.substr(0, first.size() - 1)));
 
@@ -147,6 +160,8 @@ TEST_F(Installer, EveryInstallationHasItsOwnLaunchersAndThoseOfAGoneOneGo)
     fs::remove_all(second);
     const std::string own = "[Desktop Entry]\nType=Application\nName=Clavora\nExec=/nowhere/clavora\n";
     ASSERT_EQ(saveStringToFile(menu + "Clavora mine.desktop", own), Status::Ok);
+    const std::string ownCheck = "[Desktop Entry]\nType=Application\nName=Check\nExec=/nowhere/clavora DeadlineCheck\n";
+    ASSERT_EQ(saveStringToFile(autostart + "check.desktop", ownCheck), Status::Ok);
     const std::string former = "[Desktop Entry]\nType=Application\nName=Clavora\nExec=\"" + first + kProgramFileName +
                                "\"\nIcon=" + first + kProgramIconFile + "\n";
     ASSERT_EQ(saveStringToFile(desktop + "Clavora.desktop", former), Status::Ok);
@@ -154,14 +169,17 @@ TEST_F(Installer, EveryInstallationHasItsOwnLaunchersAndThoseOfAGoneOneGo)
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
     for (const std::string& gone :
          {desktop + installationLauncherName("Clavora", second), menu + installationLauncherName("Clavora", second),
-          menu + uninstallLauncherName("Clavora", second), desktop + "Clavora.desktop"})
+          menu + uninstallLauncherName("Clavora", second), desktop + "Clavora.desktop",
+          autostart + deadlineCheckLauncherName(check, second + kProgramFileName)})
         EXPECT_FALSE(fs::exists(gone)) << gone;
     EXPECT_EQ(readInstalledFile(menu + "Clavora mine.desktop"), own);
     EXPECT_TRUE(fs::exists(desktop + installationLauncherName("Clavora", first)));
+    EXPECT_TRUE(fs::exists(autostart + deadlineCheckLauncherName(check, first + kProgramFileName)));
 
     // A folder deleted by hand after this install: the uninstall of another installation takes its launchers.
     m_target = second;
     ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    ASSERT_TRUE(CreateDeadlineCheckAutostart(autostart, check, second + kProgramFileName));
     fs::remove_all(first);
     gPgmSet.programFolder = second;
     EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
@@ -170,6 +188,10 @@ TEST_F(Installer, EveryInstallationHasItsOwnLaunchersAndThoseOfAGoneOneGo)
         for (const auto& entry : fs::directory_iterator(folder))
             left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"Clavora mine.desktop"});
+    left.clear();
+    for (const auto& entry : fs::directory_iterator(autostart))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"check.desktop"});
 }
 
 // Started with "lng=de", the uninstall asks and tells in German, and its question says while the program runs.

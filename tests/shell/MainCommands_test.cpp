@@ -8,6 +8,7 @@
 #include "foundation/ProgramModes.h"
 #include "shell/DeadlineAutostart.h"
 #include "shell/FeatureServices.h"
+#include "shell/Install.h"
 #include "shell/PagePrints.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -687,7 +688,7 @@ TEST(DeadlineAutostart, WritesADesktopEntry)
 {
     testsupport::TempDir dir;
     ASSERT_TRUE(CreateDeadlineCheckAutostart(dir.path().string() + "/", "Fristen", "/usr/bin/clavora"));
-    std::ifstream in(dir.path() / "Fristen.desktop");
+    std::ifstream in(dir.path() / deadlineCheckLauncherName("Fristen", "/usr/bin/clavora"));
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Exec=\"/usr/bin/clavora\" DeadlineCheck\n"), std::string::npos);
@@ -707,8 +708,9 @@ TEST_F(MainCommands, DeadlineCheckToAutostartWritesOneEntry)
     gPgmSet.programFile = "/opt/Olvar/Clavora/clavora";
 
     const std::filesystem::path folder = m_dir.path() / "config" / "autostart";
-    const std::filesystem::path entry = folder / "Clavora Fristenpr\xC3\xBC"
-                                                 "fung.desktop";
+    const std::filesystem::path entry = folder / deadlineCheckLauncherName("Clavora Fristenpr\xC3\xBC"
+                                                                           "fung",
+                                                                           gPgmSet.programFile);
     auto text = [&entry] {
         std::ifstream in(entry);
         std::stringstream all;
@@ -752,8 +754,9 @@ TEST_F(MainCommands, TheAutostartEntryCarriesTheDataFolderGivenAtStart)
     gPgmSet.programFile = "/opt/Olvar/Clavora/clavora";
     gBaseDataFolder = "/srv/Schl\xC3\xBCssel Nord/";
     const std::filesystem::path entry = m_dir.path() / "config" / "autostart" /
-                                        "Clavora Fristenpr\xC3\xBC"
-                                        "fung.desktop";
+                                        deadlineCheckLauncherName("Clavora Fristenpr\xC3\xBC"
+                                                                  "fung",
+                                                                  gPgmSet.programFile);
     auto execLine = [&entry] {
         std::ifstream in(entry);
         std::string line;
