@@ -568,6 +568,8 @@ TEST_P(ElevatedUninstall, AnInstallationTheUserCannotChangeIsRemovedWithAdminist
     TInstallOptions options;
     ASSERT_TRUE(install({}, options)) << options.ErrorText;
     const bool root = ::geteuid() == 0;
+    if (root && !testsupport::othersCanReach(m_dir.path()))
+        GTEST_SKIP() << "the temporary folder " << m_dir.path() << " lies in a folder closed to other users";
     for (const auto& entry : fs::recursive_directory_iterator(m_dir.path()))
         ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
     ::chmod(m_dir.path().c_str(), 0755);

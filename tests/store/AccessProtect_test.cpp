@@ -471,6 +471,8 @@ TEST_F(AccessProtectTest, ALockFileOfAnotherUserInAWritableFolderIsToldAsThatFil
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a file of another user needs a second user";
+    if (!testsupport::othersCanReach(dir.path()))
+        GTEST_SKIP() << "the temporary folder " << dir.path() << " lies in a folder closed to other users";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string folder = dir.file("shared");
     std::filesystem::create_directory(folder);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <pthread.h>
 #include <iostream>
@@ -30,6 +31,21 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+bool othersCanReach(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::path up = std::filesystem::canonical(folder, ec).parent_path(); !ec && !up.empty();
+         up = up.parent_path()) {
+        struct stat info {
+        };
+        if (::stat(up.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+            return false;
+        if (up == up.root_path())
+            break;
+    }
+    return !ec;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name)

@@ -27,6 +27,10 @@ private:
     std::filesystem::path m_path;
 };
 
+// Whether a user other than the folder's owner can reach the folder: every folder above it lets others search it. A
+// private temporary folder (TMPDIR in a 0700 folder) closes a test's files to the second user it runs as.
+bool othersCanReach(const std::filesystem::path& folder);
+
 // Sets an environment variable for the object's life; the old value (or its absence) comes back at its end.
 class ScopedEnv
 {

@@ -197,6 +197,8 @@ TEST_P(InstallFromSetup, TheSetupBuiltFromTheBuildFolderInstallsAProgramThatStar
     }
 
     testsupport::TempDir dir;
+    if (dropRights && !testsupport::othersCanReach(dir.path()))
+        GTEST_SKIP() << "the temporary folder " << dir.path() << " lies in a folder closed to other users";
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
     const std::string build = dir.file("build") + "/";
