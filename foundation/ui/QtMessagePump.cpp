@@ -2,6 +2,7 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/StoppableWait.h"
+#include "foundation/ui/DisplayWatch.h"
 #include "foundation/ui/WaitPanelUnit.h"
 
 #include <QApplication>
@@ -16,13 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#if defined(CLAVORA_HAVE_XCB) && QT_CONFIG(xcb)
-#define CLAVORA_SEES_XCB_DEATH 1
-#include <qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-#endif
 
 namespace
 {
@@ -194,47 +188,6 @@ void runHeldRequest()
     }
 }
 
-// Whether the connection to the display broke (a closed remote session, an X server that died).
-bool displayConnectionBroken()
-{
-#ifdef CLAVORA_SEES_XCB_DEATH
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    return connection && xcb_connection_has_error(connection) != 0;
-#else
-    return false;
-#endif
-}
-
-std::function<bool()>& displayLostProbe()
-{
-    static std::function<bool()> probe = &displayConnectionBroken;
-    return probe;
-}
-
-std::function<void()>& displayLostHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-bool g_displayLost = false;
-
-// The toolkit ends the program on the spot (exit() inside its event processing) once it meets a broken display: seen
-// here first, the program ends as on a terminating signal, its work unwinding as there (an import pass keeps its rows
-// before the stop), and no event is processed again on the way.
-bool displayGone()
-{
-    if (g_displayLost)
-        return true;
-    if (!displayLostProbe() || !displayLostProbe()())
-        return false;
-    g_displayLost = true;
-    if (displayLostHandler())
-        displayLostHandler()();
-    return true;
-}
-
 void qtPump()
 {
     if (displayGone())
@@ -261,23 +214,6 @@ void qtPump()
 void installQtMessagePump()
 {
     setMessagePump(&qtPump);
-}
-
-void processEventsWhileTheDisplayLives()
-{
-    if (!displayGone())
-        QCoreApplication::processEvents();
-}
-
-void setDisplayLostHandler(std::function<void()> handler)
-{
-    displayLostHandler() = std::move(handler);
-}
-
-void setDisplayLostProbe(std::function<bool()> probe)
-{
-    displayLostProbe() = probe ? std::move(probe) : std::function<bool()>(&displayConnectionBroken);
-    g_displayLost = false;
 }
 
 namespace

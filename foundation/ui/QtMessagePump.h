@@ -5,21 +5,14 @@
 // command, and a window's close request closes the window after the wait (closeOutsideWaits). A box opened in front
 // of the wait (by a timer or a request its pump ran), and a popup opened in front, take their input as they would
 // without the wait.
+#include "foundation/ui/DisplayWatch.h"
+
 #include <functional>
 
 class QObject;
 class QWidget;
 
 void installQtMessagePump();
-
-// Where the pump finds the display gone, it runs handler once (the program's end as on a terminating signal) and
-// processes no event again: the toolkit would end the program at once, with the work below the pump never unwinding.
-void setDisplayLostHandler(std::function<void()> handler);
-// QCoreApplication::processEvents for a loop that pumps on its own (the table import's pass), seeing the display's
-// death as the program's pump does.
-void processEventsWhileTheDisplayLives();
-// Whether the display is gone: the window system's connection is asked unless set (tests; empty restores it).
-void setDisplayLostProbe(std::function<bool()> probe);
 
 // What must never run inside a wait's pump, where the code waiting lies below it on the stack (a window's close, a
 // logout, the program's end): while a stoppable wait stands it stops the wait, and every wait the work begins after

@@ -1,0 +1,179 @@
+#include "foundation/ui/DisplayWatch.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <dlfcn.h>
+#include <glib.h>
+
+#include <string_view>
+#include <utility>
+
+#if defined(CLAVORA_HAVE_XCB) && QT_CONFIG(xcb)
+#define CLAVORA_SEES_XCB_DEATH 1
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#endif
+
+namespace
+{
+
+// Whether the connection to the display broke. The connection is looked up once per application: the watch asks at
+// every turn of every loop.
+bool displayConnectionBroken()
+{
+#ifdef CLAVORA_SEES_XCB_DEATH
+    static const QGuiApplication* askedOf = nullptr;
+    static xcb_connection_t* connection = nullptr;
+    if (askedOf != qGuiApp) {
+        askedOf = qGuiApp;
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        connection = x11 ? x11->connection() : nullptr;
+    }
+    return connection && xcb_connection_has_error(connection) != 0;
+#else
+    return false;
+#endif
+}
+
+// The xcb platform plugin's event source: the one whose processing calls exit() at a broken connection.
+bool madeByTheXcbPlugin(const void* dispatch)
+{
+    Dl_info info{};
+    return dladdr(dispatch, &info) != 0 && info.dli_fname &&
+           std::string_view(info.dli_fname).find("XcbQpa") != std::string_view::npos;
+}
+
+std::function<bool()>& displayLostProbe()
+{
+    static std::function<bool()> probe = &displayConnectionBroken;
+    return probe;
+}
+
+std::function<void()>& displayLostHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+std::function<bool(const void*)>& displaySourceTest()
+{
+    static std::function<bool(const void*)> test = &madeByTheXcbPlugin;
+    return test;
+}
+
+bool g_displayLost = false;
+
+bool brokenNow()
+{
+    return g_displayLost || (displayLostProbe() && displayLostProbe()());
+}
+
+// The toolkit's display sources leave the loop: the events of a dead display are not processed again. Sources carry
+// increasing ids; a source attached now has the next one, which bounds the search.
+void dropDisplaySources(GMainContext* context)
+{
+    GSource* bound = g_idle_source_new();
+    const guint top = g_source_attach(bound, context);
+    g_source_destroy(bound);
+    g_source_unref(bound);
+    for (guint id = 1; id < top; ++id) {
+        GSource* source = g_main_context_find_source_by_id(context, id);
+        if (source && source->source_funcs && source->source_funcs->dispatch &&
+            displaySourceTest()(reinterpret_cast<const void*>(source->source_funcs->dispatch)))
+            g_source_destroy(source);
+    }
+}
+
+// The watch stands in the loop's context before every other source: glib prepares and checks the sources by their
+// priority and dispatches only the most urgent of those ready, so that in the turn the death is seen (the toolkit's
+// reader wakes the loop when the connection breaks) the toolkit's source does not run, and it is gone afterwards.
+gboolean watchPrepare(GSource*, gint* timeout)
+{
+    *timeout = -1;
+    return brokenNow();
+}
+
+gboolean watchCheck(GSource*)
+{
+    return brokenNow();
+}
+
+gboolean watchDispatch(GSource* source, GSourceFunc, gpointer)
+{
+    dropDisplaySources(g_source_get_context(source));
+    (void)displayGone();
+    return G_SOURCE_REMOVE;
+}
+
+GSourceFuncs g_watchFuncs = {watchPrepare, watchCheck, watchDispatch, nullptr, nullptr, nullptr};
+
+GSource*& watchSource()
+{
+    static GSource* source = nullptr;
+    return source;
+}
+
+void endWatch()
+{
+    if (GSource*& source = watchSource()) {
+        g_source_destroy(source);
+        g_source_unref(source);
+        source = nullptr;
+    }
+}
+
+// Only a loop run by glib (the toolkit's default on Linux) takes the watch; the main thread's loop turns the default
+// context.
+void startWatch()
+{
+    endWatch();
+    const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (!displayLostHandler() || !loop || !loop->inherits("QEventDispatcherGlib"))
+        return;
+    GSource* source = g_source_new(&g_watchFuncs, sizeof(GSource));
+    g_source_set_priority(source, G_PRIORITY_HIGH);
+    g_source_set_name(source, "display watch");
+    g_source_attach(source, g_main_context_default());
+    watchSource() = source;
+}
+
+} // namespace
+
+bool displayGone()
+{
+    if (g_displayLost)
+        return true;
+    if (!displayLostProbe() || !displayLostProbe()())
+        return false;
+    g_displayLost = true;
+    if (displayLostHandler())
+        displayLostHandler()();
+    return true;
+}
+
+void processEventsWhileTheDisplayLives()
+{
+    if (!displayGone())
+        QCoreApplication::processEvents();
+}
+
+void setDisplayLostHandler(std::function<void()> handler)
+{
+    displayLostHandler() = std::move(handler);
+    startWatch();
+}
+
+void setDisplayLostProbe(std::function<bool()> probe)
+{
+    displayLostProbe() = probe ? std::move(probe) : std::function<bool()>(&displayConnectionBroken);
+    g_displayLost = false;
+    startWatch();
+}
+
+void setDisplaySourceTest(std::function<bool(const void* dispatch)> test)
+{
+    displaySourceTest() = test ? std::move(test) : std::function<bool(const void*)>(&madeByTheXcbPlugin);
+}
