@@ -101,9 +101,8 @@ gboolean watchCheck(GSource*)
     return brokenNow();
 }
 
-gboolean watchDispatch(GSource* source, GSourceFunc, gpointer)
+gboolean watchDispatch(GSource*, GSourceFunc, gpointer)
 {
-    dropDisplaySources(g_source_get_context(source));
     (void)displayGone();
     return G_SOURCE_REMOVE;
 }
@@ -149,6 +148,9 @@ bool displayGone()
     if (!displayLostProbe() || !displayLostProbe()())
         return false;
     g_displayLost = true;
+    // Before the end runs: its loops must not meet the dead display in the toolkit's source.
+    if (watchSource())
+        dropDisplaySources(g_main_context_default());
     if (displayLostHandler())
         displayLostHandler()();
     return true;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace
 {
@@ -48,6 +49,11 @@ struct TLoopCase {
     // Runs a loop of the toolkit's own until quit is called.
     std::function<void(std::function<void()>& quit)> run;
 };
+
+void PrintTo(const TLoopCase& loop, std::ostream* out)
+{
+    *out << loop.name;
+}
 
 class DisplayWatch : public ::testing::TestWithParam<TLoopCase>
 {
@@ -123,23 +129,39 @@ TEST_P(DisplayWatch, ADisplayDeathTheToolkitsOwnLoopMeetsFirstEndsTheProgramAsAS
     EXPECT_EQ(m_processed, 0);
 }
 
+// A box's own loop.
+void boxLoop(std::function<void()>& quit)
+{
+    QEventLoop box;
+    quit = [&box] { box.quit(); };
+    box.exec();
+    quit = {};
+}
+
+// processEvents calls of the program's code.
+void processEventsCalls(std::function<void()>& quit)
+{
+    bool done = false;
+    quit = [&done] { done = true; };
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    quit = {};
+}
+
+// The table import's pass, which pumps on its own and asks first.
+void importPassPump(std::function<void()>& quit)
+{
+    bool done = false;
+    quit = [&done] { done = true; };
+    while (!done)
+        processEventsWhileTheDisplayLives();
+    quit = {};
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, DisplayWatch,
-                         ::testing::Values(TLoopCase{"ABoxsLoop",
-                                                     [](std::function<void()>& quit) {
-                                                         QEventLoop box;
-                                                         quit = [&box] { box.quit(); };
-                                                         box.exec();
-                                                         quit = {};
-                                                     }},
-                                           TLoopCase{"ProcessEventsCalls",
-                                                     [](std::function<void()>& quit) {
-                                                         bool done = false;
-                                                         quit = [&done] { done = true; };
-                                                         while (!done)
-                                                             QCoreApplication::processEvents(
-                                                                 QEventLoop::WaitForMoreEvents);
-                                                         quit = {};
-                                                     }}),
+                         ::testing::Values(TLoopCase{"ABoxsLoop", &boxLoop},
+                                           TLoopCase{"ProcessEventsCalls", &processEventsCalls},
+                                           TLoopCase{"TheImportPassPump", &importPassPump}),
                          [](const ::testing::TestParamInfo<TLoopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
