@@ -114,6 +114,8 @@ struct Desk {
             return "its field took the keys";
         if (list->currentRow() != 0)
             return "its list took the keys";
+        if (focusTaken)
+            return "its field took the focus";
         return {};
     }
 
@@ -121,6 +123,7 @@ struct Desk {
     QListWidget* list = nullptr;
     QLineEdit* outside = nullptr;
     int commands = 0;
+    bool focusTaken = false;
     TMessagePumpFn previousPump = nullptr;
 };
 
@@ -167,9 +170,9 @@ std::string frameAnswer(int result)
     return result == kModalCancel ? "Escape" : result == kModalOk ? "Return" : "";
 }
 
-TWindowFrame* question(Desk& desk, bool backdrop)
+TWindowFrame* question(TContentForm* form, bool backdrop)
 {
-    TWindowFrame* frame = desk.form->NewWindowFrame(backdrop);
+    TWindowFrame* frame = form->NewWindowFrame(backdrop);
     QFrame* panel = frame->AddPanel();
     panel->resize(260, 120);
     auto* edit = new QLineEdit(panel);
@@ -192,7 +195,7 @@ const TStack aWait = [](Desk& desk, const std::function<void(const Front&)>& use
 };
 
 const TStack aFrame = [](Desk& desk, const std::function<void(const Front&)>& user) {
-    TWindowFrame* frame = question(desk, true);
+    TWindowFrame* frame = question(desk.form, true);
     whileRunning([&] {
         frame->findChild<QLineEdit*>()->setFocus();
         user(Front{frame});
@@ -203,7 +206,7 @@ const TStack aFrame = [](Desk& desk, const std::function<void(const Front&)>& us
 
 // The user prints from the dialog and the work waits on its helper.
 const TStack aWaitOverAFrame = [](Desk& desk, const std::function<void(const Front&)>& user) {
-    TWindowFrame* frame = question(desk, false);
+    TWindowFrame* frame = question(desk.form, false);
     bool stopped = false;
     whileRunning([&] {
         stopped = waitInFront(desk, [&] { user(Front{}); });
@@ -217,7 +220,7 @@ const TStack aWaitOverAFrame = [](Desk& desk, const std::function<void(const Fro
 const TStack aFrameOverAWait = [](Desk& desk, const std::function<void(const Front&)>& user) {
     int result = 0;
     (void)waitInFront(desk, [&] {
-        TWindowFrame* frame = question(desk, false);
+        TWindowFrame* frame = question(desk.form, false);
         whileRunning([&] {
             user(Front{frame});
             endFrame(frame);
@@ -225,6 +228,30 @@ const TStack aFrameOverAWait = [](Desk& desk, const std::function<void(const Fro
         result = frame->ShowModal();
     });
     return frameAnswer(result);
+};
+
+// A window of its own (a document) whose question runs over the wait is deleted while the question stands, as the
+// program closes it: nothing of it is asked for the keys again, and the wait is in front once more.
+const TStack aDeletedWindowsFrameOverAWait = [](Desk& desk, const std::function<void(const Front&)>& user) {
+    int result = 0;
+    const bool stopped = waitInFront(desk, [&] {
+        QPointer<TContentForm> document = new TContentForm;
+        document->resize(400, 300);
+        document->show();
+        TWindowFrame* frame = question(document, false);
+        whileRunning([&] {
+            document->activateWindow();
+            frame->findChild<QLineEdit*>()->setFocus();
+            delete document.data();
+        });
+        result = frame->ShowModal();
+        desk.form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(desk.form));
+        user(Front{});
+    });
+    if (result != kModalClose)
+        return std::string("the question outlived its window");
+    return std::string(stopped ? "Escape" : "");
 };
 
 std::string boxAnswer(int result)
@@ -256,7 +283,7 @@ const TStack aBoxOverAWait = [](Desk& desk, const std::function<void(const Front
 };
 
 const TStack aBoxOverAFrame = [](Desk& desk, const std::function<void(const Front&)>& user) {
-    TWindowFrame* frame = question(desk, false);
+    TWindowFrame* frame = question(desk.form, false);
     int result = 0;
     whileRunning([&] {
         result = askInFront(user);
@@ -287,7 +314,7 @@ const TStack aMenuOverAWait = [](Desk& desk, const std::function<void(const Fron
 // A name completion (a list without an opener) over the question's field: Escape closes the list, the question stays
 // and takes the next Escape; the field it completes is deleted with the list up at the end.
 const TStack aCompletionOverAFrame = [](Desk& desk, const std::function<void(const Front&)>& user) {
-    TWindowFrame* frame = question(desk, true);
+    TWindowFrame* frame = question(desk.form, true);
     auto* edit = frame->findChild<QLineEdit*>();
     auto* completer = new QCompleter(QStringList{QStringLiteral("Plan A"), QStringLiteral("Plan B")}, edit);
     edit->setCompleter(completer);
@@ -350,6 +377,7 @@ TEST(InputFront, TheUserCanAlwaysAnswerWhatIsInFront)
         {"a frame running modally", aFrame, "Escape", "Return"},
         {"a wait begun while a frame runs modally", aWaitOverAFrame, "Escape", ""},
         {"a frame running modally over a wait", aFrameOverAWait, "Escape", "Return"},
+        {"a question whose window is deleted over a wait", aDeletedWindowsFrameOverAWait, "Escape", ""},
         {"a box over a wait", aBoxOverAWait, "Escape", "Return"},
         {"a box over a frame", aBoxOverAFrame, "Escape", "Return"},
         {"a menu without an opener over a wait", aMenuOverAWait, "Escape", "Return", true},
@@ -376,6 +404,7 @@ TEST(InputFront, TheUserCanAlwaysAnswerWhatIsInFront)
                 Desk desk;
                 const std::string answeredBy = row.run(desk, [&](const Front& front) {
                     interruption.act(desk);
+                    desk.focusTaken = QApplication::focusWidget() == desk.outside;
                     if (!front.popup) {
                         press(Qt::Key_Tab);
                         if (front.area) {
