@@ -3,6 +3,7 @@
 #include "foundation/ErrorUnit.h"
 #include "foundation/LoopRun.h"
 #include "foundation/StringCuts.h"
+#include "foundation/ui/InputOwner.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WindowActivation.h"
 
@@ -205,6 +206,7 @@ TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
         else
             box.reject();
     });
+    const TInputFront front(TFrontKind::Box, &box);
     box.exec();
     TDialogAnswer answer;
     auto it = results.find(box.clickedButton());
@@ -258,6 +260,7 @@ TDialogAnswer runEditDialog(const TDialogRequest& request, QWidget* parent)
         edit->setFocus();
     answeredOnClosing(dialog);
     const TOpenBox open(dialog, [&dialog] { dialog.reject(); });
+    const TInputFront front(TFrontKind::Box, &dialog);
     dialog.exec();
 
     TDialogAnswer answer;
@@ -362,5 +365,6 @@ void showPlainMessage(const std::string& text)
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text, false));
     box.setStandardButtons(QMessageBox::Ok);
+    const TInputFront front(TFrontKind::Box, &box);
     box.exec();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Fills the message-pump seam with Qt's event processing (QCoreApplication::processEvents); while the pump
 // holds the user's input, only the events that are not input; while it lets input reach the wait panels alone, the
-// rest is filtered: Escape presses the panel's Cancel, no shortcut or menu key of a window behind the wait starts a
-// command, and a window's close request closes the window after the wait (closeOutsideWaits). A box opened in front
-// of the wait (by a timer or a request its pump ran), and a popup opened in front, take their input as they would
-// without the wait.
+// wait stands in front of the user for the pump (TInputFront): Escape presses its Cancel, no shortcut or menu key of a
+// window behind the wait starts a command, and a window's close request closes the window after the wait
+// (closeOutsideWaits). A box, a dialog frame or a popup opened in front of the wait (by a timer or a request its pump
+// ran) takes its input as it would without the wait.
 #include "foundation/ui/DisplayWatch.h"
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/ui/InputOwner.h"
 #include "foundation/ui/WinColor.h"
 #include "shell/DesktopServices.h"
 #include "shell/WinHelpers.h"
@@ -175,7 +176,11 @@ int ShowModalTracked(QDialog* form)
         form->setParent(asking, form->windowFlags());
     const QPointer<QDialog> guard(form);
     gTrackedModal = form;
-    const int result = form->exec();
+    int result = 0;
+    {
+        const TInputFront front(TFrontKind::Box, form);
+        result = form->exec();
+    }
     gTrackedModal = nullptr;
     // A name typed in full and taken with Return leaves the name field's completion list up on its own: it would
     // keep the keyboard (and, without a window manager, the focus) from the window the dialog returns to.

@@ -2,6 +2,7 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/InputOwner.h"
 #include "foundation/ui/LngCaptions.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WindowActivation.h"
@@ -11,22 +12,15 @@
 #include "shell/ui/PictureWidgets.h"
 #include "shell/ui/WindowBar.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QShowEvent>
-#include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -75,137 +69,6 @@ void watchApplicationQuit()
     connected = true;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      [] { setApplicationTerminating(true); });
-}
-
-// The user's own input: what a click, a turn of the wheel or a key would start.
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The widget an input stands for: an action's or a shortcut's widget, and for an open menu the bar or control it
-// drops from (a menu is a window of its own).
-QWidget* inputHome(QObject* target, int depth = 0)
-{
-    QWidget* widget = nullptr;
-    if (auto* action = qobject_cast<QAction*>(target)) {
-        for (QObject* object : action->associatedObjects())
-            if (auto* associated = qobject_cast<QWidget*>(object); associated && depth < 8) {
-                auto* menu = qobject_cast<QMenu*>(associated);
-                widget = menu ? inputHome(menu->menuAction(), depth + 1) : associated;
-                if (widget)
-                    break;
-            }
-    } else if (auto* shortcut = qobject_cast<QShortcut*>(target)) {
-        widget = qobject_cast<QWidget*>(shortcut->parent());
-    } else if (target->isWidgetType()) {
-        widget = static_cast<QWidget*>(target);
-    }
-    while (widget && widget->isWindow() && widget->windowType() == Qt::Popup && widget->parentWidget())
-        widget = widget->parentWidget();
-    return widget;
-}
-
-// The control a click on the window goes to. Decided where the window system hands the click over: by the time the
-// control gets it, the click has given it the keys already.
-QWidget* clickedControl(QWindow* window, QEvent* event)
-{
-    QPoint at;
-    if (event->type() == QEvent::Wheel)
-        at = static_cast<QWheelEvent*>(event)->position().toPoint();
-    else if (event->type() == QEvent::ContextMenu)
-        at = static_cast<QContextMenuEvent*>(event)->pos();
-    else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-             event->type() == QEvent::MouseButtonDblClick)
-        at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    else
-        return nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowHandle() == window) {
-            QWidget* control = top->childAt(at);
-            return control ? control : top;
-        }
-    return nullptr;
-}
-
-bool insideWaitPanel(const QWidget* widget)
-{
-    for (const QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
-        if (qobject_cast<const TWaitPanel*>(at))
-            return true;
-    return false;
-}
-
-// While a window frame waits modally for its user, its form takes no input beside it: a click into the controls
-// behind it, the menu bar, a menu's or a page's shortcut. They opened the language menu, the change log and a new
-// print dialog under a question that still stood ("Dokument speichern?"). The frame itself, the windows it opens
-// (boxes, its combo boxes' lists) and a wait panel's Cancel keep theirs.
-class TModalFrameInput : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!isUserInput(event->type()))
-            return false;
-        auto* window = qobject_cast<QWindow*>(watched);
-        QWidget* home = window ? clickedControl(window, event) : inputHome(watched);
-        auto* form = home ? qobject_cast<TContentForm*>(home->window()) : nullptr;
-        const TWindowFrame* top = form ? form->TopModalFrame() : nullptr;
-        if (!top || !top->modalLoopRunning() || !top->isVisible() || top->isAncestorOf(home) || insideWaitPanel(home))
-            return false;
-        event->accept();
-        // The keys meant the question: they go to it, never nowhere (the menu bar that Alt alone gave them, a control
-        // behind that had them).
-        if (!m_redirecting && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
-            if (QWidget* target = keysHome(const_cast<TWindowFrame*>(top))) {
-                QKeyEvent* key = static_cast<QKeyEvent*>(event);
-                QKeyEvent again(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                                key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
-                                static_cast<quint16>(key->count()));
-                m_redirecting = true;
-                QCoreApplication::sendEvent(target, &again);
-                m_redirecting = false;
-            }
-        return true;
-    }
-
-private:
-    // The control of the question that takes the keys: the one that had them last, or its first stop; given them now.
-    static QWidget* keysHome(TWindowFrame* frame)
-    {
-        QWidget* target = frame->focusWidget();
-        if (!target || !frame->isAncestorOf(target) || !target->isVisible() || !target->isEnabled()) {
-            const QList<QWidget*> stops = frame->tabStops();
-            target = stops.isEmpty() ? frame : stops.front();
-        }
-        if (QApplication::focusWidget() != target)
-            target->setFocus(Qt::OtherFocusReason);
-        return target;
-    }
-
-    bool m_redirecting = false;
-};
-
-void watchModalFrameInput()
-{
-    static TModalFrameInput filter;
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance())
-        return;
-    installed = true;
-    QCoreApplication::instance()->installEventFilter(&filter);
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
@@ -275,6 +138,7 @@ TWindowFrame::TWindowFrame(QWidget* owner) : TContentFrame(owner, QSize(506, 329
 TWindowFrame::~TWindowFrame()
 {
     m_closing = true;
+    withdrawFromFront();
     if (m_aliveMarker) {
         *m_aliveMarker = kLoopFrameDestroyed;
         m_aliveMarker = nullptr;
@@ -290,8 +154,30 @@ QLabel* TWindowFrame::windowBar() const
     return m_windowBar;
 }
 
+void TWindowFrame::withdrawFromFront()
+{
+    if (m_inputFront)
+        m_inputFront->withdraw();
+    m_inputFront = nullptr;
+}
+
+QWidget* TWindowFrame::keysHome()
+{
+    // The control that had the keys last, or the first stop; given them now.
+    QWidget* target = focusWidget();
+    if (!target || !isAncestorOf(target) || !target->isVisible() || !target->isEnabled()) {
+        const QList<QWidget*> stops = tabStops();
+        target = stops.isEmpty() ? this : stops.front();
+    }
+    if (QApplication::focusWidget() != target)
+        target->setFocus(Qt::OtherFocusReason);
+    return target;
+}
+
 void TWindowFrame::markLoop(int value)
 {
+    // The form goes: the frame is no longer asked for the keys.
+    withdrawFromFront();
     if (!m_aliveMarker)
         return;
     *m_aliveMarker = value;
@@ -404,7 +290,6 @@ void TWindowFrame::EnsureLogo()
 int TWindowFrame::ShowModal(QWidget* focusControl)
 {
     watchApplicationQuit();
-    watchModalFrameInput();
     if (applicationTerminating() || m_closing) {
         m_modalResult = kModalClose;
         return kModalClose;
@@ -440,8 +325,16 @@ int TWindowFrame::ShowModal(QWidget* focusControl)
     QEventLoop loop;
     m_loop = &loop;
     gRunningLoops.push_back(&loop);
-    if (m_modalResult == 0 && marker == kLoopRunning)
-        execCounted(loop);
+    {
+        // While it waits for its user the frame stands in front of its window: the input aimed beside it there is
+        // held back, and the keys go to it.
+        TInputFront front(TFrontKind::Frame, this, {[this] { return keysHome(); }, {}, {}});
+        m_inputFront = &front;
+        if (m_modalResult == 0 && marker == kLoopRunning)
+            execCounted(loop);
+        if (marker == kLoopRunning)
+            m_inputFront = nullptr;
+    }
     gRunningLoops.erase(std::remove(gRunningLoops.begin(), gRunningLoops.end(), &loop), gRunningLoops.end());
 
     // The frame or its form was destroyed meanwhile: nothing of it may be touched.

@@ -23,6 +23,7 @@ class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TInputFront;
 class TWindowBar;
 
 inline constexpr int kModalOk = 1;
@@ -124,6 +125,9 @@ private:
     // Return on the frame: the focused push button, else OK when it can be pressed. Answers whether one was.
     bool pressDefaultButton();
     void giveFocusBack();
+    // The control that takes the keys meant for the running dialog (given the focus).
+    QWidget* keysHome();
+    void withdrawFromFront();
 
     bool m_fullPanelAligned = true;
     QPointer<QWidget> m_clientAligned;
@@ -145,6 +149,8 @@ private:
     int m_dragStartY = 0;
     int* m_aliveMarker = nullptr;
     QEventLoop* m_loop = nullptr;
+    // Its place in front while the loop runs.
+    TInputFront* m_inputFront = nullptr;
     int m_modalResult = 0;
     int m_backdropLevel = 0;
     bool m_keepBackdrop = false;

@@ -396,6 +396,34 @@ TEST_F(WaitPumpTest, AWaitInAWindowTheWorkOpensRunsWhileAClosedWindowsCloseIsHel
     EXPECT_FALSE(m_window.isVisible()) << "the window closed after the waits";
 }
 
+// A window closed during a wait closes after it, but not under a box the work shows after the wait (its word about the
+// wait): what stood in front when the close came is asked, and the box came since. Once the box is answered, it closes.
+TEST_F(WaitPumpTest, AWindowsCloseHeldDuringAWaitWaitsForTheBoxTheWorkShowsAfterIt)
+{
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    QTimer::singleShot(300, &other, [&other] { other.windowHandle()->close(); });
+    ASSERT_FALSE(waitFor(1000)) << "another window's close stopped the wait";
+    ASSERT_TRUE(other.isVisible());
+    bool closedUnderTheBox = false;
+    QTimer::singleShot(0, &m_window, [&] {
+        QTest::qWait(300); // the held close's turns come while the box stands
+        closedUnderTheBox = !other.isVisible();
+        if (QMessageBox* box = boxInFront())
+            box->done(0);
+    });
+    (void)showInfo("Die Umwandlung ist fertig.");
+    EXPECT_FALSE(closedUnderTheBox) << "the window closed under the box that came after its close";
+    for (const WaitClock::time_point until = WaitClock::now() + seconds(10);
+         other.isVisible() && WaitClock::now() < until;)
+        QTest::qWait(20);
+    EXPECT_FALSE(other.isVisible()) << "the window closed after the box";
+}
+
 // A popup in front of a wait counts as in front. A dialog opened during the wait (a file dialog) shows its name
 // completion, a popup without a parent: its list takes the keys (Down chooses its first line) and Escape closes it,
 // where before the wait took them and Escape stopped it. The dialog deleted with its list up leaves the wait standing
