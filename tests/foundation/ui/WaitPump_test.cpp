@@ -69,6 +69,16 @@ protected:
         setMessagePump(m_previousPump);
     }
 
+    // Another window shown beside the test's window, which keeps the activation (as the basket beside the main window).
+    void showBeside(QWidget& other)
+    {
+        other.resize(300, 200);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+
     // The modal window in front, when it is a box.
     static QMessageBox* boxInFront() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
@@ -345,11 +355,9 @@ bool waitFor(int ms, const std::function<void()>& during = {})
 TEST_F(WaitPumpTest, AWindowClosedDuringAnotherWindowsWaitLeavesThatWaitRunning)
 {
     QWidget basket;
-    basket.resize(300, 200);
-    basket.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&basket));
-    m_window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    showBeside(basket);
+    if (HasFatalFailure())
+        return;
 
     bool closedDuringTheWait = false;
     QTimer::singleShot(300, &basket, [&basket] { basket.windowHandle()->close(); });
@@ -401,11 +409,9 @@ TEST_F(WaitPumpTest, AWaitInAWindowTheWorkOpensRunsWhileAClosedWindowsCloseIsHel
 TEST_F(WaitPumpTest, AWindowsCloseHeldDuringAWaitWaitsForTheBoxTheWorkShowsAfterIt)
 {
     QWidget other;
-    other.resize(300, 200);
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    m_window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    showBeside(other);
+    if (HasFatalFailure())
+        return;
     QTimer::singleShot(300, &other, [&other] { other.windowHandle()->close(); });
     ASSERT_FALSE(waitFor(1000)) << "another window's close stopped the wait";
     ASSERT_TRUE(other.isVisible());
