@@ -21,7 +21,13 @@ struct TSite {
 };
 
 std::mutex g_sitesMutex;
-std::vector<TSite> g_sites;
+// Never destroyed: scopes held by objects of the program's lifetime (the lock files' owners) end at exit, where a
+// registry destroyed in its turn could already be gone.
+std::vector<TSite>& sites()
+{
+    static auto* registry = new std::vector<TSite>;
+    return *registry;
+}
 int g_nextSiteId = 0;
 
 std::string withoutTrailingSlashes(std::string path)
@@ -108,7 +114,7 @@ std::optional<TMadeRights> siteRightsAt(const std::string& path)
     std::string model;
     {
         const std::lock_guard guard(g_sitesMutex);
-        if (g_sites.empty())
+        if (sites().empty())
             return std::nullopt;
     }
     const std::string real = realPathOf(path);
@@ -117,7 +123,7 @@ std::optional<TMadeRights> siteRightsAt(const std::string& path)
     {
         const std::lock_guard guard(g_sitesMutex);
         std::size_t best = 0;
-        for (const TSite& site : g_sites)
+        for (const TSite& site : sites())
             if (isUnder(real, site.folder) && site.folder.size() >= best) {
                 best = site.folder.size();
                 model = site.model;
@@ -135,13 +141,13 @@ TSiteRightsScope::TSiteRightsScope(const std::string& folder, const std::string&
         real = withoutTrailingSlashes(folder);
     const std::lock_guard guard(g_sitesMutex);
     m_id = ++g_nextSiteId;
-    g_sites.push_back({m_id, std::move(real), modelFile});
+    sites().push_back({m_id, std::move(real), modelFile});
 }
 
 TSiteRightsScope::~TSiteRightsScope()
 {
     const std::lock_guard guard(g_sitesMutex);
-    std::erase_if(g_sites, [this](const TSite& site) { return site.id == m_id; });
+    std::erase_if(sites(), [this](const TSite& site) { return site.id == m_id; });
 }
 
 void giveMadeRights(int fd, const std::string& path, const std::string& modelFile)
@@ -277,5 +283,5 @@ void adoptRightsOfByName(const std::string& file, const std::string& target)
 void clearSitesForTesting()
 {
     const std::lock_guard guard(g_sitesMutex);
-    g_sites.clear();
+    sites().clear();
 }
