@@ -96,6 +96,17 @@ protected:
         measure(where + " (main window)", &form);
     }
 
+    // Logs in on the demo client in the test's language; web pages and documents are not opened.
+    void logInInTheLanguage(TClavoraForm& form)
+    {
+        desktopServices().openAddress = [](const std::string&) { return true; };
+        desktopServices().exploreFolder = [](const std::string&) { return true; };
+        desktopServices().exploreSelectFile = [](const std::string&) { return true; };
+        ASSERT_TRUE(form.SwitchProgramLanguage(GetParam()));
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+    }
+
     std::map<std::string, QSize> tooLarge;
 };
 
@@ -103,14 +114,9 @@ TEST_P(SmallScreenTest, EveryWindowOfTheMainMenuFitsAnEightHundredBySixHundredSc
 {
     const TDesktopServices savedDesktop = desktopServices();
     runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
-        // Web pages and documents are not opened.
-        desktopServices().openAddress = [](const std::string&) { return true; };
-        desktopServices().exploreFolder = [](const std::string&) { return true; };
-        desktopServices().exploreSelectFile = [](const std::string&) { return true; };
-
-        ASSERT_TRUE(form.SwitchProgramLanguage(GetParam()));
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
+        logInInTheLanguage(form);
+        if (HasFatalFailure())
+            return;
         for (int page = 0; page < kPageCount; ++page) {
             pageCallbacks().showPage(page, true);
             QApplication::processEvents();
@@ -154,12 +160,9 @@ TEST_P(SmallScreenTest, EveryWindowOpensWithinAnEightHundredBySixHundredScreen)
             outside[where + " \"" + window->windowTitle().toStdString() + "\""] = frame;
     };
     runProgram({"datapath=" + base, "DemoData"}, [&](TClavoraForm& form) {
-        desktopServices().openAddress = [](const std::string&) { return true; };
-        desktopServices().exploreFolder = [](const std::string&) { return true; };
-        desktopServices().exploreSelectFile = [](const std::string&) { return true; };
-        ASSERT_TRUE(form.SwitchProgramLanguage(GetParam()));
-        logIn(form);
-        ASSERT_TRUE(shellSession().LoggedIn);
+        logInInTheLanguage(form);
+        if (HasFatalFailure())
+            return;
         see("main window", &form);
         for (QAction* item : visibleMenuItems(form.menus()->menuBar())) {
             if (kItemsWithoutWindow.count(item->objectName().toStdString()) || lngLanguageOfMenuItem(item) ||
