@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libssl-dev libsodium-dev libfreexl-dev libzip-dev
     libhpdf-dev libfreetype-dev poppler-utils
-    libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev libxcb1-dev libglib2.0-dev
+    libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev libxcb1-dev libx11-dev libglib2.0-dev
     libreoffice-writer-nogui libreoffice-calc-nogui
     fonts-dejavu-core fonts-liberation2
     clang-format lld

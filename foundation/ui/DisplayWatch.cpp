@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <glib.h>
 
+#include <atomic>
 #include <string_view>
 #include <utility>
 
@@ -15,15 +16,24 @@
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+#ifdef CLAVORA_HAVE_XLIB
+#define CLAVORA_SEES_XLIB_DEATH 1
+#include <X11/Xlib.h>
+#endif
 #endif
 
 namespace
 {
 
+// Xlib, which the toolkit uses beside xcb, met the broken connection.
+std::atomic<bool> g_xlibBroken = false;
+
 // Whether the connection to the display broke. The connection is looked up once per application: the watch asks at
 // every turn of every loop.
 bool displayConnectionBroken()
 {
+    if (g_xlibBroken)
+        return true;
 #ifdef CLAVORA_SEES_XCB_DEATH
     static const QGuiApplication* askedOf = nullptr;
     static xcb_connection_t* connection = nullptr;
@@ -109,6 +119,61 @@ gboolean watchDispatch(GSource*, GSourceFunc, gpointer)
 
 GSourceFuncs g_watchFuncs = {watchPrepare, watchCheck, watchDispatch, nullptr, nullptr, nullptr};
 
+#ifdef CLAVORA_SEES_XLIB_DEATH
+// Xlib ends the program on the spot where one of its calls meets the broken connection (its default handlers, and
+// the toolkit's, call exit()): while the watch stands, they note it and return, Xlib's later calls on the display do
+// nothing, and the watch ends the program at the loop's next turn.
+int noteXlibIoError(Display*)
+{
+    g_xlibBroken = true;
+    return 0;
+}
+
+void noteXlibIoErrorExit(Display*, void*)
+{
+    g_xlibBroken = true;
+}
+
+struct TXlibHandlers {
+    Display* display = nullptr;
+    XIOErrorHandler previous = nullptr;
+    bool set = false;
+};
+
+TXlibHandlers& xlibHandlers()
+{
+    static TXlibHandlers handlers;
+    return handlers;
+}
+
+void takeXlibIoErrors()
+{
+    TXlibHandlers& handlers = xlibHandlers();
+    if (handlers.set)
+        return;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    handlers.display = x11 ? x11->display() : nullptr;
+    handlers.previous = XSetIOErrorHandler(&noteXlibIoError);
+    if (handlers.display)
+        XSetIOErrorExitHandler(handlers.display, &noteXlibIoErrorExit, nullptr);
+    handlers.set = true;
+}
+
+void giveBackXlibIoErrors()
+{
+    TXlibHandlers& handlers = xlibHandlers();
+    if (!handlers.set)
+        return;
+    (void)XSetIOErrorHandler(handlers.previous);
+    if (handlers.display)
+        XSetIOErrorExitHandler(handlers.display, nullptr, nullptr);
+    handlers = {};
+}
+#else
+void takeXlibIoErrors() {}
+void giveBackXlibIoErrors() {}
+#endif
+
 GSource*& watchSource()
 {
     static GSource* source = nullptr;
@@ -117,6 +182,7 @@ GSource*& watchSource()
 
 void endWatch()
 {
+    giveBackXlibIoErrors();
     if (GSource*& source = watchSource()) {
         g_source_destroy(source);
         g_source_unref(source);
@@ -137,6 +203,7 @@ void startWatch()
     g_source_set_name(source, "display watch");
     g_source_attach(source, g_main_context_default());
     watchSource() = source;
+    takeXlibIoErrors();
 }
 
 } // namespace
@@ -172,6 +239,7 @@ void setDisplayLostProbe(std::function<bool()> probe)
 {
     displayLostProbe() = probe ? std::move(probe) : std::function<bool()>(&displayConnectionBroken);
     g_displayLost = false;
+    g_xlibBroken = false;
     startWatch();
 }
 

@@ -13,6 +13,11 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
+
+#ifdef CLAVORA_HAVE_XLIB
+#include <X11/Xlib.h>
+#endif
 
 namespace
 {
@@ -163,5 +168,34 @@ INSTANTIATE_TEST_SUITE_P(Loops, DisplayWatch,
                                            TLoopCase{"ProcessEventsCalls", &processEventsCalls},
                                            TLoopCase{"TheImportPassPump", &importPassPump}),
                          [](const ::testing::TestParamInfo<TLoopCase>& info) { return std::string(info.param.name); });
+
+#ifdef CLAVORA_HAVE_XLIB
+// Xlib, which the toolkit uses beside xcb, ended the program on the spot where one of its calls met the broken
+// connection (its own handler, and the toolkit's, call exit()), before any loop turned again. While the watch stands,
+// Xlib's handler notes the death and returns, and the watch ends the program at the loop's next turn; afterwards
+// Xlib's own handler is back.
+TEST(DisplayWatchXlib, AnXlibCallThatMeetsTheDeadDisplayEndsTheProgramAsASignalDoes)
+{
+    const auto handlerNow = [] {
+        const XIOErrorHandler current = XSetIOErrorHandler(nullptr);
+        const XIOErrorHandler xlibsOwn = XSetIOErrorHandler(current);
+        return std::pair(current, xlibsOwn);
+    };
+    int ended = 0;
+    setDisplayLostHandler([&ended] { ++ended; });
+    const auto [current, xlibsOwn] = handlerNow();
+    EXPECT_NE(current, xlibsOwn) << "Xlib's own handler ends the program at the dead display";
+    if (current != xlibsOwn) {
+        EXPECT_EQ(current(nullptr), 0);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, 1) << "the program's end was not asked";
+    }
+    setDisplayLostHandler({});
+    setDisplayLostProbe({});
+    const auto [after, ownAfter] = handlerNow();
+    EXPECT_EQ(after, ownAfter) << "Xlib's handler was not given back";
+}
+#endif
 
 } // namespace
