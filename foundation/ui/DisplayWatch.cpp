@@ -182,7 +182,10 @@ GSource*& watchSource()
 
 void endWatch()
 {
-    giveBackXlibIoErrors();
+    // Once the display died, the program's own end still closes the toolkit's display: Xlib's handlers would end the
+    // program there with status 1.
+    if (!g_displayLost && !g_xlibBroken)
+        giveBackXlibIoErrors();
     if (GSource*& source = watchSource()) {
         g_source_destroy(source);
         g_source_unref(source);
